@@ -44,6 +44,8 @@ public:
     // A new request; every earlier one moved on.
     std::uint64_t next() { return ++current_; }
     bool isCurrent(std::uint64_t generation) const { return generation == current_; }
+    // The newest request made.
+    std::uint64_t current() const { return current_; }
 
 private:
     std::uint64_t current_ = 0;

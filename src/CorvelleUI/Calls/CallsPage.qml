@@ -310,6 +310,10 @@ Item {
             visible: count > 0
             model: page.viewModel ? page.viewModel.calls : null
             boundsBehavior: Flickable.StopAtBounds
+            // No highlight is drawn, so none follows the current row: one that did would stretch to
+            // the row's width at its own pace after every new list, drawing the window again at each
+            // step for seconds.
+            highlightFollowsCurrentItem: false
             // "calls-top": the list's first pixel, where a new page starts.
             header: Item { objectName: "calls-top"; width: 1; height: 0 }
             delegate: CallCard {

@@ -147,6 +147,47 @@ void HubListModel::setRows(QList<HubListRow> rows)
         Q_EMIT countChanged();
 }
 
+void HubListModel::replaceRows(QList<HubListRow> rows)
+{
+    if (rows_.isEmpty() || rows.isEmpty()) {
+        setRows(std::move(rows));
+        return;
+    }
+    auto wanted = withoutRepeats(std::move(rows), {});
+    const auto countBefore = count();
+    qsizetype shared = 0;
+    const auto common = std::min(rows_.size(), wanted.size());
+    while (shared < common && rows_.at(shared).id == wanted.at(shared).id)
+        ++shared;
+    for (qsizetype at = 0; at < shared; ++at) {
+        const auto roles = changedRoles(rows_.at(at), wanted.at(at));
+        if (roles.isEmpty())
+            continue;
+        rows_[at] = std::move(wanted[at]);
+        const auto changed = index(static_cast<int>(at));
+        Q_EMIT dataChanged(changed, changed, roles);
+    }
+    if (rows_.size() > shared) {
+        beginRemoveRows({}, static_cast<int>(shared), count() - 1);
+        rows_.remove(shared, rows_.size() - shared);
+        endRemoveRows();
+    }
+    // The positions of the rows that stay, and of those about to come, before the insertion
+    // tells the view about them.
+    if (wanted.size() > shared) {
+        rows_.reserve(wanted.size());
+        beginInsertRows({}, static_cast<int>(shared), static_cast<int>(wanted.size() - 1));
+        for (auto at = shared; at < wanted.size(); ++at)
+            rows_.append(std::move(wanted[at]));
+        reindex();
+        endInsertRows();
+    } else {
+        reindex();
+    }
+    if (count() != countBefore)
+        Q_EMIT countChanged();
+}
+
 void HubListModel::fillEmpty(QList<HubListRow> rows)
 {
     QList<HubListRow> kept;

@@ -61,6 +61,12 @@ public:
     // earlier in `rows` is left out; a row with fewer values than the model has roles reads
     // the missing ones as invalid.
     void setRows(QList<HubListRow> rows);
+    // Shows `rows` as a list that replaces the one on show (a new search): the leading rows
+    // both lists share, in the same places, stay (those whose values differ report the roles that
+    // changed), and what follows them goes in one removal and one insertion. A view showing the
+    // top of the list keeps the items it made for the shared rows as they were. Repeated ids are
+    // left out as by `setRows`.
+    void replaceRows(QList<HubListRow> rows);
     // Adds `rows` after the last one (a further fetch of a long list); rows whose id is
     // already shown are left out.
     void appendRows(QList<HubListRow> rows);

@@ -193,6 +193,10 @@ Item {
                 visible: page.model.tab !== "calls" && count > 0
                 model: page.model.rows
                 boundsBehavior: Flickable.StopAtBounds
+                // No highlight is drawn, so none follows the current row: one that did would stretch to
+                // the row's width at its own pace after every new list, drawing the window again at each
+                // step for seconds.
+                highlightFollowsCurrentItem: false
                 // Whether the list shows its top: a new recording arriving there then comes into
                 // view instead of being put above it; scrolled down, the rows stay where they are.
                 property bool followsTop: true

@@ -37,6 +37,8 @@ struct LibraryViewModel::Loaded {
     std::optional<WeekRollup> rollup;
     // Whether the counts were read for the filters of this read (not carried from the last one).
     bool countsRead = false;
+    // Whether the rows were published ahead of the counts, which this read then brings alone.
+    bool rowsShown = false;
     // The recording a reveal selects once its page is on show.
     std::optional<Recording> revealed;
     std::optional<std::string> failure;
@@ -274,27 +276,61 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
     if (reading == Reading::anotherPage)
         knownCounts = std::pair { filteredCount_, scopedCount_ };
     const bool readWeek = reading == Reading::everything || !weekRead_;
+    // A new filter's first page does not depend on its count (the first page is always there):
+    // its rows show as soon as they are read, and the counts, which take longer to read over many
+    // matches, follow in the same read.
+    const bool rowsFirst = reading == Reading::newFilter && page_ == 1 && !revealID;
+    // The request runLatest is about to make, so that the rows published ahead are dropped as
+    // the rest of the read is once a newer one has started.
+    const auto request = alive_->loads.current() + 1;
+    const auto showRowsAhead = [mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), request](
+                                   std::vector<Recording> recordings) {
+        mainQueue->post([weak, request, recordings = std::move(recordings)]() mutable {
+            const auto alive = weak.lock();
+            if (alive && alive->loads.isCurrent(request))
+                alive->model->showRows(std::move(recordings));
+        });
+    };
     flow_.runLatest(
         alive_, &Alive::loads,
         [store = services_.store, scope = scopeRequest(), range, page = page_, now, calendar = services_.calendar,
-            revealID, knownCounts, readWeek](std::stop_token) {
+            revealID, knownCounts, readWeek, rowsFirst, showRowsAhead](std::stop_token) {
             Loaded loaded;
             try {
                 // Without a date range the page's own count is the scope's.
                 auto dated = scope;
                 if (range) {
-                    loaded.scopedCount = knownCounts ? knownCounts->second : store->recordingCount(scope);
                     dated.earliest = range->lower;
                     dated.latest = range->upper;
                 }
-                auto read = readNumberedPage(*store, dated, page, revealID, pageSize,
-                    knownCounts ? std::optional(knownCounts->first) : std::nullopt);
-                loaded.filteredCount = read.count;
-                if (!range)
-                    loaded.scopedCount = read.count;
-                loaded.page = read.page;
-                loaded.recordings = std::move(read.recordings);
-                loaded.countsRead = !knownCounts;
+                if (rowsFirst) {
+                    auto first = dated;
+                    first.limit = pageSize;
+                    first.offset = 0;
+                    loaded.recordings = store->recordingPage(first);
+                    loaded.page = 1;
+                    // A full page goes ahead of its count; one that is not full shows with it, so
+                    // that a list that empties shows its empty state at once.
+                    if (loaded.recordings.size() >= static_cast<std::size_t>(pageSize)) {
+                        showRowsAhead(std::move(loaded.recordings));
+                        loaded.recordings.clear();
+                        loaded.rowsShown = true;
+                    }
+                    loaded.filteredCount = store->recordingCount(dated);
+                    loaded.scopedCount = range ? store->recordingCount(scope) : loaded.filteredCount;
+                    loaded.countsRead = true;
+                } else {
+                    if (range)
+                        loaded.scopedCount = knownCounts ? knownCounts->second : store->recordingCount(scope);
+                    auto read = readNumberedPage(*store, dated, page, revealID, pageSize,
+                        knownCounts ? std::optional(knownCounts->first) : std::nullopt);
+                    loaded.filteredCount = read.count;
+                    if (!range)
+                        loaded.scopedCount = read.count;
+                    loaded.page = read.page;
+                    loaded.recordings = std::move(read.recordings);
+                    loaded.countsRead = !knownCounts;
+                }
             } catch (const std::exception& error) {
                 loaded = {};
                 loaded.failure = error.what();
@@ -319,14 +355,27 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
         });
 }
 
+void LibraryViewModel::showRows(std::vector<Recording> recordings)
+{
+    setLoading(false);
+    pageRecordings_ = std::move(recordings);
+    rows_->setRows(rowsFor(pageRecordings_, services_.now()));
+    ++publishedReloads_;
+    Q_EMIT pageShown();
+}
+
 void LibraryViewModel::show(Loaded loaded)
 {
     setLoading(false);
     if (loaded.failure)
         Support::Log::error("Corvelle library: the store could not be read: {}", *loaded.failure);
-    const auto now = services_.now();
-    pageRecordings_ = std::move(loaded.recordings);
-    rows_->setRows(rowsFor(pageRecordings_, now));
+    // A read whose rows went ahead brings the counts alone (a failed read brings no rows and
+    // shows none).
+    const bool rowsRead = !loaded.rowsShown;
+    if (rowsRead) {
+        pageRecordings_ = std::move(loaded.recordings);
+        rows_->setRows(rowsFor(pageRecordings_, services_.now()));
+    }
     const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
     const bool countsDiffer
         = pages != pageCount_ || loaded.filteredCount != filteredCount_ || loaded.scopedCount != scopedCount_;
@@ -355,8 +404,10 @@ void LibraryViewModel::show(Loaded loaded)
     }
     if (loaded.revealed)
         setSelected(std::move(loaded.revealed));
-    ++publishedReloads_;
-    Q_EMIT pageShown();
+    if (rowsRead) {
+        ++publishedReloads_;
+        Q_EMIT pageShown();
+    }
 }
 
 QList<HubListRow> LibraryViewModel::rowsFor(const std::vector<Recording>& recordings, Support::Date now)

@@ -225,6 +225,8 @@ private:
     // Back to page 1 (a filter changed, or a reveal widened them), then `load`.
     void loadFromFirstPage(Reading reading, std::optional<std::string> revealID = std::nullopt);
     void show(Loaded loaded);
+    // The rows of a read whose counts are still being read.
+    void showRows(std::vector<AppCore::Recording> recordings);
     void afterRevealLookup(RevealFound found);
     void setLoading(bool loading);
     void setSelected(std::optional<AppCore::Recording> recording);

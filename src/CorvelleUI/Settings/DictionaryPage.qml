@@ -72,6 +72,10 @@ Item {
         spacing: 12
         // A new search hands the rows on show back to a pool its new rows take them from.
         reuseItems: true
+        // No highlight is drawn, so none follows the current row: one that did would stretch to
+        // the row's width at its own pace after every new list, drawing the window again at each
+        // step for seconds.
+        highlightFollowsCurrentItem: false
         // The first frame with the words makes only the rows it shows. The rows just past its
         // edges, which a scroll or Tab reaches next, are made once that frame is on screen.
         property bool rowsAheadWanted: false

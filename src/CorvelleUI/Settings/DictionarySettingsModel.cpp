@@ -181,12 +181,14 @@ void DictionarySettingsModel::showRows(bool newFilter)
             rows.append(item.row);
         }
     }
-    // A new search is a new list: one removal and one insertion say it more cheaply than a
-    // removal per row that no longer matches.
+    // A new search is a new list: the words it shares at the top with the list on show stay, and
+    // the rest goes in one removal and one insertion, more cheaply than a removal per row that no
+    // longer matches. The rows on show while typing narrows or widens a search are often the same.
     if (newFilter) {
-        rows_->setRows({});
+        rows_->replaceRows(std::move(rows));
+    } else {
+        rows_->setRows(std::move(rows));
     }
-    rows_->setRows(std::move(rows));
     const bool listsEntries = rows_->count() > 0;
     if (listsEntries != listsEntries_) {
         listsEntries_ = listsEntries;

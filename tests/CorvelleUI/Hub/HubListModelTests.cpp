@@ -213,6 +213,70 @@ TEST(HubListModel, AListThatRewritesUnrelatedListsGivesANewPageToTheRowsOnShow)
     }
 }
 
+TEST(HubListModel, AReplacingListKeepsTheLeadingRowsItSharesAndSwapsTheRestInOneRemovalAndOneInsertion)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+        // The first and last row of the one removal and of the one insertion; empty for none.
+        std::vector<int> removed;
+        std::vector<int> inserted;
+        std::vector<std::string> changed;
+        int countChanges;
+        std::string shownAfter = {};
+    };
+    const std::vector<Case> cases {
+        { "a narrower search with the same top", "a b c d e f", "a b d", { 2, 5 }, { 2, 2 }, {}, 1 },
+        { "a wider search with the same top", "a b d", "a b c d e", { 2, 2 }, { 2, 4 }, {}, 1 },
+        { "only the tail goes", "a b c d", "a b", { 2, 3 }, {}, {}, 1 },
+        { "only a tail comes", "a b", "a b c d", {}, { 2, 3 }, {}, 1 },
+        { "the same rows again", "a b c", "a b c", {}, {}, {}, 0 },
+        { "a shared row whose values changed", "a b c", "a b:4 x", { 2, 2 }, { 2, 2 }, { "rows 1-1 words" }, 0 },
+        // A row further down that is shared is not looked for: it comes again with the rest.
+        { "nothing shared at the top", "a b c", "x b c", { 0, 2 }, { 0, 2 }, {}, 0 },
+        { "a moved row ends the shared top", "a b c", "a c b", { 1, 2 }, { 1, 2 }, {}, 0 },
+        { "from nothing", "", "a b", {}, { 0, 1 }, {}, 1 },
+        { "to nothing", "a b", "", { 0, 1 }, {}, {}, 1 },
+        { "a repeated id keeps its first row", "a b c", "a b x b=Late", { 2, 2 }, { 2, 2 }, {}, 0, "a b x" },
+    };
+    for (const auto& test : cases) {
+        TitledList model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setRows(rowsOf(test.before));
+        SignalCounts spy(model);
+
+        model.replaceRows(rowsOf(test.after));
+
+        EXPECT_EQ(shown(model), test.shownAfter.empty() ? test.after : test.shownAfter) << test.name;
+        EXPECT_EQ(spy.resets.count(), 0) << test.name;
+        EXPECT_EQ(spy.moves.count(), 0) << test.name;
+        EXPECT_EQ(spy.layouts.count(), 0) << test.name;
+        const auto range = [](const QSignalSpy& signals) {
+            std::vector<int> rows;
+            for (const auto& signal : signals) {
+                rows.push_back(signal.at(1).toInt());
+                rows.push_back(signal.at(2).toInt());
+            }
+            return rows;
+        };
+        EXPECT_EQ(range(spy.removals), test.removed) << test.name;
+        EXPECT_EQ(range(spy.insertions), test.inserted) << test.name;
+        EXPECT_EQ(spy.changed(), test.changed) << test.name;
+        EXPECT_EQ(spy.counts.count(), test.countChanges) << test.name;
+        EXPECT_EQ(model.count(), model.rowCount()) << test.name;
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.rowOf(model.data(model.index(row), HubListModel::idRole).toString()), row) << test.name;
+        QStringList kept;
+        for (const auto& row : rowsOf(test.after))
+            kept.append(row.id);
+        for (const auto& row : rowsOf(test.before)) {
+            if (!kept.contains(row.id))
+                EXPECT_EQ(model.rowOf(row.id), -1) << test.name << " " << row.id.toStdString();
+        }
+    }
+}
+
 TEST(HubListModel, AFurtherFetchAppendsOnlyRowsNotShownYetInOneInsertion)
 {
     TitledList model;

@@ -106,8 +106,12 @@ public:
     {
         check();
         ++counts;
+        if (onCount)
+            onCount();
         return inner->recordingCount(request);
     }
+    // Runs as each count is read, before it returns.
+    std::function<void()> onCount;
     std::optional<std::int64_t> recordingPosition(const Store::RecordingPageRequest& request, const std::string& id) override
     {
         check();
@@ -372,6 +376,77 @@ TEST(LibraryViewModel, APageAfterAFailedReadOrWhileANewFilterIsReadCountsAgain)
     EXPECT_EQ(fixture.model.filteredCount(), 70);
     EXPECT_EQ(fixture.model.page(), 3);
     EXPECT_EQ(fixture.rowIDs().front(), "d40");
+}
+
+TEST(LibraryViewModel, ANewSearchShowsAFullFirstPageBeforeItsCountAndAShortOneWithIt)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    LibraryFixture fixture(executor);
+    fixture.fill("d", Kind::dictation, 30, wednesday(14), "budget review");
+    fixture.fill("q", Kind::call, 45, wednesday(13), "quarterly plan");
+    fixture.fill("r", Kind::dictation, 3, wednesday(12), "rare words");
+    fixture.settle(); // the saves' reload, held
+    fixture.model.reload();
+    for (std::size_t index = 0; index < executor->held.size(); ++index)
+        executor->run(index);
+    fixture.settle();
+    ASSERT_EQ(fixture.model.filteredCount(), 78);
+
+    struct Case {
+        const char* name;
+        const char* query;
+        // Whether the page shows while its count is read, or only with it.
+        bool ahead;
+        // What shows while the count is read: the new page, or still the list before.
+        std::string firstWhileCounting;
+        std::string firstAfter;
+        std::int64_t count;
+        int pages;
+    };
+    const std::vector<Case> cases {
+        { "a full first page goes ahead", "quarterly", true, "q0", "q0", 45, 3 },
+        { "a first page that is not full waits for its count", "rare", false, "q0", "r0", 3, 1 },
+        { "another full one", "budget", true, "d0", "d0", 30, 2 },
+    };
+    std::size_t held = executor->held.size();
+    for (const auto& test : cases) {
+        const auto countsBefore = fixture.model.filteredCount();
+        const auto publishedBefore = fixture.model.publishedReloads();
+        std::string whileCounting;
+        bool loadingWhileCounting = true;
+        std::int64_t countWhileCounting = -1;
+        fixture.store->onCount = [&] {
+            fixture.settle();
+            whileCounting = fixture.rowIDs().empty() ? std::string() : fixture.rowIDs().front();
+            loadingWhileCounting = fixture.model.loading();
+            countWhileCounting = fixture.model.filteredCount();
+        };
+        fixture.model.setQuery(QString::fromLatin1(test.query));
+        ASSERT_EQ(executor->held.size(), held + 1) << test.name;
+        executor->run(held++);
+        fixture.store->onCount = nullptr;
+        EXPECT_EQ(whileCounting, test.firstWhileCounting) << test.name;
+        EXPECT_EQ(loadingWhileCounting, !test.ahead) << test.name;
+        EXPECT_EQ(countWhileCounting, countsBefore) << test.name << ": the counts on show until the new ones are read";
+        fixture.settle();
+        EXPECT_EQ(fixture.rowIDs().front(), test.firstAfter) << test.name;
+        EXPECT_EQ(fixture.model.filteredCount(), test.count) << test.name;
+        EXPECT_EQ(fixture.model.pageCount(), test.pages) << test.name;
+        EXPECT_FALSE(fixture.model.loading()) << test.name;
+        EXPECT_EQ(fixture.model.publishedReloads(), publishedBefore + 1) << test.name << ": one page shown per read";
+    }
+
+    // The rows of a search that a newer one overtook never show.
+    fixture.model.setQuery(QStringLiteral("quarterly"));
+    fixture.model.setQuery(QStringLiteral("budget plan"));
+    executor->run(held);
+    fixture.settle();
+    EXPECT_EQ(fixture.rowIDs().front(), "d0") << "the overtaken search shows nothing";
+    EXPECT_TRUE(fixture.model.loading());
+    executor->run(held + 1);
+    fixture.settle();
+    EXPECT_TRUE(fixture.rowIDs().empty());
+    EXPECT_EQ(fixture.model.filteredCount(), 0);
 }
 
 TEST(LibraryViewModel, OfTwoReloadsInFlightOnlyTheNewerPublishesAndAnUnchangedReloadResetsNothing)

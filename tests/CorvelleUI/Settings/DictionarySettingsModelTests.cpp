@@ -688,33 +688,45 @@ TEST(DictionarySettingsModel, TenThousandEntriesFilterAtEachKeystroke)
     struct Step {
         std::string query;
         int count;
+        // The newest words this list shares, at its top, with the one before it.
+        int shared;
     };
     const std::vector<Step> steps {
-        { "9", 3'439 }, // the numbers below 10 000 with a 9 among their digits
-        { "99", 280 },
-        { "999", 19 },
-        { "9999", 1 },
-        { "999", 19 },
-        { "", 10'000 },
+        { "9", 3'439, 1'111 }, // the numbers below 10 000 with a 9 among their digits; 9999 to 8889 lead both
+        { "99", 280, 101 },
+        { "999", 19, 10 },
+        { "9999", 1, 1 },
+        { "999", 19, 1 },
+        { "", 10'000, 10 },
     };
-    // A keystroke tells the list no more than that the rows went and the new ones came: never a
-    // reset, a move or a change of a row, so the view reuses its rows rather than making them.
+    // A keystroke tells the list no more than that the rows below the top both lists share went
+    // and the new ones came: never a reset, a move or a change of a row, so the view keeps the
+    // rows it shows at the top and reuses the others rather than making them.
     const auto* rows = fixture.model->visibleEntries();
     QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
     QSignalSpy moves(rows, &QAbstractItemModel::rowsMoved);
     QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
     QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
     QSignalSpy insertions(rows, &QAbstractItemModel::rowsInserted);
+    int before = fixture.model->visibleEntries()->count();
     for (const auto& step : steps) {
         removals.clear();
         insertions.clear();
+        const QPersistentModelIndex top = rows->index(0, 0);
         fixture.model->setQuery(step.query);
         EXPECT_EQ(fixture.model->visibleEntries()->count(), step.count) << "'" << step.query << "'";
-        EXPECT_EQ(removals.count(), 1) << "'" << step.query << "'";
-        EXPECT_EQ(insertions.count(), 1) << "'" << step.query << "'";
-        ASSERT_FALSE(insertions.isEmpty());
-        EXPECT_EQ(insertions.front().at(1).toInt(), 0) << "'" << step.query << "'";
-        EXPECT_EQ(insertions.front().at(2).toInt(), step.count - 1) << "'" << step.query << "'";
+        EXPECT_EQ(top.row(), 0) << "the newest word stays where it was: '" << step.query << "'";
+        ASSERT_EQ(removals.count(), before > step.shared ? 1 : 0) << "'" << step.query << "'";
+        if (!removals.isEmpty()) {
+            EXPECT_EQ(removals.front().at(1).toInt(), step.shared) << "'" << step.query << "'";
+            EXPECT_EQ(removals.front().at(2).toInt(), before - 1) << "'" << step.query << "'";
+        }
+        ASSERT_EQ(insertions.count(), step.count > step.shared ? 1 : 0) << "'" << step.query << "'";
+        if (!insertions.isEmpty()) {
+            EXPECT_EQ(insertions.front().at(1).toInt(), step.shared) << "'" << step.query << "'";
+            EXPECT_EQ(insertions.front().at(2).toInt(), step.count - 1) << "'" << step.query << "'";
+        }
+        before = step.count;
     }
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(moves.count(), 0);
