@@ -131,6 +131,23 @@ protected:
         serve(sessionCreated);
     }
 
+    // A pool's configuration on the test's clock for `model`, whose connections go to `made` in
+    // the order they are made (the first is the one it warms), its work run on `runOn`.
+    VoiceClient::RealtimeSessionPool::Config poolConfigFor(std::string model,
+        std::vector<std::shared_ptr<FakeConnection>>& made, std::shared_ptr<Support::Executor> runOn)
+    {
+        VoiceClient::RealtimeSessionPool::Config config;
+        config.auth = auth;
+        config.transcriptionModel = [model = std::move(model)] { return model; };
+        config.connect = [&made](const std::string& bearer) {
+            made.push_back(std::make_shared<FakeConnection>(bearer));
+            return made.back();
+        };
+        config.clock = clock;
+        config.executor = std::move(runOn);
+        return config;
+    }
+
     Support::Log::Capture log;
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>();
     std::shared_ptr<Support::SerialQueue> queue = std::make_shared<Support::SerialQueue>("test.realtime", clock);
@@ -272,20 +289,12 @@ TEST_F(LiveRealtimeTranscriberTest, ResamplesWithOneFilterPerTake)
 
 TEST_F(LiveRealtimeTranscriberTest, UsesAWarmPooledSessionAndReplaysWhatItBuffered)
 {
-    VoiceClient::RealtimeSessionPool::Config poolConfig;
-    poolConfig.auth = auth;
-    poolConfig.transcriptionModel = [] { return std::string("gpt-4o-mini-transcribe"); };
-    std::shared_ptr<FakeConnection> pooled;
-    poolConfig.connect = [&](const std::string& bearer) {
-        auto connection = std::make_shared<FakeConnection>(bearer);
-        if (!pooled)
-            pooled = connection;
-        return connection;
-    };
-    poolConfig.clock = clock;
-    poolConfig.executor = std::make_shared<Support::InlineExecutor>();
-    auto pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
+    std::vector<std::shared_ptr<FakeConnection>> made;
+    auto pool = VoiceClient::RealtimeSessionPool::create(
+        poolConfigFor("gpt-4o-mini-transcribe", made, std::make_shared<Support::InlineExecutor>()));
     pool->prewarm();
+    ASSERT_FALSE(made.empty());
+    const auto pooled = made.front();
     pooled->deliver(sessionCreated);
 
     make(pool);
@@ -313,16 +322,8 @@ TEST_F(LiveRealtimeTranscriberTest, UsesAWarmPooledSessionAndReplaysWhatItBuffer
 
 TEST_F(LiveRealtimeTranscriberTest, FinishBeforeThePoolAnswersTearsDownAndClosesTheLateSession)
 {
-    VoiceClient::RealtimeSessionPool::Config poolConfig;
-    poolConfig.auth = auth;
-    poolConfig.transcriptionModel = [] { return std::string("m"); };
     std::vector<std::shared_ptr<FakeConnection>> pooled;
-    poolConfig.connect = [&](const std::string&) {
-        pooled.push_back(std::make_shared<FakeConnection>());
-        return pooled.back();
-    };
-    poolConfig.clock = clock;
-    poolConfig.executor = std::make_shared<Support::InlineExecutor>();
+    auto poolConfig = poolConfigFor("m", pooled, std::make_shared<Support::InlineExecutor>());
     poolConfig.options.autoMaintain = false;
     auto pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
     pool->prewarm();
@@ -359,23 +360,14 @@ class PooledConfigurations : public LiveRealtimeTranscriberTest,
 TEST_P(PooledConfigurations, ATakeSendsItsOwnConfigurationOnlyWhenTheWarmSessionHasAnother)
 {
     const auto& c = GetParam();
-    VoiceClient::RealtimeSessionPool::Config poolConfig;
-    poolConfig.auth = auth;
-    poolConfig.transcriptionModel = [model = c.poolModel] { return model; };
-    std::shared_ptr<FakeConnection> pooled;
-    poolConfig.connect = [&](const std::string& bearer) {
-        auto connection = std::make_shared<FakeConnection>(bearer);
-        if (!pooled)
-            pooled = connection;
-        return connection;
-    };
-    poolConfig.clock = clock;
-    poolConfig.executor = executor;
+    std::vector<std::shared_ptr<FakeConnection>> made;
+    auto poolConfig = poolConfigFor(c.poolModel, made, executor);
     poolConfig.options.autoMaintain = false;
     auto pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
     pool->prewarm();
     executor->runAll();
-    ASSERT_NE(pooled, nullptr);
+    ASSERT_FALSE(made.empty());
+    const auto pooled = made.front();
     pooled->deliver(sessionCreated);
 
     make(pool);
