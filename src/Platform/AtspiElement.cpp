@@ -34,13 +34,8 @@ std::string camelCase(const std::string& words)
     return result;
 }
 
-// Code points of UTF-8 text (every text an application sends is valid UTF-8: the bus checks it).
-std::u32string codePoints(const std::string& text)
-{
-    return Support::Text::codePoints(text);
-}
-
-// Whether the text can go on the bus as a string: UTF-8 without a NUL.
+// Whether the text can go on the bus as a string: UTF-8 without a NUL. (Texts applications send
+// are valid UTF-8 already: the bus checks them.)
 bool isSendable(const std::string& text)
 {
     return text.find('\0') == std::string::npos && dbus_validate_utf8(text.c_str(), nullptr) != FALSE;
@@ -232,7 +227,7 @@ std::optional<AtspiElement::Range> AtspiElement::selectedRange()
         if (!text) {
             return std::nullopt;
         }
-        const auto points = codePoints(*text);
+        const auto points = Support::Text::codePoints(*text);
         const auto unit = textUnit();
         const auto start = toCodePoints(points, selection->first, unit);
         const auto end = std::max(start, toCodePoints(points, selection->second, unit));
@@ -257,7 +252,7 @@ std::optional<std::size_t> AtspiElement::characterCount()
         if (!text) {
             return std::nullopt;
         }
-        return codePoints(*text).size();
+        return Support::Text::codePoints(*text).size();
     });
 }
 
@@ -273,7 +268,7 @@ std::optional<std::string> AtspiElement::text(std::size_t location, std::size_t 
             batch.run();
             auto read = batch.string(call);
             // The toolkit cuts a range that runs past the end to the text there is.
-            if (!read || codePoints(*read).size() != length) {
+            if (!read || Support::Text::codePoints(*read).size() != length) {
                 return std::nullopt;
             }
             return read;
@@ -282,7 +277,7 @@ std::optional<std::string> AtspiElement::text(std::size_t location, std::size_t 
         if (!whole) {
             return std::nullopt;
         }
-        const auto points = codePoints(*whole);
+        const auto points = Support::Text::codePoints(*whole);
         if (location > points.size() || length > points.size() - location) {
             return std::nullopt;
         }
@@ -587,7 +582,7 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
         return write;
     }
     // Offsets are recomputed from code points so that neither end lies past the text.
-    const auto points = codePoints(*write.before);
+    const auto points = Support::Text::codePoints(*write.before);
     std::size_t start = points.size();
     std::size_t end = points.size();
     if (point != nullptr && *write.before == point->expectedValue) {
@@ -612,7 +607,7 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
         }
         return write;
     }
-    const auto inserted = codePoints(insert);
+    const auto inserted = Support::Text::codePoints(insert);
     const long length
         = unit == TextUnit::utf16 ? toToolkit(inserted, inserted.size(), unit) : static_cast<long>(insert.size());
     const auto insertCall = batch.insertText(toToolkit(points, start, unit), insert, length);

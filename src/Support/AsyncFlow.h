@@ -44,8 +44,6 @@ public:
     // A new request; every earlier one moved on.
     std::uint64_t next() { return ++current_; }
     bool isCurrent(std::uint64_t generation) const { return generation == current_; }
-    // The newest request made.
-    std::uint64_t current() const { return current_; }
 
 private:
     std::uint64_t current_ = 0;
@@ -99,17 +97,41 @@ public:
     TaskHandle runLatest(const std::shared_ptr<Owner>& owner, Generation Owner::*generation, Work work, Then then) const
     {
         const auto request = ((*owner).*generation).next();
-        return spawn(std::move(work),
-            [weak = std::weak_ptr<Owner>(owner), generation, request, then = std::move(then)](
-                auto&&... result) mutable {
-                const auto self = weak.lock();
-                if (self && ((*self).*generation).isCurrent(request)) {
-                    then(*self, std::forward<decltype(result)>(result)...);
-                }
-            });
+        return spawn(std::move(work), whileLatest(owner, generation, request, std::move(then)));
+    }
+
+    // As runLatest, for work with a part of its result ready before the rest: `work(stop, ahead)`
+    // may call `ahead(part)` (any thread, at most as often as it likes), and each part reaches
+    // `early(owner, part)` on the main queue, under the same rule, before `then` does.
+    template <class Owner, class Work, class Early, class Then>
+    TaskHandle runLatestAhead(
+        const std::shared_ptr<Owner>& owner, Generation Owner::*generation, Work work, Early early, Then then) const
+    {
+        const auto request = ((*owner).*generation).next();
+        auto ahead = [mainQueue = mainQueue_, deliver = whileLatest(owner, generation, request, std::move(early))](
+                         auto part) {
+            mainQueue->post([deliver, part = std::move(part)]() mutable { deliver(std::move(part)); });
+        };
+        return spawn([work = std::move(work), ahead = std::move(ahead)](
+                         std::stop_token stop) mutable { return work(stop, ahead); },
+            whileLatest(owner, generation, request, std::move(then)));
     }
 
 private:
+    // `then(owner, result…)` while the owner lives and `request` is still its latest.
+    template <class Owner, class Then>
+    static auto whileLatest(
+        const std::shared_ptr<Owner>& owner, Generation Owner::*generation, std::uint64_t request, Then then)
+    {
+        return [weak = std::weak_ptr<Owner>(owner), generation, request, then = std::move(then)](
+                   auto&&... result) mutable {
+            const auto self = weak.lock();
+            if (self && ((*self).*generation).isCurrent(request)) {
+                then(*self, std::forward<decltype(result)>(result)...);
+            }
+        };
+    }
+
     template <class Work, class Deliver> TaskHandle spawn(Work work, Deliver deliver) const
     {
         return executor_->spawn([work = std::move(work), deliver = std::move(deliver), mainQueue = mainQueue_](

@@ -280,21 +280,11 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
     // its rows show as soon as they are read, and the counts, which take longer to read over many
     // matches, follow in the same read.
     const bool rowsFirst = reading == Reading::newFilter && page_ == 1 && !revealID;
-    // The request runLatest is about to make, so that the rows published ahead are dropped as
-    // the rest of the read is once a newer one has started.
-    const auto request = alive_->loads.current() + 1;
-    const auto showRowsAhead = [mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), request](
-                                   std::vector<Recording> recordings) {
-        mainQueue->post([weak, request, recordings = std::move(recordings)]() mutable {
-            const auto alive = weak.lock();
-            if (alive && alive->loads.isCurrent(request))
-                alive->model->showRows(std::move(recordings));
-        });
-    };
-    flow_.runLatest(
+    // Rows that go ahead of the rest of the read are dropped with it once a newer one started.
+    flow_.runLatestAhead(
         alive_, &Alive::loads,
         [store = services_.store, scope = scopeRequest(), range, page = page_, now, calendar = services_.calendar,
-            revealID, knownCounts, readWeek, rowsFirst, showRowsAhead](std::stop_token) {
+            revealID, knownCounts, readWeek, rowsFirst](std::stop_token, const auto& showRowsAhead) {
             Loaded loaded;
             try {
                 // Without a date range the page's own count is the scope's.
@@ -345,6 +335,7 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
             }
             return loaded;
         },
+        [](Alive& alive, std::vector<Recording> recordings) { alive.model->showRows(std::move(recordings)); },
         [revealing](Alive& alive, Loaded loaded) {
             // The revealed recording stays selected only while the user has not closed it or
             // opened another meanwhile: a slow page read must not reopen what they left.
