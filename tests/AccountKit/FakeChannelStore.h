@@ -54,6 +54,7 @@ public:
     // Faults for one route each, in the order they were asked for.
     std::vector<std::pair<FakeChannelTables::Route, std::string>> routedReplacements;
     std::vector<FakeChannelTables::Route> routedHolds;
+    std::vector<FakeChannelTables::Route> routedCuts;
     // A status and body each, sent in place of carrying the request out.
     std::vector<std::pair<FakeChannelTables::Route, Reply>> routedFailures;
     bool held = false;

@@ -328,6 +328,12 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                 }
             }
             cut = std::exchange(cutNext, false);
+            if (const auto routed = std::find_if(routedCuts.begin(), routedCuts.end(),
+                    [&](const Route& route) { return meets(route, request, path, user); });
+                routed != routedCuts.end()) {
+                routedCuts.erase(routed);
+                cut = true;
+            }
             listeners = insertListeners;
             changeListeners = updateListeners;
             if (hold) {
@@ -640,6 +646,12 @@ void FakeChannelTables::failNextOf(Route route, int status, std::string code, st
 {
     std::lock_guard lock(impl_->mutex);
     impl_->routedFailures.emplace_back(std::move(route), Impl::error(status, code, message));
+}
+
+void FakeChannelTables::cutNextReplyOf(Route route)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->routedCuts.push_back(std::move(route));
 }
 
 void FakeChannelTables::delayReplies(std::chrono::milliseconds delay)

@@ -102,6 +102,8 @@ public:
     // The next request of that route is not carried out: it gets `status` with a PostgREST
     // error body of `code` and `message`, as the server's own refusal reads; calls queue.
     void failNextOf(Route route, int status, std::string code = "", std::string message = "Injected failure");
+    // The next reply of that route is cut off in its middle, as `cutNextReply`'s is; calls queue.
+    void cutNextReplyOf(Route route);
 
     // The channel requests seen, in order (tables and procedures).
     std::vector<LocalHttpServer::Request> requests() const;

@@ -539,7 +539,8 @@ TEST(ChannelCallBackend, AnAnchorHeldUntilTheCallStoppedIsNotAdoptedAndACutReply
 {
     {
         ChannelCallRig rig;
-        rig.fixture.backend.channels().holdNextReply();
+        // The gathering's first read is Ana's channel list.
+        rig.fixture.backend.channels().holdNextReplyOf({ "GET", "channels", rig.ana.session.userID });
         rig.ana.area->callStarted();
         // The gathering's first read is held; the call stops meanwhile.
         ASSERT_TRUE(rig.fixture.backend.channels().waitForHeld());
@@ -555,10 +556,9 @@ TEST(ChannelCallBackend, AnAnchorHeldUntilTheCallStoppedIsNotAdoptedAndACutReply
     {
         // The gathering's first answer is cut off mid-body: the call stays without a ribbon.
         ChannelCallRig rig;
-        const auto before = rig.fixture.backend.channels().requests().size();
-        rig.fixture.backend.channels().cutNextReply();
+        rig.fixture.backend.channels().cutNextReplyOf({ "GET", "channels", rig.ana.session.userID });
         rig.ana.area->callStarted();
-        ASSERT_TRUE(rig.fixture.until([&] { return rig.fixture.backend.channels().requests().size() > before; }));
+        ASSERT_TRUE(rig.fixture.until([&] { return rig.fixture.backend.count("/rest/v1/channels") >= 1; }));
         rig.fixture.settle();
         EXPECT_FALSE(rig.ana.ribbon().has_value());
         EXPECT_FALSE(rig.ana.area->coordinator()->anchor().has_value());
