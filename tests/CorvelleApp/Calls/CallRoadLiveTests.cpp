@@ -684,3 +684,34 @@ TEST(CallRoadLive, ThePanelsLensPickerOffersTheLensesWithTheirIdsReadAgainAtEach
 }
 
 } // namespace
+
+TEST(CallRoadLive, AQuitDuringALiveCallKeepsBothNotesStopsBothSidesUnfinishedAndClosesThePanel)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    const auto callID = *rig.road->currentCallID();
+    rig.summary = "## key_points\n- The deck is due on Friday.";
+    rig.say(1, "Can you send us the deck by Friday?", 1000);
+    rig.overlay->onNoteNow();
+    rig.drain();
+    // Typed a moment ago: the save's pause has not passed yet.
+    rig.overlay->notesChanged("Ask about the budget");
+
+    rig.road->stopForQuit();
+    EXPECT_FALSE(rig.road->isRecording());
+    EXPECT_EQ(rig.road->liveSession(), nullptr);
+    EXPECT_FALSE(rig.panels[0]->shown);
+    // Stopped, not finished: quitting waits for no server.
+    for (const auto& side : rig.transcribers) {
+        EXPECT_EQ(side->stopped, 1);
+        EXPECT_EQ(side->finished, 0);
+    }
+    rig.drain();
+    const auto saved = rig.store->recording(callID);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->notes, std::optional<std::string>("Ask about the budget"));
+    ASSERT_TRUE(saved->liveNotes);
+    EXPECT_NE(saved->liveNotes->find("The deck is due on Friday."), std::string::npos) << *saved->liveNotes;
+    // Left for processing at the next start.
+    EXPECT_TRUE(CallPipeline::CallProcessor::needsProcessing(*saved));
+}
