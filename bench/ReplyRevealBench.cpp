@@ -10,6 +10,14 @@
 // (16.7 ms), and the average against the floor's. Goal: the average under 5 % of a frame and the
 // worst under 25 %. The floor lays its text out in one plain format, so the styled block's runs
 // (bold, code, links, each word's alpha) are what the ratio shows beyond it.
+//
+// Before the first repeat, once in the process, what comes before a reply in the application is
+// done and timed apart: the first text the process lays out at all (one bare QTextLayout of the
+// reply's first line), which reads the desktop's font configuration and Qt's font database
+// (about 11 ms, paid the same by the floor when it runs first; the application reads them at
+// launch on its executor), and the faces the chat pane loads when it opens
+// (ZibboStyledText::loadFaces, as its reveal driver does). The worst tick of the first repeat is
+// then what a first reply pays in the pane, beside the floor's own worst tick.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -129,6 +137,16 @@ void BM_RevealAt60Hz(benchmark::State& state)
     static QGuiApplication application(argc, argv);
 
     const std::string reply = longReply();
+    static const double firstText = [&] {
+        const auto started = Clock::now();
+        benchmark::DoNotOptimize(bareLayout(QString::fromStdString(reply.substr(0, reply.find('\n')))));
+        return std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+    }();
+    static const double paneFaces = [] {
+        const auto started = Clock::now();
+        CorvelleUI::ZibboStyledText::loadFaces(CorvelleUI::ZibboStyledText::replyLooks());
+        return std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+    }();
     const auto schedule = ZibboCore::ZibboTypewriter::steps(reply);
     const double duration = ZibboCore::ZibboTypewriter::duration(schedule);
     std::vector<Tick> ticks;
@@ -188,6 +206,8 @@ void BM_RevealAt60Hz(benchmark::State& state)
     const auto count = static_cast<double>(ticks.size());
     state.counters["words"] = static_cast<double>(Support::Text::splitOnWhitespace(reply).size());
     state.counters["ticks"] = count;
+    state.counters["first_text_layout_us"] = firstText;
+    state.counters["pane_faces_us"] = paneFaces;
     state.counters["tick_avg_us"] = work / count;
     state.counters["tick_worst_us"] = worst;
     state.counters["floor_md4c_layout_avg_us"] = floor / count;
@@ -195,6 +215,7 @@ void BM_RevealAt60Hz(benchmark::State& state)
     state.counters["own_parse_avg_us"] = ownParse / count;
     state.counters["avg_pct_of_frame"] = work / count / (frameSeconds * 1e6) * 100;
     state.counters["worst_pct_of_frame"] = worst / (frameSeconds * 1e6) * 100;
+    state.counters["floor_worst_pct_of_frame"] = worstFloor / (frameSeconds * 1e6) * 100;
     state.counters["avg_over_floor"] = work / floor;
 }
 BENCHMARK(BM_RevealAt60Hz)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -38,7 +38,8 @@ std::vector<std::string> words(std::string_view text)
 
 std::int64_t wordCount(std::string_view text)
 {
-    return static_cast<std::int64_t>(words(text).size());
+    return static_cast<std::int64_t>(
+        Support::Text::splitOnWhitespaceCount(text, Support::Text::WhitespaceSet::whiteSpace));
 }
 
 std::int64_t sentenceCount(std::string_view text)

@@ -240,11 +240,18 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
         }
         if (rows.empty())
             break;
-        Json body = Json::array();
+        const KeysetCursor last { rows.back().updatedAt, rows.back().id };
+        const bool full = rows.size() >= pushBatchSize;
+        // Each row becomes its own text and lets its fields go, and the texts are joined once at
+        // their exact length: the batch is held about twice at most, never as rows, a JSON tree
+        // of them all and a growing text at once.
+        std::vector<std::string> texts;
+        texts.reserve(rows.size());
+        std::size_t length = 2;
         std::vector<SentRow> sent;
-        for (const auto& row : rows) {
+        for (auto& row : rows) {
             try {
-                body.push_back(toJson(row));
+                texts.push_back(Support::Json::compact(toJson(row)));
             } catch (const RowEncodeError&) {
                 // Left out: waiting would hold back every later row of the table. It stays unsent,
                 // and each push passes it with this line.
@@ -252,13 +259,29 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
                     + " outcome=row-skipped reason=unencodable");
                 continue;
             }
+            // The text grew by doubling: kept at its size, the texts add up to the body's length.
+            texts.back().shrink_to_fit();
+            length += texts.back().size() + 1;
             if constexpr (std::is_same_v<Row, LibraryFolderDTO>)
-                sent.push_back({ row.id, row.scope, row.updatedAt });
+                sent.push_back({ std::move(row.id), std::move(row.scope), row.updatedAt });
             else
-                sent.push_back({ row.id, {}, row.updatedAt });
+                sent.push_back({ std::move(row.id), {}, row.updatedAt });
+            row = Row {};
         }
-        if (!body.empty()) {
-            if (!upsert(cycle, Row::table, Support::Json::compact(body)) || !canContinue(cycle))
+        rows = {};
+        if (!texts.empty()) {
+            std::string body;
+            body.reserve(length);
+            body += '[';
+            for (auto& text : texts) {
+                if (body.size() > 1)
+                    body += ',';
+                body += text;
+                std::string().swap(text);
+            }
+            body += ']';
+            texts = {};
+            if (!upsert(cycle, Row::table, std::move(body)) || !canContinue(cycle))
                 return;
             try {
                 dependencies_.localStore->markSent(Row::table, sent);
@@ -267,10 +290,10 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
                 // equal time.
             }
         }
-        cursor = KeysetCursor { rows.back().updatedAt, rows.back().id };
+        cursor = last;
         cursors_.push[key] = cursor;
         persist();
-        if (rows.size() < pushBatchSize)
+        if (!full)
             break;
     }
     pushTombstones(cycle, Row::table);

@@ -56,23 +56,24 @@ LibrarySyncTable rowTable(Store::SyncTable table)
     return LibrarySyncTable::dictionary;
 }
 
-LibraryRecordingDTO recordingRow(const Recording& recording, Date changedAt)
+// The store's record becomes the row without a copy of its texts.
+LibraryRecordingDTO recordingRow(Recording&& recording, Date changedAt)
 {
     return LibraryRecordingDTO {
-        .id = recording.id,
+        .id = std::move(recording.id),
         .kind = AppCore::toString(recording.kind),
-        .title = recording.title,
-        .transcript = recording.transcript,
-        .rawTranscript = recording.rawTranscript,
-        .summary = recording.summary,
-        .notes = recording.notes,
-        .liveNotes = recording.liveNotes,
+        .title = std::move(recording.title),
+        .transcript = std::move(recording.transcript),
+        .rawTranscript = std::move(recording.rawTranscript),
+        .summary = std::move(recording.summary),
+        .notes = std::move(recording.notes),
+        .liveNotes = std::move(recording.liveNotes),
         .highlights = Store::SQLiteStore::encodeHighlights(recording.highlights),
-        .lensId = recording.lensID,
-        .folderId = recording.folderID,
+        .lensId = std::move(recording.lensID),
+        .folderId = std::move(recording.folderID),
         .mood = recording.mood ? std::optional(AppCore::toString(*recording.mood)) : std::nullopt,
-        .appTarget = recording.appTarget,
-        .modeUsed = recording.modeUsed,
+        .appTarget = std::move(recording.appTarget),
+        .modeUsed = std::move(recording.modeUsed),
         .durationSeconds = recording.durationSeconds,
         .createdAt = recording.createdAt,
         .updatedAt = changedAt,
@@ -109,9 +110,13 @@ LibrarySyncStoreAdapter::LibrarySyncStoreAdapter(std::shared_ptr<Store::SQLiteSt
 std::vector<LibraryRecordingDTO> LibrarySyncStoreAdapter::changedRecordings(
     const KeysetCursor& after, std::size_t limit)
 {
+    auto changes = store_->unsentRecordingsAfter(after.time, after.id, storeLimit(limit));
     std::vector<LibraryRecordingDTO> rows;
-    for (const auto& change : store_->unsentRecordingsAfter(after.time, after.id, storeLimit(limit)))
-        rows.push_back(recordingRow(change.record, change.changedAt));
+    rows.reserve(changes.size());
+    for (auto& change : changes) {
+        rows.push_back(recordingRow(std::move(change.record), change.changedAt));
+        change = {};
+    }
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "Support/Text.h"
 
+#include <array>
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -262,6 +264,66 @@ std::vector<std::string> splitOnWhitespace(std::string_view text, WhitespaceSet 
     if (text.size() > pieceStart)
         pieces.emplace_back(text.substr(pieceStart));
     return pieces;
+}
+
+namespace {
+
+// The pieces of the split, read a code point at a time: exact when every code point is a cluster of
+// its own, which holds when each is of the Other or Control cluster class ("\r\n" is one cluster,
+// but its two bytes are in or out of every set together). None for text with a mark, a joiner, a
+// prepended sign, a jamo or a regional indicator, or with bytes that are not UTF-8.
+std::optional<std::size_t> splitOnWhitespaceCountByCodePoint(std::string_view text, WhitespaceSet set)
+{
+    static const auto asciiWhitespace = [] {
+        std::array<std::array<bool, 128>, 3> table {};
+        for (const auto each :
+            { WhitespaceSet::whiteSpace, WhitespaceSet::whitespaceAndNewlines, WhitespaceSet::spacesAndTabs })
+            for (char32_t c = 0; c < 128; ++c)
+                table[static_cast<std::size_t>(each)][c] = isWhitespace(c, each);
+        return table;
+    }();
+    const auto& ascii = asciiWhitespace[static_cast<std::size_t>(set)];
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::size_t pieces = 0;
+    bool inPiece = false;
+    for (int32_t index = 0; index < length;) {
+        bool separates = false;
+        if (bytes[index] < 0x80) {
+            separates = ascii[bytes[index++]];
+        } else {
+            UChar32 c = 0;
+            U8_NEXT(bytes, index, length, c);
+            if (c < 0)
+                return std::nullopt;
+            const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+            if (kind != U_GCB_OTHER && kind != U_GCB_CONTROL)
+                return std::nullopt;
+            separates = isWhitespace(static_cast<char32_t>(c), set);
+        }
+        pieces += !separates && !inPiece ? 1 : 0;
+        inPiece = !separates;
+    }
+    return pieces;
+}
+
+} // namespace
+
+std::size_t splitOnWhitespaceCount(std::string_view text, WhitespaceSet set)
+{
+    if (const auto pieces = splitOnWhitespaceCountByCodePoint(text, set))
+        return *pieces;
+    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    std::size_t pieces = 0;
+    std::size_t pieceStart = 0;
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        std::size_t cursor = boundaries[i];
+        if (!isWhitespace(nextCodePoint(text, cursor), set))
+            continue;
+        pieces += boundaries[i] > pieceStart ? 1 : 0;
+        pieceStart = boundaries[i + 1];
+    }
+    return pieces + (text.size() > pieceStart ? 1 : 0);
 }
 
 // --- User-perceived characters -------------------------------------------------------------

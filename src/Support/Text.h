@@ -69,6 +69,9 @@ std::string trimmed(std::string_view text, WhitespaceSet set = WhitespaceSet::wh
 // separators are dropped and so are empty pieces, so runs and leading or trailing whitespace
 // produce nothing.
 std::vector<std::string> splitOnWhitespace(std::string_view text, WhitespaceSet set = WhitespaceSet::whiteSpace);
+// How many pieces splitOnWhitespace gives, without making them; text whose code points are each a
+// cluster of their own (most text of Latin letters) is read without the cluster breaker.
+std::size_t splitOnWhitespaceCount(std::string_view text, WhitespaceSet set = WhitespaceSet::whiteSpace);
 
 // --- User-perceived characters (extended grapheme clusters) --------------------------------
 

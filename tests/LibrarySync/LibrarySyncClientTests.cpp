@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -42,19 +44,19 @@ Json remoteRecordingRow(const std::string& id, Date time, const std::string& tra
     };
 }
 
-// The adapter, except that one recording's duration reads as not a number.
+// The adapter, except that the named recordings' durations read as not a number.
 class UnencodableDuration final : public LibrarySyncLocalStore {
 public:
-    UnencodableDuration(std::shared_ptr<LibrarySyncLocalStore> inner, std::string id)
+    UnencodableDuration(std::shared_ptr<LibrarySyncLocalStore> inner, std::set<std::string> ids)
         : inner_(std::move(inner))
-        , id_(std::move(id))
+        , ids_(std::move(ids))
     {
     }
     std::vector<LibraryRecordingDTO> changedRecordings(const KeysetCursor& after, std::size_t limit) override
     {
         auto rows = inner_->changedRecordings(after, limit);
         for (auto& row : rows)
-            if (row.id == id_)
+            if (ids_.count(row.id) > 0)
                 row.durationSeconds = std::numeric_limits<double>::quiet_NaN();
         return rows;
     }
@@ -93,7 +95,7 @@ public:
 
 private:
     std::shared_ptr<LibrarySyncLocalStore> inner_;
-    std::string id_;
+    std::set<std::string> ids_;
 };
 
 struct SyncFixture : ::testing::Test {
@@ -336,7 +338,7 @@ TEST_F(SyncFixture, LeavesOutARowThatCannotBeWrittenWithOneLineAndPassesIt)
         .restBaseURL = fixture.restURL(),
         .apikey = fixture.backend.publishableKey(),
         .tokenProvider = here.session->provider(),
-        .localStore = std::make_shared<UnencodableDuration>(here.adapter, "b"),
+        .localStore = std::make_shared<UnencodableDuration>(here.adapter, std::set<std::string> { "b" }),
         .transport = fixture.curl->transport(),
         .log = [&](const std::string& line) { lines.push_back(line); },
     });
@@ -349,6 +351,74 @@ TEST_F(SyncFixture, LeavesOutARowThatCannotBeWrittenWithOneLineAndPassesIt)
         std::vector<std::string> {
             "Corvelle library-sync path=push table=library_recordings outcome=row-skipped reason=unencodable" });
     EXPECT_EQ(client.currentCursors().push.at("recordings"), (KeysetCursor { t0, "c" }));
+}
+
+TEST_F(SyncFixture, SendsTheRestOfABatchWhereverItsUnencodableRowsAre)
+{
+    struct Case {
+        int rows;
+        std::set<int> unencodable;
+    };
+    const Case cases[] = {
+        { 3, { 0 } },
+        { 3, { 2 } },
+        { 3, { 0, 2 } },
+        { 3, { 0, 1, 2 } },
+        // The last row of a full batch: the next batch is still asked for.
+        { 51, { 49 } },
+        { 101, { 0, 49, 50, 100 } },
+    };
+    int caseNumber = 0;
+    for (const Case& c : cases) {
+        const std::string prefix = "case" + std::to_string(caseNumber++) + "-";
+        SCOPED_TRACE(prefix);
+        Computer there { fixture, prefix };
+        there.signIn("alice@example.com", fixture.alice);
+        const auto idOf = [&](int row) {
+            const std::string number = std::to_string(row);
+            return prefix + std::string(3 - number.size(), '0') + number;
+        };
+        std::set<std::string> skipped;
+        std::vector<std::string> expected;
+        for (int row = 0; row < c.rows; ++row) {
+            there.store->saveRecording(makeRecording(idOf(row), t0));
+            if (c.unencodable.count(row) > 0)
+                skipped.insert(idOf(row));
+            else
+                expected.push_back(idOf(row));
+        }
+        std::vector<std::string> lines;
+        LibrarySyncClient client({
+            .restBaseURL = fixture.restURL(),
+            .apikey = fixture.backend.publishableKey(),
+            .tokenProvider = there.session->provider(),
+            .localStore = std::make_shared<UnencodableDuration>(there.adapter, skipped),
+            .transport = fixture.curl->transport(),
+            .log = [&](const std::string& line) { lines.push_back(line); },
+        });
+        const auto postsBefore = fixture.backend.tables().count("POST", "library_recordings");
+        client.pushAll().wait();
+        std::vector<std::string> sent;
+        for (const auto& row : backendRecordings(fixture.alice)) {
+            const auto id = row["id"].get<std::string>();
+            if (id.rfind(prefix, 0) == 0)
+                sent.push_back(id);
+        }
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(lines.size(), skipped.size());
+        // A batch of nothing but unencodable rows posts nothing.
+        std::size_t batchesWithARow = 0;
+        for (int first = 0; first < c.rows; first += static_cast<int>(LibrarySyncClient::pushBatchSize)) {
+            for (int row = first; row < std::min(c.rows, first + static_cast<int>(LibrarySyncClient::pushBatchSize)); ++row)
+                if (c.unencodable.count(row) == 0) {
+                    ++batchesWithARow;
+                    break;
+                }
+        }
+        EXPECT_EQ(fixture.backend.tables().count("POST", "library_recordings") - postsBefore, batchesWithARow);
+        EXPECT_EQ(client.currentCursors().push.at("recordings"), (KeysetCursor { t0, idOf(c.rows - 1) }));
+    }
 }
 
 TEST_F(SyncFixture, APageOfRecordingsThatFailsToApplyLeavesNothingAndIsAskedAgain)

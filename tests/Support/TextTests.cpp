@@ -246,6 +246,47 @@ TEST(Text, TrimsAndSplitsOnWhitespace)
     EXPECT_TRUE(Text::splitOnWhitespace("").empty());
 }
 
+TEST(Text, CountsThePiecesOfASplitWithoutMakingThem)
+{
+    struct Case {
+        std::string text;
+        std::size_t whiteSpacePieces;
+    };
+    const Case cases[] = {
+        { "", 0 },
+        { " \t\r\n ", 0 },
+        { "one", 1 },
+        { "  two  words ", 2 },
+        { "a\r\nb\rc\nd", 4 },
+        { "tab\tand\vform\ffeed", 4 },
+        // Controls that are not White_Space stay inside their word.
+        { "\x1C\x1Fword", 1 },
+        { "n\u00E3o sei, talvez", 3 },
+        { "\u00A0no\u2028break\u3000here\u0085", 3 },
+        // A mark after a space joins the space's cluster, which separates; after a letter it is the
+        // letter's.
+        { " \u0301after caf" + decomposedE, 2 },
+        { familyZwj + " " + thumbsUpMedium + "\u2029" + thumbsUpMedium, 3 },
+        { "ascii then \u00E9", 3 },
+        // Clusters of more than one code point: a mark alone after a space, a sign prepended to a
+        // space, Hangul syllables, flags, and bytes that are not UTF-8.
+        { " \u0301 x", 1 },
+        { "\u0600 x", 1 },
+        { "\uD55C\uAD6D\uC5B4 \uD14D\uC2A4\uD2B8", 2 },
+        { flagBrazil + " " + flagBrazil + flagBrazil, 2 },
+        { "a\xFF b\xC3", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text::splitOnWhitespaceCount(c.text), c.whiteSpacePieces);
+        for (const auto set :
+            { WhitespaceSet::whiteSpace, WhitespaceSet::whitespaceAndNewlines, WhitespaceSet::spacesAndTabs }) {
+            SCOPED_TRACE(static_cast<int>(set));
+            EXPECT_EQ(Text::splitOnWhitespaceCount(c.text, set), Text::splitOnWhitespace(c.text, set).size());
+        }
+    }
+}
+
 TEST(Regex, FindsAllMatchesWithTheirUtf8Ranges)
 {
     Regex letters("\\p{L}+");

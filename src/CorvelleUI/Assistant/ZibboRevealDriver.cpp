@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QTimer>
+
+#include "CorvelleUI/Assistant/ZibboStyledText.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 
 namespace CorvelleUI {
@@ -38,11 +41,26 @@ void ZibboRevealDriver::setViewModel(ZibboViewModel* model)
     QObject::disconnect(revealConnection_);
     viewModel_ = model;
     if (model != nullptr) {
+        loadFacesFrom(0);
         revealConnection_ = QObject::connect(
             model, &ZibboViewModel::revealingMessageIDChanged, this, &ZibboRevealDriver::restart);
     }
     Q_EMIT viewModelChanged();
     restart();
+}
+
+void ZibboRevealDriver::loadFacesFrom(std::size_t look)
+{
+    // The pane opens long before its first reply: the faces of a reply's styles are loaded now,
+    // so that the reveal's frames do not load each as it first shows. One look a turn of the event
+    // loop (a millisecond or two each the first time), so that no frame of the opening waits for
+    // all of them.
+    const auto& looks = ZibboStyledText::replyLooks();
+    if (look >= looks.size()) {
+        return;
+    }
+    ZibboStyledText::loadFaces({ looks[look] });
+    QTimer::singleShot(0, this, [this, look] { loadFacesFrom(look + 1); });
 }
 
 void ZibboRevealDriver::setReduceMotion(bool reduce)

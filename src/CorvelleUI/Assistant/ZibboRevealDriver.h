@@ -21,7 +21,8 @@ namespace CorvelleUI {
 // clears the id at once so the reply shows whole) and restarts the clock; each frame tick while
 // `running` computes the visible prefix and the fading tail; when the schedule and its last fade
 // are over it clears the id, unless the id moved on meanwhile. The pane ticks it from its
-// window's frames. Main thread only.
+// window's frames. Given a view model (the pane opening), it loads the faces a reply is drawn in,
+// a look at a time. Main thread only.
 class ZibboRevealDriver : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -72,6 +73,8 @@ Q_SIGNALS:
 private:
     void restart();
     double now() const;
+    // Loads the faces of the reply looks from `look` on, one look a turn of the event loop.
+    void loadFacesFrom(std::size_t look);
 
     QPointer<ZibboViewModel> viewModel_;
     QMetaObject::Connection revealConnection_;

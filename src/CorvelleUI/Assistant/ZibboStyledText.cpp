@@ -56,6 +56,30 @@ ZibboStyledText::ZibboStyledText(QQuickItem* parent)
 
 ZibboStyledText::~ZibboStyledText() = default;
 
+const std::vector<ZibboStyledText::Look>& ZibboStyledText::replyLooks()
+{
+    // The sizes and weights of ReplyBlock, ReplyListBlock, ReplyQuoteBlock and ReplyTableBlock.
+    static const std::vector<Look> looks { { 13, QFont::Normal }, { 17, QFont::Bold }, { 15, QFont::Bold },
+        { 13.5, QFont::Bold }, { 12.5, QFont::Normal }, { 12.5, QFont::DemiBold } };
+    return looks;
+}
+
+void ZibboStyledText::loadFaces(const std::vector<Look>& looks)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    // Every style the inline parser gives, and strong over emphasis and over code.
+    static const QString sample = QStringLiteral(
+        "plain **strong** *emphasis* ***both*** `code` **`strong code`** ~~struck~~ [link](https://example.com)");
+    for (const Look& look : looks) {
+        ZibboStyledText run;
+        run.setPixelSize(look.pixelSize);
+        run.setWeight(look.weight);
+        run.setText(sample);
+        run.layoutNow();
+    }
+}
+
 void ZibboStyledText::setText(const QString& text)
 {
     if (text == text_)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -56,6 +57,21 @@ public:
     // Longer display strings are drawn up to here and end in an ellipsis, so that one enormous
     // run never needs a texture larger than the graphics stack gives.
     static constexpr int maxDrawnLength = 20000;
+
+    // A size and weight a run is drawn in.
+    struct Look {
+        qreal pixelSize = 13;
+        int weight = QFont::Normal;
+    };
+    // The looks of a reply's runs as its block views draw them: body text, list items and quotes,
+    // the three heading levels, and table cells with their headers.
+    static const std::vector<Look>& replyLooks();
+    // Lays out one run of every inline style in each look on this thread, so that the faces the
+    // styles need (bold, italic, the monospace family, each at its size) are loaded now rather than
+    // in the frame where a reveal first shows a style. Main thread: Qt keeps each thread's faces
+    // apart. A few milliseconds the first time; later calls find the faces loaded. Does nothing
+    // without a QGuiApplication.
+    static void loadFaces(const std::vector<Look>& looks);
 
     explicit ZibboStyledText(QQuickItem* parent = nullptr);
     ~ZibboStyledText() override;
