@@ -29,6 +29,7 @@
 #include "ChannelBenchFigures.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/Channels/ChannelCallCoordinator.h"
+#include "FailingRuns.h"
 #include "Support/AsyncFlow.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Date.h"
@@ -264,4 +265,7 @@ void BM_UploadTwoHourSide(benchmark::State& state)
 BENCHMARK(BM_CallStartToRibbon)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_UploadTwoHourSide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingRuns.h"
 #include "Store/ChatStoring.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
@@ -220,12 +221,12 @@ int main(int argc, char** argv)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto store = reporter.medians["WorkspacePage/Store"];
     const auto floorTime = reporter.medians["WorkspacePage/Floor"];
     if (floorTime > 0) {
         std::printf("\nmedian: store %.1f us, floor %.1f us, ratio %.2f\n", store, floorTime, store / floorTime);
     }
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace Bench {
+
+// A benchmark program's exit status: 1 when it ran no case or a case stopped with an error, so
+// that a run that measured nothing never ends as a success.
+inline int exitStatus(std::size_t ran, bool failed)
+{
+    return ran == 0 || failed ? 1 : 0;
+}
 
 // The default display reporter, noting whether any case stopped with an error
 // (`State::SkipWithError`).
@@ -54,7 +62,7 @@ inline int runSpecifiedBenchmarks(int argc, char** argv)
     FailureNotingReporter reporter;
     const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return ran == 0 || reporter.failed() ? 1 : 0;
+    return exitStatus(ran, reporter.failed());
 }
 
 } // namespace Bench

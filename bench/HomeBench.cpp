@@ -33,6 +33,7 @@
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "Store/SQLiteStore.h"
 
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 
 namespace {
@@ -322,7 +323,7 @@ int main(int argc, char** argv)
         ->ComputeStatistics("max", largest)
         ->Unit(benchmark::kMillisecond);
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto floorMedian = reporter.medians.find("HomeRefresh/Floor");
     if (floorMedian != reporter.medians.end()) {
@@ -340,5 +341,5 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -33,6 +33,7 @@
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
 
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "MedianCollector.h"
 
@@ -306,7 +307,7 @@ int main(int argc, char** argv)
         }
     }
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-22s %14s %14s %8s\n", "read", "store (us)", "floor (us)", "ratio");
     for (const auto& read : reads) {
@@ -319,5 +320,5 @@ int main(int argc, char** argv)
             ratio <= 2.0 ? "" : "  (over 2x)");
     }
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -45,11 +45,12 @@
 
 #include "AtspiInsertFloor.h"
 #include "CorvelleApp/TerminalInput.h"
-#include "TestSupport/CommandOutput.h"
 #include "DictationCore/AXTextInserter.h"
+#include "FailingRuns.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11DictationDesktop.h"
 #include "Support/Text.h"
+#include "TestSupport/CommandOutput.h"
 #include "XTestBareTyper.h"
 #include "XTestChord.h"
 
@@ -476,10 +477,7 @@ void BM_AccessibilityPaired_PathOverBareSequence(benchmark::State& state)
     spread(paths, "path_ms");
     state.counters["pairs"] = static_cast<double>(ratios.size());
 }
-BENCHMARK(BM_AccessibilityPaired_PathOverBareSequence)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(12);
+BENCHMARK(BM_AccessibilityPaired_PathOverBareSequence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // The floor of typing: the text's XTest key events sent bare, no delay between keys. A bare
 // sequence does not wait for the field to read a remapped key, so it may lose characters: what
@@ -1086,7 +1084,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "InsertionBench: the private desktop did not start (scripts/test-services)\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

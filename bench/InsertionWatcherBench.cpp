@@ -14,6 +14,7 @@
 
 #include "AppCore/CorrectionPairExtractor.h"
 #include "CorvelleApp/Dictation/AXFocusedFieldReader.h"
+#include "FailingRuns.h"
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/AtspiElement.h"
 #include "Platform/AtspiThread.h"
@@ -238,9 +239,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     theField.reset();
     stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder);
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

@@ -39,6 +39,7 @@
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "CorvelleUI/Library/NotepadViewModel.h"
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "PlainPairRows.h"
 #include "QuickDesktop.h"
@@ -835,9 +836,10 @@ LIBRARY_PAGE_FIGURES(BM_NoteKeystrokeFloor, 20);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     run().engine.reset();
     run().application.reset();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

@@ -46,13 +46,14 @@
 #include <tuple>
 #include <vector>
 
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "HeapCounter.h"
-#include "ResidentMemory.h"
-#include "ServedBackend.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
+#include "ResidentMemory.h"
+#include "ServedBackend.h"
 #include "Store/SQLiteStatement.h"
 #include "Store/SQLiteStore.h"
 #include "Support/CurlHttpTransport.h"
@@ -496,8 +497,9 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary();
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

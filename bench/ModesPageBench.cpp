@@ -6,10 +6,10 @@
 // beside the longest stall of an idle event loop over the same time.
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CorvelleUI/Modes/ModesViewModel.h"
+#include "FailingRuns.h"
 #include "QuickDesktop.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/MemoryStore.h"
@@ -48,8 +49,14 @@ public:
 // Stores that answer each call `delay` late, as a busy disk does.
 class LateModeStore final : public Store::ModeStore {
 public:
-    void saveMode(const AppCore::Mode& mode) override { late([&] { memory.saveMode(mode); }); }
-    void deleteMode(const std::string& id) override { late([&] { memory.deleteMode(id); }); }
+    void saveMode(const AppCore::Mode& mode) override
+    {
+        late([&] { memory.saveMode(mode); });
+    }
+    void deleteMode(const std::string& id) override
+    {
+        late([&] { memory.deleteMode(id); });
+    }
     std::vector<AppCore::Mode> userModes() override
     {
         std::vector<AppCore::Mode> modes;
@@ -60,7 +67,10 @@ public:
     {
         late([&] { memory.setAppMapping(bundleID, modeID); });
     }
-    void removeAppMapping(const std::string& bundleID) override { late([&] { memory.removeAppMapping(bundleID); }); }
+    void removeAppMapping(const std::string& bundleID) override
+    {
+        late([&] { memory.removeAppMapping(bundleID); });
+    }
     std::map<std::string, std::string> appMappings() override
     {
         std::map<std::string, std::string> mappings;
@@ -240,7 +250,8 @@ void BM_ModesPageReturn(benchmark::State& state)
     auto& r = run();
     auto model = r.model();
     auto view = r.view();
-    view->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model.get())) } });
+    view->setInitialProperties(
+        { { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model.get())) } });
     frameAfter(
         *view,
         [&] {
@@ -250,9 +261,11 @@ void BM_ModesPageReturn(benchmark::State& state)
         [&] { return model->builtinLenses()->count() == 5 && view->isExposed(); });
     for (auto _ : state) {
         state.PauseTiming();
-        frameAfter(*view, [&] { view->rootObject()->setProperty("onModes", false); }, [] { return true; });
+        frameAfter(
+            *view, [&] { view->rootObject()->setProperty("onModes", false); }, [] { return true; });
         state.ResumeTiming();
-        if (!frameAfter(*view, [&] { view->rootObject()->setProperty("onModes", true); }, [] { return true; })) {
+        if (!frameAfter(
+                *view, [&] { view->rootObject()->setProperty("onModes", true); }, [] { return true; })) {
             state.SkipWithError("the page never came back");
             break;
         }
@@ -345,7 +358,6 @@ void BM_IdleLoopStall(benchmark::State& state)
     }
 }
 
-
 #define PAGE_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \
         ->Unit(benchmark::kMillisecond)                                                                                \
@@ -375,9 +387,10 @@ STALL_FIGURES(BM_IdleLoopStall);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     run().engine.reset();
     run().application.reset();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

@@ -32,6 +32,7 @@
 #include "CorvelleUI/Missions/MonthViewModel.h"
 #include "Store/SQLiteStore.h"
 
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 
 namespace {
@@ -72,8 +73,7 @@ Library& library()
         check(sqlite3_open_v2(path.c_str(), &made.raw, SQLITE_OPEN_READWRITE, nullptr), made.raw);
         Bench::WordSource words(20261219);
         Bench::fillLibrary(made.raw, libraryRecordings, words);
-        while (made.store->countMissingWords(2000) > 0) {
-        }
+        while (made.store->countMissingWords(2000) > 0) { }
         made.now = Bench::libraryStart.addingSeconds(libraryRecordings * 900.0);
         return made;
     }();
@@ -92,7 +92,8 @@ public:
                   "ORDER BY created_at ASC, id ASC;",
                   -1, &read, nullptr),
             db);
-        check(sqlite3_prepare_v2(db, "SELECT adopted_at FROM ghost_identity WHERE id = 1;", -1, &identity, nullptr), db);
+        check(
+            sqlite3_prepare_v2(db, "SELECT adopted_at FROM ghost_identity WHERE id = 1;", -1, &identity, nullptr), db);
     }
     ~Floor()
     {
@@ -175,7 +176,8 @@ public:
                 "crossed " + Rules::shortDayLabel(Support::Date::fromSecondsSince1970(*crossedAt), zone) });
 
         if (step(identity)) {
-            const int days = zone.daysBetween(Support::Date::fromSecondsSince1970(sqlite3_column_double(identity, 0)), now);
+            const int days
+                = zone.daysBetween(Support::Date::fromSecondsSince1970(sqlite3_column_double(identity, 0)), now);
             stats.weeksTogether = days > 0 ? days / 7 : 0;
         }
         sqlite3_reset(identity);
@@ -258,7 +260,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto floorMedian = reporter.medians.find("MonthReload/Floor");
     if (floorMedian != reporter.medians.end()) {
@@ -276,5 +278,5 @@ int main(int argc, char** argv)
     made.store.reset();
     std::filesystem::remove_all(made.folder);
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -15,6 +15,7 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "CorvelleApp/Watchers/MuteWatcher.h"
+#include "FailingRuns.h"
 #include "MedianCollector.h"
 #include "Platform/PulseAudioConnection.h"
 #include "Platform/PulseAudioInputMute.h"
@@ -213,12 +214,12 @@ int main(int argc, char** argv)
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto watcher = reporter.medians["BM_MuteWatcherToClaimOnTheUIThread"];
     const auto floor = reporter.medians["BM_BareSubscriptionClientFloor"];
     if (floor > 0) {
         std::printf("mute path / floor (medians): %.2f (goal: at most 2)\n", watcher / floor);
     }
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

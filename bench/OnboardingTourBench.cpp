@@ -17,6 +17,7 @@
 
 #include "CorvelleUI/Onboarding/OnboardingModel.h"
 #include "CorvelleUI/Onboarding/OnboardingPresenter.h"
+#include "FailingRuns.h"
 #include "QuickDesktop.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -163,7 +164,8 @@ void BM_TourFirstFrame(benchmark::State& state)
         r.tourSource, { { QStringLiteral("presenter"), QVariant::fromValue(static_cast<QObject*>(&presenter)) } });
     for (auto _ : state) {
         auto tour = r.tour();
-        if (!frameAfter(*view, [&] { presenter.setModel(tour); }, [&] { return slotLoaded(*view); })) {
+        if (!frameAfter(
+                *view, [&] { presenter.setModel(tour); }, [&] { return slotLoaded(*view); })) {
             state.SkipWithError("the tour never drew");
             break;
         }
@@ -209,9 +211,10 @@ TOUR_FIGURES(BM_TourFirstFrameFloor);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     run().engine.reset();
     run().application.reset();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

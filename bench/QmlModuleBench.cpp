@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FailingRuns.h"
 #include "FrameFigures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -54,8 +55,14 @@ void qmlModuleRun(benchmark::State& state, const char* source)
     }
 }
 
-void BM_EngineWithModule(benchmark::State& state) { qmlModuleRun(state, withModule); }
-void BM_EngineWithModuleFloor(benchmark::State& state) { qmlModuleRun(state, quickOnly); }
+void BM_EngineWithModule(benchmark::State& state)
+{
+    qmlModuleRun(state, withModule);
+}
+void BM_EngineWithModuleFloor(benchmark::State& state)
+{
+    qmlModuleRun(state, quickOnly);
+}
 
 #define QML_MODULE_FIGURES(name)                                                                                       \
     BENCHMARK(name)                                                                                                    \
@@ -63,7 +70,7 @@ void BM_EngineWithModuleFloor(benchmark::State& state) { qmlModuleRun(state, qui
         ->UseRealTime()                                                                                                \
         ->Iterations(50)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 QML_MODULE_FIGURES(BM_EngineWithModule);
@@ -84,7 +91,8 @@ int main(int argc, char** argv)
                 "against %.2f ms for Qt Quick alone again\n",
         quickFirst, moduleFirst, quickAgain);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

@@ -31,6 +31,7 @@
 #include "CallCapture/AudioProcessScanner.h"
 #include "CallCapture/CallRadar.h"
 #include "CorvelleApp/QtMainQueue.h"
+#include "FailingRuns.h"
 #include "Platform/PulseAudioClientListing.h"
 #include "PrivateServices.h"
 #include "Support/Executor.h"
@@ -291,8 +292,8 @@ void BM_RadarTicksAgainstASlowSoundServer(benchmark::State& state)
     int scans = 0;
     double scanMilliseconds = 0;
     for (auto _ : state) {
-        auto scanner = std::make_shared<TimedScanner>(std::make_shared<CallCapture::AudioProcessScanner>(
-            std::make_shared<Platform::PulseAudioClientListing>()));
+        auto scanner = std::make_shared<TimedScanner>(
+            std::make_shared<CallCapture::AudioProcessScanner>(std::make_shared<Platform::PulseAudioClientListing>()));
         auto executor = std::make_shared<Support::ThreadPoolExecutor>();
         auto radar = std::make_shared<CallCapture::CallRadar>(
             scanner, [] { return CallCapture::RadarPrefs {}; }, [] { return CallCapture::CallRadar::LiveState {}; },
@@ -323,12 +324,14 @@ BENCHMARK(BM_IdleEventLoopFloor)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-// Keeps each benchmark's longest stall, to print the radar's beside the floor once both ran.
+// Keeps each benchmark's longest stall, to print the radar's beside the floor once both ran, and
+// whether any case stopped with an error.
 class StallCollector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs) {
+            failed = failed || run.error_occurred;
             if (const auto found = run.counters.find("longest_stall_ms"); found != run.counters.end()) {
                 stalls[run.run_name.function_name] = found->second.value;
             }
@@ -336,6 +339,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> stalls;
+    bool failed = false;
 };
 
 int main(int argc, char** argv)
@@ -343,16 +347,17 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     StallCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto radar = reporter.stalls.find("BM_RadarTicksAgainstASlowSoundServer");
     const auto floor = reporter.stalls.find("BM_IdleEventLoopFloor");
     if (radar != reporter.stalls.end() && floor != reporter.stalls.end()) {
-        std::printf("longest UI-thread stall: radar %.1f ms, idle floor %.1f ms, difference %.1f ms (goal: at most 5)\n",
+        std::printf(
+            "longest UI-thread stall: radar %.1f ms, idle floor %.1f ms, difference %.1f ms (goal: at most 5)\n",
             radar->second, floor->second, radar->second - floor->second);
     }
     benchmark::Shutdown();
     auto& server = slowServer();
     server.proxy.reset();
     stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, server.folder);
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CorvelleUI/Missions/RecapSharing.h"
+#include "FailingRuns.h"
 #include "MedianCollector.h"
 #include "ProcessRun.h"
 #include "QuickDesktop.h"
@@ -93,7 +94,8 @@ int main(int argc, char** argv)
         = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
     const auto largest = [](const std::vector<double>& times) { return *std::max_element(times.begin(), times.end()); };
     using Body = void (*)(benchmark::State&);
-    const std::vector<std::pair<const char*, Body>> forms { { "RecapCard/PNG", cardPNG }, { "RecapCard/Floor", floorPNG } };
+    const std::vector<std::pair<const char*, Body>> forms { { "RecapCard/PNG", cardPNG },
+        { "RecapCard/Floor", floorPNG } };
     for (const auto& [form, body] : forms) {
         benchmark::RegisterBenchmark(form, body)
             ->Repetitions(10)
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto floor = reporter.medians.find("RecapCard/Floor");
     if (floor != reporter.medians.end()) {
         std::printf("\n%-20s %14s %8s\n", "form", "median (ms)", "ratio");
@@ -116,5 +118,5 @@ int main(int argc, char** argv)
     QDir(made.folder).removeRecursively();
     benchmark::Shutdown();
     processRun.end();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -67,6 +67,7 @@
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "MedianCollector.h"
 #include "ProcessRun.h"
@@ -221,15 +222,13 @@ struct RoomLibrary {
         roomCheck(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
         Bench::WordSource words(20261219);
         Bench::fillLibrary(raw, roomLibraryRecordings, words);
-        while (store->countMissingWords(2000) > 0) {
-        }
+        while (store->countMissingWords(2000) > 0) { }
         now = Bench::libraryStart.addingSeconds(roomLibraryRecordings * 900.0);
         // A companion some weeks in: two coats owned, three trails under way, none named.
         store->grantSkin("skin_frost", std::nullopt);
         store->grantSkin("skin_midnight", std::nullopt);
-        for (const auto& [id, progress] :
-            std::vector<std::pair<std::string, std::int64_t>> { { "m_seven_days", 3 }, { "m_hundred", 40 },
-                { "m_first_meeting", 0 } }) {
+        for (const auto& [id, progress] : std::vector<std::pair<std::string, std::int64_t>> {
+                 { "m_seven_days", 3 }, { "m_hundred", 40 }, { "m_first_meeting", 0 } }) {
             AppCore::MissionRow row;
             row.mID = id;
             row.progress = progress;
@@ -367,11 +366,11 @@ struct Run {
     RoomLibrary library;
     std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>();
     std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<RoomMainQueue>();
-    std::shared_ptr<CorvelleUI::SkinStyles> styles = std::make_shared<CorvelleUI::SkinStyles>(
-        AppCore::SkinCatalog::loadFromBundle(),
-        CorvelleUI::SkinStyles::bundleLoader(AppCore::ResourceBundle::folder(),
-            std::shared_ptr<const AppCore::ImageDecoding>(
-                &CorvelleUI::BrandMarble::imageDecoder(), [](const AppCore::ImageDecoding*) {})));
+    std::shared_ptr<CorvelleUI::SkinStyles> styles
+        = std::make_shared<CorvelleUI::SkinStyles>(AppCore::SkinCatalog::loadFromBundle(),
+            CorvelleUI::SkinStyles::bundleLoader(AppCore::ResourceBundle::folder(),
+                std::shared_ptr<const AppCore::ImageDecoding>(
+                    &CorvelleUI::BrandMarble::imageDecoder(), [](const AppCore::ImageDecoding*) {})));
     std::shared_ptr<RoomViewModel> room;
     std::string pageSource = fmt::format("/tmp/corvelle-room-bench-page-{}.qml", ::getpid());
     std::string staticSource = fmt::format("/tmp/corvelle-room-bench-static-{}.qml", ::getpid());
@@ -531,7 +530,8 @@ template <class Change> bool roomNextFrame(QQuickView& view, Change&& change)
 std::unique_ptr<QQuickView> roomPage(Run& r)
 {
     auto view = r.view();
-    view->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(r.room.get())) } });
+    view->setInitialProperties(
+        { { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(r.room.get())) } });
     return view;
 }
 
@@ -748,7 +748,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kSecond);
     }
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-28s %14s %8s\n", "form", "median (ms)", "ratio");
     for (const auto& form : forms) {
@@ -765,5 +765,5 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
     processRun.end();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

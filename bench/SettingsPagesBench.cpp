@@ -24,6 +24,7 @@
 #include "CorvelleUI/Settings/MicSettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
 #include "CorvelleUI/Settings/ShareVisibility.h"
+#include "FailingRuns.h"
 #include "QuickDesktop.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/MemoryStore.h"
@@ -144,7 +145,7 @@ struct SettingsModels {
         hotkey = std::make_unique<CorvelleUI::HotkeySettingsModel>(CorvelleUI::HotkeySettingsModel::Services {
             .flags = flags,
             .writer = CorvelleUI::SettingsWriter(saves),
-            .onApplyTalk = [](DictationCore::HoldKey) { },
+            .onApplyTalk = [](DictationCore::HoldKey) {},
             .onApplyZibbo = [](DictationCore::ZibboChord) { return true; },
         });
         mic = std::make_unique<CorvelleUI::MicSettingsModel>(CorvelleUI::MicSettingsModel::Services {
@@ -155,7 +156,7 @@ struct SettingsModels {
                 },
             .defaultDeviceName = [] { return std::optional<std::string>("Built-in Audio"); },
             .hasEverReadDevices = [] { return true; },
-            .subscribe = [](std::function<void()>) { },
+            .subscribe = [](std::function<void()>) {},
             .settings = settings,
             .writer = CorvelleUI::SettingsWriter(saves),
         });
@@ -164,7 +165,7 @@ struct SettingsModels {
         share = std::make_unique<CorvelleUI::ShareVisibilityModel>(
             [flags = flags](const char* key) { return flags->isFlagSet(key); },
             [flags = flags](const char* key, bool on) { on ? flags->setFlag(key) : flags->clearFlag(key); },
-            [](bool) { });
+            [](bool) {});
         shell->showSettingsSection(CorvelleUI::SettingsSection::general);
         page = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
             .shell = shell.get(),
@@ -180,17 +181,17 @@ struct SettingsModels {
             .microphoneGranted = [] { return true; },
             .accessibilityGranted = [] { return true; },
         });
-        for (QObject* model : { static_cast<QObject*>(shell.get()), static_cast<QObject*>(hotkey.get()),
-                 static_cast<QObject*>(mic.get()), static_cast<QObject*>(radar.get()),
-                 static_cast<QObject*>(live.get()), static_cast<QObject*>(share.get()),
-                 static_cast<QObject*>(page.get()) }) {
+        for (QObject* model :
+            { static_cast<QObject*>(shell.get()), static_cast<QObject*>(hotkey.get()), static_cast<QObject*>(mic.get()),
+                static_cast<QObject*>(radar.get()), static_cast<QObject*>(live.get()),
+                static_cast<QObject*>(share.get()), static_cast<QObject*>(page.get()) }) {
             QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
         }
     }
     ~SettingsModels()
     {
         page.reset();
-        saves->sync([] { });
+        saves->sync([] {});
     }
 };
 
@@ -381,7 +382,6 @@ void BM_SettingsSectionSwitchFloor(benchmark::State& state)
     }
 }
 
-
 #define SETTINGS_FIGURES(name)                                                                                         \
     BENCHMARK(name)                                                                                                    \
         ->Unit(benchmark::kMillisecond)                                                                                \
@@ -404,9 +404,10 @@ SETTINGS_FIGURES(BM_SettingsSectionSwitchFloor);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     settingsRun().engine.reset();
     settingsRun().application.reset();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

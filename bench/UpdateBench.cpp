@@ -27,6 +27,7 @@
 
 #include "CorvelleApp/Updates/UpdateInstaller.h"
 #include "CorvelleApp/Updates/UpdateSignature.h"
+#include "FailingRuns.h"
 #include "LocalHttplibServer.h"
 #include "MedianCollector.h"
 #include "Support/CurlHttpTransport.h"
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
     }
     server(); // the artifact made and resident before the first measurement
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = reporter.medians.find("BM_UpdateDownload");
     const auto floor = reporter.medians.find("BM_FloorCurlHashingAsItWrites");
     if (ours != reporter.medians.end() && floor != reporter.medians.end()) {
@@ -237,5 +238,5 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::remove_all(folder(), error);
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }
