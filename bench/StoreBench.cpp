@@ -6,10 +6,11 @@
 // texts as SQLite gives them (the generated library holds well-formed UTF-8 only, so the store's
 // check of every text changes nothing here), kinds and moods as their stored texts, dates as
 // their stored seconds, the highlights parsed with nlohmann::json; it writes them with the raw
-// texts of the kinds and moods switched on by hand. Before the runs each floor's rows, decoded
-// with the app's routines, are checked to be exactly what the store returns, and a recording the
-// floor saves to be stored column for column as the store stores it. After the runs a table
-// gives each operation's median and its ratio to the floor's.
+// texts of the kinds and moods switched on by hand and the texts bound in place, not copied.
+// Before the runs each floor's rows, decoded with the app's routines, are checked to be exactly
+// what the store returns, and a recording the floor saves to be stored column for column as the
+// store stores it. After the runs a table gives each operation's median and its ratio to the
+// floor's.
 //
 // The searches (limit 20; three words of middling frequency, three everyday ones, three of the
 // rarest) have as floor the least work that gives their rows and snippets: the match expression
@@ -88,9 +89,10 @@ public:
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
+    // Not copied: `value` must stay alive and unchanged until the statement has stepped.
     void text(int position, const std::string& value)
     {
-        sqlite3_bind_text(statement, position, value.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, position, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     }
     void optionalText(int position, const std::optional<std::string>& value)
     {
@@ -201,7 +203,10 @@ void bindRecordingByHand(RawStatement& statement, const Recording& recording)
     std::optional<std::string> highlights;
     if (recording.highlights)
         highlights = nlohmann::json(*recording.highlights).dump();
-    statement.optionalText(17, highlights);
+    if (highlights) // made here, so copied
+        sqlite3_bind_text(s, 17, highlights->data(), static_cast<int>(highlights->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(s, 17);
     statement.optionalText(18, recording.liveNotes);
 }
 
@@ -462,7 +467,8 @@ struct Library {
             if (!same)
                 throw std::logic_error(std::string("the floor differs from the store: ") + what);
         };
-        require(store->recordingPage({ .limit = pageSize }) == asRecordings(floor->newestPage(pageSize)), "newest page");
+        require(
+            store->recordingPage({ .limit = pageSize }) == asRecordings(floor->newestPage(pageSize)), "newest page");
         const auto latestNote = floor->latest(Recording::Kind::note);
         require(latestNote && store->latestRecording(Recording::Kind::note) == asRecording(*latestNote), "latest note");
         const auto after = store->recordingPage({ .after = middle, .limit = pageSize });
@@ -488,8 +494,8 @@ struct Library {
         const std::string storeID = recording.id;
         recording.id += "-floor";
         floor->saveRecording(recording);
-        RawStatement read(floorConnection,
-            (std::string("SELECT ") + recordingColumns + " FROM recordings WHERE id = ?1;").c_str());
+        RawStatement read(
+            floorConnection, (std::string("SELECT ") + recordingColumns + " FROM recordings WHERE id = ?1;").c_str());
         const auto columns = [&](const std::string& id) {
             sqlite3_reset(read.statement);
             read.text(1, id);
@@ -498,9 +504,9 @@ struct Library {
             for (int column = 1; column < sqlite3_column_count(read.statement); ++column) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read.statement, column));
                 values.emplace_back(sqlite3_column_type(read.statement, column),
-                    bytes == nullptr ? std::string()
-                                     : std::string(bytes, static_cast<std::size_t>(
-                                                              sqlite3_column_bytes(read.statement, column))));
+                    bytes == nullptr
+                        ? std::string()
+                        : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(read.statement, column))));
             }
             return values;
         };

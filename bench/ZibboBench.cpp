@@ -30,8 +30,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -142,8 +142,8 @@ struct BareOutcome {
 // "[(kind) title — DD Mon YYYY]" over its snippet, the entries a blank line apart.
 BareOutcome bareSearchTool(const std::string& argumentsText, Bench::BareSearch& search)
 {
-    static constexpr std::array<const char*, 12> months { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
-        "Sep", "Oct", "Nov", "Dec" };
+    static constexpr std::array<const char*, 12> months { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+        "Oct", "Nov", "Dec" };
     const auto arguments = nlohmann::json::parse(argumentsText, nullptr, false);
     std::string_view query;
     int limit = searchLimit;
@@ -197,7 +197,8 @@ void verifyTheFloorGivesTheToolsOutcome()
     if (tool.hits.size() != static_cast<std::size_t>(searchLimit) || !Bench::sameHits(floor.hits, tool.hits))
         throw std::logic_error("the floor's search differs from the tool's");
     if (floor.text != tool.text)
-        throw std::logic_error("the floor's result text differs from the tool's:\n" + floor.text + "\n---\n" + tool.text);
+        throw std::logic_error(
+            "the floor's result text differs from the tool's:\n" + floor.text + "\n---\n" + tool.text);
 }
 
 void searchTool(benchmark::State& state)
