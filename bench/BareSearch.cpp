@@ -3,9 +3,8 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
-#include <string_view>
 
-#include "Store/SQLiteStatement.h"
+#include "AppCore/Recording.h"
 
 namespace Bench {
 
@@ -17,17 +16,55 @@ void check(int result, sqlite3* db, int expected = SQLITE_OK)
         throw std::runtime_error(db != nullptr ? sqlite3_errmsg(db) : "sqlite3 failed");
 }
 
-// Checked for well-formed UTF-8 on the way out, as every text the store hands out is.
 std::string columnText(sqlite3_stmt* statement, int column)
 {
-    const auto* bytes = sqlite3_column_text(statement, column);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (bytes == nullptr)
         return {};
-    return Store::repairedUtf8(std::string_view(
-        reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 } // namespace
+
+std::string bareMatchExpression(std::string_view words)
+{
+    std::string expression;
+    expression.reserve(words.size() + 16);
+    std::size_t start = 0;
+    while (start < words.size()) {
+        auto end = words.find(' ', start);
+        if (end == std::string_view::npos)
+            end = words.size();
+        if (end > start) {
+            if (!expression.empty())
+                expression += " OR ";
+            expression += '"';
+            for (const char c : words.substr(start, end - start)) {
+                if (c == '"')
+                    expression += '"';
+                expression += c;
+            }
+            expression += '"';
+        }
+        start = end + 1;
+    }
+    return expression;
+}
+
+bool sameHits(const std::vector<BareHit>& floor, const std::vector<Store::SearchHit>& searcher)
+{
+    if (floor.size() != searcher.size())
+        return false;
+    for (std::size_t i = 0; i < floor.size(); ++i) {
+        const auto& bare = floor[i];
+        const auto& hit = searcher[i];
+        if (bare.id != hit.recordingID || AppCore::recordingKindFromString(bare.kind) != hit.kind
+            || Support::Date::fromSecondsSince1970(bare.createdAt) != hit.createdAt || bare.title != hit.title
+            || bare.snippet != hit.snippet)
+            return false;
+    }
+    return true;
+}
 
 BareSearch::BareSearch(const std::string& path)
 {
@@ -48,18 +85,19 @@ BareSearch::~BareSearch()
     sqlite3_close(db_);
 }
 
-std::vector<Store::SearchHit> BareSearch::hits(const std::string& expression, std::int64_t limit)
+std::vector<BareHit> BareSearch::hits(const std::string& expression, std::int64_t limit)
 {
     sqlite3_reset(statement_);
-    sqlite3_bind_text(statement_, 1, expression.c_str(), -1, SQLITE_TRANSIENT);
+    // Not copied: the expression outlives the steps, and the next call binds again before it steps.
+    sqlite3_bind_text(statement_, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
     sqlite3_bind_int64(statement_, 2, limit);
-    std::vector<Store::SearchHit> hits;
+    std::vector<BareHit> hits;
     int result;
     while ((result = sqlite3_step(statement_)) == SQLITE_ROW) {
-        hits.push_back(Store::SearchHit {
+        hits.push_back(BareHit {
             columnText(statement_, 0),
-            AppCore::recordingKindFromString(columnText(statement_, 1)).value_or(AppCore::Recording::Kind::dictation),
-            Support::Date::fromSecondsSince1970(sqlite3_column_double(statement_, 2)),
+            columnText(statement_, 1),
+            sqlite3_column_double(statement_, 2),
             sqlite3_column_type(statement_, 3) == SQLITE_NULL ? std::nullopt : std::optional(columnText(statement_, 3)),
             columnText(statement_, 4),
         });

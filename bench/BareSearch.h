@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Store/RecordingSearching.h"
@@ -11,12 +13,30 @@ struct sqlite3_stmt;
 
 namespace Bench {
 
+// One hit as the floor reads it: the columns as SQLite hands them over, nothing decoded.
+struct BareHit {
+    std::string id;
+    std::string kind; // the stored raw text
+    double createdAt = 0; // seconds since 1970, as stored
+    std::optional<std::string> title;
+    std::string snippet;
+};
+
+// The FTS5 expression that finds any of `words` (separated by spaces): each word a string, an
+// embedded double quote doubled, the strings joined with " OR ".
+std::string bareMatchExpression(std::string_view words);
+
+// Whether the floor's hits are the searcher's, field by field, texts byte for byte. For the
+// check before the runs, which may decode what the floor leaves as stored.
+bool sameHits(const std::vector<BareHit>& floor, const std::vector<Store::SearchHit>& searcher);
+
 // The floor of the assistant's search on the generated library: the least work that gives its
 // rows and snippets, done bare with the sqlite3 C API on a connection of its own, the statement
 // prepared once. One pass over the full-text index's matches from the highest rowid down,
 // joined to the recordings by rowid, a snippet made for each row taken and the pass stopped at
 // the limit. It gives the search's rows only where rowid order is creation order, as in the
 // generated library (stored oldest first, in distinct times): the caller checks that it does.
+// The texts are taken as SQLite gives them: the generated library holds well-formed UTF-8 only.
 class BareSearch {
 public:
     // Opens its own connection to the database at `path`; throws std::runtime_error.
@@ -26,7 +46,7 @@ public:
     BareSearch& operator=(const BareSearch&) = delete;
 
     // The newest `limit` recordings that `expression` (an FTS5 expression) matches.
-    std::vector<Store::SearchHit> hits(const std::string& expression, std::int64_t limit);
+    std::vector<BareHit> hits(const std::string& expression, std::int64_t limit);
 
 private:
     sqlite3* db_ = nullptr;

@@ -2,19 +2,25 @@
 // through the store's public calls (its lock, its statements, its row codec), and once as the
 // floor — the best way to do the same work by hand with the sqlite3 C API: the best query
 // found for it on the same indexes, its statement prepared once and reset for each call, on a
-// connection of its own, the rows decoded into the same values (texts checked for well-formed
-// UTF-8 with the store's one text routine, as the store's contract asks). Before the runs each floor is
-// checked to return exactly what the store returns. After the runs a table gives each
-// operation's median and its ratio to the floor's.
+// connection of its own, calling none of the app's code. The floor reads rows into plain values:
+// texts as SQLite gives them (the generated library holds well-formed UTF-8 only, so the store's
+// check of every text changes nothing here), kinds and moods as their stored texts, dates as
+// their stored seconds, the highlights parsed with nlohmann::json; it writes them with the raw
+// texts of the kinds and moods switched on by hand and the texts bound in place, not copied.
+// Before the runs each floor's rows, decoded with the app's routines, are checked to be exactly
+// what the store returns, and a recording the floor saves to be stored column for column as the
+// store stores it. After the runs a table gives each operation's median and its ratio to the
+// floor's.
 //
 // The searches (limit 20; three words of middling frequency, three everyday ones, three of the
-// rarest) have as floor the least work that gives their rows and snippets: one pass over the
-// full-text matches in rowid order (BareSearch.h), which gives them here because the library is
-// stored in the order it was made. The searcher cannot take that for granted: a synced library
-// is stored in any order. It checks it against the creation-time index, and keeps what it read
-// there while the library is unchanged, so after a search's first repetition the figures are of
-// a search of an unchanged library; the first search after a write reads that stretch of the
-// index again.
+// rarest) have as floor the least work that gives their rows and snippets: the match expression
+// written out bare (each word a quoted string, joined with OR; checked to be the searcher's) and
+// one pass over the full-text matches in rowid order (BareSearch.h), which gives them here
+// because the library is stored in the order it was made. The searcher cannot take that for
+// granted: a synced library is stored in any order. It checks it against the creation-time
+// index, and keeps what it read there while the library is unchanged, so after a search's first
+// repetition the figures are of a search of an unchanged library; the first search after a
+// write reads that stretch of the index again.
 //
 // The library is built once per process in a scratch folder (under $TMPDIR: on a tmpfs such as
 // /dev/shm the write benchmarks measure the work rather than the disk's sync time) and removed
@@ -44,11 +50,11 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "AppCore/Recording.h"
 #include "Store/RecordingSearcher.h"
-#include "Store/SQLiteStatement.h"
 #include "Store/SQLiteStore.h"
-#include "Support/Json.h"
 
 #include "BareSearch.h"
 #include "GeneratedLibrary.h"
@@ -83,9 +89,10 @@ public:
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
+    // Not copied: `value` must stay alive and unchanged until the statement has stepped.
     void text(int position, const std::string& value)
     {
-        sqlite3_bind_text(statement, position, value.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, position, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     }
     void optionalText(int position, const std::optional<std::string>& value)
     {
@@ -95,25 +102,19 @@ public:
             sqlite3_bind_null(statement, position);
     }
 
-    // Checked for well-formed UTF-8 on the way out (ill-formed sequences replaced by U+FFFD), as
-    // every text the store hands out is: the file may hold texts another program wrote.
+    // As SQLite gives it: the generated library holds well-formed UTF-8 only.
     std::string columnText(int column) const
     {
-        const auto* bytes = sqlite3_column_text(statement, column);
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         if (bytes == nullptr)
             return {};
-        return Store::repairedUtf8(std::string_view(
-            reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+        return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
     }
     std::optional<std::string> columnOptionalText(int column) const
     {
         if (sqlite3_column_type(statement, column) == SQLITE_NULL)
             return std::nullopt;
         return columnText(column);
-    }
-    Support::Date columnDate(int column) const
-    {
-        return Support::Date::fromSecondsSince1970(sqlite3_column_double(statement, column));
     }
 
     sqlite3* db;
@@ -144,20 +145,56 @@ const std::string pageAfterSQL = std::string("SELECT ") + recordingColumns
 const std::string allSQL
     = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC, id DESC;";
 
+// The raw texts of the kinds and moods, as the schema keeps them.
+const char* kindText(Recording::Kind kind)
+{
+    switch (kind) {
+    case Recording::Kind::dictation:
+        return "dictation";
+    case Recording::Kind::call:
+        return "call";
+    case Recording::Kind::note:
+        return "note";
+    }
+    throw std::logic_error("unknown kind");
+}
+
+const char* moodText(AppCore::Mood mood)
+{
+    switch (mood) {
+    case AppCore::Mood::neutral:
+        return "neutral";
+    case AppCore::Mood::up:
+        return "up";
+    case AppCore::Mood::heavy:
+        return "heavy";
+    }
+    throw std::logic_error("unknown mood");
+}
+
+// A date as the REAL seconds the schema keeps.
+double seconds(const Support::Date& date)
+{
+    return static_cast<double>(date.microsecondsSince1970()) / 1e6;
+}
+
 void bindRecordingByHand(RawStatement& statement, const Recording& recording)
 {
     sqlite3_stmt* s = statement.statement;
     statement.text(1, recording.id);
-    statement.text(2, AppCore::toString(recording.kind));
+    sqlite3_bind_text(s, 2, kindText(recording.kind), -1, SQLITE_STATIC);
     statement.optionalText(3, recording.audioRef);
     statement.text(4, recording.transcript);
     statement.optionalText(5, recording.rawTranscript);
     sqlite3_bind_double(s, 6, recording.durationSeconds);
-    sqlite3_bind_double(s, 7, recording.createdAt.secondsSince1970());
+    sqlite3_bind_double(s, 7, seconds(recording.createdAt));
     statement.optionalText(8, recording.appTarget);
     statement.optionalText(9, recording.modeUsed);
-    statement.optionalText(10, recording.mood ? std::optional(AppCore::toString(*recording.mood)) : std::nullopt);
-    sqlite3_bind_double(s, 11, recording.updatedAt.secondsSince1970());
+    if (recording.mood)
+        sqlite3_bind_text(s, 10, moodText(*recording.mood), -1, SQLITE_STATIC);
+    else
+        sqlite3_bind_null(s, 10);
+    sqlite3_bind_double(s, 11, seconds(recording.updatedAt));
     statement.optionalText(12, recording.title);
     statement.optionalText(13, recording.summary);
     statement.optionalText(14, recording.notes);
@@ -165,41 +202,99 @@ void bindRecordingByHand(RawStatement& statement, const Recording& recording)
     statement.optionalText(16, recording.lensID);
     std::optional<std::string> highlights;
     if (recording.highlights)
-        highlights = Support::Json::compact(Support::Json::json(*recording.highlights));
-    statement.optionalText(17, highlights);
+        highlights = nlohmann::json(*recording.highlights).dump();
+    if (highlights) // made here, so copied
+        sqlite3_bind_text(s, 17, highlights->data(), static_cast<int>(highlights->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(s, 17);
     statement.optionalText(18, recording.liveNotes);
 }
 
-Recording decodeRecordingByHand(const RawStatement& row)
+// A recording as the floor reads it: the texts as stored, the kind and mood as their raw texts,
+// the dates as their REAL seconds; only the highlights' JSON is parsed.
+struct BareRecording {
+    std::string id;
+    std::string kind;
+    std::optional<std::string> audioRef;
+    std::string transcript;
+    std::optional<std::string> rawTranscript;
+    double durationSeconds = 0;
+    double createdAt = 0;
+    std::optional<std::string> appTarget;
+    std::optional<std::string> modeUsed;
+    std::optional<std::string> mood;
+    double updatedAt = 0;
+    std::optional<std::string> title;
+    std::optional<std::string> summary;
+    std::optional<std::string> notes;
+    std::optional<std::string> folderID;
+    std::optional<std::string> lensID;
+    std::optional<std::vector<std::int64_t>> highlights;
+    std::optional<std::string> liveNotes;
+};
+
+BareRecording decodeRecordingByHand(const RawStatement& row)
 {
-    std::optional<AppCore::Mood> mood;
-    if (auto text = row.columnOptionalText(9))
-        mood = AppCore::moodFromString(*text);
     std::optional<std::vector<std::int64_t>> highlights;
     if (auto text = row.columnOptionalText(16)) {
-        if (auto json = Support::Json::parse(*text); json && json->is_array())
-            highlights = json->get<std::vector<std::int64_t>>();
+        if (auto json = nlohmann::json::parse(*text, nullptr, false); json.is_array())
+            highlights = json.get<std::vector<std::int64_t>>();
     }
-    return Recording {
+    return BareRecording {
         .id = row.columnText(0),
-        .kind = AppCore::recordingKindFromString(row.columnText(1)).value_or(Recording::Kind::dictation),
+        .kind = row.columnText(1),
         .audioRef = row.columnOptionalText(2),
         .transcript = row.columnText(3),
         .rawTranscript = row.columnOptionalText(4),
         .durationSeconds = sqlite3_column_double(row.statement, 5),
-        .createdAt = row.columnDate(6),
+        .createdAt = sqlite3_column_double(row.statement, 6),
         .appTarget = row.columnOptionalText(7),
         .modeUsed = row.columnOptionalText(8),
+        .mood = row.columnOptionalText(9),
+        .updatedAt = sqlite3_column_double(row.statement, 10),
         .title = row.columnOptionalText(11),
         .summary = row.columnOptionalText(12),
         .notes = row.columnOptionalText(13),
-        .mood = mood,
-        .updatedAt = row.columnDate(10),
         .folderID = row.columnOptionalText(14),
         .lensID = row.columnOptionalText(15),
         .highlights = std::move(highlights),
         .liveNotes = row.columnOptionalText(17),
     };
+}
+
+// The floor's row as the store's value, for the check before the runs: decoded with the app's
+// own routines, which the floor itself never calls.
+Recording asRecording(const BareRecording& row)
+{
+    return Recording {
+        .id = row.id,
+        .kind = AppCore::recordingKindFromString(row.kind).value_or(Recording::Kind::dictation),
+        .audioRef = row.audioRef,
+        .transcript = row.transcript,
+        .rawTranscript = row.rawTranscript,
+        .durationSeconds = row.durationSeconds,
+        .createdAt = Support::Date::fromSecondsSince1970(row.createdAt),
+        .appTarget = row.appTarget,
+        .modeUsed = row.modeUsed,
+        .title = row.title,
+        .summary = row.summary,
+        .notes = row.notes,
+        .mood = row.mood ? AppCore::moodFromString(*row.mood) : std::nullopt,
+        .updatedAt = Support::Date::fromSecondsSince1970(row.updatedAt),
+        .folderID = row.folderID,
+        .lensID = row.lensID,
+        .highlights = row.highlights,
+        .liveNotes = row.liveNotes,
+    };
+}
+
+std::vector<Recording> asRecordings(const std::vector<BareRecording>& rows)
+{
+    std::vector<Recording> recordings;
+    recordings.reserve(rows.size());
+    for (const auto& row : rows)
+        recordings.push_back(asRecording(row));
+    return recordings;
 }
 
 // A statement prepared once, reset and cleared for every use.
@@ -220,9 +315,9 @@ private:
     RawStatement raw;
 };
 
-std::vector<Recording> readByHand(RawStatement& statement)
+std::vector<BareRecording> readByHand(RawStatement& statement)
 {
-    std::vector<Recording> recordings;
+    std::vector<BareRecording> recordings;
     int result;
     while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW)
         recordings.push_back(decodeRecordingByHand(statement));
@@ -242,33 +337,33 @@ struct Floor {
     {
     }
 
-    std::vector<Recording> newestPage(std::int64_t limit)
+    std::vector<BareRecording> newestPage(std::int64_t limit)
     {
         auto& statement = newest.fresh();
         sqlite3_bind_int64(statement.statement, 1, limit);
         return readByHand(statement);
     }
 
-    std::optional<Recording> latest(Recording::Kind kind)
+    std::optional<BareRecording> latest(Recording::Kind kind)
     {
         auto& statement = latestOfKind.fresh();
-        statement.text(1, AppCore::toString(kind));
+        sqlite3_bind_text(statement.statement, 1, kindText(kind), -1, SQLITE_STATIC);
         auto rows = readByHand(statement);
         if (rows.empty())
             return std::nullopt;
         return std::move(rows.front());
     }
 
-    std::vector<Recording> after(const Store::RecordingPageCursor& cursor, std::int64_t limit)
+    std::vector<BareRecording> after(const Store::RecordingPageCursor& cursor, std::int64_t limit)
     {
         auto& statement = pageAfter.fresh();
         sqlite3_bind_int64(statement.statement, 1, limit);
-        sqlite3_bind_double(statement.statement, 2, cursor.createdAt.secondsSince1970());
+        sqlite3_bind_double(statement.statement, 2, seconds(cursor.createdAt));
         statement.text(3, cursor.id);
         return readByHand(statement);
     }
 
-    std::vector<Recording> everything() { return readByHand(all.fresh()); }
+    std::vector<BareRecording> everything() { return readByHand(all.fresh()); }
 
     void saveRecording(const Recording& recording)
     {
@@ -321,7 +416,7 @@ struct Library {
         commonQuery = words.word(12) + " " + words.word(14) + " " + words.word(0);
         rareQuery = words.word(3997) + " " + words.word(3998) + " " + words.word(3999);
         const auto all = floor->everything();
-        middle = { all[all.size() / 2].createdAt, all[all.size() / 2].id };
+        middle = { Support::Date::fromSecondsSince1970(all[all.size() / 2].createdAt), all[all.size() / 2].id };
         verifyTheFloorReturnsTheSameValues();
         warmUpWrites();
     }
@@ -372,16 +467,50 @@ struct Library {
             if (!same)
                 throw std::logic_error(std::string("the floor differs from the store: ") + what);
         };
-        require(store->recordingPage({ .limit = pageSize }) == floor->newestPage(pageSize), "newest page");
-        require(store->latestRecording(Recording::Kind::note) == floor->latest(Recording::Kind::note), "latest note");
+        require(
+            store->recordingPage({ .limit = pageSize }) == asRecordings(floor->newestPage(pageSize)), "newest page");
+        const auto latestNote = floor->latest(Recording::Kind::note);
+        require(latestNote && store->latestRecording(Recording::Kind::note) == asRecording(*latestNote), "latest note");
         const auto after = store->recordingPage({ .after = middle, .limit = pageSize });
-        require(after.size() == pageSize && after == floor->after(middle, pageSize), "page after a row");
-        require(store->allRecordings().size() == floor->everything().size(), "whole listing");
+        require(after.size() == pageSize && after == asRecordings(floor->after(middle, pageSize)), "page after a row");
+        require(store->allRecordings() == asRecordings(floor->everything()), "whole listing");
         for (const auto* words : { &query, &commonQuery, &rareQuery }) {
-            const auto expression = Store::RecordingSearcher::ftsExpression(*words);
+            const auto expression = Bench::bareMatchExpression(*words);
+            require(expression == Store::RecordingSearcher::ftsExpression(*words), "match expression");
             const auto hits = searcher->search(*words, std::nullopt, std::nullopt, searchLimit);
-            require(hits.size() == searchLimit && hits == bareSearch->hits(*expression, searchLimit), "search hits");
+            require(hits.size() == searchLimit && Bench::sameHits(bareSearch->hits(expression, searchLimit), hits),
+                "search hits");
         }
+        require(savesTheSameRow(), "saved row");
+    }
+
+    // Whether a recording saved by the floor is stored as the store stores it, column by column
+    // (types and bytes), but for its id. Adds two recordings newer than the rest.
+    bool savesTheSameRow()
+    {
+        WordSource source(17);
+        Recording recording = nextRecording(source);
+        store->saveRecording(recording);
+        const std::string storeID = recording.id;
+        recording.id += "-floor";
+        floor->saveRecording(recording);
+        RawStatement read(
+            floorConnection, (std::string("SELECT ") + recordingColumns + " FROM recordings WHERE id = ?1;").c_str());
+        const auto columns = [&](const std::string& id) {
+            sqlite3_reset(read.statement);
+            read.text(1, id);
+            check(sqlite3_step(read.statement), floorConnection, SQLITE_ROW);
+            std::vector<std::pair<int, std::string>> values;
+            for (int column = 1; column < sqlite3_column_count(read.statement); ++column) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read.statement, column));
+                values.emplace_back(sqlite3_column_type(read.statement, column),
+                    bytes == nullptr
+                        ? std::string()
+                        : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(read.statement, column))));
+            }
+            return values;
+        };
+        return columns(storeID) == columns(recording.id);
     }
 
     // A new recording, later than every other.
@@ -507,9 +636,9 @@ template <std::string Library::*words> void searchFloor(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state) {
-        // The floor builds the same match expression from the same words.
-        const auto expression = Store::RecordingSearcher::ftsExpression(lib.*words);
-        benchmark::DoNotOptimize(lib.bareSearch->hits(*expression, searchLimit));
+        // The floor builds the same match expression from the same words, bare.
+        const auto expression = Bench::bareMatchExpression(lib.*words);
+        benchmark::DoNotOptimize(lib.bareSearch->hits(expression, searchLimit));
     }
 }
 

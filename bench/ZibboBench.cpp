@@ -1,10 +1,14 @@
 // The assistant on a generated library of 100 000 recordings (the store benchmark's generator).
 //
 // SearchTool: `search_recordings` through the tool, from the model's arguments text to the
-// result text, beside its floor in the same run: the same words and limit searched bare, in the
-// least work that gives the search's rows and snippets (one pass over the full-text matches in
-// rowid order, BareSearch.h), checked before the runs to give the tool's hits. Goal: within
-// 1.3x of the floor.
+// result text, beside its floor in the same run, which calls none of the app's code: the same
+// arguments parsed with nlohmann::json, the query trimmed of ASCII white space, its match
+// expression written out bare (each word a quoted string, joined with OR), the least work that
+// gives the search's rows and snippets (one pass over the full-text matches in rowid order,
+// BareSearch.h, the texts as SQLite gives them) and the same result text, each entry's day
+// written with localtime_r in the process's time zone. Before the runs the floor's expression
+// is checked to be the searcher's, and its hits and text to be the tool's. Goal: within 1.3x of
+// the floor.
 //
 // Turn: one whole turn of the engine over the real LiveTransport and curl against the local fake
 // of the chat API, which answers every call after a fixed 300 ms, scripted as a search, a
@@ -21,9 +25,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +41,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "BareSearch.h"
 #include "GeneratedLibrary.h"
@@ -110,12 +119,68 @@ struct Library {
         store = std::make_shared<Store::SQLiteStore>(path);
         searcher = std::make_shared<Store::RecordingSearcher>(store);
         bareSearch = std::make_unique<Bench::BareSearch>(path);
-        const auto expression = Store::RecordingSearcher::ftsExpression(searchWords());
-        if (bareSearch->hits(*expression, searchLimit)
-            != searcher->search(searchWords(), std::nullopt, std::nullopt, searchLimit))
-            throw std::logic_error("the floor's search differs from the searcher's");
+        if (Bench::bareMatchExpression(searchWords()) != Store::RecordingSearcher::ftsExpression(searchWords()))
+            throw std::logic_error("the floor's match expression differs from the searcher's");
     }
 };
+
+// The tool's arguments as a model would send them.
+const std::string& searchArguments()
+{
+    static const std::string arguments
+        = nlohmann::ordered_json { { "query", searchWords() }, { "limit", searchLimit } }.dump();
+    return arguments;
+}
+
+// What the floor hands back: the result text for the model and the hits.
+struct BareOutcome {
+    std::string text;
+    std::vector<Bench::BareHit> hits;
+};
+
+// `search_recordings` done bare: the arguments read, the search, and each hit written as
+// "[(kind) title — DD Mon YYYY]" over its snippet, the entries a blank line apart.
+BareOutcome bareSearchTool(const std::string& argumentsText, Bench::BareSearch& search)
+{
+    static constexpr std::array<const char*, 12> months { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+        "Oct", "Nov", "Dec" };
+    const auto arguments = nlohmann::json::parse(argumentsText, nullptr, false);
+    std::string_view query;
+    int limit = searchLimit;
+    if (arguments.is_object()) {
+        if (const auto found = arguments.find("query"); found != arguments.end() && found->is_string())
+            query = found->get_ref<const std::string&>();
+        if (const auto found = arguments.find("limit"); found != arguments.end() && found->is_number())
+            limit = static_cast<int>(std::clamp(found->get<double>(), 1.0, 20.0));
+    }
+    const auto first = query.find_first_not_of(" \t\n\r\f\v");
+    query = first == std::string_view::npos ? std::string_view() : query.substr(first);
+    query = query.substr(0, query.find_last_not_of(" \t\n\r\f\v") + 1);
+    if (query.empty())
+        return { "search_recordings needs a non-empty query.", {} };
+    BareOutcome outcome { {}, search.hits(Bench::bareMatchExpression(query), limit) };
+    for (const auto& hit : outcome.hits) {
+        if (!outcome.text.empty())
+            outcome.text += "\n\n";
+        const auto seconds = static_cast<std::time_t>(std::floor(hit.createdAt));
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        char day[24];
+        std::snprintf(day, sizeof day, "%02d %s %04d", local.tm_mday, months[static_cast<std::size_t>(local.tm_mon)],
+            local.tm_year + 1900);
+        outcome.text += "[(";
+        outcome.text += hit.kind;
+        outcome.text += ") ";
+        outcome.text += hit.title && !hit.title->empty() ? *hit.title : std::string("Untitled");
+        outcome.text += " — ";
+        outcome.text += day;
+        outcome.text += "]\n";
+        outcome.text += hit.snippet;
+    }
+    if (outcome.hits.empty())
+        outcome.text = "No matching recordings found.";
+    return outcome;
+}
 
 Library& library()
 {
@@ -123,12 +188,24 @@ Library& library()
     return instance;
 }
 
+// The comparison is only fair when the floor hands back what the tool does.
+void verifyTheFloorGivesTheToolsOutcome()
+{
+    auto& lib = library();
+    const auto tool = ZibboCore::ZibboTools::searchRecordings(searchArguments(), *lib.searcher);
+    const auto floor = bareSearchTool(searchArguments(), *lib.bareSearch);
+    if (tool.hits.size() != static_cast<std::size_t>(searchLimit) || !Bench::sameHits(floor.hits, tool.hits))
+        throw std::logic_error("the floor's search differs from the tool's");
+    if (floor.text != tool.text)
+        throw std::logic_error(
+            "the floor's result text differs from the tool's:\n" + floor.text + "\n---\n" + tool.text);
+}
+
 void searchTool(benchmark::State& state)
 {
     auto& lib = library();
-    const std::string arguments = Support::Json::json { { "query", searchWords() }, { "limit", searchLimit } }.dump();
     for (auto _ : state) {
-        auto outcome = ZibboCore::ZibboTools::searchRecordings(arguments, *lib.searcher);
+        auto outcome = ZibboCore::ZibboTools::searchRecordings(searchArguments(), *lib.searcher);
         benchmark::DoNotOptimize(outcome);
     }
 }
@@ -137,9 +214,8 @@ void searchFloor(benchmark::State& state)
 {
     auto& lib = library();
     for (auto _ : state) {
-        // The floor builds the same match expression from the same words.
-        const auto expression = Store::RecordingSearcher::ftsExpression(searchWords());
-        benchmark::DoNotOptimize(lib.bareSearch->hits(*expression, searchLimit));
+        auto outcome = bareSearchTool(searchArguments(), *lib.bareSearch);
+        benchmark::DoNotOptimize(outcome);
     }
 }
 
@@ -222,6 +298,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
 
     library(); // built before the first measurement
+    verifyTheFloorGivesTheToolsOutcome();
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
