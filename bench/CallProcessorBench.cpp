@@ -1,23 +1,28 @@
 // After-call processing of a one-hour two-track call against the local fake of the speech API,
 // which answers every request after a fixed delay; beside the floor: the same span uploads and
-// chat requests sent through the same transport on the fastest schedule it allows, every span
-// of both tracks in flight at once (as many workers as requests, up to 64, the transport itself
-// setting no bound), then the three chat requests. For reference, the schedule the processor
-// keeps to (four spans of one track at a time, the tracks one after the other, so as not to flood
-// a real service) is measured the same way. Counters: process_s, floor_s and x_floor (process_s
-// over floor_s, the goal being within twice), the four-at-a-time schedule's time, the processing
-// time as a share of the call's length, and the peak memory added beside its goal.
+// chat requests written bare and sent with libcurl's multi interface on one thread on the fastest
+// schedule the fake allows, every span of both tracks in flight at once (up to 64), then the
+// three chat requests, one after the other. The spans are the call's voiced spans, found before
+// the clock starts (the processor finds its own as it goes). Each upload's WAV is cut by hand (its
+// 44-byte header and the span's samples) straight into its multipart body. Before the clock
+// starts, every upload and chat body is checked to be byte for byte what the application's
+// transport sends for the same span or text (but for the multipart boundary, a fresh random one
+// of the same length in each).
+// For reference, the schedule the processor keeps to (four spans of one track at a time, the
+// tracks one after the other, so as not to flood a real service) is measured the same way.
+// Counters: process_s, floor_s and x_floor (process_s over floor_s, the goal being within twice),
+// the four-at-a-time schedule's time, the processing time as a share of the call's length, and
+// the peak memory added beside its goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CallPipeline/CallProcessor.h"
@@ -34,11 +39,12 @@
 #include "VoiceClient/APIKeyProviding.h"
 #include "VoiceClient/DirectOpenAIBackend.h"
 #include "VoiceClient/LiveTransport.h"
-#include "VoiceClient/VoiceTransportError.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "BareSpeechRequests.h"
 
 namespace {
 
@@ -98,37 +104,8 @@ struct SpanUpload {
     CallPipeline::VoicedSpan span;
 };
 
-// Uploads every span with `inFlight` workers, each taking the next span as soon as its request
-// is answered, so that many requests are in flight while spans remain.
-void sendSpans(VoiceClient::VoiceTransport& transport, const std::vector<SpanUpload>& uploads, std::size_t inFlight,
-    const AppCore::RoutingSignals& signals)
-{
-    std::atomic<std::size_t> next = 0;
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < std::min(inFlight, uploads.size()); ++i)
-        workers.emplace_back([&] {
-            for (auto index = next++; index < uploads.size(); index = next++) {
-                const auto& upload = uploads[index];
-                const auto wav = CallPipeline::CallTranscriber::spanWAV(
-                    upload.span.start, upload.span.end, *upload.pcm, sampleRate);
-                // A connection the local server dropped under the burst is sent again, as the
-                // processor's own retry would.
-                for (int attempt = 1;; ++attempt) {
-                    try {
-                        transport.transcribe(wav, signals, {});
-                        break;
-                    } catch (const VoiceClient::VoiceTransportError&) {
-                        if (attempt == 3)
-                            throw;
-                    }
-                }
-            }
-        });
-    for (auto& worker : workers)
-        worker.join();
-}
-
-std::vector<SpanUpload> uploadsOf(const std::vector<std::uint8_t>& pcm, const std::vector<CallPipeline::VoicedSpan>& spans)
+std::vector<SpanUpload> uploadsOf(
+    const std::vector<std::uint8_t>& pcm, const std::vector<CallPipeline::VoicedSpan>& spans)
 {
     std::vector<SpanUpload> uploads;
     for (const auto& span : spans)
@@ -136,11 +113,75 @@ std::vector<SpanUpload> uploadsOf(const std::vector<std::uint8_t>& pcm, const st
     return uploads;
 }
 
-void sendChats(VoiceClient::VoiceTransport& transport, const AppCore::RoutingSignals& signals)
+constexpr const char* chatText = "[00:00] You: words";
+
+// Uploads every span with at most `inFlight` requests on their way, the next span sent as soon as
+// a request is answered, each span's body cut when it is due.
+void sendSpans(BareSpeech::Client& client, const std::string& baseURL, const std::vector<SpanUpload>& uploads,
+    std::size_t inFlight)
 {
-    transport.polish("[00:00] You: words", {});
-    transport.summarize("[00:00] You: words", signals, std::nullopt, {});
-    transport.title("recap", {});
+    client.post(
+        uploads.size(), inFlight,
+        [&](std::size_t index) {
+            const auto& upload = uploads[index];
+            return BareSpeech::spanUpload(
+                baseURL, BareSpeech::newBoundary(), *upload.pcm, sampleRate, upload.span.start, upload.span.end);
+        },
+        [](std::size_t, std::string&& reply) { BareSpeech::transcriptionText(reply); });
+}
+
+void sendChats(BareSpeech::Client& client, const std::string& baseURL)
+{
+    for (const auto make : { &BareSpeech::polish, &BareSpeech::summary, &BareSpeech::title })
+        client.post(
+            1, 1, [&](std::size_t) { return make(baseURL, chatText); },
+            [](std::size_t, std::string&& reply) { BareSpeech::chatContent(reply); });
+}
+
+// Whether the floor's requests are those the application's transport sends: every span's upload
+// (address, fields and body, given the transport's own boundary) and the three chats, recorded
+// from a transport whose HTTP layer answers at once without a network.
+std::optional<std::string> floorDiffersFromTheTransport(
+    const std::string& baseURL, const std::vector<SpanUpload>& uploads, const AppCore::RoutingSignals& signals)
+{
+    Support::HttpRequest sent;
+    const Support::HttpTransport record = [&](const Support::HttpRequest& request, std::stop_token) {
+        sent = request;
+        return Support::HttpResponse { 200, {},
+            R"({"text":"words","choices":[{"message":{"role":"assistant","content":"words"}}]})" };
+    };
+    auto transport = VoiceClient::LiveTransport::create(
+        std::make_shared<VoiceClient::DirectOpenAIBackend>(
+            std::make_shared<VoiceClient::StaticKeyProvider>(std::string("sk-bench")), *Support::Url::parse(baseURL)),
+        { record, {} }, std::make_shared<Support::InlineExecutor>(), std::make_shared<Support::ManualClock>(), {});
+    const auto same = [&](const BareSpeech::Request& bare) {
+        return sent.method == "POST" && sent.url.string() == bare.url && sent.body == bare.body
+            && sent.headers
+            == Support::HttpHeaders { { "Authorization", "Bearer sk-bench" }, { "Content-Type", bare.contentType } };
+    };
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        const auto& upload = uploads[i];
+        transport->transcribe(
+            CallPipeline::CallTranscriber::spanWAV(upload.span.start, upload.span.end, *upload.pcm, sampleRate),
+            signals, {});
+        const auto contentType = sent.headers.value("Content-Type").value_or("");
+        const auto boundary = contentType.substr(contentType.find('=') + 1);
+        if (boundary.size() != BareSpeech::newBoundary().size())
+            return "the transport's boundary is not of the floor's length";
+        if (!same(
+                BareSpeech::spanUpload(baseURL, boundary, *upload.pcm, sampleRate, upload.span.start, upload.span.end)))
+            return "the upload of span " + std::to_string(i) + " differs";
+    }
+    transport->polish(chatText, {});
+    if (!same(BareSpeech::polish(baseURL, chatText)))
+        return std::string("the polish request differs");
+    transport->summarize(chatText, signals, std::nullopt, {});
+    if (!same(BareSpeech::summary(baseURL, chatText)))
+        return std::string("the summary request differs");
+    transport->title(chatText, {});
+    if (!same(BareSpeech::title(baseURL, chatText)))
+        return std::string("the title request differs");
+    return std::nullopt;
 }
 
 // The fake runs in a child process, so that what it keeps of every request is not counted in
@@ -211,33 +252,44 @@ void BM_OneHourCallAfterProcessing(benchmark::State& state)
     const auto systemSpans = CallPipeline::VoicedSpanFinder::spans(system, sampleRate);
     const double trackMB = static_cast<double>(mic.size()) / (1024 * 1024);
 
+    const std::string baseURL = "http://127.0.0.1:" + std::to_string(fake.port) + "/v1";
     auto curl = Support::CurlHttpTransport::create();
     auto backend = std::make_shared<VoiceClient::DirectOpenAIBackend>(
-        std::make_shared<VoiceClient::StaticKeyProvider>(std::string("sk-bench")),
-        *Support::Url::parse("http://127.0.0.1:" + std::to_string(fake.port) + "/v1"));
+        std::make_shared<VoiceClient::StaticKeyProvider>(std::string("sk-bench")), *Support::Url::parse(baseURL));
     auto transport = VoiceClient::LiveTransport::create(backend, { curl->transport(), curl->streamingTransport() },
         std::make_shared<Support::InlineExecutor>(), std::make_shared<Support::ManualClock>(), {});
     const AppCore::RoutingSignals signals { .mode = "call", .durationSeconds = callSeconds };
 
+    auto everySpan = uploadsOf(mic, micSpans);
+    for (const auto& upload : uploadsOf(system, systemSpans))
+        everySpan.push_back(upload);
+    if (auto difference = floorDiffersFromTheTransport(baseURL, everySpan, signals)) {
+        state.SkipWithError(("the floor's requests are not the transport's: " + *difference).c_str());
+        return;
+    }
+
     double floorSeconds = 0, fourAtATimeSeconds = 0, processSeconds = 0, peakAddedMB = 0;
     for (auto _ : state) {
         // Floor: the same uploads, every one in flight at once, and the three chat requests, from
-        // memory.
-        auto everySpan = uploadsOf(mic, micSpans);
-        for (const auto& upload : uploadsOf(system, systemSpans))
-            everySpan.push_back(upload);
-        auto start = Clock::now();
-        sendSpans(*transport, everySpan, 64, signals);
-        sendChats(*transport, signals);
-        floorSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // memory. Its client, and the connections it keeps, end before the processor starts.
+        try {
+            BareSpeech::Client client("Bearer sk-bench");
+            auto start = Clock::now();
+            sendSpans(client, baseURL, everySpan, 64);
+            sendChats(client, baseURL);
+            floorSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-        // The processor's own schedule, bare.
-        start = Clock::now();
-        const auto fourAtATime = static_cast<std::size_t>(CallPipeline::CallTranscriber::maxConcurrentSpans);
-        sendSpans(*transport, uploadsOf(mic, micSpans), fourAtATime, signals);
-        sendSpans(*transport, uploadsOf(system, systemSpans), fourAtATime, signals);
-        sendChats(*transport, signals);
-        fourAtATimeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            // The processor's own schedule, bare.
+            start = Clock::now();
+            const auto fourAtATime = static_cast<std::size_t>(CallPipeline::CallTranscriber::maxConcurrentSpans);
+            sendSpans(client, baseURL, uploadsOf(mic, micSpans), fourAtATime);
+            sendSpans(client, baseURL, uploadsOf(system, systemSpans), fourAtATime);
+            sendChats(client, baseURL);
+            fourAtATimeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        } catch (const std::exception& error) {
+            state.SkipWithError((std::string("the floor failed: ") + error.what()).c_str());
+            break;
+        }
 
         const auto folder = calls / "bench-call";
         std::filesystem::create_directories(folder);
@@ -260,7 +312,7 @@ void BM_OneHourCallAfterProcessing(benchmark::State& state)
 
         const double baseKB = statusKB("VmRSS:");
         resetPeak();
-        start = Clock::now();
+        const auto start = Clock::now();
         processor->process("bench-call", tracks, std::nullopt, std::nullopt, nullptr).wait();
         processSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         peakAddedMB = (statusKB("VmHWM:") - baseKB) / 1024;

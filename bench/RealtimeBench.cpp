@@ -1,13 +1,18 @@
 // Press-to-first-audio on a pooled realtime session, beside its floor (a bare websocket already
 // open sending the first chunk) and, for reference, a cold socket; and the cost of encoding and
 // sending audio beside the same write done bare; against a local peer whose session set-up
-// takes 150 ms, as a distant service's does. Goal: the pooled take within twice the floor. The idle
+// takes 150 ms, as a distant service's does. The floors resample with libsoxr called directly (the
+// capture path's rates and quality), write the append event as text with OpenSSL's base64 and send
+// it on a bare Beast websocket; before the clock starts, each checks that its events are byte for
+// byte those the product sends for the same chunks. Goal: the pooled take within twice the floor. The idle
 // drop case: the first take after the peer ended every idle socket, against the first take on
 // freshly warmed sessions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +20,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +31,8 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <openssl/evp.h>
+#include <soxr.h>
 #include <sys/types.h>
 
 #include "AppCore/Mode.h"
@@ -32,6 +41,7 @@
 #include "Support/Executor.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
+#include "Support/Resampler.h"
 #include "VoiceClient/LiveRealtimeTranscriber.h"
 #include "VoiceClient/RealtimeProtocol.h"
 #include "VoiceClient/RealtimeSessionPool.h"
@@ -126,6 +136,93 @@ std::vector<std::uint8_t> chunk(std::size_t frames)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7);
     return bytes;
+}
+
+// The floors' resampling and encoding of 48 kHz PCM16 capture, written bare: one libsoxr stream
+// at 48 to 24 kHz with the capture path's settings (high quality, float samples in and out), the
+// samples scaled by 1/32768 on the way in and, on the way out, scaled back, clamped and rounded to
+// the nearest value, ties to even; then the append event as text, its base64 by OpenSSL. Its
+// buffers are kept from chunk to chunk. One thread at a time.
+class BareAppendEncoder {
+public:
+    BareAppendEncoder()
+    {
+        soxr_error_t error = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        soxr_ = soxr_create(48000, 24000, 1, &error, &io, &quality, nullptr);
+        if (error || !soxr_)
+            throw std::runtime_error("soxr_create failed");
+    }
+    ~BareAppendEncoder() { soxr_delete(soxr_); }
+    BareAppendEncoder(const BareAppendEncoder&) = delete;
+    BareAppendEncoder& operator=(const BareAppendEncoder&) = delete;
+
+    // The append event of the stream's next chunk (a whole number of samples); valid until the
+    // next call.
+    const std::string& message(std::span<const std::uint8_t> pcm48k)
+    {
+        const std::size_t frames = pcm48k.size() / 2;
+        input_.resize(frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            std::int16_t sample;
+            std::memcpy(&sample, pcm48k.data() + i * 2, 2);
+            input_[i] = static_cast<float>(sample) * (1.0F / 32768);
+        }
+        output_.resize(frames / 2 + 64);
+        pcm_.clear();
+        std::size_t consumed = 0;
+        while (true) {
+            std::size_t taken = 0, produced = 0;
+            if (soxr_process(soxr_, input_.data() + consumed, frames - consumed, &taken, output_.data(), output_.size(),
+                    &produced))
+                throw std::runtime_error("soxr_process failed");
+            consumed += taken;
+            const std::size_t at = pcm_.size();
+            pcm_.resize(at + produced * 2);
+            for (std::size_t i = 0; i < produced; ++i) {
+                float scaled = output_[i] * 32768.0F;
+                scaled = scaled < -32768.0F ? -32768.0F : scaled > 32767.0F ? 32767.0F : scaled;
+                const auto sample = static_cast<std::int16_t>(std::lrint(scaled));
+                std::memcpy(pcm_.data() + at + i * 2, &sample, 2);
+            }
+            if (consumed == frames && produced < output_.size())
+                break;
+        }
+
+        static constexpr std::string_view head = R"({"type":"input_audio_buffer.append","audio":")";
+        static constexpr std::string_view tail = R"("})";
+        const std::size_t encoded = 4 * ((pcm_.size() + 2) / 3);
+        message_.resize(head.size() + encoded + 1); // EVP_EncodeBlock ends its text with a NUL
+        std::memcpy(message_.data(), head.data(), head.size());
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(message_.data() + head.size()), pcm_.data(),
+            static_cast<int>(pcm_.size()));
+        message_.resize(head.size() + encoded);
+        message_ += tail;
+        return message_;
+    }
+
+private:
+    soxr_t soxr_ = nullptr;
+    std::vector<float> input_;
+    std::vector<float> output_;
+    std::vector<std::uint8_t> pcm_;
+    std::string message_;
+};
+
+// Whether the bare encoder's events are those the product sends, chunk after chunk of one
+// stream: its resampler and its append event, from the first chunk, whose samples are still
+// partly inside the filter, to the steady state.
+bool bareAppendsMatchTheProduct(const std::vector<std::uint8_t>& audio)
+{
+    Support::Resampler resampler(48000, 24000);
+    BareAppendEncoder bare;
+    for (int i = 0; i < 50; ++i) {
+        auto pcm = resampler.processPCM16(audio);
+        if (bare.message(audio) != VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm)))
+            return false;
+    }
+    return true;
 }
 
 // The dictation road's realtime parts on one peer: the pool with both slots, the streaming
@@ -256,14 +353,18 @@ void BM_PressToFirstAudioCold(benchmark::State& state)
     pressToFirstAudio(state, Road::Sessions::cold);
 }
 // The floor of press-to-first-audio: a bare Beast websocket opened and greeted before the clock
-// starts, which sends the take's first chunk, resampled and encoded, as its only message. What
+// starts, which sends the take's first chunk, resampled and encoded bare, as its only message. What
 // the pooled session adds over it is the product's whole cost of starting a take.
 void BM_Floor_PressToFirstAudioBare(benchmark::State& state)
 {
     namespace beast = boost::beast;
-    Peer peer;
-    Support::Resampler resampler(48000, 24000);
     const auto audio = chunk(960);
+    if (!bareAppendsMatchTheProduct(audio)) {
+        state.SkipWithError("the floor's append events are not the product's");
+        return;
+    }
+    Peer peer;
+    BareAppendEncoder encoder;
     boost::asio::io_context io;
     const auto url = peer.server.url("/");
     beast::websocket::stream<beast::tcp_stream> bare(io);
@@ -275,8 +376,7 @@ void BM_Floor_PressToFirstAudioBare(benchmark::State& state)
     bare.text(true);
     for (auto _ : state) {
         const auto before = peer.appendCount();
-        auto pcm = resampler.processPCM16(audio);
-        bare.write(boost::asio::buffer(VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm))));
+        bare.write(boost::asio::buffer(encoder.message(audio)));
         peer.waitForAppends(before + 1);
     }
     boost::system::error_code ignored;
@@ -290,9 +390,13 @@ void BM_Floor_PressToFirstAudioBare(benchmark::State& state)
 void BM_Floor_PressToFirstAudioBareAfterSetUp(benchmark::State& state)
 {
     namespace beast = boost::beast;
-    Peer peer;
-    Support::Resampler resampler(48000, 24000);
     const auto audio = chunk(960);
+    if (!bareAppendsMatchTheProduct(audio)) {
+        state.SkipWithError("the floor's append events are not the product's");
+        return;
+    }
+    Peer peer;
+    BareAppendEncoder encoder;
     boost::asio::io_context io;
     const auto url = peer.server.url("/");
     boost::asio::ip::tcp::resolver resolver(io);
@@ -306,8 +410,7 @@ void BM_Floor_PressToFirstAudioBareAfterSetUp(benchmark::State& state)
         bare.text(true);
         const auto before = peer.appendCount();
         state.ResumeTiming();
-        auto pcm = resampler.processPCM16(audio);
-        bare.write(boost::asio::buffer(VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm))));
+        bare.write(boost::asio::buffer(encoder.message(audio)));
         peer.waitForAppends(before + 1);
         state.PauseTiming();
         boost::system::error_code ignored;
@@ -410,8 +513,9 @@ constexpr std::size_t appendsInFlight = 8;
 
 // One 20 ms chunk of 48 kHz capture resampled to 24 kHz, base64-encoded into an append message
 // and sent on an open socket: the caller's CPU time and that of the socket's own thread (which
-// writes the message), per chunk, beside the floor: the same resampling and message written by
-// the caller itself on a bare Beast websocket, with no thread between. The same peer, the same
+// writes the message), per chunk, beside the floor: the same resampling (libsoxr called directly)
+// and message (written as text, OpenSSL's base64) sent by the caller itself on a bare Beast
+// websocket, with no thread between. The same peer, the same
 // bound on appends in flight. Counters, per chunk:
 //   caller_cpu_us, socket_thread_cpu_us, cpu_us   the append's cost, split and summed
 //   floor_cpu_us                                  the bare write's (the caller's CPU time)
@@ -419,9 +523,12 @@ constexpr std::size_t appendsInFlight = 8;
 //   core_share_%                                  cpu_us over the chunk's 20 ms
 void BM_AppendChunkCost(benchmark::State& state)
 {
-    Peer peer;
-    Support::Resampler resampler(48000, 24000);
     const auto audio = chunk(960);
+    if (!bareAppendsMatchTheProduct(audio)) {
+        state.SkipWithError("the floor's append events are not the product's");
+        return;
+    }
+    Peer peer;
 
     // The floor first, on a connection of its own.
     std::int64_t floorNanoseconds = 0;
@@ -437,12 +544,11 @@ void BM_AppendChunkCost(benchmark::State& state)
         beast::flat_buffer greeting;
         bare.read(greeting); // session.created
         bare.text(true);
+        BareAppendEncoder encoder;
         const std::size_t before = peer.appendCount();
         for (auto _ : state) {
             const auto start = callerCpuNanoseconds();
-            auto pcm = resampler.processPCM16(audio);
-            const auto message = VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm));
-            bare.write(boost::asio::buffer(message));
+            bare.write(boost::asio::buffer(encoder.message(audio)));
             floorNanoseconds += callerCpuNanoseconds() - start;
             ++floorChunks;
             if (floorChunks > appendsInFlight)
@@ -453,6 +559,7 @@ void BM_AppendChunkCost(benchmark::State& state)
         bare.close(beast::websocket::close_code::normal, ignored);
     }
 
+    Support::Resampler resampler(48000, 24000);
     const auto threadsBefore = threadsOfThisProcess();
     auto socket = Support::BeastWebSocket::factory()(Support::WebSocketRequest { peer.server.url("/"), {}, 10s });
     Support::WebSocketReceiver receiver;
