@@ -4,7 +4,10 @@
 // clock and copied out), and a burst of 100 callers on 8 threads as the session expires (exactly
 // one refresh request per burst) beside two floors: one bare refresh request to the same local
 // fake backend, and the same burst given the new token the cheapest way (one request on a
-// caller's own thread, the rest awake watching one atomic word). A burst's time runs from the
+// caller's own thread, the rest awake watching one atomic word). Both floors send the client's
+// refresh request written out with libcurl alone, on one easy handle that keeps its connection,
+// and read the reply with nlohmann::json; that it is the client's request (method, target, header
+// fields, the body's keys) is checked once before anything runs. A burst's time runs from the
 // moment its eight threads are all running to the moment the last caller holds its token. Five
 // repetitions of each, interleaved at random so that all meet the same load; the medians and
 // their ratios are printed at the end.
@@ -31,6 +34,7 @@
 
 #include "AccountKit/KeychainSessionStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
+#include "BareCurl.h"
 #include "MedianCollector.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
@@ -254,38 +258,76 @@ void BurstOfCallersOnAFreshSession(benchmark::State& state)
 }
 BENCHMARK(BurstOfCallersOnAFreshSession)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One refresh request as the fake answers it, sent from the calling thread on a kept-alive
-// connection; the reply's tokens, or none when it was refused. Its own chain of tokens, so the
-// session the other benchmarks use stays valid.
+// One refresh request as the fake answers it, written bare: the client's request (its address,
+// header fields and body) sent from the calling thread on one libcurl handle that keeps its
+// connection, the reply parsed with nlohmann::json; the reply's tokens, or none when it was
+// refused. Its own chain of tokens, so the session the other benchmarks use stays valid.
 class BareRefresh {
 public:
     explicit BareRefresh(const std::string& email)
-        : refreshToken_(nlohmann::json::parse(backend().fake.issueSessionReply(email))["refresh_token"])
+        : address_(backend().fake.authURL().string() + "/token?grant_type=refresh_token")
+        , curl_({ "apikey: " + backend().fake.publishableKey(),
+              "Authorization: Bearer " + backend().fake.publishableKey(), "Content-Type: application/json" })
+        , refreshToken_(nlohmann::json::parse(backend().fake.issueSessionReply(email))["refresh_token"])
     {
     }
 
     // The new access token.
     std::optional<std::string> send()
     {
-        auto& b = backend();
-        Support::HttpRequest request;
-        request.method = "POST";
-        request.url
-            = b.fake.authURL().appendingPathComponent("token").withQueryItems({ { "grant_type", "refresh_token" } });
-        request.headers = { { "apikey", b.fake.publishableKey() },
-            { "Authorization", "Bearer " + b.fake.publishableKey() }, { "Content-Type", "application/json" } };
-        request.body = nlohmann::json { { "refresh_token", refreshToken_ } }.dump();
-        const auto response = b.curl->perform(request, {});
-        if (response.status != 200)
+        const auto body = nlohmann::json { { "refresh_token", refreshToken_ } }.dump();
+        if (curl_.post(address_, body) != 200)
             return std::nullopt;
-        const auto body = nlohmann::json::parse(response.body);
-        refreshToken_ = body["refresh_token"];
-        return body["access_token"].get<std::string>();
+        const auto reply = nlohmann::json::parse(curl_.body());
+        refreshToken_ = reply["refresh_token"];
+        return reply["access_token"].get<std::string>();
     }
 
 private:
+    const std::string address_;
+    Bench::BareCurl curl_;
     std::string refreshToken_;
 };
+
+// The bare refresh sends what the client sends when a session runs out: the same method, target
+// and header fields, and a body of the same keys (the token aside). Checked once, before anything
+// is timed; a difference ends the program.
+void checkTheBareRefreshSendsTheClientsRequest()
+{
+    auto& b = backend();
+    b.client->signIn("ada@example.com", "pw-of-ada");
+    auto session = AccountKit::decodeSession(b.store->read().value()).value();
+    session.expiresAt = b.clock->now().addingSeconds(30);
+    b.store->write(AccountKit::encodeSession(session));
+    const auto grants = b.fake.countRefreshGrants();
+    b.client->validSession();
+    BareRefresh bare("check-floor@example.com");
+    if (!bare.send() || b.fake.countRefreshGrants() != grants + 2)
+        throw std::logic_error("the client and the bare floor did not each send one refresh");
+    std::vector<TestPeers::LocalHttpServer::Request> refreshes;
+    for (auto& request : b.fake.requests())
+        if (request.target.find("grant_type=refresh_token") != std::string::npos)
+            refreshes.push_back(std::move(request));
+    const auto fields = [](const TestPeers::LocalHttpServer::Request& request) {
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const auto& [name, value] : request.headers)
+            if (name != "Content-Length")
+                kept.emplace_back(name, value);
+        return kept;
+    };
+    const auto keys = [](const std::string& body) {
+        const auto object = nlohmann::json::parse(body);
+        std::vector<std::string> names;
+        for (const auto& [name, value] : object.items())
+            names.push_back(name);
+        return names;
+    };
+    const auto& ours = refreshes.at(refreshes.size() - 2);
+    const auto& floor = refreshes.back();
+    if (ours.method != floor.method || ours.target != floor.target || fields(ours) != fields(floor)
+        || keys(ours.body) != keys(floor.body))
+        throw std::logic_error("the bare refresh does not send the client's request");
+}
 
 void FloorOneBareRefreshRequest(benchmark::State& state)
 {
@@ -354,6 +396,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
+    checkTheBareRefreshSendsTheClientsRequest();
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto median = [&](const char* name) {

@@ -1,14 +1,19 @@
 // Paging through 20 000 Google contacts (200 pages of 100; a fifth of them repeat an earlier
 // person's address in other letter cases) through the application's contacts hook against the
-// local fake Google, beside the floor: the same 200 page requests sent by a bare loop over the
-// same transport, which reads nothing of the replies. The hook decodes each page, merges it into
-// the accumulated list without repeating an address and flattens the whole list for its answer.
-// The fake finds a page by the offset its token names, so its own time per page does not grow
-// with the offset and pad both figures. Goal: within 1.3 times the floor. The CPU column is the
-// calling thread's: the hook's own work against the bare loop's.
+// local fake Google, beside the floor: the same 200 page requests sent by a bare loop of libcurl
+// alone, on one easy handle that keeps its connection, which reads nothing of the replies. The
+// floor's addresses are walked once beforehand with libcurl and nlohmann::json (each page's
+// `nextPageToken` into the next address), and the fake is asked, before anything is timed,
+// whether the floor's 200 requests are the hook's (the same targets and header fields). The hook
+// decodes each page, merges it into the accumulated list without repeating an address and
+// flattens the whole list for its answer. The fake finds a page by the offset its token names, so
+// its own time per page does not grow with the offset and pad both figures. Goal: within 1.3
+// times the floor. The CPU column is the calling thread's: the hook's own work against the bare
+// loop's.
 #include <GoogleKit/FakeGoogle.h>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "BareCurl.h"
 #include "CorvelleApp/Google/GoogleArea.h"
-#include "GoogleKit/GoogleContactsClient.h"
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
@@ -70,22 +75,22 @@ struct Bench {
                 .executor = std::make_shared<Support::InlineExecutor>(),
                 .mainQueue = std::make_shared<Support::ManualMainQueue>(),
                 .clock = std::make_shared<Support::SystemClock>() });
-        // The addresses of the 200 pages, as the hook asks for them.
-        urls.push_back(client().connectionsURL(100, std::nullopt));
-        std::optional<std::string> token;
-        do {
-            token = area->loadGoogleContacts(token).second;
-            if (token)
-                urls.push_back(client().connectionsURL(100, token));
-        } while (token);
+        bare = std::make_unique<::Bench::BareCurl>(std::vector<std::string> { "Authorization: Bearer " + accessToken });
+        // The addresses of the 200 pages, each page's token read from the page before.
+        auto base = google.baseURL().string();
+        while (base.ends_with('/'))
+            base.pop_back();
+        const std::string first = base + "/v1/people/me/connections?personFields=names,emailAddresses&pageSize=100";
+        for (std::string url = first; !url.empty();) {
+            if (bare->get(url) != 200)
+                throw std::runtime_error("a page of the floor's walk failed");
+            urls.push_back(std::move(url));
+            const auto page = nlohmann::json::parse(bare->body());
+            const auto next = page.find("nextPageToken");
+            url = next == page.end() ? std::string() : first + "&pageToken=" + ::Bench::queryEncoded(next->get<std::string>());
+        }
         if (urls.size() != 200)
             throw std::runtime_error("expected 200 pages");
-    }
-
-    GoogleKit::GoogleContactsClient client() const
-    {
-        return GoogleKit::GoogleContactsClient(
-            [](std::stop_token) { return std::string(); }, {}, curl->transport(), {}, google.baseURL());
     }
 
     TestPeers::FakeGoogle google;
@@ -93,14 +98,10 @@ struct Bench {
     std::shared_ptr<Support::MemorySecretStore> secrets = std::make_shared<Support::MemorySecretStore>();
     std::shared_ptr<CorvelleApp::GoogleArea> area;
     std::string accessToken;
-    std::vector<Support::Url> urls;
+    std::unique_ptr<::Bench::BareCurl> bare;
+    // The floor's addresses.
+    std::vector<std::string> urls;
 };
-
-Bench& bench()
-{
-    static auto* shared = new Bench();
-    return *shared;
-}
 
 // One pass of the hook over the 200 pages; the number of contacts it gave at the end, or -1 when
 // it did not take 200 pages.
@@ -121,18 +122,54 @@ long hookPass(Bench& b)
 // One pass of the bare loop; the bytes received, or -1 when a page failed.
 long floorPass(Bench& b)
 {
-    const auto transport = b.curl->transport();
     long bytes = 0;
     for (const auto& url : b.urls) {
-        Support::HttpRequest request;
-        request.url = url;
-        request.headers.set("Authorization", "Bearer " + b.accessToken);
-        const auto reply = transport(request, {});
-        if (reply.status != 200)
+        if (b.bare->get(url) != 200)
             return -1;
-        bytes += static_cast<long>(reply.body.size());
+        bytes += static_cast<long>(b.bare->body().size());
     }
     return bytes;
+}
+
+// The floor sends the hook's requests: one pass of each, and the fake's record of the two compared
+// (the same 200 page requests, targets and header fields, in order). Also the hook's first pass,
+// which opens its connection as the floor's walk opened the floor's. Throws on any difference.
+void checkTheFloorSendsTheHooksRequests(Bench& b)
+{
+    using Request = TestPeers::LocalHttpServer::Request;
+    const auto pagesSince = [&](std::size_t from) {
+        const auto all = b.google.requests();
+        std::vector<Request> pages;
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].path == "/v1/people/me/connections")
+                pages.push_back(all[i]);
+        return std::make_pair(pages, all.size());
+    };
+    const auto start = b.google.requests().size();
+    if (hookPass(b) < 0)
+        throw std::runtime_error("the hook did not take 200 pages");
+    const auto [hook, between] = pagesSince(start);
+    if (floorPass(b) < 0)
+        throw std::runtime_error("a page of the floor failed");
+    const auto floor = pagesSince(between).first;
+    if (hook.size() != 200 || floor.size() != 200)
+        throw std::logic_error("the hook and the floor did not each send 200 page requests");
+    const auto fields = [](const Request& request) {
+        return std::vector<std::pair<std::string, std::string>>(request.headers.begin(), request.headers.end());
+    };
+    for (std::size_t i = 0; i < 200; ++i)
+        if (hook[i].method != floor[i].method || hook[i].target != floor[i].target || fields(hook[i]) != fields(floor[i]))
+            throw std::logic_error("the floor's page request " + std::to_string(i) + " is not the hook's");
+}
+
+Bench& bench()
+{
+    static auto* shared = [] {
+        auto* made = new Bench();
+        checkTheFloorSendsTheHooksRequests(*made);
+        return made;
+    }();
+    return *shared;
 }
 
 void ContactsHookPagesTwentyThousandContacts(benchmark::State& state)

@@ -1,12 +1,17 @@
 // What the sync's two guards against rows that reach the backend late cost when there is nothing
 // to bring: a pull that reads the hour before its cursor again, beside the least that finds the
-// same answer (the floor: the same pages of whole rows from an hour before the newest local change
-// through the same transport, parsed, and each compared with the local change times of that hour
-// read in one query, plus one request for each other table) and, for reference, the same pull
-// reading from its cursor alone; and a reconciliation of a whole library, beside the least that
-// finds the same answer (the same pages of ids and change times through the same transport,
-// parsed, and compared with the local change times read in one scan). Goal: within twice the
-// floor.
+// same answer (the floor: the same pages of whole rows from an hour before the newest local change,
+// parsed, and each compared with the local change times of that hour read in one query, plus one
+// request for each other table) and, for reference, the same pull reading from its cursor alone;
+// and a reconciliation of a whole library, beside the least that finds the same answer (the same
+// pages of ids and change times, parsed, and compared with the local change times read in one
+// scan, plus the one empty page of each other table). Goal: within twice the floor.
+//
+// The floors are written bare, with none of the client's code: the same requests (addresses,
+// header fields) sent on one libcurl easy handle that keeps its connection, the replies parsed
+// with nlohmann::json, the timestamps read and written by hand, and the local times read through
+// SQLite's C API. Each is run once before anything is timed, and fails loudly when it finds a row
+// to bring or sends other requests than the client.
 //
 // The backend runs in a process of its own (this program with `--serve-stamps=N,K`): N generated
 // recordings (the store benchmark's generator, one every 15 minutes), the last K of them moved
@@ -27,7 +32,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,6 +48,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BareCurl.h"
 #include "GeneratedLibrary.h"
 #include "ResidentMemory.h"
 #include "ServedBackend.h"
@@ -49,7 +57,6 @@
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
 #include "LibrarySync/SyncCursors.h"
-#include "LibrarySync/RestRequest.h"
 #include "Store/SQLiteStore.h"
 #include "Support/CurlHttpTransport.h"
 #include "TestSupport/ScratchFolder.h"
@@ -278,57 +285,153 @@ template <class Work> void measure(const std::string& name, Bench::ServedBackend
 
 constexpr int runs = 3;
 
+// ---- The floors, bare: libcurl, nlohmann::json and SQLite's C API ---------------------------
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+constexpr std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+// Microseconds since 1970 of a backend timestamp: "YYYY-MM-DDTHH:MM:SS", an optional fraction
+// (rounded to the microsecond), then "Z" or a signed "HH:MM". Throws on any other text.
+std::int64_t timestampMicros(std::string_view text)
+{
+    const auto fail = [&]() -> int { throw std::runtime_error("the floor read a bad timestamp: " + std::string(text)); };
+    const auto digits = [&](std::size_t at, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = at; i < at + count; ++i)
+            value = i < text.size() && text[i] >= '0' && text[i] <= '9' ? value * 10 + (text[i] - '0') : fail();
+        return value;
+    };
+    const auto is = [&](std::size_t at, char c) { return at < text.size() && text[at] == c; };
+    if (!is(4, '-') || !is(7, '-') || !is(10, 'T') || !is(13, ':') || !is(16, ':'))
+        fail();
+    std::int64_t seconds = daysFromCivil(digits(0, 4), digits(5, 2), digits(8, 2)) * 86400 + digits(11, 2) * 3600
+        + digits(14, 2) * 60 + digits(17, 2);
+    std::size_t at = 19;
+    std::int64_t fraction = 0;
+    if (is(at, '.')) {
+        int read = 0;
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++read)
+            if (read < 6)
+                fraction = fraction * 10 + (text[at] - '0');
+            else if (read == 6 && text[at] >= '5')
+                fraction += 1; // to the nearest microsecond
+        if (read == 0)
+            fail();
+        for (; read < 6; ++read)
+            fraction *= 10;
+    }
+    if (is(at, 'Z')) {
+        at += 1;
+    } else if (is(at, '+') || is(at, '-')) {
+        const int sign = text[at] == '-' ? -1 : 1;
+        if (!is(at + 3, ':'))
+            fail();
+        seconds -= sign * (digits(at + 1, 2) * 3600 + digits(at + 4, 2) * 60);
+        at += 6;
+    } else {
+        fail();
+    }
+    if (at != text.size())
+        fail();
+    return seconds * 1'000'000 + fraction;
+}
+
+// The backend's own form of a time: UTC with microseconds and "Z".
+std::string timestampText(std::int64_t micros)
+{
+    const std::int64_t seconds = micros >= 0 ? micros / 1'000'000 : -((-micros + 999'999) / 1'000'000);
+    const time_t whole = static_cast<time_t>(seconds);
+    tm parts {};
+    gmtime_r(&whole, &parts);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", parts.tm_year + 1900, parts.tm_mon + 1,
+        parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, micros - seconds * 1'000'000);
+}
+
+// The filter of the page after the row at (`micros`, `id`): a later time, or the same time and a
+// greater id; the id double-quoted with a backslash before `"` and `\`.
+std::string afterRowFilter(std::int64_t micros, std::string_view id)
+{
+    const auto time = timestampText(micros);
+    std::string quoted = "\"";
+    for (const char c : id) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return "(updated_at.gt." + time + ",and(updated_at.eq." + time + ",id.gt." + quoted + "))";
+}
+
+// Microseconds as the seconds of a REAL column.
+double secondsOf(std::int64_t micros)
+{
+    return static_cast<double>(micros) / 1e6;
+}
+
+// A client of the backend's REST tables on one kept-alive connection, with the key and token in
+// every request.
+struct BareRest {
+    explicit BareRest(Bench::ServedBackend& backend)
+        : base(fmt::format("http://127.0.0.1:{}/rest/v1/", backend.port()))
+        , curl({ "apikey: bench-key", "Authorization: Bearer bench-token", "Accept: application/json" })
+    {
+    }
+    // The rows of `table` that `query` (encoded already) asks for.
+    nlohmann::json page(std::string_view table, const std::string& query)
+    {
+        if (curl.get(base + std::string(table) + '?' + query) != 200)
+            throw std::runtime_error("the floor's page failed");
+        return nlohmann::json::parse(curl.body());
+    }
+    const std::string base;
+    Bench::BareCurl curl;
+};
+
 // The least work that gives a pull's answer when nothing is new, from an hour before the cursor
 // the client holds (read before the clock starts, as the client reads its cursors when made): the
-// same pages of whole rows through the same transport, parsed, and each row's time compared with
-// its local change time, looked up by id in one prepared statement; then one request for each of
-// the other tables from the same time. How many rows it would bring.
-std::size_t floorPullTheSamePages(Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, sqlite3* db, Date from)
+// same pages of whole rows on one kept-alive libcurl handle, parsed, and each row's time compared
+// with its local change time, looked up by id in one prepared statement; then one request for each
+// of the other tables from the same time. How many rows it would bring.
+std::size_t floorPullTheSamePages(BareRest& rest, sqlite3* db, std::int64_t fromMicros)
 {
     sqlite3_stmt* changedAt = nullptr;
     sqlite3_prepare_v2(db, "SELECT changed_at FROM recordings WHERE id = ?;", -1, &changedAt, nullptr);
-    const auto transport = curl.transport();
-    const auto page = [&](const std::string& table, const std::vector<Support::QueryItem>& query) {
-        std::string body;
-        const auto request = restRequest(restURL(backend).appendingPathComponent(table).withQueryItems(query), "GET",
-            "bench-key", "bench-token", std::nullopt, std::nullopt);
-        if (sendForStatus(transport, request, {}, &body) != 200)
-            throw std::runtime_error("the floor's page failed");
-        return nlohmann::json::parse(body);
-    };
+    const std::string tail = "&order=updated_at.asc,id.asc&limit=" + std::to_string(LibrarySyncClient::pullPageSize);
+    const std::string from = "updated_at=gt." + Bench::queryEncoded(timestampText(fromMicros));
     std::size_t wanted = 0;
-    std::optional<KeysetCursor> position;
+    std::string query = from + tail;
     while (true) {
-        std::vector<Support::QueryItem> query;
-        if (position)
-            query.push_back({ "or", keysetFilter(*position) });
-        else
-            query.push_back({ "updated_at", "gt." + writeTimestamp(from) });
-        query.push_back({ "order", std::string("updated_at.asc,id.asc") });
-        query.push_back({ "limit", std::to_string(LibrarySyncClient::pullPageSize) });
-        const auto rows = page("library_recordings", query);
+        const auto rows = rest.page("library_recordings", query);
         for (const auto& row : rows) {
-            const auto time = parseTimestamp(row["updated_at"].get_ref<const std::string&>());
+            const auto time = timestampMicros(row["updated_at"].get_ref<const std::string&>());
             const auto& id = row["id"].get_ref<const std::string&>();
             sqlite3_bind_text(changedAt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-            const bool held = sqlite3_step(changedAt) == SQLITE_ROW
-                && sqlite3_column_double(changedAt, 0) >= time->secondsSince1970();
+            const bool held
+                = sqlite3_step(changedAt) == SQLITE_ROW && sqlite3_column_double(changedAt, 0) >= secondsOf(time);
             sqlite3_reset(changedAt);
             if (!held)
                 ++wanted;
         }
         if (rows.size() < LibrarySyncClient::pullPageSize)
             break;
-        position = KeysetCursor { *parseTimestamp(rows.back()["updated_at"].get_ref<const std::string&>()),
-            rows.back()["id"].get<std::string>() };
+        const auto& last = rows.back();
+        query = "or="
+            + Bench::queryEncoded(afterRowFilter(timestampMicros(last["updated_at"].get_ref<const std::string&>()),
+                last["id"].get_ref<const std::string&>()))
+            + tail;
     }
     sqlite3_finalize(changedAt);
-    for (const char* table :
-        { "library_chat_conversations", "library_chat_messages", "library_folders", "library_dictionary", "library_meta" })
-        wanted += page(table,
-            { { "updated_at", "gt." + writeTimestamp(from) }, { "order", std::string("updated_at.asc") },
-                { "limit", std::to_string(LibrarySyncClient::pullPageSize) } })
-                      .size();
+    const std::string others = from + "&order=updated_at.asc&limit=" + std::to_string(LibrarySyncClient::pullPageSize);
+    for (const char* table : otherTables)
+        wanted += rest.page(table, others).size();
     return wanted;
 }
 
@@ -350,6 +453,27 @@ void PullWithNothingNew(benchmark::State& state)
     auto curl = Support::CurlHttpTransport::create();
     PulledLibrary library(backend, *curl, count);
     const std::string key = fmt::format("pull, {} rows, {} in the last hour", count, burst);
+    BareRest rest(backend);
+    const auto floor = [&](bool timed) {
+        // The library is open already, as the client's store is.
+        const auto from = lookBackStart(*library.store).microsecondsSince1970();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((library.folder / "library.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error("cannot open the library");
+        std::size_t wanted = 1;
+        const auto work = [&] { wanted = floorPullTheSamePages(rest, db, from); };
+        if (timed)
+            measure(key + ", floor", backend, work);
+        else
+            work();
+        sqlite3_close(db);
+        if (wanted != 0)
+            throw std::logic_error("the pull's floor found rows to bring");
+    };
+    // Once before anything is timed: its answer checked, and its connection opened, as the
+    // client's transport holds one from the first pull.
+    floor(false);
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             for (const double lookBack : { 0.0, LibrarySyncClient::pullLookBackSeconds }) {
@@ -357,28 +481,20 @@ void PullWithNothingNew(benchmark::State& state)
                 measure(key + (lookBack > 0 ? ", looking back an hour" : ", from the cursor"), backend,
                     [&] { client->pullAll().wait(); });
             }
-            std::size_t wanted = 1;
-            // The library is open already, as the client's store is.
-            const Date from = lookBackStart(*library.store);
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2((library.folder / "library.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-                != SQLITE_OK)
-                throw std::runtime_error("cannot open the library");
-            measure(key + ", floor", backend, [&] { wanted = floorPullTheSamePages(backend, *curl, db, from); });
-            sqlite3_close(db);
-            if (wanted != 0)
-                throw std::logic_error("the pull's floor found rows to bring");
+            floor(true);
         }
     }
+    if (figures[key + ", floor"].requests != figures[key + ", looking back an hour"].requests)
+        throw std::logic_error("the pull's floor did not send the requests the pull sends");
     if (library.store->allRecordings().size() != static_cast<std::size_t>(count))
         throw std::logic_error("a pull with nothing new changed the library");
 }
 
 // The least work that gives the same answer: the local change times of the whole table read in one
-// scan, then the same pages of stamps through the same transport, parsed, and each compared with
-// its local time. How many rows it would fetch.
-std::size_t floorCompareTheSamePages(
-    Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, const std::filesystem::path& path)
+// scan, then the same pages of stamps on one kept-alive libcurl handle, parsed, and each compared
+// with its local time, with the first (and only) page of stamps of each other table. How many rows
+// it would fetch.
+std::size_t floorCompareTheSamePages(BareRest& rest, const std::filesystem::path& path)
 {
     std::unordered_map<std::string, double> local;
     {
@@ -393,32 +509,35 @@ std::size_t floorCompareTheSamePages(
         sqlite3_finalize(statement);
         sqlite3_close(db);
     }
-    const auto transport = curl.transport();
-    std::size_t wanted = 0;
-    std::optional<KeysetCursor> position;
+    const std::string head = "select=id,updated_at,deleted";
+    const std::string tail
+        = "&order=updated_at.asc,id.asc&limit=" + std::to_string(LibrarySyncClient::reconcilePageSize);
+    // The other tables, empty here, in the client's order around the recordings: one page of
+    // stamps each. A row there would need comparing, so it counts as wanted.
+    const auto others = [&](std::initializer_list<std::pair<const char*, const char*>> tables) {
+        std::size_t rows = 0;
+        for (const auto& [table, columns] : tables)
+            rows += rest.page(table, std::string("select=") + columns + tail).size();
+        return rows;
+    };
+    std::size_t wanted = others({ { "library_folders", "id,updated_at,deleted,scope" },
+        { "library_chat_conversations", "id,updated_at,deleted" }, { "library_chat_messages", "id,updated_at,deleted" } });
+    std::string query = head + tail;
     while (true) {
-        std::vector<Support::QueryItem> query { { "select", std::string("id,updated_at,deleted") } };
-        if (position)
-            query.push_back({ "or", keysetFilter(*position) });
-        query.push_back({ "order", std::string("updated_at.asc,id.asc") });
-        query.push_back({ "limit", std::to_string(LibrarySyncClient::reconcilePageSize) });
-        std::string body;
-        const auto request
-            = restRequest(restURL(backend).appendingPathComponent("library_recordings").withQueryItems(query), "GET",
-                "bench-key", "bench-token", std::nullopt, std::nullopt);
-        if (sendForStatus(transport, request, {}, &body) != 200)
-            throw std::runtime_error("the floor's page failed");
-        const auto page = nlohmann::json::parse(body);
+        const auto page = rest.page("library_recordings", query);
         for (const auto& stamp : page) {
-            const auto time = parseTimestamp(stamp["updated_at"].get_ref<const std::string&>());
+            const auto time = timestampMicros(stamp["updated_at"].get_ref<const std::string&>());
             const auto found = local.find(stamp["id"].get_ref<const std::string&>());
-            if (found == local.end() || found->second < time->secondsSince1970())
+            if (found == local.end() || found->second < secondsOf(time))
                 ++wanted;
         }
         if (page.size() < LibrarySyncClient::reconcilePageSize)
-            return wanted;
-        position = KeysetCursor { *parseTimestamp(page.back()["updated_at"].get_ref<const std::string&>()),
-            page.back()["id"].get<std::string>() };
+            return wanted + others({ { "library_dictionary", "id,updated_at,deleted" } });
+        const auto& last = page.back();
+        query = head + "&or="
+            + Bench::queryEncoded(afterRowFilter(timestampMicros(last["updated_at"].get_ref<const std::string&>()),
+                last["id"].get_ref<const std::string&>()))
+            + tail;
     }
 }
 
@@ -430,19 +549,25 @@ void ReconcileWithNothingToFetch(benchmark::State& state)
     auto curl = Support::CurlHttpTransport::create();
     PulledLibrary library(backend, *curl, count);
     const std::string key = fmt::format("reconcile {} rows", count);
+    BareRest rest(backend);
+    const auto floor = [&] {
+        if (floorCompareTheSamePages(rest, library.folder / "library.sqlite") != 0)
+            throw std::logic_error("the floor found rows to fetch");
+    };
+    // Once before anything is timed: its answer checked, and its connection opened, as the
+    // client's transport holds one from the first pull.
+    floor();
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             auto client = clientOf(backend, *curl, library.store, LibrarySyncClient::pullLookBackSeconds);
             measure(key, backend, [&] { client->reconcile().wait(); });
             if (figures[key].requests[1] != 0)
                 throw std::logic_error("a reconciliation of a library in step fetched rows");
-            std::size_t wanted = 1;
-            measure(key + ", floor", backend,
-                [&] { wanted = floorCompareTheSamePages(backend, *curl, library.folder / "library.sqlite"); });
-            if (wanted != 0)
-                throw std::logic_error("the floor found rows to fetch");
+            measure(key + ", floor", backend, floor);
         }
     }
+    if (figures[key + ", floor"].requests != figures[key].requests)
+        throw std::logic_error("the reconciliation's floor did not send the requests the reconciliation sends");
 }
 
 std::string spread(std::vector<double> values, int digits)
