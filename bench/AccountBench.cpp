@@ -35,6 +35,7 @@
 #include "AccountKit/KeychainSessionStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
 #include "BareCurl.h"
+#include "FailingRuns.h"
 #include "MedianCollector.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
@@ -398,7 +399,7 @@ int main(int argc, char** argv)
         return 1;
     checkTheBareRefreshSendsTheClientsRequest();
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto median = [&](const char* name) {
         const auto found = reporter.medians.find(name);
         return found == reporter.medians.end() ? 0.0 : found->second;
@@ -416,5 +417,5 @@ int main(int argc, char** argv)
     ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorBurstOneRequestThenWakeTheCallers",
         "us");
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

@@ -17,6 +17,7 @@
 #include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/LiveInsightsEngine.h"
 #include "CallPipeline/VoicedSpanFinder.h"
+#include "FailingRuns.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -214,3 +215,8 @@ void BM_FrameEnergiesOfAnHourFloor(benchmark::State& state)
 BENCHMARK(BM_FrameEnergiesOfAnHourFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

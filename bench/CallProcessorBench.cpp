@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include "BareSpeechRequests.h"
+#include "FailingRuns.h"
 
 namespace {
 
@@ -343,4 +344,7 @@ void BM_OneHourCallAfterProcessing(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OneHourCallAfterProcessing)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -33,6 +33,7 @@
 #include "CallCapture/FakeSystemAudioTap.h"
 #include "CaptureKit/AudioCapturing.h"
 #include "CaptureKit/WAV.h"
+#include "FailingRuns.h"
 
 namespace fs = std::filesystem;
 
@@ -258,3 +259,8 @@ void BM_CallRecorderDriftAfterAnHour(benchmark::State& state)
 BENCHMARK(BM_CallRecorderDriftAfterAnHour)->Arg(100)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kSecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

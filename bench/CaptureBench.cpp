@@ -19,6 +19,7 @@
 
 #include "CaptureKit/AudioChunk.h"
 #include "CaptureKit/VAD.h"
+#include "FailingRuns.h"
 #include "Support/Resampler.h"
 
 namespace {
@@ -181,3 +182,8 @@ void BM_Floor_ResampleFloatToPCM16(benchmark::State& state)
 BENCHMARK(BM_Floor_ResampleFloatToPCM16)->Arg(16000)->Arg(24000);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -24,6 +24,7 @@
 #include "ChannelBenchFigures.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "FailingRuns.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -184,3 +185,8 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
 
 BENCHMARK(BM_LiveMessageIntoTenThousand)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageLoadOf200Messages)->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

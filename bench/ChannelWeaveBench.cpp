@@ -20,6 +20,7 @@
 #include "ChannelsKit/CallWeave.h"
 #include "ChannelsKit/CallWeavePrivate.h"
 #include "ChannelsKit/ChannelAskContext.h"
+#include "FailingRuns.h"
 
 namespace {
 
@@ -180,3 +181,8 @@ void BM_AskContextOverEightTwoHourCalls(benchmark::State& state)
 BENCHMARK(BM_WeaveOneHourCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WeaveTwoHourCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AskContextOverEightTwoHourCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

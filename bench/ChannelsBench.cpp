@@ -23,6 +23,7 @@
 #include "ChannelBenchFigures.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "ChannelsKit/RealtimeFrames.h"
+#include "FailingRuns.h"
 #include "Support/CurlHttpTransport.h"
 
 namespace {
@@ -196,3 +197,8 @@ BENCHMARK(BM_RealtimeInsertToMessage)->Unit(benchmark::kMicrosecond)->Iterations
 BENCHMARK(BM_Decode200Messages)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_DecodeThreeSidesOfATwoHourCall)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ListMessagesOverTheTransport)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

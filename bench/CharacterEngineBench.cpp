@@ -16,6 +16,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CharacterKit/CharacterEngine.h"
 #include "CharacterKit/FakeGhostDesktop.h"
+#include "FailingRuns.h"
 
 // The replaced operators below pair malloc with free; once inlined, GCC takes the pairing of
 // `new` with free for a mismatch.
@@ -232,3 +233,8 @@ void BM_FloorSpringsAndSines(benchmark::State& state)
 BENCHMARK(BM_FloorSpringsAndSines)->Arg(1)->Arg(2);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,7 +27,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <cctype>
 
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/DictionaryEntry.h"
@@ -34,6 +34,7 @@
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCoordinator/DictionaryApplication.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
+#include "FailingRuns.h"
 #include "Store/MemoryStore.h"
 #include "Support/Log.h"
 
@@ -386,3 +387,8 @@ void BM_Floor_DictionaryOnTranscript(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Floor_DictionaryOnTranscript)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -19,6 +19,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CharacterUI/GhostCharacterView.h"
+#include "FailingRuns.h"
 
 namespace {
 
@@ -168,3 +169,8 @@ void BM_FloorClearedImage(benchmark::State& state)
 BENCHMARK(BM_FloorClearedImage);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

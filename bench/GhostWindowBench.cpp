@@ -41,6 +41,7 @@
 #include "XTestPointer.h"
 
 #include "CharacterKit/CharacterController.h"
+#include "FailingRuns.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/FloatingPanels.h"
@@ -342,3 +343,8 @@ void BM_GhostWindow(benchmark::State& state)
 
 // Each repetition: 30 s of the ghost, then 40 s of the floors; with the compositor (1) and without (0).
 BENCHMARK(BM_GhostWindow)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

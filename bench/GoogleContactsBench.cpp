@@ -25,6 +25,7 @@
 
 #include "BareCurl.h"
 #include "CorvelleApp/Google/GoogleArea.h"
+#include "FailingRuns.h"
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
@@ -44,8 +45,8 @@ std::string shoutedCase(std::string text, int seed)
     return text;
 }
 
-struct Bench {
-    Bench()
+struct ContactsRun {
+    ContactsRun()
     {
         std::vector<TestPeers::FakeGoogle::Person> people;
         for (int i = 0; i < peopleCount; ++i) {
@@ -75,7 +76,7 @@ struct Bench {
                 .executor = std::make_shared<Support::InlineExecutor>(),
                 .mainQueue = std::make_shared<Support::ManualMainQueue>(),
                 .clock = std::make_shared<Support::SystemClock>() });
-        bare = std::make_unique<::Bench::BareCurl>(std::vector<std::string> { "Authorization: Bearer " + accessToken });
+        bare = std::make_unique<Bench::BareCurl>(std::vector<std::string> { "Authorization: Bearer " + accessToken });
         // The addresses of the 200 pages, each page's token read from the page before.
         auto base = google.baseURL().string();
         while (base.ends_with('/'))
@@ -87,7 +88,8 @@ struct Bench {
             urls.push_back(std::move(url));
             const auto page = nlohmann::json::parse(bare->body());
             const auto next = page.find("nextPageToken");
-            url = next == page.end() ? std::string() : first + "&pageToken=" + ::Bench::queryEncoded(next->get<std::string>());
+            url = next == page.end() ? std::string()
+                                     : first + "&pageToken=" + Bench::queryEncoded(next->get<std::string>());
         }
         if (urls.size() != 200)
             throw std::runtime_error("expected 200 pages");
@@ -98,14 +100,14 @@ struct Bench {
     std::shared_ptr<Support::MemorySecretStore> secrets = std::make_shared<Support::MemorySecretStore>();
     std::shared_ptr<CorvelleApp::GoogleArea> area;
     std::string accessToken;
-    std::unique_ptr<::Bench::BareCurl> bare;
+    std::unique_ptr<Bench::BareCurl> bare;
     // The floor's addresses.
     std::vector<std::string> urls;
 };
 
 // One pass of the hook over the 200 pages; the number of contacts it gave at the end, or -1 when
 // it did not take 200 pages.
-long hookPass(Bench& b)
+long hookPass(ContactsRun& b)
 {
     std::optional<std::string> token;
     int pages = 0;
@@ -120,7 +122,7 @@ long hookPass(Bench& b)
 }
 
 // One pass of the bare loop; the bytes received, or -1 when a page failed.
-long floorPass(Bench& b)
+long floorPass(ContactsRun& b)
 {
     long bytes = 0;
     for (const auto& url : b.urls) {
@@ -134,7 +136,7 @@ long floorPass(Bench& b)
 // The floor sends the hook's requests: one pass of each, and the fake's record of the two compared
 // (the same 200 page requests, targets and header fields, in order). Also the hook's first pass,
 // which opens its connection as the floor's walk opened the floor's. Throws on any difference.
-void checkTheFloorSendsTheHooksRequests(Bench& b)
+void checkTheFloorSendsTheHooksRequests(ContactsRun& b)
 {
     using Request = TestPeers::LocalHttpServer::Request;
     const auto pagesSince = [&](std::size_t from) {
@@ -158,14 +160,15 @@ void checkTheFloorSendsTheHooksRequests(Bench& b)
         return std::vector<std::pair<std::string, std::string>>(request.headers.begin(), request.headers.end());
     };
     for (std::size_t i = 0; i < 200; ++i)
-        if (hook[i].method != floor[i].method || hook[i].target != floor[i].target || fields(hook[i]) != fields(floor[i]))
+        if (hook[i].method != floor[i].method || hook[i].target != floor[i].target
+            || fields(hook[i]) != fields(floor[i]))
             throw std::logic_error("the floor's page request " + std::to_string(i) + " is not the hook's");
 }
 
-Bench& bench()
+ContactsRun& bench()
 {
     static auto* shared = [] {
-        auto* made = new Bench();
+        auto* made = new ContactsRun();
         checkTheFloorSendsTheHooksRequests(*made);
         return made;
     }();
@@ -226,3 +229,8 @@ void HookOverFloorInTurn(benchmark::State& state)
 BENCHMARK(HookOverFloorInTurn)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include "FailingRuns.h"
 #include "LocalHttplibServer.h"
 
 namespace {
@@ -220,3 +221,8 @@ void BM_TenHttpsRequests(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TenHttpsRequests)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

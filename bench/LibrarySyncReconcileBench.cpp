@@ -49,14 +49,15 @@
 #include <vector>
 
 #include "BareCurl.h"
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
-#include "ResidentMemory.h"
-#include "ServedBackend.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncReconcile.h"
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
 #include "LibrarySync/SyncCursors.h"
+#include "ResidentMemory.h"
+#include "ServedBackend.h"
 #include "Store/SQLiteStore.h"
 #include "Support/CurlHttpTransport.h"
 #include "TestSupport/ScratchFolder.h"
@@ -302,7 +303,8 @@ constexpr std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned
 // (rounded to the microsecond), then "Z" or a signed "HH:MM". Throws on any other text.
 std::int64_t timestampMicros(std::string_view text)
 {
-    const auto fail = [&]() -> int { throw std::runtime_error("the floor read a bad timestamp: " + std::string(text)); };
+    const auto fail
+        = [&]() -> int { throw std::runtime_error("the floor read a bad timestamp: " + std::string(text)); };
     const auto digits = [&](std::size_t at, std::size_t count) {
         int value = 0;
         for (std::size_t i = at; i < at + count; ++i)
@@ -521,7 +523,8 @@ std::size_t floorCompareTheSamePages(BareRest& rest, const std::filesystem::path
         return rows;
     };
     std::size_t wanted = others({ { "library_folders", "id,updated_at,deleted,scope" },
-        { "library_chat_conversations", "id,updated_at,deleted" }, { "library_chat_messages", "id,updated_at,deleted" } });
+        { "library_chat_conversations", "id,updated_at,deleted" },
+        { "library_chat_messages", "id,updated_at,deleted" } });
     std::string query = head + tail;
     while (true) {
         const auto page = rest.page("library_recordings", query);
@@ -637,8 +640,9 @@ int main(int argc, char** argv)
         return serveStamps(std::stoi(spec.substr(0, comma)), std::stoi(spec.substr(comma + 1)));
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::FailureNotingReporter reporter;
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary();
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed());
 }

@@ -37,6 +37,7 @@
 
 #include "AppCore/Mode.h"
 #include "CorvelleApp/Speech/SocketEnhancer.h"
+#include "FailingRuns.h"
 #include "Support/BeastWebSocket.h"
 #include "Support/Executor.h"
 #include "Support/Json.h"
@@ -611,4 +612,7 @@ BENCHMARK(BM_AppendChunkCost)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -32,6 +32,7 @@
 
 #include "CorvelleUI/Assistant/ZibboMarkdownBlockModel.h"
 #include "CorvelleUI/Assistant/ZibboStyledText.h"
+#include "FailingRuns.h"
 #include "Support/Text.h"
 #include "ZibboCore/ZibboMarkdown.h"
 #include "ZibboCore/ZibboTypewriter.h"
@@ -221,3 +222,8 @@ void BM_RevealAt60Hz(benchmark::State& state)
 BENCHMARK(BM_RevealAt60Hz)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

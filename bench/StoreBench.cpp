@@ -57,6 +57,7 @@
 #include "Store/SQLiteStore.h"
 
 #include "BareSearch.h"
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 
 namespace {
@@ -691,7 +692,7 @@ int main(int argc, char** argv)
 
     library(); // built before the first measurement, not inside it
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-16s %14s %14s %8s\n", "operation", "store (us)", "floor (us)", "ratio");
     for (const auto& operation : operations) {
@@ -704,5 +705,5 @@ int main(int argc, char** argv)
             ratio <= 1.3 ? "" : "  (over 1.3x)");
     }
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }

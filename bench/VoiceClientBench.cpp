@@ -36,6 +36,7 @@
 
 #include "AppCore/Mode.h"
 #include "AppCore/RoutingSignals.h"
+#include "FailingRuns.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
@@ -380,8 +381,8 @@ public:
         text_.clear();
         pieces_ = 0;
         long status = 0;
-        if (curl_easy_perform(easy_) != CURLE_OK || curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
-            || status != 200)
+        if (curl_easy_perform(easy_) != CURLE_OK
+            || curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
             return {};
         pieces += pieces_;
         return text_;
@@ -482,3 +483,8 @@ void BM_TenSequentialRequests(benchmark::State& state)
 BENCHMARK(BM_TenSequentialRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

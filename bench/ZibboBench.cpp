@@ -44,6 +44,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BareSearch.h"
+#include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "Store/RecordingSearcher.h"
 #include "Store/SQLiteStore.h"
@@ -300,7 +301,7 @@ int main(int argc, char** argv)
     library(); // built before the first measurement
     verifyTheFloorGivesTheToolsOutcome();
     MedianCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ran = benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto tool = reporter.medians.find("SearchTool/Tool");
     const auto floor = reporter.medians.find("SearchTool/Floor");
@@ -317,5 +318,5 @@ int main(int argc, char** argv)
             share < 2.0 ? "" : "  (over 2 %)");
     }
     benchmark::Shutdown();
-    return 0;
+    return Bench::exitStatus(ran, reporter.failed);
 }
