@@ -103,6 +103,8 @@ void AppController::makeSettings()
             [weak](DictationCore::HoldKey key) {
                 if (const auto self = weak.lock(); self && self->dictation_) {
                     self->dictation_->applyTalkKey(key);
+                    if (self->hub_)
+                        self->hub_->talkKeyChanged();
                 }
             },
         .applyZibboChord =

@@ -32,6 +32,11 @@ Support::Subscription RecordingStore::observeRecordingChanges(std::function<void
     return recordingChanges_.connect([observer = std::move(observer)] { observer(); });
 }
 
+void RecordingStore::announceRecordingsChanged()
+{
+    notifyRecordingsChanged();
+}
+
 std::optional<std::vector<AppCore::Recording>> RecordingStore::recordingPageIfFree(const RecordingPageRequest&)
 {
     return std::nullopt;

@@ -170,6 +170,10 @@ public:
     // tells nobody. The observation lasts as long as the token. A store that wraps another hands
     // its observers to the inner one.
     virtual Support::Subscription observeRecordingChanges(std::function<void()> observer);
+    // Tells the observers of the recordings' changes as a committed change does, on the calling
+    // thread: what the application calls when the pages must read again though no write of this
+    // store says so (a call's processing done). A store that wraps another hands it on.
+    virtual void announceRecordingsChanged();
 
     // The tallies of the recordings of `kind` created at or after `from` and before `until`
     // (an absent bound leaves that side open), oldest first with equal times by ascending id,

@@ -2,7 +2,9 @@
 
 // The calls page's view tests: a calls model over a memory store of calls, driven and
 // watched from QML.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +34,8 @@ class CallsFixturePage : public QObject {
     Q_PROPERTY(QStringList recaps READ recaps NOTIFY actionsChanged)
     // Every share: "new <call> <channel> <type>" or "add <call> <session> <type>".
     Q_PROPERTY(QStringList shares READ shares NOTIFY actionsChanged)
-    // What the next recap send answers: "sent", "failed" or "disconnected".
+    // What the next recap send answers: "sent", "failed" or "disconnected"; "hold" keeps it
+    // sending until `releaseRecap`, then answers "sent".
     Q_PROPERTY(QString recapOutcome MEMBER recapOutcome_)
 
 public:
@@ -66,7 +69,7 @@ public:
             Q_EMIT actionsChanged();
         };
         calls_->googleConnected = [] { return true; };
-        calls_->sendRecapEmail = [this](const std::vector<std::string>& to, const std::string& subject,
+        calls_->sendRecapEmail = [this, hold = hold_](const std::vector<std::string>& to, const std::string& subject,
                                      const std::string& body) {
             // Called off the UI thread: the record is made on it.
             std::string joined;
@@ -79,6 +82,8 @@ public:
                 outcome = recapOutcome_.toStdString();
                 Q_EMIT actionsChanged();
             }, Qt::BlockingQueuedConnection);
+            if (outcome == "hold")
+                hold->wait();
             return outcome == "failed" ? CorvelleUI::EmailRecapSendOutcome::failed
                 : outcome == "disconnected" ? CorvelleUI::EmailRecapSendOutcome::disconnected
                                             : CorvelleUI::EmailRecapSendOutcome::sent;
@@ -123,11 +128,36 @@ public:
     Q_INVOKABLE void setProcessing(const QString& label) { calls_->setProcessing(label.toStdString()); }
     Q_INVOKABLE void setFailed(const QString& message) { calls_->setFailed(message.toStdString(), std::nullopt); }
     Q_INVOKABLE void setIdle() { calls_->setIdle(std::nullopt); }
+    // Lets a held recap send, and every later one, answer.
+    Q_INVOKABLE void releaseRecap() { hold_->release(); }
+
+    ~CallsFixturePage() override { hold_->release(); }
 
 Q_SIGNALS:
     void actionsChanged();
 
 private:
+    // Shared with the send, which may still wait on its worker when the page goes.
+    struct RecapHold {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+        void wait()
+        {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [this] { return open; });
+        }
+        void release()
+        {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            released.notify_all();
+        }
+    };
+
+    std::shared_ptr<RecapHold> hold_ = std::make_shared<RecapHold>();
     std::shared_ptr<Store::MemoryStore> store_;
     std::shared_ptr<CorvelleUI::CallsViewModel> calls_;
     int recordToggles_ = 0;

@@ -24,6 +24,7 @@
 #include "Platform/PulseAudioEngineBuilder.h"
 #include "Platform/PulseAudioSystemAudioTap.h"
 #include "Store/CallLensStore.h"
+#include "Store/RecordingStore.h"
 #include "Store/ModeStore.h"
 #include "Store/SettingsStore.h"
 #include "Support/AsyncFlow.h"
@@ -257,6 +258,7 @@ CallsArea::CallsArea(Dependencies dependencies)
             .toggleAssistant = dependencies.assistant.toggle,
             .openAssistant = dependencies.assistant.open,
             .refreshAssistantViews = dependencies.assistant.refresh,
+            .refreshPages = pagesRefresh(dependencies.recordings),
             .recordMeeting = dependencies.recordMeeting,
             .dismissGuardianNotice =
                 [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)] {
@@ -445,6 +447,16 @@ bool CallsArea::runDebugProbe(const std::string& probe)
         return true;
     }
     return false;
+}
+
+std::function<void()> CallsArea::pagesRefresh(const std::shared_ptr<Store::RecordingStore>& recordings)
+{
+    return [weak = std::weak_ptr<Store::RecordingStore>(recordings)] {
+        // The pages already read again on the store's change notice, once per turn of the event
+        // loop however many notices land in it; a call's done rides the same reload.
+        if (const auto store = weak.lock())
+            store->announceRecordingsChanged();
+    };
 }
 
 } // namespace CorvelleApp

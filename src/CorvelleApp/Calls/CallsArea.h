@@ -127,6 +127,11 @@ public:
     // Closing the call notepad during a recording keeps it from opening by itself at later calls.
     static void followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const std::shared_ptr<CallRoad>& road);
 
+    // The road's `refreshPages`: the Home, Library, Notes and Calls pages and the room read
+    // again through the reload they make on the recordings' change notice, so that a burst of
+    // refreshes in one turn of the event loop reads each page once. Holds the store weakly.
+    static std::function<void()> pagesRefresh(const std::shared_ptr<Store::RecordingStore>& recordings);
+
     // The one single-prompt chat turn: the notes expander of the processor, and what the live
     // insights summarise with.
     static std::function<std::optional<std::string>(const std::string& prompt, std::stop_token stop)> singlePromptChat(

@@ -19,6 +19,18 @@ namespace CorvelleApp {
 using CorvelleUI::HubAppearance;
 using Section = CorvelleUI::HubSection;
 
+namespace {
+
+// What a page that names the talk key is given to follow it.
+std::function<Support::Subscription(std::function<void()>)> observingTalkKey(std::shared_ptr<Support::Signal<>> changes)
+{
+    return [changes = std::move(changes)](std::function<void()> observer) {
+        return changes->connect(std::move(observer));
+    };
+}
+
+} // namespace
+
 std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
 {
     auto area = std::shared_ptr<HubArea>(new HubArea(std::move(dependencies)));
@@ -67,6 +79,7 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
             .executor = area->dependencies_.executor,
             .mainQueue = area->dependencies_.mainQueue,
             .talkKeyName = area->dependencies_.talkKeyName,
+            .observeTalkKey = observingTalkKey(area->talkKeyChanges_),
         });
         services.notepad->copyText = area->dependencies_.copyText;
     }
@@ -119,6 +132,11 @@ HubArea::HubArea(Dependencies dependencies)
 void HubArea::systemDarkChanged()
 {
     shell_->systemDarkChanged();
+}
+
+void HubArea::talkKeyChanged()
+{
+    talkKeyChanges_->emit();
 }
 
 HubArea::~HubArea()
@@ -179,6 +197,7 @@ std::shared_ptr<CorvelleUI::LibraryViewModel> HubArea::makeLibrary(std::shared_p
         .executor = dependencies_.executor,
         .mainQueue = dependencies_.mainQueue,
         .talkKeyName = dependencies_.talkKeyName,
+        .observeTalkKey = observingTalkKey(talkKeyChanges_),
     });
     library->copyText = dependencies_.copyText;
     return library;

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "Store/ModeStore.h"
+#include "Support/Signal.h"
 #include "Support/UserDefaults.h"
 
 #include "CorvelleApp/Hub/QtHubWindow.h"
@@ -105,6 +106,8 @@ public:
     void addCallsPage(std::shared_ptr<CorvelleUI::CallsViewModel> calls, std::function<void()> onScreen);
     // The desktop's dark setting changed: the shell model reads its palette again.
     void systemDarkChanged();
+    // The user's talk key changed (already in effect): the pages that name it read it again.
+    void talkKeyChanged();
 
     // Makes the window and its QML engine; the manager asks for it through the program's Qt
     // Quick half (QuickViews::makeHubWindow), where this is compiled.
@@ -127,6 +130,8 @@ private:
     std::unique_ptr<QObject> engine_;
     std::shared_ptr<QtHubWindow> window_;
     std::shared_ptr<WindowManager> manager_;
+    // Shared with the pages' subscriptions, which may end after the area.
+    std::shared_ptr<Support::Signal<>> talkKeyChanges_ = std::make_shared<Support::Signal<>>();
 };
 
 } // namespace CorvelleApp

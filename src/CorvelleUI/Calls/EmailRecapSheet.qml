@@ -252,6 +252,7 @@ Controls.Popup {
                     contentItem: Row {
                         spacing: 6
                         Controls.BusyIndicator {
+                            objectName: "email-recap-sending"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: sheet.phase === "sending"
                             running: visible

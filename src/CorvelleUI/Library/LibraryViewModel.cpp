@@ -108,10 +108,17 @@ LibraryViewModel::LibraryViewModel(Services services, QObject* parent)
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
+    if (services_.observeTalkKey) {
+        talkKeyChanges_ = services_.observeTalkKey([weak = std::weak_ptr<Alive>(alive_)] {
+            if (const auto alive = weak.lock())
+                Q_EMIT alive->model->emptyHintChanged();
+        });
+    }
 }
 
 LibraryViewModel::~LibraryViewModel()
 {
+    talkKeyChanges_ = {};
     storeChanges_ = {};
     alive_.reset();
 }

@@ -74,7 +74,7 @@ class LibraryViewModel : public QObject {
     // Whether the library syncs with a signed-in account: the page's two privacy claims follow it.
     Q_PROPERTY(bool synced READ synced WRITE setSynced NOTIFY syncedChanged)
     // The empty library's hint, naming the user's talk key.
-    Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
+    Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY emptyHintChanged)
 
 public:
     enum class Tab { all, dictations, calls };
@@ -103,6 +103,9 @@ public:
         // The talk key as the empty state names it ("right Super"), read when the page asks;
         // the default key's name when empty.
         std::function<std::string()> talkKeyName;
+        // Calls its argument on the UI thread after the talk key changed, while the token lasts;
+        // empty, the key is taken as fixed.
+        std::function<Support::Subscription(std::function<void()>)> observeTalkKey;
     };
 
     explicit LibraryViewModel(Services services, QObject* parent = nullptr);
@@ -200,6 +203,7 @@ public:
 
 Q_SIGNALS:
     void queryChanged();
+    void emptyHintChanged();
     void tabChanged();
     void dateFilterChanged();
     void pageChanged();
@@ -237,6 +241,7 @@ private:
     std::shared_ptr<Alive> alive_;
     std::unique_ptr<HubListModel> rows_;
     Support::Subscription storeChanges_;
+    Support::Subscription talkKeyChanges_;
 
     QString query_;
     Tab tab_ = Tab::all;

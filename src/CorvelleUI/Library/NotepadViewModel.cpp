@@ -129,10 +129,17 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
+    if (services_.observeTalkKey) {
+        talkKeyChanges_ = services_.observeTalkKey([weak = std::weak_ptr<Alive>(alive_)] {
+            if (const auto alive = weak.lock())
+                Q_EMIT alive->model->talkKeyNameChanged();
+        });
+    }
 }
 
 NotepadViewModel::~NotepadViewModel()
 {
+    talkKeyChanges_ = {};
     storeChanges_ = {};
     alive_.reset();
 }

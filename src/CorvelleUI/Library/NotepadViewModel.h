@@ -58,7 +58,7 @@ class NotepadViewModel : public QObject {
     // The line after a new note could not be created; empty otherwise.
     Q_PROPERTY(QString createError READ createError NOTIFY createErrorChanged)
     // The talk key as the empty states name it ("right Super").
-    Q_PROPERTY(QString talkKeyName READ talkKeyName CONSTANT)
+    Q_PROPERTY(QString talkKeyName READ talkKeyName NOTIFY talkKeyNameChanged)
 
 public:
     enum Roles {
@@ -86,6 +86,9 @@ public:
         Scheduler schedule;
         // The talk key's name, read when the page asks; the default key's when empty.
         std::function<std::string()> talkKeyName;
+        // Calls its argument on the UI thread after the talk key changed, while the token lasts;
+        // empty, the key is taken as fixed.
+        std::function<Support::Subscription(std::function<void()>)> observeTalkKey;
     };
 
     static constexpr std::chrono::milliseconds saveDelay { 500 };
@@ -173,6 +176,7 @@ public:
 
 Q_SIGNALS:
     void dateFilterChanged();
+    void talkKeyNameChanged();
     void pageChanged();
     void countsChanged();
     void selectedNoteFolderIDChanged();
@@ -216,6 +220,7 @@ private:
     std::unique_ptr<HubListModel> notes_;
     std::unique_ptr<HubListModel> folders_;
     Support::Subscription storeChanges_;
+    Support::Subscription talkKeyChanges_;
 
     DateFilter dateFilter_ = DateFilter::all();
     int page_ = 1;

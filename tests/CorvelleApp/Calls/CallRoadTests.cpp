@@ -14,6 +14,7 @@
 #include "CaptureKit/MockAudioCapture.h"
 #include "Store/BrokenFlagStore.h"
 #include "Store/MemoryModeStore.h"
+#include "Store/MemoryStore.h"
 #include "Support/Log.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 using namespace CorvelleApp;
 using CallPipeline::CallProcessor;
@@ -224,7 +226,8 @@ struct CallRoadRig {
                 .guardianNotice = [this](const std::string& text, const std::string& symbol) {
                     events.push_back("notice." + symbol + "=" + text);
                 },
-                .refreshPages = log("pages.refresh"),
+                // What the application gives the road: the pages read again on the store's notice.
+                .refreshPages = CallsArea::pagesRefresh(store),
                 .recordMeeting = [this](bool told) { meetingTold = told; },
             },
             .executor = roadExecutor,
@@ -519,6 +522,54 @@ TEST(CallRoad, ShowsTheProcessingTextsAndTellsTheMission)
         rig.road->handleReanalyzeProgress(progress, "c");
         EXPECT_EQ(calls.text(), text);
     }
+}
+
+TEST(CallRoad, ACallsAndAReanalysissDoneReadEachPageOnceInThatTurnOfTheEventLoop)
+{
+    CallRoadRig rig;
+    // The pages as the hub makes them: each reads again on the recordings' change notice.
+    std::map<std::string, int> reloads;
+    std::vector<Support::Subscription> pages;
+    const std::vector<std::string> names { "home", "library", "notes", "calls", "room" };
+    for (const auto& name : names)
+        pages.push_back(Store::reloadOnRecordingChanges(*rig.store, rig.queue, [&reloads, name] { ++reloads[name]; }));
+    rig.drain();
+
+    rig.road->handleCallProgress(Progress::transcribing(1, 2), "c");
+    rig.road->handleCallProgress(Progress::failed("boom"), "c");
+    rig.drain();
+    EXPECT_TRUE(reloads.empty()) << "only a finished processing refreshes the pages";
+
+    rig.store->saveRecording(AppCore::Recording { .id = "c", .kind = AppCore::Recording::Kind::call, .summary = "x" });
+    rig.road->handleCallProgress(Progress::finished(), "c");
+    rig.road->handleReanalyzeProgress(Progress::finished(), "c");
+    rig.road->handleReanalyzeProgress(Progress::failed("x"), "c");
+    EXPECT_TRUE(reloads.empty()) << "the pages read on the next turn, not inside the road's call";
+    rig.drain();
+    for (const auto& name : names)
+        EXPECT_EQ(reloads[name], 1) << name;
+
+    rig.road->handleReanalyzeProgress(Progress::finished(), "c");
+    rig.drain();
+    for (const auto& name : names)
+        EXPECT_EQ(reloads[name], 2) << name;
+}
+
+TEST(CallsAreaPagesRefresh, HoldsTheStoreWeakly)
+{
+    auto store = std::make_shared<Store::MemoryStore>();
+    const auto refresh = CallsArea::pagesRefresh(store);
+    int told = 0;
+    {
+        const auto watch = store->observeRecordingChanges([&told] { ++told; });
+        refresh();
+        EXPECT_EQ(told, 1);
+    }
+    const std::weak_ptr<Store::MemoryStore> weak = store;
+    store.reset();
+    EXPECT_TRUE(weak.expired());
+    refresh();
+    EXPECT_EQ(told, 1);
 }
 
 TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)

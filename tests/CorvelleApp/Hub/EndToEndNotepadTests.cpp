@@ -1,7 +1,7 @@
 // The notes page through the real program on the private desktop: a note created, its title and
 // body typed into the fields the accessibility tree places (the editor was hidden until the note
 // was made), the program quit with Ctrl+Q before the save pause is over, and started again: the
-// note is listed with its title and the store holds its body.
+// note is listed with its title, the store holds its body and the page shows it.
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -96,7 +96,11 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
     const auto again = launch();
     ASSERT_TRUE(again->waitForLog("Corvelle ghost: shown")) << log();
     ASSERT_TRUE(openNotepad(*again)) << log();
-    EXPECT_TRUE(waitForControl(*again, "groceries", "push button")) << log() << describeControls(*again);
+    const auto row = waitForControl(*again, "groceries", "push button");
+    ASSERT_TRUE(row) << log() << describeControls(*again);
+    clickCentre(*row);
+    // The body as the page shows it again, read from the rendered note, not the store.
+    EXPECT_TRUE(waitForControl(*again, "milk and eggs")) << log() << describeControls(*again);
     savePicture("notepad-after-restart");
     again->terminate();
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();

@@ -18,6 +18,7 @@
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
+#include "Support/Signal.h"
 
 namespace {
 
@@ -764,3 +765,35 @@ TEST(LibraryViewModel, TheRulesOfLinesWordsAndDurations)
 }
 
 } // namespace
+
+TEST(LibraryViewModel, TheEmptyHintNamesTheTalkKeyChosenWhileTheProgramRuns)
+{
+    std::string key = "right Super";
+    Support::Signal<> keyChanges;
+    LibraryViewModel model(LibraryViewModel::Services {
+        .store = std::make_shared<Store::MemoryStore>(),
+        .appInfo = std::make_shared<CorvelleUI::MockAppInfoResolver>(std::map<std::string, std::string> {}),
+        .executor = std::make_shared<Support::InlineExecutor>(),
+        .mainQueue = std::make_shared<Support::ManualMainQueue>(),
+        .talkKeyName = [&key] { return key; },
+        .observeTalkKey = [&keyChanges](std::function<void()> observer) { return keyChanges.connect(std::move(observer)); },
+    });
+    QSignalSpy hints(&model, &LibraryViewModel::emptyHintChanged);
+    EXPECT_EQ(model.property("emptyHint").toString(), QStringLiteral("Hold right Super and speak — your words land here."));
+
+    const std::vector<std::pair<std::string, QString>> choices {
+        { "right Alt", QStringLiteral("Hold right Alt and speak — your words land here.") },
+        { "right Super", QStringLiteral("Hold right Super and speak — your words land here.") },
+        // No name given: the default key's.
+        { "", QStringLiteral("Hold right Super and speak — your words land here.") },
+    };
+    int told = 0;
+    for (const auto& [name, hint] : choices) {
+        key = name;
+        keyChanges.emit();
+        EXPECT_EQ(hints.count(), ++told) << name;
+        // What QML reads when the signal tells it to.
+        EXPECT_EQ(model.property("emptyHint").toString(), hint) << name;
+    }
+}
+

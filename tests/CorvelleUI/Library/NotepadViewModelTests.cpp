@@ -18,6 +18,9 @@
 #include "Store/SQLiteStatement.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
+#include "Support/Signal.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -486,3 +489,33 @@ TEST(NotepadViewModel, TitlesListAsStoredOrUntitled)
 }
 
 } // namespace
+
+TEST(NotepadViewModel, TheTalkKeysNameFollowsTheKeyChosenWhileTheProgramRuns)
+{
+    std::string key = "right Super";
+    Support::Signal<> keyChanges;
+    NotepadViewModel model(NotepadViewModel::Services {
+        .store = std::make_shared<Store::MemoryStore>(),
+        .executor = std::make_shared<Support::InlineExecutor>(),
+        .mainQueue = std::make_shared<Support::ManualMainQueue>(),
+        .schedule = [](std::chrono::milliseconds, std::function<void()>) {},
+        .talkKeyName = [&key] { return key; },
+        .observeTalkKey = [&keyChanges](std::function<void()> observer) { return keyChanges.connect(std::move(observer)); },
+    });
+    QSignalSpy names(&model, &NotepadViewModel::talkKeyNameChanged);
+    EXPECT_EQ(model.property("talkKeyName").toString(), QStringLiteral("right Super"));
+
+    const std::vector<std::pair<std::string, QString>> choices {
+        { "right Alt", QStringLiteral("right Alt") },
+        { "right Super", QStringLiteral("right Super") },
+        // No name given: the default key's.
+        { "", QStringLiteral("right Super") },
+    };
+    int told = 0;
+    for (const auto& [name, shown] : choices) {
+        key = name;
+        keyChanges.emit();
+        EXPECT_EQ(names.count(), ++told) << name;
+        EXPECT_EQ(model.property("talkKeyName").toString(), shown) << name;
+    }
+}

@@ -122,6 +122,51 @@ Item {
             compare(fixture.recaps.length, 3)
         }
 
+        function test_hostileRecipientsAndSubjectReadAsTypedAndSendingShowsTheBusySend() {
+            var page = openSheet()
+            var recap = page.pageModel.emailRecap
+            // Markup, an entity, a right-to-left local part and a control character: each a
+            // valid address, each shown as typed.
+            var hostile = ["<b>x</b>@example.com", "&amp;@example.com",
+                           "\u05e9\u05dc\u05d5\u05dd@example.co.il", "bell\u0007@example.com"]
+            recap.entry = hostile.join(", ")
+            control(page, "email-recap-to-entry").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(recap.recipients, hostile)
+            compare(control(page, "email-recap-to-entry").text, "")
+            for (var i = 0; i < hostile.length; ++i) {
+                var chip = control(page, "email-recap-chip-" + hostile[i])
+                verify(chip !== null, hostile[i])
+                compare(chip.Accessible.name, "Remove " + hostile[i])
+                var label = chip.contentItem.children[1]
+                compare(label.text, hostile[i])
+                compare(label.textFormat, Text.PlainText)
+                verify(label.width > 0, hostile[i])
+            }
+            var subject = control(page, "email-recap-subject")
+            var hostileSubject = "<b>x</b> &amp; \u05e9\u05dc\u05d5\u05dd \u0007end"
+            recap.subject = hostileSubject
+            compare(subject.text, hostileSubject)
+            shoot(page, "hostile")
+
+            fixture.recapOutcome = "hold"
+            var sendButton = control(page, "email-recap-send")
+            mouseClick(sendButton)
+            tryCompare(recap, "phaseName", "sending")
+            compare(control(page, "email-recap-sending").visible, true)
+            compare(control(page, "email-recap-status").text, "")
+            // A second press while sending sends nothing more.
+            mouseClick(sendButton)
+            tryVerify(function() { return fixture.recaps.length === 1 })
+            compare(fixture.recaps[0], hostile.join(",") + "|" + hostileSubject + "|TL;DR: Short call 3.")
+            shoot(page, "sending")
+
+            fixture.releaseRecap()
+            tryVerify(function() { return control(page, "email-recap-sent") !== null })
+            compare(control(page, "email-recap-sending").visible, false)
+            compare(fixture.recaps.length, 1)
+        }
+
         function test_closeCancelAndEscapeCloseTheSheetAndAFreshOneOpensEmpty() {
             var page = openSheet()
             type(control(page, "email-recap-to-entry"), "ann@example.com")
