@@ -24,6 +24,7 @@
 #include <barrier>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -96,20 +97,29 @@ BENCHMARK(ValidSessionOnAFreshSession)->Threads(8)->UseRealTime();
 
 // The floor of a call on a fresh session: the cached read done bare. The blob is copied out of
 // a keyring item held in memory under a lock (the least a call must do to answer from the
-// truth), compared with the blob decoded last time, and the session decoded then is checked
-// against the system clock and handed back as a copy.
+// truth), compared with the blob decoded last time, and the session decoded then (with
+// nlohmann::json, into a plain struct of the same fields) is checked against the system clock
+// and handed back as a copy.
 class BareCachedSession {
 public:
+    struct Session {
+        std::string accessToken;
+        std::string refreshToken;
+        double expiresAtSince2001 = 0;
+        std::string userID;
+        std::string email;
+    };
+
     explicit BareCachedSession(const std::string& blob)
         : item_(blob)
         , decodedBlob_(blob)
-        , session_(AccountKit::decodeSession(blob).value())
-        , expiresAt_(std::chrono::system_clock::time_point(
-              std::chrono::microseconds(static_cast<std::int64_t>(session_.expiresAt.secondsSince1970() * 1e6))))
+        , session_(decode(blob))
+        , expiresAt_(std::chrono::system_clock::from_time_t(secondsFrom1970To2001)
+              + std::chrono::microseconds(static_cast<std::int64_t>(session_.expiresAtSince2001 * 1e6)))
     {
     }
 
-    std::optional<AuthSession> read()
+    std::optional<Session> read()
     {
         std::string blob;
         {
@@ -122,10 +132,22 @@ public:
     }
 
 private:
+    static constexpr std::time_t secondsFrom1970To2001 = 978'307'200;
+
+    static Session decode(const std::string& blob)
+    {
+        const auto json = nlohmann::json::parse(blob);
+        return Session { .accessToken = json.at("accessToken").get<std::string>(),
+            .refreshToken = json.at("refreshToken").get<std::string>(),
+            .expiresAtSince2001 = json.at("expiresAt").get<double>(),
+            .userID = json.at("userID").get<std::string>(),
+            .email = json.at("email").get<std::string>() };
+    }
+
     std::mutex lock_;
     std::string item_;
     const std::string decodedBlob_;
-    const AuthSession session_;
+    const Session session_;
     const std::chrono::system_clock::time_point expiresAt_;
 };
 
