@@ -24,6 +24,10 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The most of a streamed reply read and dropped after its consumer stopped, waiting for its end so
+// that the connection can be kept: a reply that runs on past it is cut and its connection closed.
+constexpr std::size_t maxDrainedBytes = 64 * 1024;
+
 // libcurl and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN...) are loaded
 // at the first request, on the thread that sends it, not when a transport is made: the program
 // makes its transport at launch, and loading them there would hold the dynamic loader beside
@@ -211,6 +215,9 @@ struct Transfer {
     bool headDelivered = false;
     bool bodyStarted = false;
     bool stoppedByConsumer = false;
+    // After a stop from onChunk: when it came, and how much of the rest has been dropped since.
+    SteadyClock::time_point stoppedAt;
+    std::size_t drainedBytes = 0;
     // The reply's body ran, or was announced to run, past the request's bound.
     bool tooLarge = false;
     std::size_t bodyBytes = 0;
@@ -323,6 +330,10 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context)
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t length = size * count;
     try {
+        if (transfer.stoppedByConsumer) {
+            transfer.drainedBytes += length;
+            return transfer.drainedBytes > maxDrainedBytes ? 0 : length;
+        }
         transfer.lastActivity = SteadyClock::now();
         transfer.bodyStarted = true;
         if (length > transfer.request.maxResponseBodyBytes - transfer.bodyBytes) {
@@ -339,8 +350,11 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context)
         }
         if (transfer.callbacks->onChunk
             && transfer.callbacks->onChunk(std::string_view(data, length)) == StreamControl::stop) {
+            // Not cut here: the transfer runs on a little so that a reply whose end is on its
+            // way (an event stream's closing chunk after its last event) leaves its connection
+            // open for the next request. See the drain in State::run.
             transfer.stoppedByConsumer = true;
-            return 0;
+            transfer.stoppedAt = SteadyClock::now();
         }
         return length;
     } catch (...) {
@@ -605,7 +619,15 @@ void CurlHttpTransport::State::run(Transfer& transfer)
                 break;
             }
             int waitMs = 1000;
-            if (watchesSilence) {
+            if (transfer.stoppedByConsumer) {
+                // Draining: the consumer has all it wants; only the connection is waited for.
+                const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+                    transfer.stoppedAt + options.streamDrainTime - SteadyClock::now());
+                if (remaining <= std::chrono::milliseconds::zero()) {
+                    break;
+                }
+                waitMs = static_cast<int>(remaining.count());
+            } else if (watchesSilence) {
                 const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
                     transfer.lastActivity + transfer.request.timeout - SteadyClock::now());
                 if (remaining <= std::chrono::milliseconds::zero()) {

@@ -139,7 +139,7 @@ enum class StreamControl { proceed, stop };
 // What a streamed request calls, on the thread that called the transport. `onHead` runs once
 // with the status and header fields before any body chunk; `onChunk` runs for every piece of
 // the body in arrival order. Returning `stop` from either ends the exchange there without an
-// error (the rest of the body is not read). An empty function counts as always `proceed`.
+// error (the rest of the body is not handed over). An empty function counts as always `proceed`.
 // An exception thrown by either ends the exchange and reaches the transport's caller unchanged.
 struct HttpStreamCallbacks {
     std::function<StreamControl(const HttpResponseHead&)> onHead;

@@ -525,6 +525,54 @@ TEST_F(CurlHttpTransportTest, AStreamEndsQuietlyWhenTheConsumerStops)
     EXPECT_EQ(body, "data: [DONE]\n\n");
 }
 
+// After the consumer's stop the rest of the reply is dropped, and its connection is kept only
+// when that rest ends at once: a reply that stalls, or runs on past what is worth reading, is cut.
+TEST_F(CurlHttpTransportTest, AStreamStoppedByItsConsumerKeepsItsConnectionOnlyWhenItsRestEndsAtOnce)
+{
+    struct Case {
+        const char* path;
+        std::vector<std::string> chunks;
+        bool stalls;
+        bool keepsConnection;
+    };
+    const std::vector<Case> cases {
+        { "/ending", { "data: [DONE]\n\n", "tail" }, false, true },
+        { "/stalling", { "data: [DONE]\n\n", "late" }, true, false },
+        { "/running-on", { "data: [DONE]\n\n", std::string(256 * 1024, 'x') }, false, false },
+    };
+    for (const Case& c : cases) {
+        server.on("GET", c.path, [this, &c](const auto&) {
+            return LocalHttpServer::Reply { .chunks = c.chunks, .beforeChunk = [this, &c](std::size_t index) {
+                                               if (index == 1 && c.stalls) {
+                                                   server.waitUntilReleased(5s);
+                                               }
+                                           } };
+        });
+    }
+    server.on("GET", "/ping", [](const auto&) { return LocalHttpServer::Reply { .body = "pong" }; });
+    // Long enough that a loaded machine still delivers the end in time, well short of the stall.
+    start({ .streamDrainTime = 1s });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string handed;
+        transport->stream(request("GET", c.path), {}, { .onChunk = [&](std::string_view chunk) {
+            handed += chunk;
+            return StreamControl::stop;
+        } });
+        EXPECT_EQ(handed, "data: [DONE]\n\n") << "nothing after the stop is handed over";
+        ASSERT_EQ(transport->perform(request("GET", "/ping"), {}).body, "pong");
+        if (c.stalls) {
+            server.release();
+        }
+
+        const auto received = server.requests();
+        ASSERT_GE(received.size(), 2U);
+        const bool sameConnection = received[received.size() - 2].remotePort == received.back().remotePort;
+        EXPECT_EQ(sameConnection, c.keepsConnection);
+    }
+}
+
 TEST_F(CurlHttpTransportTest, AStreamTimesOutOnSilenceNotOnItsLength)
 {
     server.on("GET", "/silent", [this](const auto&) {
