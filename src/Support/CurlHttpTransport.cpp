@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -224,6 +225,8 @@ struct Transfer {
     std::exception_ptr callbackError;
     SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t uploaded = 0;
+    // How much of a body with borrowed pieces has been handed to libcurl.
+    std::size_t bodyOffset = 0;
 
     Transfer(const HttpRequest& request, std::stop_token stop, TransferKind kind)
         : request(request)
@@ -361,6 +364,45 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context)
         transfer.callbackError = std::current_exception();
         return 0;
     }
+}
+
+// The next bytes of a body with borrowed pieces: `body`, then each piece, from bodyOffset on.
+size_t onBodyRead(char* buffer, size_t size, size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t room = size * count;
+    size_t written = 0;
+    size_t skip = transfer.bodyOffset;
+    const auto copyFrom = [&](std::string_view piece) {
+        if (skip >= piece.size()) {
+            skip -= piece.size();
+            return;
+        }
+        const size_t length = std::min(room - written, piece.size() - skip);
+        std::memcpy(buffer + written, piece.data() + skip, length);
+        written += length;
+        skip = 0;
+    };
+    copyFrom(transfer.request.body);
+    for (std::string_view piece : transfer.request.borrowedBody) {
+        if (written == room) {
+            break;
+        }
+        copyFrom(piece);
+    }
+    transfer.bodyOffset += written;
+    return written;
+}
+
+// A rewind of the body, for a redirect that sends it again.
+int onBodySeek(void* context, curl_off_t offset, int origin)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > transfer.request.bodySize()) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    transfer.bodyOffset = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadNow)
@@ -539,13 +581,22 @@ Slist configure(CURL* easy, Transfer& transfer, const CurlHttpTransport::Options
     bool sendsBody = false;
     if (method == "HEAD") {
         setOption(easy, CURLOPT_NOBODY, 1L);
-    } else if (method == "GET" && request.body.empty()) {
+    } else if (method == "GET" && request.bodySize() == 0) {
         setOption(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        sendsBody = method == "POST" || method == "PUT" || method == "PATCH" || !request.body.empty();
-        if (sendsBody) {
-            setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        const std::size_t bodySize = request.bodySize();
+        sendsBody = method == "POST" || method == "PUT" || method == "PATCH" || bodySize > 0;
+        if (sendsBody && request.borrowedBody.empty()) {
+            setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
             setOption(easy, CURLOPT_POSTFIELDS, request.body.data());
+        } else if (sendsBody) {
+            // Read from where the pieces lie: no copy of the body besides libcurl's own buffer.
+            setOption(easy, CURLOPT_POST, 1L);
+            setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
+            setOption(easy, CURLOPT_READFUNCTION, &onBodyRead);
+            setOption(easy, CURLOPT_READDATA, static_cast<void*>(&transfer));
+            setOption(easy, CURLOPT_SEEKFUNCTION, &onBodySeek);
+            setOption(easy, CURLOPT_SEEKDATA, static_cast<void*>(&transfer));
         }
         if (method != "POST") {
             setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());

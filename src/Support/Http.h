@@ -69,6 +69,28 @@ struct HttpRequest {
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     RedirectPolicy redirects = RedirectPolicy::doNotFollow;
     std::size_t maxResponseBodyBytes = defaultMaxResponseBodyBytes;
+    // More of the body, sent after `body` in this order, and borrowed: the caller keeps the
+    // bytes alive and unchanged until the transport returns. A large upload (a recorded take)
+    // goes out from where it lies instead of being copied into `body` first.
+    std::vector<std::string_view> borrowedBody;
+
+    // The whole body's size and bytes: `body` followed by the borrowed pieces.
+    std::size_t bodySize() const
+    {
+        std::size_t size = body.size();
+        for (std::string_view piece : borrowedBody)
+            size += piece.size();
+        return size;
+    }
+    std::string wholeBody() const
+    {
+        std::string whole;
+        whole.reserve(bodySize());
+        whole += body;
+        for (std::string_view piece : borrowedBody)
+            whole += piece;
+        return whole;
+    }
 
     bool operator==(const HttpRequest&) const = default;
 };

@@ -169,6 +169,48 @@ TEST_F(CurlHttpTransportTest, SendsALargeBodyAtOnceWithoutWaitingForAContinue)
     EXPECT_TRUE(received.body == upload.body);
 }
 
+// A body partly borrowed goes out as `body` and then its pieces, whole and in order, also when a
+// redirect has it sent a second time.
+TEST_F(CurlHttpTransportTest, SendsBorrowedPiecesAfterTheBodyAndAgainAfterARedirect)
+{
+    server.on("POST", "/upload", [](const auto&) { return LocalHttpServer::Reply { .body = "stored" }; });
+    server.on("POST", "/moved", [](const auto&) {
+        return LocalHttpServer::Reply { .status = 307, .headers = { { "Location", "/upload" } } };
+    });
+    start();
+    std::string large(200 * 1024, '\0');
+    for (std::size_t at = 0; at < large.size(); ++at)
+        large[at] = static_cast<char>(at * 7 % 251);
+    struct Case {
+        const char* path;
+        std::string body;
+        std::vector<std::string_view> borrowed;
+    };
+    const std::vector<Case> cases {
+        { "/upload", "head|", { large, "", "|tail" } },
+        { "/upload", "", { "only", " borrowed" } },
+        { "/moved", "head|", { large, "|tail" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest upload = request("POST", c.path);
+        upload.headers = { { "Content-Type", "application/octet-stream" } };
+        upload.redirects = Support::RedirectPolicy::follow;
+        upload.body = c.body;
+        upload.borrowedBody = c.borrowed;
+        const std::size_t before = server.requestCount();
+
+        EXPECT_EQ(transport->perform(upload, {}).body, "stored");
+
+        const auto received = server.requests();
+        ASSERT_GT(received.size(), before);
+        EXPECT_EQ(received.back().path, "/upload");
+        EXPECT_EQ(received.back().headers.value("Content-Length"), std::to_string(upload.bodySize()));
+        EXPECT_TRUE(received.back().body == upload.wholeBody());
+        EXPECT_FALSE(received.back().headers.contains("Expect"));
+    }
+}
+
 TEST_F(CurlHttpTransportTest, AddsNoContentTypeOrAcceptOfItsOwnAndSendsEmptyBodiesOfPost)
 {
     server.on("POST", "/p", [](const auto&) { return LocalHttpServer::Reply { .body = "ok" }; });
