@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,10 @@ namespace Support {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// The most of a streamed reply read and dropped after its consumer stopped, waiting for its end so
+// that the connection can be kept: a reply that runs on past it is cut and its connection closed.
+constexpr std::size_t maxDrainedBytes = 64 * 1024;
 
 // libcurl and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN...) are loaded
 // at the first request, on the thread that sends it, not when a transport is made: the program
@@ -211,12 +216,17 @@ struct Transfer {
     bool headDelivered = false;
     bool bodyStarted = false;
     bool stoppedByConsumer = false;
+    // After a stop from onChunk: when it came, and how much of the rest has been dropped since.
+    SteadyClock::time_point stoppedAt;
+    std::size_t drainedBytes = 0;
     // The reply's body ran, or was announced to run, past the request's bound.
     bool tooLarge = false;
     std::size_t bodyBytes = 0;
     std::exception_ptr callbackError;
     SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t uploaded = 0;
+    // How much of a body with borrowed pieces has been handed to libcurl.
+    std::size_t bodyOffset = 0;
 
     Transfer(const HttpRequest& request, std::stop_token stop, TransferKind kind)
         : request(request)
@@ -323,6 +333,10 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context)
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t length = size * count;
     try {
+        if (transfer.stoppedByConsumer) {
+            transfer.drainedBytes += length;
+            return transfer.drainedBytes > maxDrainedBytes ? 0 : length;
+        }
         transfer.lastActivity = SteadyClock::now();
         transfer.bodyStarted = true;
         if (length > transfer.request.maxResponseBodyBytes - transfer.bodyBytes) {
@@ -339,14 +353,56 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context)
         }
         if (transfer.callbacks->onChunk
             && transfer.callbacks->onChunk(std::string_view(data, length)) == StreamControl::stop) {
+            // Not cut here: the transfer runs on a little so that a reply whose end is on its
+            // way (an event stream's closing chunk after its last event) leaves its connection
+            // open for the next request. See the drain in State::run.
             transfer.stoppedByConsumer = true;
-            return 0;
+            transfer.stoppedAt = SteadyClock::now();
         }
         return length;
     } catch (...) {
         transfer.callbackError = std::current_exception();
         return 0;
     }
+}
+
+// The next bytes of a body with borrowed pieces: `body`, then each piece, from bodyOffset on.
+size_t onBodyRead(char* buffer, size_t size, size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t room = size * count;
+    size_t written = 0;
+    size_t skip = transfer.bodyOffset;
+    const auto copyFrom = [&](std::string_view piece) {
+        if (skip >= piece.size()) {
+            skip -= piece.size();
+            return;
+        }
+        const size_t length = std::min(room - written, piece.size() - skip);
+        std::memcpy(buffer + written, piece.data() + skip, length);
+        written += length;
+        skip = 0;
+    };
+    copyFrom(transfer.request.body);
+    for (std::string_view piece : transfer.request.borrowedBody) {
+        if (written == room) {
+            break;
+        }
+        copyFrom(piece);
+    }
+    transfer.bodyOffset += written;
+    return written;
+}
+
+// A rewind of the body, for a redirect that sends it again.
+int onBodySeek(void* context, curl_off_t offset, int origin)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > transfer.request.bodySize()) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    transfer.bodyOffset = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadNow)
@@ -525,13 +581,22 @@ Slist configure(CURL* easy, Transfer& transfer, const CurlHttpTransport::Options
     bool sendsBody = false;
     if (method == "HEAD") {
         setOption(easy, CURLOPT_NOBODY, 1L);
-    } else if (method == "GET" && request.body.empty()) {
+    } else if (method == "GET" && request.bodySize() == 0) {
         setOption(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        sendsBody = method == "POST" || method == "PUT" || method == "PATCH" || !request.body.empty();
-        if (sendsBody) {
-            setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        const std::size_t bodySize = request.bodySize();
+        sendsBody = method == "POST" || method == "PUT" || method == "PATCH" || bodySize > 0;
+        if (sendsBody && request.borrowedBody.empty()) {
+            setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
             setOption(easy, CURLOPT_POSTFIELDS, request.body.data());
+        } else if (sendsBody) {
+            // Read from where the pieces lie: no copy of the body besides libcurl's own buffer.
+            setOption(easy, CURLOPT_POST, 1L);
+            setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
+            setOption(easy, CURLOPT_READFUNCTION, &onBodyRead);
+            setOption(easy, CURLOPT_READDATA, static_cast<void*>(&transfer));
+            setOption(easy, CURLOPT_SEEKFUNCTION, &onBodySeek);
+            setOption(easy, CURLOPT_SEEKDATA, static_cast<void*>(&transfer));
         }
         if (method != "POST") {
             setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -605,7 +670,15 @@ void CurlHttpTransport::State::run(Transfer& transfer)
                 break;
             }
             int waitMs = 1000;
-            if (watchesSilence) {
+            if (transfer.stoppedByConsumer) {
+                // Draining: the consumer has all it wants; only the connection is waited for.
+                const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+                    transfer.stoppedAt + options.streamDrainTime - SteadyClock::now());
+                if (remaining <= std::chrono::milliseconds::zero()) {
+                    break;
+                }
+                waitMs = static_cast<int>(remaining.count());
+            } else if (watchesSilence) {
                 const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
                     transfer.lastActivity + transfer.request.timeout - SteadyClock::now());
                 if (remaining <= std::chrono::milliseconds::zero()) {

@@ -38,6 +38,10 @@ public:
         std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);
         // Idle connections kept for reuse; more concurrent requests than that still run.
         std::size_t maxIdleConnections = 8;
+        // Longest wait, after a streamed reply's consumer stopped, for the end of the reply, whose
+        // connection is kept when it comes in time. A new connection costs a TLS handshake, one
+        // or two round trips to the service: far more than this wait.
+        std::chrono::milliseconds streamDrainTime = std::chrono::milliseconds(20);
         // For tests and benchmarks only: a PEM file of certificate authorities read in place of
         // the system's bundle file, so that a local peer with a certificate of its own can be
         // reached over https. The peer's certificate and host name are verified all the same.
@@ -56,7 +60,10 @@ public:
     // line break, before anything is sent.
     HttpResponse perform(const HttpRequest& request, std::stop_token stop) const;
     // The contract of HttpStreamingTransport; the request's timeout is the longest silence
-    // allowed between two arrivals, so a long stream that keeps arriving is never cut.
+    // allowed between two arrivals, so a long stream that keeps arriving is never cut. After a
+    // stop from onChunk the rest of the reply is read and dropped for at most the options'
+    // streamDrainTime (and 64 KiB), so that a reply ending right behind its last wanted piece
+    // keeps its connection for reuse; a reply still running then is cut and its connection closed.
     void stream(const HttpRequest& request, std::stop_token stop, const HttpStreamCallbacks& callbacks) const;
 
     // This object as the injected functions; each keeps the transport alive.

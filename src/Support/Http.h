@@ -69,6 +69,28 @@ struct HttpRequest {
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     RedirectPolicy redirects = RedirectPolicy::doNotFollow;
     std::size_t maxResponseBodyBytes = defaultMaxResponseBodyBytes;
+    // More of the body, sent after `body` in this order, and borrowed: the caller keeps the
+    // bytes alive and unchanged until the transport returns. A large upload (a recorded take)
+    // goes out from where it lies instead of being copied into `body` first.
+    std::vector<std::string_view> borrowedBody;
+
+    // The whole body's size and bytes: `body` followed by the borrowed pieces.
+    std::size_t bodySize() const
+    {
+        std::size_t size = body.size();
+        for (std::string_view piece : borrowedBody)
+            size += piece.size();
+        return size;
+    }
+    std::string wholeBody() const
+    {
+        std::string whole;
+        whole.reserve(bodySize());
+        whole += body;
+        for (std::string_view piece : borrowedBody)
+            whole += piece;
+        return whole;
+    }
 
     bool operator==(const HttpRequest&) const = default;
 };
@@ -139,7 +161,7 @@ enum class StreamControl { proceed, stop };
 // What a streamed request calls, on the thread that called the transport. `onHead` runs once
 // with the status and header fields before any body chunk; `onChunk` runs for every piece of
 // the body in arrival order. Returning `stop` from either ends the exchange there without an
-// error (the rest of the body is not read). An empty function counts as always `proceed`.
+// error (the rest of the body is not handed over). An empty function counts as always `proceed`.
 // An exception thrown by either ends the exchange and reaches the transport's caller unchanged.
 struct HttpStreamCallbacks {
     std::function<StreamControl(const HttpResponseHead&)> onHead;

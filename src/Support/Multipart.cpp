@@ -62,24 +62,39 @@ void Multipart::addField(std::string_view name, std::string_view value)
     parts_ += "\r\n";
 }
 
-void Multipart::addFile(
-    std::string_view name, std::string_view fileName, std::string_view contentType, std::string_view bytes)
+void Multipart::appendFileHead(
+    std::string_view name, std::string_view fileName, std::string_view contentType, std::size_t bytesToFollow)
 {
     if (contentType.find_first_of("\r\n") != std::string_view::npos) {
         throw std::invalid_argument("multipart content type contains a line break");
     }
     const std::string disposition = "Content-Disposition: form-data; name=\"" + quotedName(name) + "\"; filename=\""
         + quotedName(fileName) + "\"\r\n";
-    // An audio file is most of the body: one allocation for it and everything that follows.
     parts_.reserve(parts_.size() + delimiterSize() + disposition.size() + contentTypeLabel.size() + contentType.size()
-        + headEnd.size() + bytes.size() + lineEnd.size() + closingSize());
+        + headEnd.size() + bytesToFollow);
     appendDelimiter();
     parts_ += disposition;
     parts_ += contentTypeLabel;
     parts_ += contentType;
     parts_ += headEnd;
+}
+
+void Multipart::addFile(
+    std::string_view name, std::string_view fileName, std::string_view contentType, std::string_view bytes)
+{
+    // An audio file is most of the body: one allocation for it and everything that follows.
+    appendFileHead(name, fileName, contentType, bytes.size() + lineEnd.size() + closingSize());
     parts_ += bytes;
     parts_ += lineEnd;
+}
+
+Multipart::BodyAroundFile Multipart::bodyEndingWithFile(
+    std::string_view name, std::string_view fileName, std::string_view contentType) &&
+{
+    appendFileHead(name, fileName, contentType, 0);
+    std::string tail(lineEnd);
+    appendClosing(tail);
+    return { std::move(parts_), std::move(tail) };
 }
 
 std::string Multipart::contentType() const

@@ -29,6 +29,16 @@ public:
     void addFile(
         std::string_view name, std::string_view fileName, std::string_view contentType, std::string_view bytes);
 
+    // The body of the parts added so far and a last file part whose bytes stay where they are:
+    // `head` runs up to the file's bytes (its header lines included), `tail` follows them (the
+    // part's line end and the closing delimiter), so head, bytes and tail in a row are the
+    // body that addFile and body() would give. Throws as addFile does.
+    struct BodyAroundFile {
+        std::string head;
+        std::string tail;
+    };
+    BodyAroundFile bodyEndingWithFile(std::string_view name, std::string_view fileName, std::string_view contentType) &&;
+
     const std::string& boundary() const { return boundary_; }
     // "multipart/form-data; boundary=" followed by the boundary.
     std::string contentType() const;
@@ -42,6 +52,9 @@ private:
     std::size_t delimiterSize() const;
     std::size_t closingSize() const;
     void appendDelimiter();
+    // The delimiter and header lines of a file part, reserving room for `bytesToFollow` more.
+    void appendFileHead(std::string_view name, std::string_view fileName, std::string_view contentType,
+        std::size_t bytesToFollow);
     void appendClosing(std::string& body) const;
 
     std::string boundary_;

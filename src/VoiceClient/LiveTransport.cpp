@@ -65,7 +65,7 @@ Support::HttpResponse LiveTransport::send(
     const Support::HttpRequest& request, std::string_view label, std::string_view model, std::stop_token stop) const
 {
     const auto start = clock_->monotonicNow();
-    const std::size_t bytes = request.body.size();
+    const std::size_t bytes = request.bodySize();
     Support::HttpResponse response;
     try {
         response = session_.perform(request, stop);

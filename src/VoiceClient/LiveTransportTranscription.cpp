@@ -40,14 +40,14 @@ TranscriptionResult LiveTransport::transcribe(
         form.addField("language", *signals.languageHint);
     if (auto prompt = transcriptionPrompt(signals.languageHint, signals.vocabulary, CleanStyle::off))
         form.addField("prompt", *prompt);
-    form.addFile(
-        "file", "file.wav", "audio/wav", std::string_view(reinterpret_cast<const char*>(audio.data()), audio.size()));
-
-    // The WAV is copied once, into the body; the body itself is moved from here to the HTTP layer.
     std::string contentType = form.contentType();
-    const auto response
-        = send(postRequest(endpoint, std::move(contentType), std::move(form).body(), maxTranscriptionReplyBytes),
-            "transcribe", model, stop);
+
+    // The WAV is not copied into the body: the request borrows it and the form's closing bytes
+    // for the call's duration, and the HTTP layer reads them from where they lie.
+    auto [head, tail] = std::move(form).bodyEndingWithFile("file", "file.wav", "audio/wav");
+    auto request = postRequest(endpoint, std::move(contentType), std::move(head), maxTranscriptionReplyBytes);
+    request.borrowedBody = { std::string_view(reinterpret_cast<const char*>(audio.data()), audio.size()), tail };
+    const auto response = send(request, "transcribe", model, stop);
 
     std::optional<std::string> text;
     if (auto reply = Support::Json::parse(response.body); reply && reply->is_object()) {

@@ -169,6 +169,48 @@ TEST_F(CurlHttpTransportTest, SendsALargeBodyAtOnceWithoutWaitingForAContinue)
     EXPECT_TRUE(received.body == upload.body);
 }
 
+// A body partly borrowed goes out as `body` and then its pieces, whole and in order, also when a
+// redirect has it sent a second time.
+TEST_F(CurlHttpTransportTest, SendsBorrowedPiecesAfterTheBodyAndAgainAfterARedirect)
+{
+    server.on("POST", "/upload", [](const auto&) { return LocalHttpServer::Reply { .body = "stored" }; });
+    server.on("POST", "/moved", [](const auto&) {
+        return LocalHttpServer::Reply { .status = 307, .headers = { { "Location", "/upload" } } };
+    });
+    start();
+    std::string large(200 * 1024, '\0');
+    for (std::size_t at = 0; at < large.size(); ++at)
+        large[at] = static_cast<char>(at * 7 % 251);
+    struct Case {
+        const char* path;
+        std::string body;
+        std::vector<std::string_view> borrowed;
+    };
+    const std::vector<Case> cases {
+        { "/upload", "head|", { large, "", "|tail" } },
+        { "/upload", "", { "only", " borrowed" } },
+        { "/moved", "head|", { large, "|tail" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest upload = request("POST", c.path);
+        upload.headers = { { "Content-Type", "application/octet-stream" } };
+        upload.redirects = Support::RedirectPolicy::follow;
+        upload.body = c.body;
+        upload.borrowedBody = c.borrowed;
+        const std::size_t before = server.requestCount();
+
+        EXPECT_EQ(transport->perform(upload, {}).body, "stored");
+
+        const auto received = server.requests();
+        ASSERT_GT(received.size(), before);
+        EXPECT_EQ(received.back().path, "/upload");
+        EXPECT_EQ(received.back().headers.value("Content-Length"), std::to_string(upload.bodySize()));
+        EXPECT_TRUE(received.back().body == upload.wholeBody());
+        EXPECT_FALSE(received.back().headers.contains("Expect"));
+    }
+}
+
 TEST_F(CurlHttpTransportTest, AddsNoContentTypeOrAcceptOfItsOwnAndSendsEmptyBodiesOfPost)
 {
     server.on("POST", "/p", [](const auto&) { return LocalHttpServer::Reply { .body = "ok" }; });
@@ -523,6 +565,54 @@ TEST_F(CurlHttpTransportTest, AStreamEndsQuietlyWhenTheConsumerStops)
         return StreamControl::stop;
     } });
     EXPECT_EQ(body, "data: [DONE]\n\n");
+}
+
+// After the consumer's stop the rest of the reply is dropped, and its connection is kept only
+// when that rest ends at once: a reply that stalls, or runs on past what is worth reading, is cut.
+TEST_F(CurlHttpTransportTest, AStreamStoppedByItsConsumerKeepsItsConnectionOnlyWhenItsRestEndsAtOnce)
+{
+    struct Case {
+        const char* path;
+        std::vector<std::string> chunks;
+        bool stalls;
+        bool keepsConnection;
+    };
+    const std::vector<Case> cases {
+        { "/ending", { "data: [DONE]\n\n", "tail" }, false, true },
+        { "/stalling", { "data: [DONE]\n\n", "late" }, true, false },
+        { "/running-on", { "data: [DONE]\n\n", std::string(256 * 1024, 'x') }, false, false },
+    };
+    for (const Case& c : cases) {
+        server.on("GET", c.path, [this, &c](const auto&) {
+            return LocalHttpServer::Reply { .chunks = c.chunks, .beforeChunk = [this, &c](std::size_t index) {
+                                               if (index == 1 && c.stalls) {
+                                                   server.waitUntilReleased(5s);
+                                               }
+                                           } };
+        });
+    }
+    server.on("GET", "/ping", [](const auto&) { return LocalHttpServer::Reply { .body = "pong" }; });
+    // Long enough that a loaded machine still delivers the end in time, well short of the stall.
+    start({ .streamDrainTime = 1s });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string handed;
+        transport->stream(request("GET", c.path), {}, { .onChunk = [&](std::string_view chunk) {
+            handed += chunk;
+            return StreamControl::stop;
+        } });
+        EXPECT_EQ(handed, "data: [DONE]\n\n") << "nothing after the stop is handed over";
+        ASSERT_EQ(transport->perform(request("GET", "/ping"), {}).body, "pong");
+        if (c.stalls) {
+            server.release();
+        }
+
+        const auto received = server.requests();
+        ASSERT_GE(received.size(), 2U);
+        const bool sameConnection = received[received.size() - 2].remotePort == received.back().remotePort;
+        EXPECT_EQ(sameConnection, c.keepsConnection);
+    }
 }
 
 TEST_F(CurlHttpTransportTest, AStreamTimesOutOnSilenceNotOnItsLength)

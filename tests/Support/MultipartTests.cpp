@@ -41,6 +41,25 @@ TEST(Multipart, MovingTheBodyOutGivesTheSameBytesAsCopyingIt)
     EXPECT_TRUE(moved.ends_with("\r\n--B0UND\r\n--B0UND--\r\n"));
 }
 
+TEST(Multipart, AFileLeftWhereItLiesSitsBetweenAHeadAndATailThatMakeTheSameBody)
+{
+    const std::string wav = std::string("RIFF\0\r\n", 7) + "\r\n--B0UND";
+    Multipart whole("B0UND");
+    Multipart around("B0UND");
+    for (Multipart* form : { &whole, &around }) {
+        form->addField("model", "gpt-4o-transcribe");
+        form->addField("prompt", "voxlet.");
+    }
+    whole.addFile("fi\"le", "file.wav", "audio/wav", wav);
+
+    const auto [head, tail] = std::move(around).bodyEndingWithFile("fi\"le", "file.wav", "audio/wav");
+
+    EXPECT_EQ(head + wav + tail, std::move(whole).body());
+    EXPECT_TRUE(head.ends_with("Content-Type: audio/wav\r\n\r\n"));
+    EXPECT_EQ(tail, "\r\n--B0UND--\r\n");
+    EXPECT_THROW(Multipart("b").bodyEndingWithFile("file", "f", "audio/wav\r\nX-Evil: 1"), std::invalid_argument);
+}
+
 TEST(Multipart, DrawsARandomBoundaryNamedForTheProduct)
 {
     const Multipart first;

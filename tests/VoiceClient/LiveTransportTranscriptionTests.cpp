@@ -151,16 +151,23 @@ TEST(LiveTransportTranscription, RefusesAReplyPastTheTranscriptBoundAsANetworkFa
 TEST(LiveTransportTranscription, ClosesTheBodyWithTheBoundaryOfItsContentTypeHeader)
 {
     // The exact bytes as handed to the HTTP layer; the fake above checks how a server reads them.
+    // The borrowed pieces are read while the call runs, as a transport does.
+    const auto wav = sampleWav();
     std::vector<Support::HttpRequest> sent;
+    std::string body;
+    bool borrowsTheTake = false;
     Support::HttpTransport recording = [&](const Support::HttpRequest& request, std::stop_token) {
         sent.push_back(request);
+        body = request.wholeBody();
+        for (std::string_view piece : request.borrowedBody)
+            borrowsTheTake = borrowsTheTake
+                || (piece.data() == reinterpret_cast<const char*>(wav.data()) && piece.size() == wav.size());
         return Support::HttpResponse { .status = 200, .headers = {}, .body = R"({"text":"ok"})" };
     };
     auto backend = std::make_shared<VoiceClient::DirectOpenAIBackend>(
         std::make_shared<VoiceClient::StaticKeyProvider>("k"), *Support::Url::parse("https://api.example.com/v1"));
     auto transport = LiveTransport::create(backend, { recording, {} }, std::make_shared<Support::InlineExecutor>(),
         std::make_shared<Support::ManualClock>(), { .requestTimeout = std::chrono::seconds(30) });
-    const auto wav = sampleWav();
     transport->transcribe(wav, takeSignals("builtin.cleanup", 1, 3, "en"), {});
 
     ASSERT_EQ(sent.size(), 1u);
@@ -174,7 +181,8 @@ TEST(LiveTransportTranscription, ClosesTheBodyWithTheBoundaryOfItsContentTypeHea
         + "Content-Disposition: form-data; name=\"prompt\"\r\n\r\n" + "voxlet, Quorrel.\r\n" + "--" + boundary + "\r\n"
         + "Content-Disposition: form-data; name=\"file\"; filename=\"file.wav\"\r\n" + "Content-Type: audio/wav\r\n\r\n"
         + std::string(wav.begin(), wav.end()) + "\r\n--" + boundary + "--\r\n";
-    EXPECT_EQ(request.body, expected);
+    EXPECT_EQ(body, expected);
+    EXPECT_TRUE(borrowsTheTake) << "the take goes out from the caller's buffer, not from a copy";
 }
 
 TEST(LiveTransportTranscription, BuildsTheVocabularyPromptOnlyWithALanguageHint)
