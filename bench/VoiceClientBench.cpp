@@ -13,8 +13,9 @@
 //                             (the goal: under 2 %, i.e. under 6 ms)
 // and of the batch upload and the streamed enhancement beside them:
 //   floor_overhead_us         bare libcurl's client time per call: for the upload the same form
-//                             on a kept connection; for the stream the same chat body (built
-//                             with nlohmann::json per call) on a kept connection, its events cut
+//                             on a kept connection; for the stream the same chat body (the
+//                             fields the client sent, read once at the peer, built with
+//                             nlohmann::json per call) on a kept connection, its events cut
 //                             at blank lines and each delta parsed with nlohmann::json
 //   x_floor                   client_overhead_us / floor_overhead_us
 
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +120,10 @@ public:
                         "application/json");
                     return;
                 }
+                {
+                    std::lock_guard guard(lastStreamedLock_);
+                    lastStreamedBody_ = body;
+                }
                 (void)request;
                 auto next = std::make_shared<std::size_t>(0);
                 response.set_chunked_content_provider(
@@ -146,6 +152,12 @@ public:
     }
 
     Support::Url baseURL() const { return *Support::Url::parse("https://127.0.0.1:" + std::to_string(port_) + "/v1"); }
+    // The body of the last streamed chat request received.
+    std::string lastStreamedBody() const
+    {
+        std::lock_guard guard(lastStreamedLock_);
+        return lastStreamedBody_;
+    }
 
     std::atomic<std::int64_t> peerNanoseconds { 0 };
     // The peer's certificate, for the clients to trust.
@@ -157,6 +169,8 @@ private:
     std::thread thread_;
     int port_ = 0;
     std::vector<std::string> events_;
+    mutable std::mutex lastStreamedLock_;
+    std::string lastStreamedBody_;
 };
 
 std::shared_ptr<VoiceClient::LiveTransport> makeTransport(
@@ -339,15 +353,16 @@ void BM_BatchTranscriptionOfA30SecondTake(benchmark::State& state)
 }
 BENCHMARK(BM_BatchTranscriptionOfA30SecondTake)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Bare libcurl streaming the same chat completion on one kept connection: the body built per call,
-// the events cut at blank lines as they arrive, each delta's content parsed out and appended.
+// Bare libcurl streaming the same chat completion on one kept connection: the body (the fields the
+// client sent for the same take, read once at the peer) built per call, the events cut at blank
+// lines as they arrive, each delta's content parsed out and appended.
 class BareStream {
 public:
-    BareStream(const Peer& peer, std::string raw)
+    BareStream(const Peer& peer, Support::Json::json request)
         : easy_(curl_easy_init())
         , url_(peer.baseURL().string() + "/chat/completions")
         , trustedFile_(peer.trustedFile.string())
-        , raw_(std::move(raw))
+        , request_(std::move(request))
     {
         headers_ = curl_slist_append(headers_, "Authorization: Bearer sk-bench");
         headers_ = curl_slist_append(headers_, "Content-Type: application/json");
@@ -370,10 +385,7 @@ public:
     // The streamed text; empty when the request failed.
     std::string run(std::size_t& pieces)
     {
-        const Support::Json::json request = { { "model", "gpt-4o-mini" }, { "stream", true },
-            { "messages",
-                { { { "role", "system" }, { "content", "Clean up the transcript." } },
-                    { { "role", "user" }, { "content", raw_ } } } } };
+        const Support::Json::json request = request_;
         const std::string body = request.dump();
         curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
@@ -410,7 +422,7 @@ private:
     CURL* easy_;
     std::string url_;
     std::string trustedFile_;
-    std::string raw_;
+    Support::Json::json request_;
     curl_slist* headers_ = nullptr;
     std::string pending_;
     std::string text_;
@@ -428,7 +440,17 @@ void BM_StreamedEnhancementOf200Words(benchmark::State& state)
     for (int word = 0; word < 200; ++word)
         raw += word == 0 ? "word" : " word";
     const auto take = signals(60);
-    BareStream bare(peer, raw);
+    // One call before the clock, so that the floor sends the very fields the client sends.
+    if (transport->enhanceStreaming(raw, mode, take, [](std::string_view) {}, {}).empty()) {
+        state.SkipWithError("the client's stream failed");
+        return;
+    }
+    auto sent = Support::Json::json::parse(peer.lastStreamedBody(), nullptr, false);
+    if (sent.is_discarded() || !sent.contains("messages")) {
+        state.SkipWithError("the peer did not keep the client's chat body");
+        return;
+    }
+    BareStream bare(peer, std::move(sent));
     std::size_t pieces = 0;
     std::size_t floorPieces = 0;
     std::int64_t clientNanoseconds = 0;
