@@ -2,9 +2,8 @@
 // take, a 500-entry personal dictionary, and a transport that answers the upload after a fixed
 // 100 ms. The overhead is the total minus those 100 ms (stopping the capture, the hand-offs
 // between the UI thread and the executor, the dictionary, the route and the timing lines). The
-// argument is how many words of the transcript the dictionary replaces (0 or 3); each replacement
-// costs a case-insensitive pattern compile in the dictionary rules, measured on its own by
-// BM_DictionaryOnTranscript. The take runs with the coordinator's own settle delay after the
+// argument is how many words of the transcript the dictionary replaces (0 or 3); the dictionary
+// rules on their own are measured by BM_DictionaryOnTranscript. The take runs with the coordinator's own settle delay after the
 // insert, as in the program; it comes after the measured span.
 //
 // Floors, in the same run: BM_Floor_ReleaseToInsert makes the same hand-offs bare (the release

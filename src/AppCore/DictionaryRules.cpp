@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Support/Text.h"
+#include "Support/WholeWordLiteral.h"
 
 namespace AppCore {
 
@@ -38,39 +39,116 @@ std::string replacementFor(std::string_view matched, const std::string& right)
     return Text::uppercased(firstOfRight) + right.substr(firstOfRight.size());
 }
 
-struct Candidate {
-    const DictionaryEntry* entry;
-    std::string wrong; // NFC, so composed and decomposed spellings meet
-    std::size_t length;
-};
-
 bool isEligible(const DictionaryEntry& entry)
 {
     return entry.kind == DictionaryEntry::Kind::replacement && !entry.rejected && !entry.right.empty() && entry.wrong
         && !entry.wrong->empty() && !Text::canonicallyEqual(*entry.wrong, entry.right);
 }
 
-// The whole-word pattern of a wrong form. Compiling one costs far more than matching it (ICU
-// builds the letter and number classes each time), and the same few entries match take after
-// take, so compiled patterns are kept for the life of the process; a compiled Regex is
-// immutable and may be shared between threads. Throws RegexError when the pattern fails.
-std::shared_ptr<const Text::Regex> wholeWordPattern(const std::string& wrong)
+// The whole-word matcher of a wrong form. The same few entries match take after take, so
+// matchers are kept for the life of the process; a matcher is immutable and may be shared
+// between threads.
+std::shared_ptr<const Text::WholeWordLiteral> wholeWordMatcher(const std::string& wrong)
 {
     constexpr std::size_t mostKept = 4096;
     static std::mutex mutex;
-    static std::unordered_map<std::string, std::shared_ptr<const Text::Regex>> kept;
+    static std::unordered_map<std::string, std::shared_ptr<const Text::WholeWordLiteral>> kept;
     {
         std::lock_guard lock(mutex);
         if (auto found = kept.find(wrong); found != kept.end())
             return found->second;
     }
-    auto pattern = std::make_shared<const Text::Regex>(
-        "(?<![\\p{L}\\p{N}])" + Text::Regex::escape(wrong) + "(?![\\p{L}\\p{N}])", Text::Regex::Case::insensitive);
+    auto matcher = std::make_shared<const Text::WholeWordLiteral>(wrong);
     std::lock_guard lock(mutex);
     if (kept.size() >= mostKept)
         kept.clear();
-    kept.emplace(wrong, pattern);
-    return pattern;
+    kept.emplace(wrong, matcher);
+    return matcher;
+}
+
+// What of an entry decides whether and how it replaces, as the caller gave it.
+struct EntryKey {
+    DictionaryEntry::Kind kind;
+    bool rejected;
+    std::string id;
+    std::optional<std::string> wrong;
+    std::string right;
+
+    bool matches(const DictionaryEntry& entry) const
+    {
+        return kind == entry.kind && rejected == entry.rejected && id == entry.id && wrong == entry.wrong
+            && right == entry.right;
+    }
+};
+
+struct Candidate {
+    std::string id;
+    std::string right;
+    std::string wrong; // NFC, so composed and decomposed spellings meet
+    std::string foldedWrong;
+    std::size_t length;
+};
+
+// The eligible entries of one dictionary in the order they apply, with what each needs worked
+// out once: the normalised, measured and folded wrong form. Immutable once made.
+struct PreparedDictionary {
+    std::vector<EntryKey> source;
+    std::vector<Candidate> candidates;
+
+    bool isFor(const std::vector<DictionaryEntry>& entries) const
+    {
+        if (entries.size() != source.size())
+            return false;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!source[i].matches(entries[i]))
+                return false;
+        }
+        return true;
+    }
+};
+
+std::shared_ptr<const PreparedDictionary> prepare(const std::vector<DictionaryEntry>& entries)
+{
+    auto prepared = std::make_shared<PreparedDictionary>();
+    prepared->source.reserve(entries.size());
+    for (const DictionaryEntry& entry : entries) {
+        prepared->source.push_back({ entry.kind, entry.rejected, entry.id, entry.wrong, entry.right });
+        if (isEligible(entry)) {
+            std::string wrong = Text::nfc(*entry.wrong);
+            std::string folded = Text::caseFolded(wrong);
+            prepared->candidates.push_back(
+                { entry.id, entry.right, std::move(wrong), std::move(folded), Text::graphemeCount(*entry.wrong) });
+        }
+    }
+    std::stable_sort(
+        prepared->candidates.begin(), prepared->candidates.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.length != b.length)
+                return a.length > b.length;
+            if (auto order = a.wrong <=> b.wrong; order != 0)
+                return order < 0;
+            return Text::compareCanonically(a.id, b.id) < 0;
+        });
+    return prepared;
+}
+
+// The prepared form of the dictionary last given. The store hands the same entries take after
+// take, and preparing 500 of them costs more than applying them, so the last one is kept until
+// an entry's kind, state, id or forms change.
+std::shared_ptr<const PreparedDictionary> preparedFor(const std::vector<DictionaryEntry>& entries)
+{
+    static std::mutex mutex;
+    static std::shared_ptr<const PreparedDictionary> last;
+    std::shared_ptr<const PreparedDictionary> kept;
+    {
+        std::lock_guard lock(mutex);
+        kept = last;
+    }
+    if (kept && kept->isFor(entries))
+        return kept;
+    auto made = prepare(entries);
+    std::lock_guard lock(mutex);
+    last = made;
+    return made;
 }
 
 } // namespace
@@ -81,44 +159,28 @@ namespace {
 
 Outcome applyScreened(const std::vector<DictionaryEntry>& entries, std::string_view text, Screen* screen)
 {
-    std::vector<Candidate> candidates;
-    for (const DictionaryEntry& entry : entries) {
-        if (isEligible(entry))
-            candidates.push_back({ &entry, Text::nfc(*entry.wrong), Text::graphemeCount(*entry.wrong) });
-    }
-    if (candidates.empty() || text.empty())
+    if (entries.empty() || text.empty())
         return { std::string(text), {} };
-
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.length != b.length)
-            return a.length > b.length;
-        if (auto order = a.wrong <=> b.wrong; order != 0)
-            return order < 0;
-        return Text::compareCanonically(a.entry->id, b.entry->id) < 0;
-    });
+    const std::shared_ptr<const PreparedDictionary> prepared = preparedFor(entries);
+    if (prepared->candidates.empty())
+        return { std::string(text), {} };
 
     Outcome outcome { Text::nfc(text), {} };
     if (screen)
         screen->look(outcome.text);
-    for (const Candidate& candidate : candidates) {
-        if (screen && !screen->mayMatch(candidate.wrong))
+    for (const Candidate& candidate : prepared->candidates) {
+        if (screen && !screen->mayMatch(candidate.wrong, candidate.foldedWrong))
             continue;
-        std::shared_ptr<const Text::Regex> pattern;
-        try {
-            pattern = wholeWordPattern(candidate.wrong);
-        } catch (const Text::RegexError&) {
-            // A word that makes no pattern replaces nothing; the other entries still apply.
-            continue;
-        }
+        const std::shared_ptr<const Text::WholeWordLiteral> matcher = wholeWordMatcher(candidate.wrong);
         std::int64_t replaced = 0;
-        std::string next = pattern->replaceAll(outcome.text, [&](const Text::Regex::Match& match) {
+        std::string next = matcher->replaceAll(outcome.text, [&](const Text::Regex::Match& match) {
             ++replaced;
-            return replacementFor(match.text, candidate.entry->right);
+            return replacementFor(match.text, candidate.right);
         });
         if (replaced == 0)
             continue;
         outcome.text = std::move(next);
-        outcome.appliedCounts[candidate.entry->id] += replaced;
+        outcome.appliedCounts[candidate.id] += replaced;
         if (screen)
             screen->look(outcome.text);
     }

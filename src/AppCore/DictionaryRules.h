@@ -11,7 +11,8 @@
 
 // The two pure rules over the personal dictionary: whole-word replacement in dictated text and
 // the vocabulary hint for transcription. Both take the full list of entries as the store returns
-// it, keep no state of their own (compiled patterns are cached), never fail and may run on any thread at the same time.
+// it, keep no state of their own (the last dictionary's prepared entries and the matchers of its
+// wrong forms are cached), never fail and may run on any thread at the same time.
 namespace AppCore {
 
 namespace DictionaryReplacer {
@@ -36,14 +37,14 @@ Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text
 // A quick test that rules an entry out before its pattern runs, for dictionaries too large to
 // run every pattern on every take. `look` is given the running text before the first entry and
 // again after each entry that replaced something; `mayMatch` is given an entry's wrong form (in
-// NFC) at its turn and must answer true whenever that form could match the text last given to
-// `look`. A false answer only skips the entry, so a screen that keeps this promise never changes
-// the outcome.
+// NFC) and its full case folding at its turn, and must answer true whenever that form could
+// match the text last given to `look`. A false answer only skips the entry, so a screen that
+// keeps this promise never changes the outcome.
 class Screen {
 public:
     virtual ~Screen() = default;
     virtual void look(std::string_view runningText) = 0;
-    virtual bool mayMatch(std::string_view wrong) = 0;
+    virtual bool mayMatch(std::string_view wrong, std::string_view foldedWrong) = 0;
 };
 
 // The outcome of `apply`, with each entry's pattern run only when `screen` allows it.

@@ -16,9 +16,9 @@ namespace {
 class FoldedSubstringScreen final : public AppCore::DictionaryReplacer::Screen {
 public:
     void look(std::string_view runningText) override { folded_ = Support::Text::caseFolded(runningText); }
-    bool mayMatch(std::string_view wrong) override
+    bool mayMatch(std::string_view, std::string_view foldedWrong) override
     {
-        return folded_.find(Support::Text::caseFolded(wrong)) != std::string::npos;
+        return folded_.find(foldedWrong) != std::string::npos;
     }
 
 private:

@@ -613,9 +613,17 @@ void MemoryStore::deleteLens(const std::string& id)
 
 std::vector<DictionaryEntry> MemoryStore::entriesInOrder() const
 {
-    auto entries = valuesOf(dictionaryByID); // id order, the tie-break
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const DictionaryEntry& a, const DictionaryEntry& b) { return a.createdAt < b.createdAt; });
+    // Sorted by reference and copied once: an entry is too large to move about in a sort.
+    std::vector<const DictionaryEntry*> order;
+    order.reserve(dictionaryByID.size());
+    for (const auto& [id, entry] : dictionaryByID) // id order, the tie-break
+        order.push_back(&entry);
+    std::stable_sort(order.begin(), order.end(),
+        [](const DictionaryEntry* a, const DictionaryEntry* b) { return a->createdAt < b->createdAt; });
+    std::vector<DictionaryEntry> entries;
+    entries.reserve(order.size());
+    for (const DictionaryEntry* entry : order)
+        entries.push_back(*entry);
     return entries;
 }
 

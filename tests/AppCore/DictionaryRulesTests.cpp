@@ -155,6 +155,65 @@ TEST(DictionaryReplacer, AppliesLongerFormsFirstOverTheRunningText)
     });
 }
 
+TEST(DictionaryReplacer, KeepsWordRulesForOverlappingAndNonAsciiEntries)
+{
+    expectCases({
+        { "entry that is a prefix of another",
+            { replacement("s", "corvel", "Corvelle"), replacement("l", "corvel app", "Corvelle") },
+            "corvel app and corvel", "Corvelle and Corvelle", { { "l", 1 }, { "s", 1 } } },
+        { "prefix entry stays out of a longer word", { replacement("s", "corvel", "Corvelle") }, "corvelapp corvel",
+            "corvelapp Corvelle", { { "s", 1 } } },
+        { "overlapping phrases: the longer one first",
+            { replacement("a", "new york", "NY"), replacement("b", "york city", "YC") }, "new york city", "new YC",
+            { { "b", 1 } } },
+        { "at the start and end of the text", { replacement("g", "gonna", "going to") }, "gonna say gonna",
+            "going to say going to", { { "g", 2 } } },
+        { "apostrophe inside the wrong form",
+            { replacement("d", "dont", "don't"), replacement("a", "don't", "do not") }, "Don't dont", "Do not don't",
+            { { "a", 1 }, { "d", 1 } } },
+        { "hyphen ends a word, inside a form it is literal",
+            { replacement("e", "e mail", "e-mail"), replacement("m", "mail", "post") }, "e mail, e-mail",
+            "e-post, e-post", { { "e", 1 }, { "m", 2 } } },
+        { "non-ASCII letters in both cases", { replacement("s", "são paulo", "São Paulo") }, "SÃO PAULO e são paulo",
+            "São Paulo e São Paulo", { { "s", 2 } } },
+        { "decomposed accent after the form makes one letter with it", { replacement("c", "cafe", "coffee") },
+            "cafe\u0301 cafe", "caf\u00E9 coffee", { { "c", 1 } } },
+        { "non-ASCII letter next to the form", { replacement("c", "caf", "cafe") }, "café cafñ caf", "café cafñ cafe",
+            { { "c", 1 } } },
+        { "Cyrillic word", { replacement("p", "привет", "hello") }, "Привет, приветы", "Hello, приветы",
+            { { "p", 1 } } },
+        { "a mark that folds to a letter joins the word", { replacement("o", "ok", "okay") }, "okͅ ok", "okͅ okay",
+            { { "o", 1 } } },
+    });
+}
+
+TEST(DictionaryReplacer, FollowsEveryChangeToTheDictionary)
+{
+    std::vector<DictionaryEntry> entries = { replacement("a", "teh", "the"), replacement("b", "wat", "what") };
+    const std::string text = "teh wat";
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "the what");
+    entries[0].right = "tea";
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "tea what");
+    entries[1].wrong = "teh";
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "tea wat");
+    entries[0].rejected = true;
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "what wat");
+    entries[1].kind = Kind::vocab;
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, text);
+    entries[0].rejected = false;
+    entries[0].id = "c";
+    EXPECT_EQ(
+        DictionaryReplacer::apply(entries, text).appliedCounts, (std::map<std::string, std::int64_t> { { "c", 1 } }));
+    entries.push_back(replacement("d", "wat", "WAT"));
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "tea WAT");
+    entries.erase(entries.begin());
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "teh WAT");
+    // Two dictionaries taking turns each keep their own result.
+    const std::vector<DictionaryEntry> other = { replacement("x", "teh", "THE") };
+    EXPECT_EQ(DictionaryReplacer::apply(other, text).text, "THE wat");
+    EXPECT_EQ(DictionaryReplacer::apply(entries, text).text, "teh WAT");
+}
+
 TEST(DictionaryGlossary, HoldsTheSharedStopWords)
 {
     EXPECT_EQ(DictionaryGlossary::stopWords().size(), 232u);
