@@ -156,6 +156,7 @@ double secondsSince(Clock::time_point start)
 class Times {
 public:
     void add(double seconds) { seconds_.push_back(seconds); }
+    std::size_t count() const { return seconds_.size(); }
     double median() const
     {
         if (seconds_.empty()) {
@@ -920,7 +921,10 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
             return;
         }
         if (!landed) {
-            state.SkipWithError(("the terminal got: " + CorvelleAppTests::visible(terminal.received())).c_str());
+            state.SkipWithError(("round " + std::to_string(times.count()) + " after "
+                + std::to_string(static_cast<int>(seconds * 1000)) + " ms, the terminal got: "
+                + CorvelleAppTests::visible(terminal.received()))
+                                    .c_str());
             return;
         }
         if (!released) {
