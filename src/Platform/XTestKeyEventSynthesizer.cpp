@@ -376,19 +376,21 @@ struct XTestKeyEventSynthesizer::Connection {
     }
 
     // Runs `post` with the server grabbed when the keys must go into one window, after checking
-    // that the focus is in it; without a window, just runs it. False when the focus was elsewhere
-    // or `post` says it posted nothing.
+    // that the focus is in it; without a window, just runs it. False when the focus was elsewhere.
     template <typename Post> bool postOnlyInto(std::optional<std::uint32_t> window, Post&& post)
     {
         if (!window) {
-            const bool posted = post();
+            post();
             XSync(display, False);
-            return posted;
+            return true;
         }
         // Every request before this one has had its answer, so what they reported is in already.
         X11ErrorTrap::takeLastError(display);
         XGrabServer(display);
-        const bool posted = focusWithin(static_cast<::Window>(*window)) && post();
+        const bool within = focusWithin(static_cast<::Window>(*window));
+        if (within) {
+            post();
+        }
         // The keys are processed, and delivered to the focus of this moment, before anyone else's
         // request (a window manager's focus change) is.
         XSync(display, False);
@@ -396,7 +398,7 @@ struct XTestKeyEventSynthesizer::Connection {
         // requests the target sends as it draws what it was just typed.
         XUngrabServer(display);
         XFlush(display);
-        return posted;
+        return within;
     }
 
     // Releases what the user holds and unlocks Caps Lock; `restore` undoes it.
@@ -520,68 +522,67 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
         return true;
     }
     connection.drainEvents();
-    bool complete = true;
+    XkbDescPtr xkb = XkbGetMap(connection.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (xkb == nullptr) {
+        return false;
+    }
+    XkbStateRec xkbState {};
+    XkbGetState(connection.display, XkbUseCoreKbd, &xkbState);
+    const int currentGroup = xkbState.group;
+
     // Every character's key is settled (and every spare binding made) before the first key goes
-    // down, then one round trip makes the server apply the bindings ahead of the key events. For
-    // keys into one window all of it happens inside the server grab, after the focus check: there
-    // a round trip waits behind no other client's requests (the target drawing the previous keys).
-    const bool posted = connection.postOnlyInto(onlyInto, [&] {
-        XkbDescPtr xkb = XkbGetMap(connection.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-        if (xkb == nullptr) {
-            complete = false;
-            return false;
-        }
-        XkbStateRec xkbState {};
-        XkbGetState(connection.display, XkbUseCoreKbd, &xkbState);
-        const int currentGroup = xkbState.group;
-        std::vector<KeyPlace> places;
-        const std::uint64_t callStart = connection.useClock;
-        std::optional<bool> dropsBeyondBasicPlane;
-        for (std::size_t index = 0; index < chunk.size();) {
-            const char32_t codePoint = decodeOne(chunk, index);
-            if (codePoint > 0xFFFF) {
-                // A character the window would drop is not typed: the call stops before it and
-                // says so, and the caller keeps the text.
-                if (!dropsBeyondBasicPlane) {
-                    dropsBeyondBasicPlane = connection.focusDropsBeyondBasicPlane();
-                }
-                if (*dropsBeyondBasicPlane) {
-                    complete = false;
-                    break;
-                }
+    // down, then one round trip makes the server apply the bindings ahead of the key events.
+    std::vector<KeyPlace> places;
+    const std::uint64_t callStart = connection.useClock;
+    bool complete = true;
+    std::optional<bool> dropsBeyondBasicPlane;
+    for (std::size_t index = 0; index < chunk.size();) {
+        const char32_t codePoint = decodeOne(chunk, index);
+        if (codePoint > 0xFFFF) {
+            // A character the window would drop is not typed: the call stops before it and says
+            // so, and the caller keeps the text.
+            if (!dropsBeyondBasicPlane) {
+                dropsBeyondBasicPlane = connection.focusDropsBeyondBasicPlane();
             }
-            const KeySym sym = keysymFor(codePoint);
-            if (sym == NoSymbol) {
-                continue;
-            }
-            auto place = connection.findInLayout(xkb, currentGroup, sym);
-            if (!place) {
-                place = connection.bindSpare(sym, callStart);
-            }
-            if (!place) {
+            if (*dropsBeyondBasicPlane) {
                 complete = false;
                 break;
             }
-            places.push_back(*place);
         }
-        XkbFreeKeyboard(xkb, 0, True);
-        // A binding the server did not take would type another character: nothing is typed then.
-        if (X11ErrorTrap::syncAndTakeLastError(connection.display) != 0 || !connection.sparesHold(callStart)) {
-            for (auto& spare : connection.spares) {
-                if (spare.lastUse > callStart) {
-                    spare.bound = NoSymbol; // bound anew when next needed
-                }
-            }
+        const KeySym sym = keysymFor(codePoint);
+        if (sym == NoSymbol) {
+            continue;
+        }
+        auto place = connection.findInLayout(xkb, currentGroup, sym);
+        if (!place) {
+            place = connection.bindSpare(sym, callStart);
+        }
+        if (!place) {
             complete = false;
-            return false;
+            break;
         }
+        places.push_back(*place);
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    // A binding the server did not take would type another character: nothing is typed then.
+    if (X11ErrorTrap::syncAndTakeLastError(connection.display) != 0 || !connection.sparesHold(callStart)) {
+        for (auto& spare : connection.spares) {
+            if (spare.lastUse > callStart) {
+                spare.bound = NoSymbol; // bound anew when next needed
+            }
+        }
+        connection.drainEvents();
+        return false;
+    }
+
+    const bool posted = connection.postOnlyInto(onlyInto, [&] {
+        // Read with the server grabbed, where a round trip waits for no other client.
         const auto modifierKeyCodes = connection.modifierKeys();
         const auto state = connection.neutralise();
         for (const auto& place : places) {
             connection.tap(place, modifierKeyCodes, currentGroup);
         }
         connection.restore(state);
-        return true;
     });
     connection.drainEvents();
     return posted && complete;
@@ -611,7 +612,6 @@ bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak, std::optional<
             connection.key(shift, false);
         }
         connection.restore(state);
-        return true;
     });
     connection.drainEvents();
     return posted;

@@ -22,8 +22,7 @@ namespace Platform {
 //
 // Keys limited to one window are posted under a server grab, after a check that the keyboard
 // focus is inside that window's top-level window: no focus change can come between the check and
-// the keys. Their keys are looked up and bound inside the same grab, where the round trips wait
-// behind no other client.
+// the keys.
 //
 // Modifiers the user holds (and Caps Lock) are released for the moment of each call and restored
 // after, so they never change what is typed. Thread-safe: one mutex serialises every call.
