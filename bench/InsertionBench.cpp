@@ -903,6 +903,11 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
         const double seconds = secondsSince(start);
         times.add(seconds);
         state.SetIterationTime(seconds);
+        if (take == 0) {
+            // What was typed has arrived: the spare keycodes go back empty, so that no later case
+            // meets a keyboard map this one changed.
+            bareTyper.releaseSpares();
+        }
         bool released = true;
         if (xclip > 0) {
             ::kill(xclip, SIGTERM);
