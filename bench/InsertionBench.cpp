@@ -156,6 +156,7 @@ double secondsSince(Clock::time_point start)
 class Times {
 public:
     void add(double seconds) { seconds_.push_back(seconds); }
+    std::size_t count() const { return seconds_.size(); }
     double median() const
     {
         if (seconds_.empty()) {
@@ -867,28 +868,34 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
     // The text xclip serves, written once.
     const std::string textFile = terminal.folder() + "/take.txt";
     std::ofstream(textFile, std::ios::binary) << text;
+    // xterm pastes the primary selection, GNOME Terminal the clipboard.
+    const std::string selection = kind == TerminalKind::xterm ? "primary" : "clipboard";
+    const std::string atom = kind == TerminalKind::xterm ? "PRIMARY" : "CLIPBOARD";
     pid_t xclip = -1;
+    // The window xclip served the selection from.
+    unsigned long served = 0;
     Times times;
     for (auto _ : state) {
         terminal.mark();
         const auto start = Clock::now();
         bool sent = false;
+        bool owned = true;
         if (take == 0) {
             sent = bareTyper.type(text);
         } else {
-            // xterm pastes the primary selection, GNOME Terminal the clipboard. xclip owns it
-            // (in the foreground) once it has read the text; then the chord.
-            const std::string selection = kind == TerminalKind::xterm ? "primary" : "clipboard";
-            const std::string atom = kind == TerminalKind::xterm ? "PRIMARY" : "CLIPBOARD";
+            // xclip owns the selection (in the foreground) once it has read the text; then the
+            // chord.
             const auto previousOwner = keys.selectionOwner(atom);
             xclip = spawnQuietly({ "/usr/bin/xclip", "-quiet", "-selection", selection, "-i", textFile });
-            sent = xclip > 0
+            owned = xclip > 0
                 && PlatformTests::waitUntil(
                     [&] {
                         const auto owner = keys.selectionOwner(atom);
-                        return owner != 0 && owner != previousOwner;
+                        served = owner != previousOwner ? owner : 0;
+                        return served != 0;
                     },
-                    std::chrono::seconds(5))
+                    std::chrono::seconds(5));
+            sent = owned
                 && (kind == TerminalKind::xterm ? keys.press({ "Shift_L", "Insert" })
                                                 : keys.press({ "Control_L", "Shift_L", "V" }));
         }
@@ -896,13 +903,37 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
         const double seconds = secondsSince(start);
         times.add(seconds);
         state.SetIterationTime(seconds);
+        if (take == 0) {
+            // What was typed has arrived: the spare keycodes go back empty, so that no later case
+            // meets a keyboard map this one changed.
+            bareTyper.releaseSpares();
+        }
+        bool released = true;
         if (xclip > 0) {
             ::kill(xclip, SIGTERM);
             ::waitpid(xclip, nullptr, 0);
             xclip = -1;
+            // The server lets go of a client's windows only once it notices the closed
+            // connection, which can come after the process has ended; and the next xclip, given
+            // the freed client slot, creates its window under the same id. Read before that, the
+            // next round's "previous owner" would be the window it is about to own, and its
+            // ownership could never be told apart.
+            released = PlatformTests::waitUntil(
+                [&] { return keys.selectionOwner(atom) != served; }, std::chrono::seconds(5));
+        }
+        if (!owned) {
+            state.SkipWithError("xclip did not take the selection");
+            return;
         }
         if (!landed) {
-            state.SkipWithError(("the terminal got: " + CorvelleAppTests::visible(terminal.received())).c_str());
+            state.SkipWithError(("round " + std::to_string(times.count()) + " after "
+                + std::to_string(static_cast<int>(seconds * 1000)) + " ms, the terminal got: "
+                + CorvelleAppTests::visible(terminal.received()))
+                                    .c_str());
+            return;
+        }
+        if (!released) {
+            state.SkipWithError("the ended xclip's window still owns the selection");
             return;
         }
     }

@@ -152,12 +152,9 @@ bool CGEventTyper::targetStillFocused()
 bool CGEventTyper::typeText(std::string_view rawText)
 {
     std::lock_guard lock(lock_);
-    if (!targetStillFocusedLocked()) {
-        return false;
-    }
     auto text = DeliveryText::withoutControlCharacters(rawText);
     if (text.empty()) {
-        return true;
+        return targetStillFocusedLocked();
     }
     // More than a screenful is never typed as keys: the caller keeps what is refused.
     const auto after = typed_ + DeliveryText::extent(text);
@@ -165,6 +162,8 @@ bool CGEventTyper::typeText(std::string_view rawText)
         return false;
     }
     typed_ = after;
+    // The target is checked right before each chunk, the first one included: a check here as well
+    // would ask the application the same question twice in a row.
     return typeAsKeys(*services_.keys, text, lineBreaks_, targetWindow_, [this] { return targetStillFocusedLocked(); });
 }
 

@@ -59,7 +59,13 @@ int syncAndTakeLastError(Display* display)
         ensureInstalled();
     }
     XSync(display, False);
+    return takeLastError(display);
+}
+
+int takeLastError(Display* display)
+{
     std::lock_guard lock(mutex);
+    ensureInstalled();
     const auto found = lastErrors.find(display);
     if (found == lastErrors.end()) {
         return 0;

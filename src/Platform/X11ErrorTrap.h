@@ -14,5 +14,7 @@ void unwatch(_XDisplay* display);
 // The code of the last error recorded on `display` since the previous call (0 for none), after
 // a round trip that makes the server report every error of the requests sent so far.
 int syncAndTakeLastError(_XDisplay* display);
+// The same without the round trip: only errors of requests already answered are in it.
+int takeLastError(_XDisplay* display);
 
 } // namespace Platform::X11ErrorTrap

@@ -384,7 +384,8 @@ struct XTestKeyEventSynthesizer::Connection {
             XSync(display, False);
             return true;
         }
-        X11ErrorTrap::syncAndTakeLastError(display);
+        // Every request before this one has had its answer, so what they reported is in already.
+        X11ErrorTrap::takeLastError(display);
         XGrabServer(display);
         const bool within = focusWithin(static_cast<::Window>(*window));
         if (within) {
@@ -393,8 +394,10 @@ struct XTestKeyEventSynthesizer::Connection {
         // The keys are processed, and delivered to the focus of this moment, before anyone else's
         // request (a window manager's focus change) is.
         XSync(display, False);
+        // Nothing waits on the release of the grab: a round trip here would only queue behind the
+        // requests the target sends as it draws what it was just typed.
         XUngrabServer(display);
-        XSync(display, False);
+        XFlush(display);
         return within;
     }
 
@@ -561,7 +564,6 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
         places.push_back(*place);
     }
     XkbFreeKeyboard(xkb, 0, True);
-    XSync(connection.display, False);
     // A binding the server did not take would type another character: nothing is typed then.
     if (X11ErrorTrap::syncAndTakeLastError(connection.display) != 0 || !connection.sparesHold(callStart)) {
         for (auto& spare : connection.spares) {
@@ -573,8 +575,9 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
         return false;
     }
 
-    const auto modifierKeyCodes = connection.modifierKeys();
     const bool posted = connection.postOnlyInto(onlyInto, [&] {
+        // Read with the server grabbed, where a round trip waits for no other client.
+        const auto modifierKeyCodes = connection.modifierKeys();
         const auto state = connection.neutralise();
         for (const auto& place : places) {
             connection.tap(place, modifierKeyCodes, currentGroup);
