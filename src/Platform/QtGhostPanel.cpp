@@ -22,6 +22,7 @@
 #include "Platform/FloatingPanels.h"
 #include "Platform/QtQuickMenu.h"
 #include "Platform/QtScreenList.h"
+#include "Platform/X11WindowPixels.h"
 #include "Support/Log.h"
 
 namespace Platform {
@@ -337,6 +338,7 @@ void QtGhostPanel::close()
     if (!window_) {
         return;
     }
+    windowPixels_.reset();
     FloatingPanels::hide(*window_);
     // Deleted later: close may come from inside one of the window's own mouse events.
     window_->detach();
@@ -523,8 +525,28 @@ void QtGhostPanel::compose()
     if (!window_->isExposed()) {
         return;
     }
+    if (X11WindowPixels* pixels = windowPixels()) {
+        // Straight into the window: Qt's backing store would clear its copy, copy the picture into
+        // it and wait for the server to read it before the next frame, on every frame.
+        pixels->put(reinterpret_cast<const std::uint32_t*>(shown_.constBits()), shown_.width(), shown_.height(),
+            static_cast<int>(shown_.bytesPerLine()), { changed.x(), changed.y(), changed.width(), changed.height() });
+        return;
+    }
     const double ratio = shown_.devicePixelRatio();
     window_->update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
+}
+
+X11WindowPixels* QtGhostPanel::windowPixels()
+{
+    _XDisplay* display = FloatingPanels::display();
+    if (display == nullptr || !window_ || !window_->handle()) {
+        return nullptr;
+    }
+    const auto id = static_cast<X11PanelTraits::Window>(window_->winId());
+    if (!windowPixels_ || windowPixels_->window() != id) {
+        windowPixels_ = std::make_unique<X11WindowPixels>(display, id);
+    }
+    return windowPixels_->usable() ? windowPixels_.get() : nullptr;
 }
 
 void QtGhostPanel::paint(const QRect& area)
