@@ -120,9 +120,23 @@ protected:
         }
     }
 
+    // An exposed window, and every part of it the server exposes later (a bounding shape that
+    // grows, without a compositor, exposes its new rows), is given that part of the picture on
+    // screen straight where it can be: Qt would paint and flush its whole backing store each time.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && owner_ != nullptr
+            && owner_->showExposed(static_cast<QPaintEvent*>(event)->region().boundingRect())) {
+            return true;
+        }
+        return QRasterWindow::event(event);
+    }
+
     void exposeEvent(QExposeEvent* event) override
     {
-        QRasterWindow::exposeEvent(event);
+        if (owner_ == nullptr || !isExposed() || !owner_->showExposed(QRect(QPoint(), size()))) {
+            QRasterWindow::exposeEvent(event);
+        }
         if (owner_ != nullptr && isExposed()) {
             owner_->windowManaged();
         }
@@ -525,11 +539,9 @@ void QtGhostPanel::compose()
     if (!window_->isExposed()) {
         return;
     }
-    if (X11WindowPixels* pixels = windowPixels()) {
-        // Straight into the window: Qt's backing store would clear its copy, copy the picture into
-        // it and wait for the server to read it before the next frame, on every frame.
-        pixels->put(reinterpret_cast<const std::uint32_t*>(shown_.constBits()), shown_.width(), shown_.height(),
-            static_cast<int>(shown_.bytesPerLine()), { changed.x(), changed.y(), changed.width(), changed.height() });
+    // Straight into the window: Qt's backing store would clear its copy, copy the picture into it
+    // and wait for the server to read it before the next frame, on every frame.
+    if (putShown(changed)) {
         return;
     }
     const double ratio = shown_.devicePixelRatio();
@@ -549,16 +561,44 @@ X11WindowPixels* QtGhostPanel::windowPixels()
     return windowPixels_->usable() ? windowPixels_.get() : nullptr;
 }
 
-void QtGhostPanel::paint(const QRect& area)
+void QtGhostPanel::ensureShownSize()
 {
-    if (!window_) {
-        return;
-    }
     const double ratio = window_->devicePixelRatio();
     if (shown_.size() != (QSizeF(window_->size()) * ratio).toSize() || shown_.devicePixelRatio() != ratio) {
         // Shown or resized before a picture of this size was composed.
         drawPicture(shown_);
     }
+}
+
+bool QtGhostPanel::putShown(const QRect& area)
+{
+    X11WindowPixels* pixels = windowPixels();
+    if (pixels == nullptr) {
+        return false;
+    }
+    pixels->put(reinterpret_cast<const std::uint32_t*>(shown_.constBits()), shown_.width(), shown_.height(),
+        static_cast<int>(shown_.bytesPerLine()), { area.x(), area.y(), area.width(), area.height() });
+    return true;
+}
+
+bool QtGhostPanel::showExposed(const QRect& area)
+{
+    if (windowPixels() == nullptr) {
+        return false;
+    }
+    ensureShownSize();
+    const double ratio = shown_.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    return putShown(pixels & shown_.rect());
+}
+
+void QtGhostPanel::paint(const QRect& area)
+{
+    if (!window_) {
+        return;
+    }
+    ensureShownSize();
+    const double ratio = window_->devicePixelRatio();
     QPainter painter(window_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QRectF(area), shown_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));

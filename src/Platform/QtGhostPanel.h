@@ -50,9 +50,9 @@ using GhostDrawingFactory = std::function<std::unique_ptr<GhostDrawing>(const Ch
 // drawn offscreen once the event loop's turn that asked for it is over: one identical to the
 // picture on screen is neither painted nor sent, and of one that differs only the rectangle in
 // which it differs is put into the window at once (X11WindowPixels; through Qt's backing store
-// off X11). The window's own paint events, when it is exposed, copy in the picture on screen.
-// Mouse events come with the pointer's screen position; a press with Control held is a right click; click counts
-// follow the desktop's double-click interval and distance. Main thread only.
+// off X11), and so is the part of the picture on screen that the server exposes. Mouse events
+// come with the pointer's screen position; a press with Control held is a right click; click
+// counts follow the desktop's double-click interval and distance. Main thread only.
 class QtGhostPanel final : public CharacterKit::GhostPanel {
 public:
     QtGhostPanel(const CharacterKit::Rect& contentRect, std::unique_ptr<GhostDrawing> drawing,
@@ -109,8 +109,16 @@ private:
     // What puts pictures straight into the native window, made for the window there is now; null
     // off X11 or before the native window exists, when frames go through Qt's backing store.
     X11WindowPixels* windowPixels();
+    // Puts `area` (device pixels) of the shown picture into the window straight; false when
+    // windowPixels cannot, and nothing was put.
+    bool putShown(const QRect& area);
     // The window's paint event for `area` (logical pixels): the shown picture copied in.
     void paint(const QRect& area);
+    // The shown picture within `area` (logical pixels) put into the window straight, when
+    // windowPixels can; false when the window is to paint it itself.
+    bool showExposed(const QRect& area);
+    // Draws the shown picture again when the window's size or pixel ratio is not its own.
+    void ensureShownSize();
     void placeWindow();
     QRect frameOnScreen() const;
     // Where the frame lies in the window, in logical pixels: the whole window but in a scene.
