@@ -22,6 +22,7 @@
 #include "Platform/FloatingPanels.h"
 #include "Platform/QtQuickMenu.h"
 #include "Platform/QtScreenList.h"
+#include "Platform/X11WindowPixels.h"
 #include "Support/Log.h"
 
 namespace Platform {
@@ -119,9 +120,23 @@ protected:
         }
     }
 
+    // An exposed window, and every part of it the server exposes later (a bounding shape that
+    // grows, without a compositor, exposes its new rows), is given that part of the picture on
+    // screen straight where it can be: Qt would paint and flush its whole backing store each time.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && owner_ != nullptr
+            && owner_->showExposed(static_cast<QPaintEvent*>(event)->region().boundingRect())) {
+            return true;
+        }
+        return QRasterWindow::event(event);
+    }
+
     void exposeEvent(QExposeEvent* event) override
     {
-        QRasterWindow::exposeEvent(event);
+        if (owner_ == nullptr || !isExposed() || !owner_->showExposed(QRect(QPoint(), size()))) {
+            QRasterWindow::exposeEvent(event);
+        }
         if (owner_ != nullptr && isExposed()) {
             owner_->windowManaged();
         }
@@ -337,6 +352,7 @@ void QtGhostPanel::close()
     if (!window_) {
         return;
     }
+    windowPixels_.reset();
     FloatingPanels::hide(*window_);
     // Deleted later: close may come from inside one of the window's own mouse events.
     window_->detach();
@@ -523,8 +539,57 @@ void QtGhostPanel::compose()
     if (!window_->isExposed()) {
         return;
     }
+    // Straight into the window: Qt's backing store would clear its copy, copy the picture into it
+    // and wait for the server to read it before the next frame, on every frame.
+    if (putShown(changed)) {
+        return;
+    }
     const double ratio = shown_.devicePixelRatio();
     window_->update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
+}
+
+X11WindowPixels* QtGhostPanel::windowPixels()
+{
+    _XDisplay* display = FloatingPanels::display();
+    if (display == nullptr || !window_ || !window_->handle()) {
+        return nullptr;
+    }
+    const auto id = static_cast<X11PanelTraits::Window>(window_->winId());
+    if (!windowPixels_ || windowPixels_->window() != id) {
+        windowPixels_ = std::make_unique<X11WindowPixels>(display, id);
+    }
+    return windowPixels_->usable() ? windowPixels_.get() : nullptr;
+}
+
+void QtGhostPanel::ensureShownSize()
+{
+    const double ratio = window_->devicePixelRatio();
+    if (shown_.size() != (QSizeF(window_->size()) * ratio).toSize() || shown_.devicePixelRatio() != ratio) {
+        // Shown or resized before a picture of this size was composed.
+        drawPicture(shown_);
+    }
+}
+
+bool QtGhostPanel::putShown(const QRect& area)
+{
+    X11WindowPixels* pixels = windowPixels();
+    if (pixels == nullptr) {
+        return false;
+    }
+    pixels->put(reinterpret_cast<const std::uint32_t*>(shown_.constBits()), shown_.width(), shown_.height(),
+        static_cast<int>(shown_.bytesPerLine()), { area.x(), area.y(), area.width(), area.height() });
+    return true;
+}
+
+bool QtGhostPanel::showExposed(const QRect& area)
+{
+    if (windowPixels() == nullptr) {
+        return false;
+    }
+    ensureShownSize();
+    const double ratio = shown_.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    return putShown(pixels & shown_.rect());
 }
 
 void QtGhostPanel::paint(const QRect& area)
@@ -532,11 +597,8 @@ void QtGhostPanel::paint(const QRect& area)
     if (!window_) {
         return;
     }
+    ensureShownSize();
     const double ratio = window_->devicePixelRatio();
-    if (shown_.size() != (QSizeF(window_->size()) * ratio).toSize() || shown_.devicePixelRatio() != ratio) {
-        // Shown or resized before a picture of this size was composed.
-        drawPicture(shown_);
-    }
     QPainter painter(window_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QRectF(area), shown_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));

@@ -21,6 +21,7 @@ class QWindow;
 namespace Platform {
 
 class CompositorMonitor;
+class X11WindowPixels;
 
 // What the ghost's window shows, drawn by the window whenever it repaints.
 class GhostDrawing {
@@ -47,10 +48,11 @@ using GhostDrawingFactory = std::function<std::unique_ptr<GhostDrawing>(const Ch
 // alpha; without one its bounding shape follows the drawn silhouette (pixels of at least half
 // alpha), set again only when it changed, and the drawing leaves shadows out. Each picture is
 // drawn offscreen once the event loop's turn that asked for it is over: one identical to the
-// picture on screen is neither painted nor flushed, and one that differs repaints and flushes
-// only the rectangle in which it differs. Mouse events come
-// with the pointer's screen position; a press with Control held is a right click; click counts
-// follow the desktop's double-click interval and distance. Main thread only.
+// picture on screen is neither painted nor sent, and of one that differs only the rectangle in
+// which it differs is put into the window at once (X11WindowPixels; through Qt's backing store
+// off X11), and so is the part of the picture on screen that the server exposes. Mouse events
+// come with the pointer's screen position; a press with Control held is a right click; click
+// counts follow the desktop's double-click interval and distance. Main thread only.
 class QtGhostPanel final : public CharacterKit::GhostPanel {
 public:
     QtGhostPanel(const CharacterKit::Rect& contentRect, std::unique_ptr<GhostDrawing> drawing,
@@ -83,7 +85,7 @@ public:
 
     // The frames composed since the window was made: those that differed from the picture
     // before and were repainted (only their changed rectangle), and those identical to it, which
-    // were neither painted nor flushed.
+    // were neither painted nor sent.
     int repaintedFrames() const { return repaintedFrames_; }
     int unchangedFrames() const { return unchangedFrames_; }
     // The bounding shapes set without a compositor since the window was made.
@@ -104,8 +106,19 @@ private:
     // the silhouette (see takeSilhouette) and sets the bounding shape when it changed.
     void drawPicture(QImage& image);
     void scheduleCompose();
+    // What puts pictures straight into the native window, made for the window there is now; null
+    // off X11 or before the native window exists, when frames go through Qt's backing store.
+    X11WindowPixels* windowPixels();
+    // Puts `area` (device pixels) of the shown picture into the window straight; false when
+    // windowPixels cannot, and nothing was put.
+    bool putShown(const QRect& area);
     // The window's paint event for `area` (logical pixels): the shown picture copied in.
     void paint(const QRect& area);
+    // The shown picture within `area` (logical pixels) put into the window straight, when
+    // windowPixels can; false when the window is to paint it itself.
+    bool showExposed(const QRect& area);
+    // Draws the shown picture again when the window's size or pixel ratio is not its own.
+    void ensureShownSize();
     void placeWindow();
     QRect frameOnScreen() const;
     // Where the frame lies in the window, in logical pixels: the whole window but in a scene.
@@ -117,6 +130,7 @@ private:
     void windowManaged();
 
     std::unique_ptr<Window> window_;
+    std::unique_ptr<X11WindowPixels> windowPixels_;
     std::unique_ptr<GhostDrawing> drawing_;
     // The picture on screen and the one composed next, the window's size in device pixels.
     QImage shown_;

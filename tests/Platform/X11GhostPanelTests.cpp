@@ -473,6 +473,31 @@ TEST_F(X11GhostPanelTest, WithoutACompositorTheWindowIsShapedToTheDrawing)
     EXPECT_GT(shape.size(), 100U) << "one run per row of the silhouette";
 }
 
+TEST_F(X11GhostPanelTest, WithoutACompositorWhatAnotherPanelCoveredIsShownAgainWhenItGoes)
+{
+    ASSERT_FALSE(compositor_->composited());
+    showBeneath();
+    showGhost();
+    const int paintsBefore = drawing_->paintCount;
+    const QRect g = panelGeometry;
+    StandInPanel cover;
+    cover.setGeometry(g.adjusted(20, 30, -20, -30));
+    Platform::FloatingPanels::show(cover, QtGhostPanel::statusBarLevel + 1);
+    ASSERT_TRUE(waitFor([&] { return stackIndex(ghostWindow()) < stackIndex(cover.winId()); }));
+    settle();
+    ASSERT_EQ(hex(GhostX11::screenshot().at(g.center().x(), g.center().y())), hex(QColor(Qt::darkGreen).rgb()))
+        << "the panel covers the ghost's middle";
+
+    Platform::FloatingPanels::hide(cover);
+    settle();
+    const auto shot = GhostX11::screenshot();
+    savePicture(shot, "ghost-uncovered-without-compositor");
+    EXPECT_EQ(hex(shot.at(g.center().x(), g.center().y())), hex(bodyColour)) << "body";
+    EXPECT_EQ(hex(shot.at(g.center().x(), g.top() + 31)), hex(beneathColour)) << "above the ellipse, inside the cover";
+    EXPECT_EQ(shot.blackPixels(g.left(), g.top(), g.right(), g.bottom()), 0);
+    EXPECT_EQ(drawing_->paintCount, paintsBefore) << "the picture on screen is shown again, not drawn again";
+}
+
 TEST_F(X11GhostPanelTest, WithACompositorTheWindowHasPerPixelAlpha)
 {
     Compositor compositor;
