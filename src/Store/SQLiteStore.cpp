@@ -139,6 +139,13 @@ SQLiteStore::SQLiteStore(const std::string& path, IndexCheck indexCheck, std::sh
     execute(connection(), "PRAGMA busy_timeout = 3000;");
     execute(connection(), "PRAGMA journal_mode=WAL;");
     execute(connection(), "PRAGMA foreign_keys=ON;");
+    // With write-ahead logging, NORMAL writes each commit to the log before COMMIT returns but
+    // syncs the disk only at checkpoints: a commit survives a crash of the program (the kernel
+    // holds what was written), and only a power loss or a crash of the system can drop the last
+    // few commits, never corrupt the file. FULL would wait on the disk at every commit, which on
+    // a busy disk costs tens of milliseconds each time a dictation, a note or a chat message is
+    // stored.
+    execute(connection(), "PRAGMA synchronous=NORMAL;");
 
     // No other thread holds the store while it is being built, so the schema work runs here directly.
     migrate(indexCheck);

@@ -182,7 +182,7 @@ void SQLiteStore::appendMessage(const ZibboMessage& message)
     serial([&] {
         transaction([&] {
             {
-                SQLiteStatement insert(connection(),
+                SQLiteStatement insert(connection(), statements(),
                     "INSERT INTO chat_messages (id, conversation_id, role, content, "
                     "created_at, sources) VALUES (?, ?, ?, ?, ?, ?);");
                 insert.bindText(1, message.id);
@@ -196,8 +196,8 @@ void SQLiteStore::appendMessage(const ZibboMessage& message)
             // Unconditional: the conversation takes the message's time even when it is earlier.
             const auto changedAt = stampedChangeTime(
                 clock->now(), changedAtOf(connection(), "chat_conversations", message.conversationID));
-            SQLiteStatement update(
-                connection(), "UPDATE chat_conversations SET updated_at = ?, changed_at = ? WHERE id = ?;");
+            SQLiteStatement update(connection(), statements(),
+                "UPDATE chat_conversations SET updated_at = ?, changed_at = ? WHERE id = ?;");
             update.bindDate(1, message.createdAt);
             update.bindDate(2, changedAt);
             update.bindText(3, message.conversationID);
@@ -209,7 +209,7 @@ void SQLiteStore::appendMessage(const ZibboMessage& message)
 std::vector<ZibboMessage> SQLiteStore::messages(const std::string& conversationID)
 {
     return serial([&] {
-        SQLiteStatement select(connection(),
+        SQLiteStatement select(connection(), statements(),
             "SELECT id, conversation_id, role, content, created_at, sources "
             "FROM chat_messages WHERE conversation_id = ? ORDER BY created_at ASC;");
         select.bindText(1, conversationID);

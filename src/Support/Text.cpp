@@ -1,5 +1,6 @@
 #include "Support/Text.h"
 
+#include <algorithm>
 #include <array>
 
 #include <unicode/brkiter.h>
@@ -363,6 +364,37 @@ std::size_t graphemeCount(std::string_view text)
         return text.size() - pairs;
     }
     return graphemeBoundaries(text).size() - 1;
+}
+
+std::size_t graphemePrefixLength(std::string_view text, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    if (text.size() <= count)
+        return text.size(); // a cluster takes at least one byte
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot read the text: ") + u_errorName(status));
+    icu::BreakIterator* breaker = characterBreaker();
+    breaker->setText(utext, status);
+    std::size_t length = text.size();
+    if (U_SUCCESS(status)) {
+        breaker->first();
+        for (std::size_t passed = 0; passed < count; ++passed) {
+            const int32_t boundary = breaker->next();
+            if (boundary == icu::BreakIterator::DONE) {
+                length = text.size();
+                break;
+            }
+            length = std::min(static_cast<std::size_t>(boundary), text.size());
+        }
+    }
+    // The iterator keeps a shallow clone of `utext`; it is only read again after the next setText.
+    utext_close(utext);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot split the text: ") + u_errorName(status));
+    return length;
 }
 
 std::vector<std::string> graphemes(std::string_view text)

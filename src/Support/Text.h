@@ -80,6 +80,10 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
 // Each cluster as its own text, in order.
 std::vector<std::string> graphemes(std::string_view text);
+// How many bytes the first `count` clusters take: text.size() when the text has no more than
+// `count`. Reads the text only that far, so cutting the start off a long text costs what the
+// start does.
+std::size_t graphemePrefixLength(std::string_view text, std::size_t count);
 // `count` clusters starting at cluster `start`, clamped to the text (past the end gives "").
 std::string graphemeSlice(std::string_view text, std::size_t start, std::size_t count = std::string_view::npos);
 

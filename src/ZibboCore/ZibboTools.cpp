@@ -223,10 +223,10 @@ std::string recordingBody(const Recording& recording)
     // Cheap test first: fewer bytes than the limit cannot hold more characters.
     if (body.size() <= bodyCharacters)
         return body;
-    const auto boundaries = Support::Text::graphemeBoundaries(body);
-    if (boundaries.size() - 1 <= bodyCharacters)
+    const std::size_t kept = Support::Text::graphemePrefixLength(body, bodyCharacters);
+    if (kept == body.size())
         return body;
-    body.resize(boundaries[bodyCharacters]);
+    body.resize(kept);
     body += "…";
     return body;
 }

@@ -64,6 +64,13 @@ TEST(Text, CountsSlicesAndSplitsUserPerceivedCharacters)
         std::vector<std::size_t> boundaries = Text::graphemeBoundaries(c.text);
         EXPECT_EQ(boundaries.front(), 0u);
         EXPECT_EQ(boundaries.back(), c.text.size());
+        // Each prefix ends where its last cluster does; asking for more than there are gives it all.
+        std::size_t prefix = 0;
+        for (std::size_t count = 0; count <= c.clusters.size() + 1; ++count) {
+            if (count > 0 && count <= c.clusters.size())
+                prefix += c.clusters[count - 1].size();
+            EXPECT_EQ(Text::graphemePrefixLength(c.text, count), prefix) << count << " clusters";
+        }
     }
 
     const std::string mixed = "a" + decomposedE + familyZwj + "\u00DF" + thumbsUpMedium;
@@ -80,6 +87,8 @@ TEST(Text, SurvivesIllFormedUtf8)
                                "b\xF0\x9F";
     std::vector<std::size_t> boundaries = Text::graphemeBoundaries(broken);
     EXPECT_EQ(boundaries.back(), broken.size());
+    EXPECT_EQ(Text::graphemePrefixLength(broken, 2), boundaries[2]);
+    EXPECT_EQ(Text::graphemePrefixLength(broken, boundaries.size()), broken.size());
     EXPECT_EQ(Text::codePoints(broken), (std::u32string { U'a', 0xFFFD, U'b', 0xFFFD }));
 }
 
