@@ -29,8 +29,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -191,8 +195,9 @@ Process& process()
     return instance;
 }
 
-// The floor: a bare window of the ghost's size and traits whose whole picture is flushed at each
-// repaint, drawing nothing.
+// The floor: a bare window of the ghost's size and traits whose whole picture, with nothing drawn
+// in it, is put into the window at each repaint as the least a window that shows a picture of
+// its own can do: one XPutImage of the whole window on a bare Xlib connection, no reply waited for.
 class BareWindow final : public QRasterWindow {
 public:
     BareWindow()
@@ -202,11 +207,61 @@ public:
         setFormat(format);
         Platform::FloatingPanels::prepare(*this);
     }
+    ~BareWindow() override
+    {
+        if (gc_ != nullptr)
+            XFreeGC(display_, gc_);
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+
+    // The whole picture put into the window; false when the window cannot be reached.
+    bool put()
+    {
+        if (gc_ == nullptr && !connect())
+            return false;
+        XPutImage(
+            display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+        XFlush(display_);
+        ++painted;
+        return true;
+    }
 
     int painted = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++painted; }
+    void paintEvent(QPaintEvent*) override { }
+
+private:
+    bool connect()
+    {
+        if (display_ == nullptr)
+            display_ = XOpenDisplay(nullptr);
+        window_ = static_cast<::Window>(winId());
+        XWindowAttributes attributes {};
+        if (display_ == nullptr || XGetWindowAttributes(display_, window_, &attributes) == 0)
+            return false;
+        width_ = attributes.width;
+        height_ = attributes.height;
+        pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+        image_ = XCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+            reinterpret_cast<char*>(pixels_.data()), static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32,
+            width_ * 4);
+        if (image_ == nullptr)
+            return false;
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        return true;
+    }
+
+    Display* display_ = nullptr;
+    ::Window window_ = 0;
+    GC gc_ = nullptr;
+    XImage* image_ = nullptr;
+    std::vector<std::uint32_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 void setCounters(benchmark::State& state, const std::string& phase, const Share& share)
@@ -311,7 +366,7 @@ void BM_GhostWindow(benchmark::State& state)
         Platform::FloatingPanels::show(bare, CharacterKit::GhostPanel::statusBarLevel);
         QTimer repaint;
         repaint.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&repaint, &QTimer::timeout, [&] { bare.update(); });
+        QObject::connect(&repaint, &QTimer::timeout, [&] { bare.put(); });
         // Flushed `fps` times a second for a phase; the share it used.
         const auto floorAt = [&](const std::string& name, double fps) {
             repaint.start(static_cast<int>(std::lround(1000 / fps)));

@@ -341,6 +341,8 @@ void FloorInsertTheSameRowsInOneTransaction(benchmark::State& state)
         sqlite3* db = nullptr;
         if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
             throw std::runtime_error("cannot open the floor's database");
+        // The log synced at checkpoints only, as the store's connection syncs it.
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         const auto began = std::chrono::steady_clock::now();
         sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);

@@ -437,8 +437,10 @@ struct Library {
     {
         sqlite3* db = nullptr;
         check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
-        check(sqlite3_exec(db, "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr,
-                  nullptr, nullptr),
+        check(sqlite3_exec(db,
+                  "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA "
+                  "synchronous=NORMAL;",
+                  nullptr, nullptr, nullptr),
             db);
         return db;
     }
