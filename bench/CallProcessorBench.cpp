@@ -147,7 +147,10 @@ std::optional<std::string> floorDiffersFromTheTransport(
 {
     Support::HttpRequest sent;
     const Support::HttpTransport record = [&](const Support::HttpRequest& request, std::stop_token) {
+        // Kept whole: a take's bytes are borrowed for the call only.
         sent = request;
+        sent.body = request.wholeBody();
+        sent.borrowedBody.clear();
         return Support::HttpResponse { 200, {},
             R"({"text":"words","choices":[{"message":{"role":"assistant","content":"words"}}]})" };
     };
