@@ -283,10 +283,10 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
     if (reading == Reading::anotherPage)
         knownCounts = std::pair { filteredCount_, scopedCount_ };
     const bool readWeek = reading == Reading::everything || !weekRead_;
-    // A new filter's first page does not depend on its count (the first page is always there):
-    // its rows show as soon as they are read, and the counts, which take longer to read over many
-    // matches, follow in the same read.
-    const bool rowsFirst = reading == Reading::newFilter && page_ == 1 && !revealID;
+    // A first page does not depend on its count (the first page is always there): after a new
+    // filter, or a reload on page 1, its rows show as soon as they are read, and the counts and
+    // the week, which take longer to read over many rows, follow in the same read.
+    const bool rowsFirst = reading != Reading::anotherPage && page_ == 1 && !revealID;
     // Rows that go ahead of the rest of the read are dropped with it once a newer one started.
     flow_.runLatestAhead(
         alive_, &Alive::loads,

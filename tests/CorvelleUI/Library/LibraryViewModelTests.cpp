@@ -450,6 +450,63 @@ TEST(LibraryViewModel, ANewSearchShowsAFullFirstPageBeforeItsCountAndAShortOneWi
     EXPECT_EQ(fixture.model.filteredCount(), 0);
 }
 
+TEST(LibraryViewModel, AReloadOnTheFirstPageShowsItsRowsBeforeItsCountsAndOnAnotherPageWithThem)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    LibraryFixture fixture(executor);
+    fixture.fill("d", Kind::dictation, 30, wednesday(14), "budget review");
+    fixture.fill("q", Kind::call, 45, wednesday(13), "quarterly plan");
+    fixture.settle(); // the saves' reload, held
+    fixture.model.reload();
+    for (std::size_t index = 0; index < executor->held.size(); ++index)
+        executor->run(index);
+    fixture.settle();
+    ASSERT_EQ(fixture.model.filteredCount(), 75);
+
+    struct Case {
+        const char* name;
+        int page;
+        // Whether the page shows while its count is read, or only with it.
+        bool ahead;
+        std::string first;
+    };
+    const std::vector<Case> cases {
+        { "the first page goes ahead of its count", 1, true, "d0" },
+        { "the third page waits for its count", 3, false, "q10" },
+    };
+    std::size_t held = executor->held.size();
+    for (const auto& test : cases) {
+        if (fixture.model.page() != test.page) {
+            fixture.model.setPage(test.page);
+            executor->run(held++);
+            fixture.settle();
+        }
+        const auto publishedBefore = fixture.model.publishedReloads();
+        std::string whileCounting;
+        bool loadingWhileCounting = false;
+        fixture.store->onCount = [&] {
+            fixture.settle();
+            if (whileCounting.empty() && !fixture.rowIDs().empty())
+                whileCounting = fixture.rowIDs().front();
+            if (fixture.model.loading())
+                loadingWhileCounting = true;
+        };
+        fixture.model.reload();
+        ASSERT_EQ(executor->held.size(), held + 1) << test.name;
+        executor->run(held++);
+        fixture.store->onCount = nullptr;
+        EXPECT_EQ(loadingWhileCounting, !test.ahead) << test.name;
+        EXPECT_EQ(whileCounting, test.first) << test.name;
+        fixture.settle();
+        EXPECT_EQ(fixture.rowIDs().front(), test.first) << test.name;
+        EXPECT_EQ(fixture.model.page(), test.page) << test.name;
+        EXPECT_EQ(fixture.model.filteredCount(), 75) << test.name;
+        EXPECT_EQ(fixture.model.pageCount(), 4) << test.name;
+        EXPECT_FALSE(fixture.model.loading()) << test.name;
+        EXPECT_EQ(fixture.model.publishedReloads(), publishedBefore + 1) << test.name << ": one page shown per read";
+    }
+}
+
 TEST(LibraryViewModel, OfTwoReloadsInFlightOnlyTheNewerPublishesAndAnUnchangedReloadResetsNothing)
 {
     auto executor = std::make_shared<HeldExecutor>();
