@@ -329,11 +329,12 @@ std::size_t splitOnWhitespaceCount(std::string_view text, WhitespaceSet set)
 
 // --- User-perceived characters -------------------------------------------------------------
 
-std::vector<std::size_t> graphemeBoundaries(std::string_view text)
+namespace {
+
+// Runs `walk` over the shared character breaker set on `text` (UTF-8, not empty). Throws when
+// ICU cannot read or split the text.
+template <class Walk> void walkClusters(std::string_view text, Walk walk)
 {
-    std::vector<std::size_t> boundaries { 0 };
-    if (text.empty())
-        return boundaries;
     UErrorCode status = U_ZERO_ERROR;
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_FAILURE(status))
@@ -342,13 +343,25 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text)
     breaker->setText(utext, status);
     if (U_SUCCESS(status)) {
         breaker->first();
-        for (int32_t boundary = breaker->next(); boundary != icu::BreakIterator::DONE; boundary = breaker->next())
-            boundaries.push_back(static_cast<std::size_t>(boundary));
+        walk(*breaker);
     }
     // The iterator keeps a shallow clone of `utext`; it is only read again after the next setText.
     utext_close(utext);
     if (U_FAILURE(status))
         throw std::runtime_error(std::string("ICU cannot split the text: ") + u_errorName(status));
+}
+
+} // namespace
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text)
+{
+    std::vector<std::size_t> boundaries { 0 };
+    if (text.empty())
+        return boundaries;
+    walkClusters(text, [&](icu::BreakIterator& breaker) {
+        for (int32_t boundary = breaker.next(); boundary != icu::BreakIterator::DONE; boundary = breaker.next())
+            boundaries.push_back(static_cast<std::size_t>(boundary));
+    });
     if (boundaries.back() != text.size())
         boundaries.push_back(text.size());
     return boundaries;
@@ -372,28 +385,17 @@ std::size_t graphemePrefixLength(std::string_view text, std::size_t count)
         return 0;
     if (text.size() <= count)
         return text.size(); // a cluster takes at least one byte
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status))
-        throw std::runtime_error(std::string("ICU cannot read the text: ") + u_errorName(status));
-    icu::BreakIterator* breaker = characterBreaker();
-    breaker->setText(utext, status);
     std::size_t length = text.size();
-    if (U_SUCCESS(status)) {
-        breaker->first();
+    walkClusters(text, [&](icu::BreakIterator& breaker) {
         for (std::size_t passed = 0; passed < count; ++passed) {
-            const int32_t boundary = breaker->next();
+            const int32_t boundary = breaker.next();
             if (boundary == icu::BreakIterator::DONE) {
                 length = text.size();
                 break;
             }
             length = std::min(static_cast<std::size_t>(boundary), text.size());
         }
-    }
-    // The iterator keeps a shallow clone of `utext`; it is only read again after the next setText.
-    utext_close(utext);
-    if (U_FAILURE(status))
-        throw std::runtime_error(std::string("ICU cannot split the text: ") + u_errorName(status));
+    });
     return length;
 }
 
@@ -600,10 +602,16 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
 
 std::string Regex::replaceAll(std::string_view text, const std::function<std::string(const Match&)>& replacement) const
 {
+    return withMatchesReplaced(text, findAll(text), replacement);
+}
+
+std::string withMatchesReplaced(std::string_view text, const std::vector<Regex::Match>& matches,
+    const std::function<std::string(const Regex::Match&)>& replacement)
+{
     std::string result;
     result.reserve(text.size());
     std::size_t cursor = 0;
-    for (const Match& match : findAll(text)) {
+    for (const Regex::Match& match : matches) {
         result.append(text.substr(cursor, match.range.begin - cursor));
         result += replacement(match);
         cursor = match.range.end;

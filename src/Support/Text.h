@@ -157,4 +157,9 @@ private:
     std::unique_ptr<Compiled> compiled_;
 };
 
+// The text with each of `matches` (left to right, without overlap, ranges within the text)
+// replaced by what `replacement` returns for it.
+std::string withMatchesReplaced(std::string_view text, const std::vector<Regex::Match>& matches,
+    const std::function<std::string(const Regex::Match&)>& replacement);
+
 } // namespace Support::Text

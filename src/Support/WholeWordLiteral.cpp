@@ -138,16 +138,7 @@ std::vector<Regex::Match> WholeWordLiteral::findAll(std::string_view text) const
 std::string WholeWordLiteral::replaceAll(
     std::string_view text, const std::function<std::string(const Regex::Match&)>& replacement) const
 {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t cursor = 0;
-    for (const Regex::Match& match : findAll(text)) {
-        result.append(text.substr(cursor, match.range.begin - cursor));
-        result += replacement(match);
-        cursor = match.range.end;
-    }
-    result.append(text.substr(cursor));
-    return result;
+    return withMatchesReplaced(text, findAll(text), replacement);
 }
 
 } // namespace Support::Text
