@@ -1479,6 +1479,12 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
     const auto releasedAt = monotonicMilliseconds();
     PlatformTests::releaseKey("Super_R");
     std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::milliseconds(stoppedAt + 5000)));
+    // The radar asks the server every 3 s and gives up on it after 2 s. On a loaded machine its
+    // scan may start late in the five seconds and be answered once the server is back, so the
+    // server stays stopped until a scan has failed on it.
+    const bool radarFailed = PlatformTests::waitUntil(
+        [&] { return log().find("AudioProcessScanner: failed to read process object list") != std::string::npos; },
+        std::chrono::seconds(15));
     const auto resumedAt = monotonicMilliseconds();
     ASSERT_EQ(::kill(server, SIGCONT), 0);
 
@@ -1520,12 +1526,8 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
                                             "lines written meanwhile:\n"
                                          << longest.lines << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
     EXPECT_GE(gaps.size(), 5000u / 20 / 2) << "turns in the five seconds";
-    // The radar asked the stopped server meanwhile, and its scan waited on a worker; on a loaded
-    // machine the scan's own timeout may end after the server is back.
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return log().find("AudioProcessScanner: failed to read process object list") != std::string::npos; },
-        std::chrono::seconds(15)))
-        << log();
+    // The radar asked the stopped server meanwhile, and its scan waited on a worker.
+    EXPECT_TRUE(radarFailed) << log();
 
     // The take fails on the microphone: the capture could not start ("Couldn't grab the
     // microphone"), or it started on a stream the stopped server never fed (the deaf-microphone
