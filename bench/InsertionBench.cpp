@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "AtspiInsertFloor.h"
+#include "BareSelectionOwner.h"
 #include "CorvelleApp/TerminalInput.h"
 #include "DictationCore/AXTextInserter.h"
 #include "FailingRuns.h"
@@ -694,9 +695,10 @@ BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_0ms, 0)
 // removed, CR as line break) and must equal what a terminal is given: the take with each line
 // break typed as a space, since a line break would run the line. Floors, in the same run: the
 // one-line take's XTest key events sent bare with no delay (XTestBareTyper.h), and for the take
-// with a line break the same spaced text through a bare `xclip` of the selection the terminal
-// pastes plus the terminal's paste chord through XTest (the fastest way to hand a terminal text
-// its keyboard map cannot type; dictation types it instead, so that nothing can run).
+// with a line break the same spaced text served from this process as the selection the terminal
+// pastes (a bare Xlib owner) plus the terminal's paste chord through XTest (the fastest way to
+// hand a terminal text its keyboard map cannot type; dictation types it instead, so that nothing
+// can run).
 
 const std::string terminalOneLine = "Send the quarterly report to the whole team before noon.";
 const std::string terminalLineBreak = "Meet me at the café on Königstraße at five.\nSee you there! 🎉 你好";
@@ -865,41 +867,41 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
     const std::string text = terminalDelivered(take);
     InsertionBench::XTestChord keys;
     InsertionBench::XTestBareTyper bareTyper;
-    // The text xclip serves, written once.
-    const std::string textFile = terminal.folder() + "/take.txt";
-    std::ofstream(textFile, std::ios::binary) << text;
-    // xterm pastes the primary selection, GNOME Terminal the clipboard.
-    const std::string selection = kind == TerminalKind::xterm ? "primary" : "clipboard";
-    const std::string atom = kind == TerminalKind::xterm ? "PRIMARY" : "CLIPBOARD";
-    pid_t xclip = -1;
-    // The window xclip served the selection from.
-    unsigned long served = 0;
+    InsertionBench::BareSelectionOwner owner;
+    const auto serve = [&] { owner.serve(); };
+    // xterm pastes the primary selection with Shift+Insert, GNOME Terminal the clipboard with
+    // Ctrl+Shift+V.
+    const auto paste = [&] {
+        return kind == TerminalKind::xterm ? keys.press({ "Shift_L", "Insert" })
+                                           : keys.press({ "Control_L", "Shift_L", "V" });
+    };
+    if (take == 1) {
+        // The selection is taken once, and a first paste outside the timing waits until the
+        // terminal has learnt what the new owner offers: GNOME Terminal asks every new owner for
+        // its targets and lets its paste chord through only once the answer is handled, so a
+        // chord that overtakes the answer does nothing.
+        if (!owner.own(kind == TerminalKind::xterm ? "PRIMARY" : "CLIPBOARD", text)) {
+            state.SkipWithError("the selection could not be taken");
+            return;
+        }
+        bool learnt = false;
+        for (int attempt = 0; attempt < 3 && !learnt; ++attempt) {
+            terminal.mark();
+            learnt = paste() && terminal.waitFor(text, std::chrono::seconds(5), serve);
+        }
+        if (!learnt) {
+            state.SkipWithError(
+                ("the terminal never pasted the selection; it got: " + CorvelleAppTests::visible(terminal.received()))
+                    .c_str());
+            return;
+        }
+    }
     Times times;
     for (auto _ : state) {
         terminal.mark();
         const auto start = Clock::now();
-        bool sent = false;
-        bool owned = true;
-        if (take == 0) {
-            sent = bareTyper.type(text);
-        } else {
-            // xclip owns the selection (in the foreground) once it has read the text; then the
-            // chord.
-            const auto previousOwner = keys.selectionOwner(atom);
-            xclip = spawnQuietly({ "/usr/bin/xclip", "-quiet", "-selection", selection, "-i", textFile });
-            owned = xclip > 0
-                && PlatformTests::waitUntil(
-                    [&] {
-                        const auto owner = keys.selectionOwner(atom);
-                        served = owner != previousOwner ? owner : 0;
-                        return served != 0;
-                    },
-                    std::chrono::seconds(5));
-            sent = owned
-                && (kind == TerminalKind::xterm ? keys.press({ "Shift_L", "Insert" })
-                                                : keys.press({ "Control_L", "Shift_L", "V" }));
-        }
-        const bool landed = sent && terminal.waitFor(text, std::chrono::seconds(10));
+        const bool sent = take == 0 ? bareTyper.type(text) : paste();
+        const bool landed = sent && terminal.waitFor(text, std::chrono::seconds(10), serve);
         const double seconds = secondsSince(start);
         times.add(seconds);
         state.SetIterationTime(seconds);
@@ -908,32 +910,11 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
             // meets a keyboard map this one changed.
             bareTyper.releaseSpares();
         }
-        bool released = true;
-        if (xclip > 0) {
-            ::kill(xclip, SIGTERM);
-            ::waitpid(xclip, nullptr, 0);
-            xclip = -1;
-            // The server lets go of a client's windows only once it notices the closed
-            // connection, which can come after the process has ended; and the next xclip, given
-            // the freed client slot, creates its window under the same id. Read before that, the
-            // next round's "previous owner" would be the window it is about to own, and its
-            // ownership could never be told apart.
-            released = PlatformTests::waitUntil(
-                [&] { return keys.selectionOwner(atom) != served; }, std::chrono::seconds(5));
-        }
-        if (!owned) {
-            state.SkipWithError("xclip did not take the selection");
-            return;
-        }
         if (!landed) {
             state.SkipWithError(("round " + std::to_string(times.count()) + " after "
                 + std::to_string(static_cast<int>(seconds * 1000)) + " ms, the terminal got: "
                 + CorvelleAppTests::visible(terminal.received()))
                                     .c_str());
-            return;
-        }
-        if (!released) {
-            state.SkipWithError("the ended xclip's window still owns the selection");
             return;
         }
     }
@@ -1001,7 +982,7 @@ BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_one_line_bare_xtest, TerminalKind::xte
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_line_break_xclip_shift_insert, TerminalKind::xterm, 1)
+BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_line_break_bare_selection_shift_insert, TerminalKind::xterm, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -1009,7 +990,7 @@ BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_one_line_bare_xtest, Terminal
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_line_break_xclip_ctrl_shift_v, TerminalKind::gnomeTerminal, 1)
+BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_line_break_bare_clipboard_ctrl_shift_v, TerminalKind::gnomeTerminal, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
