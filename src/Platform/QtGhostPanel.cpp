@@ -597,6 +597,9 @@ std::vector<PixelRect> QtGhostPanel::takeSilhouette(QImage& picture)
     std::vector<PixelRect> rows;
     const int width = picture.width();
     const int height = picture.height();
+    // The last edge pixel made opaque, as drawn and as kept; a clear pixel is never one.
+    QRgb lastDrawn = 0;
+    QRgb lastKept = 0;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         int start = -1;
@@ -620,8 +623,13 @@ std::vector<PixelRect> QtGhostPanel::takeSilhouette(QImage& picture)
             const int alpha = qAlpha(line[x]);
             if (alpha >= silhouetteAlpha) {
                 if (alpha < 255) {
-                    line[x] = qRgba(
-                        qRed(line[x]) * 255 / alpha, qGreen(line[x]) * 255 / alpha, qBlue(line[x]) * 255 / alpha, 255);
+                    // A part drawn faded has one colour over many pixels: its opaque colour is worked out once.
+                    if (line[x] != lastDrawn) {
+                        lastDrawn = line[x];
+                        lastKept = qRgba(qRed(lastDrawn) * 255 / alpha, qGreen(lastDrawn) * 255 / alpha,
+                            qBlue(lastDrawn) * 255 / alpha, 255);
+                    }
+                    line[x] = lastKept;
                 }
                 if (start < 0) {
                     start = x;

@@ -837,6 +837,7 @@ TEST(QtGhostPanelSilhouette, KeepsTheRunsOfHalfAlphaPixelsAndMakesThemOpaque)
         { "ooooeooooooe", { { 0, 12 } } },
         { "oooolooooooo", { { 0, 4 }, { 5, 7 } } },
         { "oo.oo..eeh.l.ooooooooo", { { 0, 2 }, { 3, 2 }, { 7, 3 }, { 13, 9 } } },
+        { "eeeeeeehhhheoe", { { 0, 14 } } },
     };
     const auto argb = [](QRgb colour) {
         char text[16];
