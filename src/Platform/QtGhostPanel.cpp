@@ -33,8 +33,12 @@ using X11PanelTraits::PixelRect;
 
 namespace {
 
-// Pixels of at least half alpha belong to the silhouette.
+// Pixels of at least half alpha belong to the silhouette: in a 32-bit ARGB pixel, those whose
+// top bit is set.
 constexpr int silhouetteAlpha = 128;
+constexpr quint32 halfAlphaBit = 0x80000000u;
+constexpr quint32 opaqueAlpha = 0xff000000u;
+static_assert(quint32(silhouetteAlpha) << 24 == halfAlphaBit);
 
 void logMode(bool composited)
 {
@@ -43,37 +47,6 @@ void logMode(bool composited)
     } else {
         Support::Log::info("Corvelle ghost window: no compositor, shaped to the drawn silhouette without shadows");
     }
-}
-
-// The runs of silhouette pixels of each row, top to bottom; then, since the X server shows the
-// pixels inside the shape as they are, every kept pixel is made opaque in its own colour (an
-// edge pixel drawn at 60% alpha would otherwise show 40% darker).
-std::vector<PixelRect> takeSilhouette(QImage& picture)
-{
-    std::vector<PixelRect> rows;
-    const int width = picture.width();
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        int start = -1;
-        for (int x = 0; x <= width; ++x) {
-            const bool inside = x < width && qAlpha(line[x]) >= silhouetteAlpha;
-            if (inside) {
-                const int alpha = qAlpha(line[x]);
-                if (alpha < 255) {
-                    line[x] = qRgba(
-                        qRed(line[x]) * 255 / alpha, qGreen(line[x]) * 255 / alpha, qBlue(line[x]) * 255 / alpha, 255);
-                }
-                if (start < 0) {
-                    start = x;
-                }
-            } else if (start >= 0) {
-                rows.push_back({ start, y, x - start, 1 });
-                start = -1;
-            }
-        }
-    }
-    return rows;
 }
 
 } // namespace
@@ -494,7 +467,7 @@ void QtGhostPanel::scheduleCompose()
     }
 }
 
-void QtGhostPanel::drawPicture(QImage& image)
+void QtGhostPanel::drawPicture(QImage& image, X11PanelTraits::Sending shapeSending)
 {
     const QRect content = contentRect();
     const double ratio = window_->devicePixelRatio();
@@ -518,7 +491,12 @@ void QtGhostPanel::drawPicture(QImage& image)
     if (!boundingRegion_ || *boundingRegion_ != silhouette) {
         boundingRegion_ = std::move(silhouette);
         ++boundingShapesSet_;
-        FloatingPanels::setBoundingRegion(*window_, boundingRegion_);
+        X11WindowPixels* pixels = shapeSending == X11PanelTraits::Sending::withTheNextFlush ? windowPixels() : nullptr;
+        if (pixels != nullptr) {
+            pixels->setBoundingRegion(*boundingRegion_);
+        } else {
+            FloatingPanels::setBoundingRegion(*window_, boundingRegion_);
+        }
     }
 }
 
@@ -527,7 +505,17 @@ void QtGhostPanel::compose()
     if (!window_ || !window_->handle()) {
         return;
     }
-    drawPicture(next_);
+    // A new bounding shape goes to the server in the same write as the picture's pixels, or on
+    // its own once no picture followed it.
+    drawPicture(next_, X11PanelTraits::Sending::withTheNextFlush);
+    showComposed();
+    if (windowPixels_) {
+        windowPixels_->flush();
+    }
+}
+
+void QtGhostPanel::showComposed()
+{
     const QRect changed = changedPixels(shown_, next_);
     if (changed.isEmpty()) {
         // Nothing to paint and nothing for the X server to take in: the frame on screen is this one.
@@ -602,6 +590,61 @@ void QtGhostPanel::paint(const QRect& area)
     QPainter painter(window_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QRectF(area), shown_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
+std::vector<PixelRect> QtGhostPanel::takeSilhouette(QImage& picture)
+{
+    std::vector<PixelRect> rows;
+    const int width = picture.width();
+    const int height = picture.height();
+    // The last edge pixel made opaque, as drawn and as kept; a clear pixel is never one.
+    QRgb lastDrawn = 0;
+    QRgb lastKept = 0;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        int start = -1;
+        int x = 0;
+        while (x < width) {
+            // Most of a picture is transparent around the ghost and opaque inside it: four pixels
+            // at a time that all stay on the side of the run's edge they are on, and need no
+            // change, are passed over without looking at each.
+            if (start < 0) {
+                while (x + 4 <= width && ((line[x] | line[x + 1] | line[x + 2] | line[x + 3]) & halfAlphaBit) == 0) {
+                    x += 4;
+                }
+            } else {
+                while (x + 4 <= width && (line[x] & line[x + 1] & line[x + 2] & line[x + 3]) >= opaqueAlpha) {
+                    x += 4;
+                }
+            }
+            if (x == width) {
+                break;
+            }
+            const int alpha = qAlpha(line[x]);
+            if (alpha >= silhouetteAlpha) {
+                if (alpha < 255) {
+                    // A part drawn faded has one colour over many pixels: its opaque colour is worked out once.
+                    if (line[x] != lastDrawn) {
+                        lastDrawn = line[x];
+                        lastKept = qRgba(qRed(lastDrawn) * 255 / alpha, qGreen(lastDrawn) * 255 / alpha,
+                            qBlue(lastDrawn) * 255 / alpha, 255);
+                    }
+                    line[x] = lastKept;
+                }
+                if (start < 0) {
+                    start = x;
+                }
+            } else if (start >= 0) {
+                rows.push_back({ start, y, x - start, 1 });
+                start = -1;
+            }
+            ++x;
+        }
+        if (start >= 0) {
+            rows.push_back({ start, y, width - start, 1 });
+        }
+    }
+    return rows;
 }
 
 QRect QtGhostPanel::changedPixels(const QImage& before, const QImage& after)

@@ -94,6 +94,11 @@ public:
     // and `after` are the same; the whole of `after` when their sizes differ, empty when they are
     // equal.
     static QRect changedPixels(const QImage& before, const QImage& after);
+    // The silhouette of `picture` (32-bit premultiplied ARGB): the runs of pixels of at least half
+    // alpha of each row, top to bottom, one rectangle a run. Since the X server shows the pixels
+    // inside a bounding shape as they are, every pixel kept is then made opaque in its own colour
+    // (an edge pixel drawn at 60% alpha would otherwise show 40% darker).
+    static std::vector<X11PanelTraits::PixelRect> takeSilhouette(QImage& picture);
 
 private:
     class Window;
@@ -102,9 +107,13 @@ private:
     // Draws the picture of the window's content into `next_` and, when it differs from the one
     // shown, makes it the shown picture and asks the window to repaint the changed rectangle.
     void compose();
+    // Makes the composed picture `next_` the shown one when it differs, and puts what changed
+    // into the window.
+    void showComposed();
     // Draws the current picture into `image`, the window's size; without a compositor takes
-    // the silhouette (see takeSilhouette) and sets the bounding shape when it changed.
-    void drawPicture(QImage& image);
+    // the silhouette (see takeSilhouette) and sets the bounding shape when it changed, sent at
+    // once or left for the next picture put straight into the window (`shapeSending`).
+    void drawPicture(QImage& image, X11PanelTraits::Sending shapeSending = X11PanelTraits::Sending::now);
     void scheduleCompose();
     // What puts pictures straight into the native window, made for the window there is now; null
     // off X11 or before the native window exists, when frames go through Qt's backing store.

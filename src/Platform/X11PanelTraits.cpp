@@ -91,11 +91,14 @@ bool windowManagerSupports(Display* display, Atom feature)
     return std::find(supported.begin(), supported.end(), feature) != supported.end();
 }
 
-void setRegion(Display* display, Window window, int kind, const std::optional<std::vector<PixelRect>>& rects)
+void setRegion(Display* display, Window window, int kind, const std::optional<std::vector<PixelRect>>& rects,
+    Sending sending = Sending::now)
 {
     if (!rects) {
         XShapeCombineMask(display, window, kind, 0, 0, None, ShapeSet);
-        XFlush(display);
+        if (sending == Sending::now) {
+            XFlush(display);
+        }
         return;
     }
     std::vector<XRectangle> shape;
@@ -109,7 +112,9 @@ void setRegion(Display* display, Window window, int kind, const std::optional<st
     // Rows given top to bottom, each one band: YXBanded lets the server take them as they are.
     XShapeCombineRectangles(
         display, window, kind, 0, 0, shape.data(), static_cast<int>(shape.size()), ShapeSet, YXBanded);
-    XFlush(display);
+    if (sending == Sending::now) {
+        XFlush(display);
+    }
 }
 
 std::vector<PixelRect> region(Display* display, Window window, int kind)
@@ -221,9 +226,10 @@ void setInputRegion(Display* display, Window window, const std::optional<std::ve
     setRegion(display, window, ShapeInput, rects);
 }
 
-void setBoundingRegion(Display* display, Window window, const std::optional<std::vector<PixelRect>>& rects)
+void setBoundingRegion(
+    Display* display, Window window, const std::optional<std::vector<PixelRect>>& rects, Sending sending)
 {
-    setRegion(display, window, ShapeBounding, rects);
+    setRegion(display, window, ShapeBounding, rects, sending);
 }
 
 ReadBack readBack(Display* display, Window window)

@@ -45,8 +45,12 @@ bool restackingSupported(_XDisplay* display);
 
 // The input region (XShape ShapeInput): the given rectangles, or the whole window for none.
 void setInputRegion(_XDisplay* display, Window window, const std::optional<std::vector<PixelRect>>& rects);
+// Whether a request goes to the server at once, or waits on the connection for the next request
+// that is sent (one write for both).
+enum class Sending { now, withTheNextFlush };
 // The bounding shape (XShape ShapeBounding): the given rectangles, or the whole window for none.
-void setBoundingRegion(_XDisplay* display, Window window, const std::optional<std::vector<PixelRect>>& rects);
+void setBoundingRegion(_XDisplay* display, Window window, const std::optional<std::vector<PixelRect>>& rects,
+    Sending sending = Sending::now);
 
 // What the window holds now, as the window manager left it.
 struct ReadBack {

@@ -58,10 +58,28 @@ void X11WindowPixels::put(
         XPutImage(display_, window_, gc_, image, left, top, left, top, static_cast<unsigned>(right - left),
             static_cast<unsigned>(bottom - top));
         XFlush(display_);
+        unsent_ = false;
     }
     // The memory is the picture's.
     image->data = nullptr;
     XDestroyImage(image);
+}
+
+void X11WindowPixels::setBoundingRegion(const std::vector<X11PanelTraits::PixelRect>& rows)
+{
+    if (gc_ == nullptr) {
+        return;
+    }
+    X11PanelTraits::setBoundingRegion(display_, window_, rows, X11PanelTraits::Sending::withTheNextFlush);
+    unsent_ = true;
+}
+
+void X11WindowPixels::flush()
+{
+    if (unsent_) {
+        XFlush(display_);
+        unsent_ = false;
+    }
 }
 
 } // namespace Platform

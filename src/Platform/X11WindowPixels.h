@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/X11PanelTraits.h"
 
@@ -31,6 +32,11 @@ public:
     // Puts `area` of the picture (`width` × `height` pixels, `bytesPerLine` bytes a row) at the same
     // place in the window and sends it; returns without waiting for the server.
     void put(const std::uint32_t* pixels, int width, int height, int bytesPerLine, const X11PanelTraits::PixelRect& area);
+    // Sets the window's bounding shape to `rows`, sent with the next put (the shape first, so that
+    // the pixels land inside it) or by flush, in the same write.
+    void setBoundingRegion(const std::vector<X11PanelTraits::PixelRect>& rows);
+    // Sends a bounding shape that no put has carried yet; nothing when there is none.
+    void flush();
 
 private:
     _XDisplay* display_;
@@ -38,6 +44,7 @@ private:
     _XGC* gc_ = nullptr;
     void* visual_ = nullptr;
     int depth_ = 0;
+    bool unsent_ = false;
 };
 
 } // namespace Platform

@@ -17,6 +17,9 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -781,6 +784,92 @@ TEST_P(X11GhostPanelFrameTest, AnIdenticalFrameIsNotFlushedAndAChangedOneFlushes
 
 INSTANTIATE_TEST_SUITE_P(X11, X11GhostPanelFrameTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithACompositor" : "WithoutACompositor"; });
+
+// The silhouette of one row of pixels: '.' transparent, 'o' opaque, 'e' an edge pixel at alpha 200,
+// 'h' one at exactly half alpha (128) and 'l' one under it (100), each premultiplied. The row is
+// cut into runs wherever a pixel under half alpha lies, whether or not the pixels fall in groups
+// of four; kept edge pixels become opaque in their own colour and the rest stay as drawn.
+TEST(QtGhostPanelSilhouette, KeepsTheRunsOfHalfAlphaPixelsAndMakesThemOpaque)
+{
+    constexpr QRgb opaque = 0xFF336699;
+    constexpr QRgb edge = qRgba(100, 50, 20, 200);
+    constexpr QRgb edgeOpaque = qRgba(127, 63, 25, 255); // each channel × 255 / 200, truncated
+    constexpr QRgb half = qRgba(64, 32, 0, 128);
+    constexpr QRgb halfOpaque = qRgba(127, 63, 0, 255);
+    constexpr QRgb low = qRgba(40, 20, 10, 100);
+    const auto drawn = [&](char c) -> QRgb {
+        switch (c) {
+        case 'o':
+            return opaque;
+        case 'e':
+            return edge;
+        case 'h':
+            return half;
+        case 'l':
+            return low;
+        default:
+            return 0;
+        }
+    };
+    const auto kept = [&](char c) -> QRgb {
+        switch (c) {
+        case 'e':
+            return edgeOpaque;
+        case 'h':
+            return halfOpaque;
+        default:
+            return drawn(c);
+        }
+    };
+    struct Case {
+        const char* row;
+        std::vector<std::pair<int, int>> runs; // start and width
+    };
+    const std::vector<Case> cases {
+        { "........", {} },
+        { "..l....l...", {} },
+        { "oooooooooooo", { { 0, 12 } } },
+        { "ooooooooo", { { 0, 9 } } },
+        { ".....oooooooo.....", { { 5, 8 } } },
+        { "....h......", { { 4, 1 } } },
+        { "...o", { { 3, 1 } } },
+        { "e", { { 0, 1 } } },
+        { "ooooeooooooe", { { 0, 12 } } },
+        { "oooolooooooo", { { 0, 4 }, { 5, 7 } } },
+        { "oo.oo..eeh.l.ooooooooo", { { 0, 2 }, { 3, 2 }, { 7, 3 }, { 13, 9 } } },
+        { "eeeeeeehhhheoe", { { 0, 14 } } },
+    };
+    const auto argb = [](QRgb colour) {
+        char text[16];
+        std::snprintf(text, sizeof text, "#%08X", colour);
+        return std::string(text);
+    };
+    for (const auto& c : cases) {
+        const std::string row = c.row;
+        const int width = static_cast<int>(row.size());
+        // Two rows, the second the same: each row's runs are its own, in order.
+        QImage picture(width, 2, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < width; ++x) {
+                picture.setPixel(x, y, drawn(row[static_cast<std::size_t>(x)]));
+            }
+        }
+        const auto runs = QtGhostPanel::takeSilhouette(picture);
+        std::vector<PixelRect> expected;
+        for (int y = 0; y < 2; ++y) {
+            for (const auto& [start, length] : c.runs) {
+                expected.push_back({ start, y, length, 1 });
+            }
+        }
+        EXPECT_EQ(runs, expected) << row;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < width; ++x) {
+                EXPECT_EQ(argb(picture.pixel(x, y)), argb(kept(row[static_cast<std::size_t>(x)])))
+                    << row << " at " << x << ", " << y;
+            }
+        }
+    }
+}
 
 TEST_F(X11GhostPanelTest, TicksAtTheScreensRateAwakeAndTwelveASecondAsleep)
 {
