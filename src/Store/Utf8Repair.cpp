@@ -210,18 +210,26 @@ __attribute__((target("avx2"))) bool isWellFormed(const std::uint8_t* data, std:
 
 bool isWellFormedUtf8(std::string_view bytes)
 {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
 #if defined(__x86_64__)
     static const bool vectors = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
     if (vectors)
-        return lookup::isWellFormed(data, bytes.size());
+        return lookup::isWellFormed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 #endif
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    return wellFormedPrefix(data, length) == length;
+    return detail::isWellFormedUtf8WithoutVectors(bytes);
 }
+
+namespace detail {
+
+bool isWellFormedUtf8WithoutVectors(std::string_view bytes)
+{
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    return wellFormedPrefix(reinterpret_cast<const std::uint8_t*>(bytes.data()), length) == length;
+}
+
+} // namespace detail
 
 std::string repairedUtf8(std::string_view bytes)
 {

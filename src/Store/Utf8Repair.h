@@ -14,4 +14,9 @@ bool isWellFormedUtf8(std::string_view bytes);
 // valid text comes back as is.
 std::string repairedUtf8(std::string_view bytes);
 
+namespace detail {
+// `isWellFormedUtf8` as a processor without AVX2 runs it, word by word.
+bool isWellFormedUtf8WithoutVectors(std::string_view bytes);
+} // namespace detail
+
 } // namespace Store

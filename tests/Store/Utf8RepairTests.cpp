@@ -107,6 +107,7 @@ TEST(StoreUtf8Repair, AgreesWithIcuOnEveryShortSequenceAtEveryPlaceInABlock)
                 const std::string text = start + sequence + end;
                 const IcuReading expected = readWithIcu(text);
                 if (Store::isWellFormedUtf8(text) != expected.wellFormed
+                    || Store::detail::isWellFormedUtf8WithoutVectors(text) != expected.wellFormed
                     || Store::repairedUtf8(text) != expected.repaired) {
                     ADD_FAILURE() << "differs from ICU on " << hex(text);
                     if (++failures == 10)
