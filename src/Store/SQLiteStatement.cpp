@@ -1,9 +1,6 @@
 #include "Store/SQLiteStatement.h"
 
-#include <cstring>
-
 #include <sqlite3.h>
-#include <unicode/utf8.h>
 
 namespace Store {
 
@@ -26,85 +23,6 @@ std::string toString(StoreError::Kind kind)
 std::string textUpToNul(std::string_view text)
 {
     return std::string(text.substr(0, text.find('\0')));
-}
-
-namespace {
-
-// Length of the longest well-formed UTF-8 prefix of `bytes` (the forms of the Unicode
-// standard's table of well-formed byte sequences, as ICU accepts them). Every text column read
-// goes through here, so runs of ASCII are skipped eight bytes at a time and the multi-byte
-// forms are checked by range, without decoding code points.
-std::int32_t wellFormedPrefix(const std::uint8_t* data, std::int32_t length)
-{
-    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
-    const auto isTrail = [](std::uint8_t byte) { return (byte & 0xC0) == 0x80; };
-    std::int32_t offset = 0;
-    while (offset < length) {
-        while (length - offset >= 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, data + offset, sizeof eight);
-            if ((eight & highBits) != 0)
-                break;
-            offset += 8;
-        }
-        if (offset == length)
-            break;
-        const std::uint8_t lead = data[offset];
-        const std::int32_t left = length - offset;
-        if (lead < 0x80) {
-            ++offset;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            if (left < 2 || !isTrail(data[offset + 1]))
-                return offset;
-            offset += 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            if (left < 3)
-                return offset;
-            const std::uint8_t second = data[offset + 1];
-            const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
-            const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
-            if (second < low || second > high || !isTrail(data[offset + 2]))
-                return offset;
-            offset += 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            if (left < 4)
-                return offset;
-            const std::uint8_t second = data[offset + 1];
-            const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
-            const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
-            if (second < low || second > high || !isTrail(data[offset + 2]) || !isTrail(data[offset + 3]))
-                return offset;
-            offset += 4;
-        } else {
-            return offset;
-        }
-    }
-    return length;
-}
-
-} // namespace
-
-std::string repairedUtf8(std::string_view bytes)
-{
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    std::int32_t offset = wellFormedPrefix(data, length);
-    if (offset == length)
-        return std::string(bytes);
-
-    std::string repaired;
-    repaired.reserve(bytes.size() + 8);
-    repaired.append(bytes.substr(0, static_cast<std::size_t>(offset)));
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 c;
-        U8_NEXT(data, offset, length, c);
-        if (c < 0)
-            repaired += "\xEF\xBF\xBD";
-        else
-            repaired.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
-    }
-    return repaired;
 }
 
 SQLiteStatement::SQLiteStatement(sqlite3* db, const std::string& sql)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Store/Utf8Repair.h"
 #include "Support/Date.h"
 
 struct sqlite3;
@@ -154,9 +155,6 @@ template <class Body> void inTransaction(sqlite3* db, Body&& body);
 
 // Text exactly as SQLite would store it for a bound text: everything before the first NUL.
 std::string textUpToNul(std::string_view text);
-
-// UTF-8 text with every ill-formed sequence replaced by U+FFFD; valid text comes back as is.
-std::string repairedUtf8(std::string_view bytes);
 
 namespace detail {
 void rollbackIgnoringFailure(sqlite3* db) noexcept;

@@ -123,31 +123,6 @@ TEST(SQLiteStoreCodec, ReadsNullRequiredTextsAsEmptyAndNullOptionalsAsAbsent)
     sqlite3_close(db);
 }
 
-TEST(SQLiteStoreCodec, ReplacesEachIllFormedSequenceWhereverItStandsAndKeepsWellFormedText)
-{
-    // Positions around the eight-byte ASCII runs matter: before, inside and after one.
-    const std::string replacement = "\xEF\xBF\xBD";
-    struct Case {
-        std::string bytes;
-        std::string expected;
-    };
-    const std::vector<Case> cases {
-        { "", "" },
-        { "plain ascii text, longer than eight bytes", "plain ascii text, longer than eight bytes" },
-        { "reunião com a equipe — orçamento ☕ 📞", "reunião com a equipe — orçamento ☕ 📞" },
-        { "\xFF", replacement },
-        { "12345678\xFF", "12345678" + replacement },
-        { "1234567\xFF"
-          "9abcdefgh",
-            "1234567" + replacement + "9abcdefgh" },
-        { "café 12345678 \xC3", "café 12345678 " + replacement },
-        { "abcdefghijkl\xED\xA0\x80xyz", "abcdefghijkl" + replacement + replacement + replacement + "xyz" },
-        { "ok é\x80 then more ascii \xFE end", "ok é" + replacement + " then more ascii " + replacement + " end" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Store::repairedUtf8(c.bytes), c.expected) << c.bytes;
-}
-
 TEST_F(SQLiteStoreTest, StoresATextOnlyUpToItsFirstNulCharacter)
 {
     Recording recording
