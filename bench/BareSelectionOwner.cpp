@@ -31,7 +31,6 @@ bool BareSelectionOwner::own(const std::string& selection, const std::string& te
     }
     selection_ = XInternAtom(display, selection.c_str(), False);
     text_ = text;
-    targetsServed_ = 0;
     XSetSelectionOwner(display, selection_, window_, CurrentTime);
     return XGetSelectionOwner(display, selection_) == window_;
 }
@@ -67,7 +66,6 @@ void BareSelectionOwner::serve()
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                 reinterpret_cast<const unsigned char*>(offered), 3);
             answer.property = property;
-            ++targetsServed_;
         } else if (request.selection == selection_ && (request.target == utf8 || request.target == textAtom)) {
             // TEXT leaves the type to the owner; STRING (Latin-1) cannot carry every take.
             XChangeProperty(display, request.requestor, property, utf8, 8, PropModeReplace,

@@ -20,9 +20,6 @@ public:
     // Answers every request that has come: TARGETS, and the text as UTF8_STRING or TEXT; anything
     // else is refused.
     void serve();
-    // The TARGETS requests served since the last `own`: a toolkit that asks what a new owner
-    // offers before it lets a paste through has asked once this is above zero.
-    int targetsServed() const { return targetsServed_; }
     // Gives the selection up, as an owner that ended would.
     void disown();
 
@@ -31,7 +28,6 @@ private:
     unsigned long window_ = 0;
     unsigned long selection_ = 0;
     std::string text_;
-    int targetsServed_ = 0;
 };
 
 } // namespace InsertionBench
