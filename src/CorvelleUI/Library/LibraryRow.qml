@@ -258,43 +258,55 @@ Item {
                 }
             }
 
-            Row {
+            Item {
                 id: hoverActions
                 objectName: "hover-actions"
                 visible: !row.confirming
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
                 // Kept in place while hidden, but neither seen nor clickable.
                 opacity: row.hovered ? 1 : 0
                 enabled: row.hovered
-                width: row.awaitingText ? trash.width : implicitWidth
-                HubButton {
-                    objectName: "copy-row"
-                    visible: !row.awaitingText
-                    accessibleName: "Copy enhanced text"
-                    width: 24
-                    height: 24
-                    onClicked: if (row.library) row.library.copyRow(row.rowId)
-                    contentItem: SymbolGlyph {
-                        symbol: "doc.on.doc"
-                        pixelSize: 11
-                        color: row.palette.textSecondary
-                        horizontalAlignment: Text.AlignHCenter
-                    }
-                }
-                HubButton {
-                    id: trash
-                    objectName: "trash-row"
-                    accessibleName: "Delete recording"
-                    width: 24
-                    height: 24
-                    onClicked: if (row.pointer) row.pointer.confirm(row.rowId)
-                    contentItem: SymbolGlyph {
-                        symbol: "trash"
-                        pixelSize: 11
-                        color: row.palette.textSecondary
-                        horizontalAlignment: Text.AlignHCenter
+                width: row.awaitingText ? 24 : 50
+                height: 24
+                // Made the first time the row is hovered and kept from then on: most rows of a
+                // page never are, and a page's first frame waits for every row it shows.
+                Loader {
+                    readonly property bool wanted: row.hovered
+                    active: false
+                    onWantedChanged: if (wanted) active = true
+                    Component.onCompleted: if (wanted) active = true
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: Row {
+                        spacing: 2
+                        HubButton {
+                            objectName: "copy-row"
+                            visible: !row.awaitingText
+                            accessibleName: "Copy enhanced text"
+                            width: 24
+                            height: 24
+                            onClicked: if (row.library) row.library.copyRow(row.rowId)
+                            contentItem: SymbolGlyph {
+                                symbol: "doc.on.doc"
+                                pixelSize: 11
+                                color: row.palette.textSecondary
+                                horizontalAlignment: Text.AlignHCenter
+                            }
+                        }
+                        HubButton {
+                            objectName: "trash-row"
+                            accessibleName: "Delete recording"
+                            width: 24
+                            height: 24
+                            onClicked: if (row.pointer) row.pointer.confirm(row.rowId)
+                            contentItem: SymbolGlyph {
+                                symbol: "trash"
+                                pixelSize: 11
+                                color: row.palette.textSecondary
+                                horizontalAlignment: Text.AlignHCenter
+                            }
+                        }
                     }
                 }
             }

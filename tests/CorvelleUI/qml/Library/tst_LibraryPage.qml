@@ -158,13 +158,18 @@ Item {
             var actions = findChild(first, "hover-actions")
             compare(actions.opacity, 0)
             compare(actions.enabled, false)
-            // The hidden actions keep their place and take no click.
+            // The hidden actions keep their place and take no click: a row never hovered has no
+            // buttons there yet, and a click where its copy button shows copies nothing.
+            compare(actions.width, 50)
+            compare(findChild(first, "copy-row"), null)
             var copiesBefore = libraryFixtures.copies
-            mouseClick(findChild(first, "copy-row"))
+            mouseClick(actions, 12, actions.height / 2)
             compare(libraryFixtures.copies, copiesBefore)
             mouseMove(first, 100, first.height / 2)
             tryCompare(actions, "opacity", 1)
             compare(actions.enabled, true)
+            compare(findChild(first, "copy-row").Accessible.name, "Copy enhanced text")
+            compare(findChild(first, "trash-row").Accessible.name, "Delete recording")
             mouseClick(findChild(first, "copy-row"))
             compare(libraryFixtures.copied, "Quarterly plan for the design review\nwith the second line")
             mouseClick(findChild(first, "trash-row"))
@@ -285,7 +290,10 @@ Item {
             var again = findChild(waiting, "try-again")
             compare(again.visible, true)
             compare(again.Accessible.name, "Try again")
+            mouseMove(waiting, 100, waiting.height / 2)
+            tryCompare(findChild(waiting, "hover-actions"), "opacity", 1)
             compare(findChild(waiting, "copy-row").visible, false)
+            compare(findChild(waiting, "trash-row").visible, true)
             var retriesBefore = libraryFixtures.retries
             mouseClick(again)
             compare(libraryFixtures.retries, retriesBefore + 1)
