@@ -270,12 +270,11 @@ Item {
                 width: row.awaitingText ? 24 : 50
                 height: 24
                 // Made the first time the row is hovered and kept from then on: most rows of a
-                // page never are, and a page's first frame waits for every row it shows.
-                Loader {
-                    readonly property bool wanted: row.hovered
-                    active: false
-                    onWantedChanged: if (wanted) active = true
-                    Component.onCompleted: if (wanted) active = true
+                // page never are, and a page's first frame waits for every row it shows. The
+                // slot's opacity hides them, as before they were made.
+                KeptLoader {
+                    shown: row.hovered
+                    visible: true
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Row {
