@@ -12,7 +12,9 @@
 // the UI thread (the page through the store's read, the search through the hand-written FTS
 // statement on a connection of its own) and reset whole; for the call's page, its title, tab
 // names, recap and transcript lines as plain items over the call read on the UI thread; for the
-// note, a bare TextEdit holding the same text. The goal: within twice the floor.
+// note, a bare TextEdit holding the same text. Each figure, page and floor alike, runs to the
+// swap of the first frame that draws what it waits for (`frameShowing`). The goal: within twice
+// the floor.
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -42,6 +44,7 @@
 #include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "PlainPairRows.h"
+#include "Platform/FontConfiguration.h"
 #include "QuickDesktop.h"
 #include "QuietQuickView.h"
 #include "Store/MemoryStore.h"
@@ -204,6 +207,8 @@ struct Run {
     int argc = 1;
     char name[24] = "library-pages-bench";
     char* argv[2] = { name, nullptr };
+    // The font list as the program reads it before its first text.
+    bool fontsRead = Platform::readFontConfiguration();
     std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
     std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
     std::filesystem::path folder;
@@ -382,19 +387,21 @@ void pageFirstFrames(benchmark::State& state, MakeModel makeModel, const std::st
 {
     auto& r = run();
     for (auto _ : state) {
+        FrameSpans timed;
         auto model = makeModel();
         auto view = r.view(model.get(), source);
-        const bool drawn = frameAfter(
+        const bool drawn = timed.end(frameShowing(
             *view,
             [&] {
                 model->reload();
                 view->show();
             },
-            [&] { return shows(*model) && view->isExposed(); });
+            [&] { return shows(*model) && view->isExposed(); }));
         if (!drawn || listedIn(*view, listName) != rows) {
             state.SkipWithError("the page never drew its rows");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
         view.reset();
         model.reset();
@@ -410,7 +417,7 @@ void pageReopens(benchmark::State& state, Model& model, const std::string& sourc
 {
     auto& r = run();
     auto view = r.view(&model, source);
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             model.reload();
@@ -422,16 +429,18 @@ void pageReopens(benchmark::State& state, Model& model, const std::string& sourc
         view->hide();
         pumpFor(20);
         state.ResumeTiming();
-        if (!frameAfter(
+        FrameSpans timed;
+        if (!timed.end(frameShowing(
                 *view,
                 [&] {
                     view->show();
                     model.reload();
                 },
-                [&] { return !model.loading() && shows(model) && view->isExposed(); })) {
+                [&] { return !model.loading() && shows(model) && view->isExposed(); }))) {
             state.SkipWithError("the page never drew again");
             break;
         }
+        state.SetIterationTime(timed.seconds());
     }
 }
 
@@ -440,19 +449,21 @@ template <class Read> void floorFirstFrames(benchmark::State& state, Read read)
 {
     auto& r = run();
     for (auto _ : state) {
+        FrameSpans timed;
         PlainRows rows;
         auto view = r.view(&rows, r.floorListSource);
-        const bool drawn = frameAfter(
+        const bool drawn = timed.end(frameShowing(
             *view,
             [&] {
                 rows.show(read());
                 view->show();
             },
-            [&] { return view->isExposed(); });
+            [&] { return view->isExposed(); }));
         if (!drawn) {
             state.SkipWithError("the floor never drew its list");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
         view.reset();
         pumpFor(50);
@@ -493,7 +504,7 @@ void BM_LibraryPaging(benchmark::State& state)
     const int lastPage = static_cast<int>(lastOffset / 20) + 1;
     auto model = r.libraryModel();
     auto view = r.view(model.get(), r.libraryPageSource);
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             model->reload();
@@ -501,16 +512,20 @@ void BM_LibraryPaging(benchmark::State& state)
         },
         [&] { return showsPage(*model, first) && view->isExposed(); });
     for (auto _ : state) {
-        const bool drawn = frameAfter(
-                               *view, [&] { model->setPage(2); }, [&] { return showsPage(*model, second); })
-            && frameAfter(
-                *view, [&] { model->setPage(lastPage); }, [&] { return showsPage(*model, last); });
+        FrameSpans timed;
+        bool drawn
+            = timed.end(frameShowing(*view, [&] { model->setPage(2); }, [&] { return showsPage(*model, second); }));
+        timed.begin();
+        drawn = drawn
+            && timed.end(frameShowing(
+                *view, [&] { model->setPage(lastPage); }, [&] { return showsPage(*model, last); }));
         if (!drawn) {
             state.SkipWithError("a page never showed");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
-        frameAfter(
+        frameShowing(
             *view, [&] { model->setPage(1); }, [&] { return showsPage(*model, first); });
         state.ResumeTiming();
     }
@@ -522,7 +537,7 @@ void BM_LibraryPagingFloor(benchmark::State& state)
     const auto lastOffset = lastPageOffset();
     PlainRows rows;
     auto view = r.view(&rows, r.floorListSource);
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             rows.show(r.libraryPage(0));
@@ -530,16 +545,18 @@ void BM_LibraryPagingFloor(benchmark::State& state)
         },
         [&] { return view->isExposed(); });
     for (auto _ : state) {
-        const bool drawn = frameAfter(
-                               *view, [&] { rows.show(r.libraryPage(20)); }, [] { return true; })
-            && frameAfter(
-                *view, [&] { rows.show(r.libraryPage(lastOffset)); }, [] { return true; });
+        FrameSpans timed;
+        bool drawn = timed.end(frameShowing(*view, [&] { rows.show(r.libraryPage(20)); }, [] { return true; }));
+        timed.begin();
+        drawn = drawn
+            && timed.end(frameShowing(*view, [&] { rows.show(r.libraryPage(lastOffset)); }, [] { return true; }));
         if (!drawn) {
             state.SkipWithError("the floor never drew a page");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
-        frameAfter(
+        frameShowing(
             *view, [&] { rows.show(r.libraryPage(0)); }, [] { return true; });
         state.ResumeTiming();
     }
@@ -556,7 +573,7 @@ void BM_LibraryTypedSearch(benchmark::State& state)
     const auto everything = r.libraryPage(0);
     auto model = r.libraryModel();
     auto view = r.view(model.get(), r.libraryPageSource);
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             model->reload();
@@ -567,18 +584,20 @@ void BM_LibraryTypedSearch(benchmark::State& state)
         state.PauseTiming();
         for (qsizetype length = 1; length < typed.size(); ++length) {
             const auto published = model->publishedReloads();
-            frameAfter(
+            frameShowing(
                 *view, [&] { model->setQuery(typed.left(length)); },
                 [&] { return model->publishedReloads() > published && !model->loading(); });
         }
         state.ResumeTiming();
-        if (!frameAfter(
-                *view, [&] { model->setQuery(typed); }, [&] { return showsPage(*model, expected); })) {
+        FrameSpans timed;
+        if (!timed.end(frameShowing(
+                *view, [&] { model->setQuery(typed); }, [&] { return showsPage(*model, expected); }))) {
             state.SkipWithError("the search never showed its matches");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
-        frameAfter(
+        frameShowing(
             *view, [&] { model->setQuery({}); }, [&] { return showsPage(*model, everything); });
         state.ResumeTiming();
     }
@@ -589,7 +608,7 @@ void BM_LibraryTypedSearchFloor(benchmark::State& state)
     auto& r = run();
     PlainRows rows;
     auto view = r.view(&rows, r.floorListSource);
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             rows.show(r.libraryPage(0));
@@ -604,14 +623,18 @@ void BM_LibraryTypedSearchFloor(benchmark::State& state)
         state.PauseTiming();
         for (std::size_t length = 1; length < r.phrase.size(); ++length) {
             const auto prefix = r.phrase.substr(0, length);
-            frameAfter(
+            frameShowing(
                 *view, [&] { rows.show(r.floorPhrase(prefix)); }, [] { return true; });
         }
         state.ResumeTiming();
-        frameAfter(
-            *view, [&] { rows.show(r.floorPhrase(r.phrase)); }, [] { return true; });
+        FrameSpans timed;
+        if (!timed.end(frameShowing(*view, [&] { rows.show(r.floorPhrase(r.phrase)); }, [] { return true; }))) {
+            state.SkipWithError("the floor never drew the matches");
+            break;
+        }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
-        frameAfter(
+        frameShowing(
             *view, [&] { rows.show(r.libraryPage(0)); }, [] { return true; });
         state.ResumeTiming();
     }
@@ -650,7 +673,7 @@ void BM_CallPageOpen(benchmark::State& state)
     const auto id = QString::fromStdString(newest.front().id);
     const auto model = r.callsModel();
     auto view = r.view(model.get(), r.callsPageSource);
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             model->reload();
@@ -671,13 +694,14 @@ void BM_CallPageOpen(benchmark::State& state)
             && !pageModel->property("title").toString().isEmpty();
     };
     for (auto _ : state) {
-        if (!frameAfter(
-                *view, [&] { page->setProperty("selectedID", id); }, shown)) {
+        FrameSpans timed;
+        if (!timed.end(frameShowing(*view, [&] { page->setProperty("selectedID", id); }, shown))) {
             state.SkipWithError("the call's page never showed");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
-        frameAfter(
+        frameShowing(
             *view, [&] { page->setProperty("selectedID", QString()); },
             [&] { return loader->property("item").value<QObject*>() == nullptr; });
         state.ResumeTiming();
@@ -697,11 +721,12 @@ void BM_CallPageOpenFloor(benchmark::State& state)
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(1100, 780);
     view->setSource(QUrl::fromLocalFile(QString::fromStdString(r.floorCallSource)));
-    frameAfter(
+    frameShowing(
         *view, [&] { view->show(); }, [&] { return view->isExposed(); });
     auto* root = view->rootObject();
     for (auto _ : state) {
-        if (!frameAfter(
+        FrameSpans timed;
+        if (!timed.end(frameShowing(
                 *view,
                 [&] {
                     const auto call = r.store->recording(id);
@@ -715,12 +740,13 @@ void BM_CallPageOpenFloor(benchmark::State& state)
                     root->setProperty("lines", lines);
                     root->setProperty("shown", true);
                 },
-                [] { return true; })) {
+                [] { return true; }))) {
             state.SkipWithError("the floor never drew the call");
             break;
         }
+        state.SetIterationTime(timed.seconds());
         state.PauseTiming();
-        frameAfter(
+        frameShowing(
             *view, [&] { root->setProperty("shown", false); }, [] { return true; });
         state.ResumeTiming();
     }
@@ -741,7 +767,7 @@ void BM_NoteKeystroke(benchmark::State& state)
     auto model = r.notepadModel();
     auto view = r.view(model.get(), r.notepadPageSource);
     QQuickItem* editor = nullptr;
-    frameAfter(
+    frameShowing(
         *view,
         [&] {
             model->reload();
@@ -754,7 +780,7 @@ void BM_NoteKeystroke(benchmark::State& state)
         state.SkipWithError("the notes page has no editor");
         return;
     }
-    if (!frameAfter(
+    if (!frameShowing(
             *view, [&] { page->setProperty("editingBody", true); },
             [&] {
                 return editor->hasActiveFocus()
@@ -766,13 +792,15 @@ void BM_NoteKeystroke(benchmark::State& state)
     QMetaObject::invokeMethod(editor, "forceActiveFocus");
     editor->setProperty("cursorPosition", editor->property("length"));
     for (auto _ : state) {
+        FrameSpans timed;
         const auto before = editor->property("length").toInt();
-        if (!frameAfter(
+        if (!timed.end(frameShowing(
                 *view, [&] { pressKey(*view, Qt::Key_A, QStringLiteral("a")); },
-                [&] { return editor->property("length").toInt() == before + 1; })) {
+                [&] { return editor->property("length").toInt() == before + 1; }))) {
             state.SkipWithError("the keystroke never landed");
             break;
         }
+        state.SetIterationTime(timed.seconds());
     }
     model->flush();
     pumpFor(200);
@@ -786,7 +814,7 @@ void BM_NoteKeystrokeFloor(benchmark::State& state)
     view->resize(1100, 780);
     view->setInitialProperties({ { QStringLiteral("initialText"), QString::fromStdString(r.noteText) } });
     view->setSource(QUrl::fromLocalFile(QString::fromStdString(r.floorEditorSource)));
-    frameAfter(
+    frameShowing(
         *view, [&] { view->show(); }, [&] { return view->isExposed(); });
     auto* editor = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("floor-editor"));
     if (editor == nullptr) {
@@ -796,20 +824,22 @@ void BM_NoteKeystrokeFloor(benchmark::State& state)
     QMetaObject::invokeMethod(editor, "forceActiveFocus");
     editor->setProperty("cursorPosition", editor->property("length"));
     for (auto _ : state) {
+        FrameSpans timed;
         const auto before = editor->property("length").toInt();
-        if (!frameAfter(
+        if (!timed.end(frameShowing(
                 *view, [&] { pressKey(*view, Qt::Key_A, QStringLiteral("a")); },
-                [&] { return editor->property("length").toInt() == before + 1; })) {
+                [&] { return editor->property("length").toInt() == before + 1; }))) {
             state.SkipWithError("the keystroke never landed in the floor");
             break;
         }
+        state.SetIterationTime(timed.seconds());
     }
 }
 
 #define LIBRARY_PAGE_FIGURES(name, iterations)                                                                         \
     BENCHMARK(name)                                                                                                    \
         ->Unit(benchmark::kMillisecond)                                                                                \
-        ->UseRealTime()                                                                                                \
+        ->UseManualTime()                                                                                                \
         ->Iterations(iterations)                                                                                       \
         ->Repetitions(5)                                                                                               \
         ->ComputeStatistics("min", statisticMinimum)                                                                   \

@@ -32,6 +32,8 @@ else()
   pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
   # GLib's containers and errors, which libsecret's calls take and give.
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+  # The fonts' configuration, the same library QtGui reads its font list through.
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 endif()
 
