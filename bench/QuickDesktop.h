@@ -72,7 +72,6 @@ template <class Change, class Done> bool frameAfter(QQuickWindow& view, Change&&
     return drawn;
 }
 
-
 // The first frame that drew a state: whether it came, and when it swapped.
 struct FrameShown {
     bool drawn = false;
@@ -150,6 +149,7 @@ private:
     std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration total_ {};
 };
+
 // The share of one core, in percent, that the process uses while its event loop sleeps and
 // wakes as it would for `ms` milliseconds, with whatever is open left alone (a real event loop:
 // `pumpFor` spins).

@@ -1,10 +1,12 @@
 #include "Platform/FontConfiguration.h"
 
-#include <algorithm>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
+
+#include "Support/Text.h"
 
 namespace Platform {
 
@@ -15,9 +17,7 @@ bool isWebFont(const std::string& file)
     const auto dot = file.rfind('.');
     if (dot == std::string::npos)
         return false;
-    std::string extension = file.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    const auto extension = Support::Text::lowercased(std::string_view(file).substr(dot + 1));
     return extension == "woff" || extension == "woff2";
 }
 
