@@ -71,16 +71,22 @@ public:
     }
 };
 
-// A page of the hub in a plain window, as the hub shows it.
+// A page of the hub in a plain window, as the hub shows it: over the page wash, which is the
+// window's clear colour.
 std::string pageView(const char* page)
 {
     return std::string(R"(
 import QtQuick
 import CorvelleUI
-Rectangle {
+Item {
     id: root
     property QtObject model: null
-    color: HubPalettes.day.pageWash
+    Binding {
+        target: root.Window.window
+        property: "color"
+        value: HubPalettes.day.pageWash
+        when: root.Window.window !== null
+    }
     )") + page
         + R"( {
         anchors.fill: parent

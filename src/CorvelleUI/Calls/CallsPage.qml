@@ -306,6 +306,7 @@ Item {
             anchors.bottom: pager.top
             anchors.bottomMargin: pager.visible ? 12 : 0
             clip: true
+            cacheBuffer: 0
             spacing: 10
             visible: count > 0
             model: page.viewModel ? page.viewModel.calls : null

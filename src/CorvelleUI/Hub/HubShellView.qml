@@ -78,10 +78,15 @@ Item {
     }
     Component.onCompleted: sectionShown()
 
-    Rectangle {
+    // The page wash is the window's own clear colour while the shell shows: the same pixels as
+    // a rectangle over the whole window, without a window-sized layer in every frame (on a
+    // processor-drawn desktop, 3 ms a frame).
+    Binding {
         objectName: "page-wash"
-        anchors.fill: parent
-        color: shell.palette.pageWash
+        target: shell.Window.window
+        property: "color"
+        value: shell.palette.pageWash
+        when: shell.Window.window !== null
     }
     AuroraBackground {
         objectName: "shell-aurora"

@@ -190,6 +190,7 @@ Item {
                 topMargin: 8
                 bottomMargin: 8
                 clip: true
+                cacheBuffer: 0
                 visible: page.model.tab !== "calls" && count > 0
                 model: page.model.rows
                 boundsBehavior: Flickable.StopAtBounds

@@ -174,7 +174,7 @@ Item {
 
         function test_theSelectionAndWashFollowTheDesktopsDarkSetting() {
             var made = make("library")
-            var wash = findChild(made.view, "page-wash")
+            var wash = made.view.Window.window
             compare(wash.color, HubPalettes.day.pageWash)
             var panel = findChild(made.view, "sidebar")
             var spot = panel.mapToItem(made.view, panel.width / 2, panel.height - 80)
