@@ -6,7 +6,9 @@
 //   show the growth;
 // - the floor any weave pays: every segment's text tokenised once and all segments sorted by
 //   start;
-// - the companion's channel context built over eight such 2-hour calls, beside eight floors.
+// - the companion's channel context built over eight such 2-hour calls, beside eight floors;
+// - two members' sides of 4 000 and of 8 000 sayings each, every segment claiming 10^12 ms (rows
+//   another member may write): the weave bounds what it reads, so it grows as the floor does.
 // The "x_floor" counters are each case's median over its floor's median; "segments" the count.
 
 #include <algorithm>
@@ -132,6 +134,41 @@ void BM_WeaveOneHourCall(benchmark::State& state)
     weaveBeside(state, 3600);
 }
 
+// Both sides hold the same sayings, one a second, on the self track of one and both tracks of the
+// other, each lasting 10^12 ms.
+std::vector<WeaveContribution> longMatchingSides(std::size_t sayings)
+{
+    std::vector<WeaveContribution> sides { { "rec-a", "member-a", "Ana", {}, 0.0, false },
+        { "rec-b", "member-b", "Bo", {}, 0.0, false } };
+    for (std::size_t i = 0; i < sayings; ++i) {
+        double t0 = double(i) * 1000;
+        std::string text = "we ship the plan on friday number " + std::to_string(i % 50);
+        sides[0].segments.push_back({ t0, t0 + 1e12, Track::self_, text });
+        sides[1].segments.push_back({ t0, t0 + 1e12, Track::self_, text });
+        sides[1].segments.push_back({ t0, t0 + 1e12, Track::far, text });
+    }
+    return sides;
+}
+
+void BM_WeaveLongMatchingSegments(benchmark::State& state)
+{
+    std::vector<WeaveContribution> call = longMatchingSides(std::size_t(state.range(0)));
+    std::vector<double> woven, floor;
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        woven.push_back(millisecondsOf([&] { lines = CallWeave::weave(call, {}, {}).lines.size(); }));
+        floor.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(floorOf(call)); }));
+        if (lines == 0) {
+            state.SkipWithError("the weave gave no lines");
+            return;
+        }
+    }
+    report(state, "weave", woven);
+    report(state, "floor", floor);
+    state.counters["x_floor"] = medianOf(woven) / medianOf(floor);
+    state.counters["segments"] = double(segmentCount(call));
+}
+
 void BM_AskContextOverEightTwoHourCalls(benchmark::State& state)
 {
     std::vector<CallSession> sessions;
@@ -181,6 +218,7 @@ void BM_AskContextOverEightTwoHourCalls(benchmark::State& state)
 BENCHMARK(BM_WeaveOneHourCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WeaveTwoHourCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AskContextOverEightTwoHourCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WeaveLongMatchingSegments)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
