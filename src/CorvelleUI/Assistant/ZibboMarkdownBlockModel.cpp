@@ -265,9 +265,23 @@ void ZibboMarkdownBlockModel::setText(const QString& text)
     Q_EMIT textChanged();
 }
 
+void ZibboMarkdownBlockModel::setBlockLimit(int limit)
+{
+    limit = std::max(limit, 0);
+    if (limit == blockLimit_)
+        return;
+    blockLimit_ = limit;
+    reparse();
+    Q_EMIT blockLimitChanged();
+}
+
 void ZibboMarkdownBlockModel::reparse()
 {
     std::vector<Markdown::Block> parsed = Markdown::parse(text_.toStdString());
+    if (blockLimit_ > 0 && parsed.size() > static_cast<std::size_t>(blockLimit_)) {
+        parsed.resize(static_cast<std::size_t>(blockLimit_ - 1));
+        parsed.emplace_back(Markdown::Paragraph { leftOutNotice });
+    }
     const std::size_t previousCount = blocks_.size();
     const std::size_t kept = std::min(previousCount, parsed.size());
     int firstChanged = -1;
