@@ -104,10 +104,9 @@ std::size_t floorOf(const std::vector<WeaveContribution>& sides)
     return tokens + starts.size();
 }
 
-void weaveBeside(benchmark::State& state, double seconds)
+void weaveBeside(benchmark::State& state, const std::vector<WeaveContribution>& call,
+    const std::vector<std::string>& participants)
 {
-    std::vector<WeaveContribution> call = generatedCall(seconds, 11);
-    std::vector<std::string> participants { "member-a", "member-b", "member-c", "member-d" };
     std::vector<double> woven, floor;
     for (auto _ : state) {
         std::size_t lines = 0;
@@ -124,14 +123,16 @@ void weaveBeside(benchmark::State& state, double seconds)
     state.counters["segments"] = double(segmentCount(call));
 }
 
+const std::vector<std::string> generatedParticipants { "member-a", "member-b", "member-c", "member-d" };
+
 void BM_WeaveTwoHourCall(benchmark::State& state)
 {
-    weaveBeside(state, 7200);
+    weaveBeside(state, generatedCall(7200, 11), generatedParticipants);
 }
 
 void BM_WeaveOneHourCall(benchmark::State& state)
 {
-    weaveBeside(state, 3600);
+    weaveBeside(state, generatedCall(3600, 11), generatedParticipants);
 }
 
 // Both sides hold the same sayings, one a second, on the self track of one and both tracks of the
@@ -152,21 +153,7 @@ std::vector<WeaveContribution> longMatchingSides(std::size_t sayings)
 
 void BM_WeaveLongMatchingSegments(benchmark::State& state)
 {
-    std::vector<WeaveContribution> call = longMatchingSides(std::size_t(state.range(0)));
-    std::vector<double> woven, floor;
-    for (auto _ : state) {
-        std::size_t lines = 0;
-        woven.push_back(millisecondsOf([&] { lines = CallWeave::weave(call, {}, {}).lines.size(); }));
-        floor.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(floorOf(call)); }));
-        if (lines == 0) {
-            state.SkipWithError("the weave gave no lines");
-            return;
-        }
-    }
-    report(state, "weave", woven);
-    report(state, "floor", floor);
-    state.counters["x_floor"] = medianOf(woven) / medianOf(floor);
-    state.counters["segments"] = double(segmentCount(call));
+    weaveBeside(state, longMatchingSides(std::size_t(state.range(0))), {});
 }
 
 void BM_AskContextOverEightTwoHourCalls(benchmark::State& state)
