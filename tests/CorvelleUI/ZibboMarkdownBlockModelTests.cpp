@@ -185,6 +185,11 @@ TEST(ZibboMarkdownBlockModel, ShowsNoMoreBlocksThanItsLimitAndSaysTheRestIsLeftO
         { 3, fiveParagraphs, { "one", "two", notice } },
         { 1, fiveParagraphs, { notice } },
         { 3, "one\n\ntwo", { "one", "two" } },
+        // Past the byte limit the text is cut at its last line feed inside it.
+        { 3, "one\n" + QString(int(Model::byteLimit), QLatin1Char('x')), { "one", notice } },
+        { 3, QString(int(Model::byteLimit) + 10, QChar(0x00E9)), { QString(int(Model::byteLimit) / 2, QChar(0x00E9)), notice } },
+        { 0, "one\n" + QString(int(Model::byteLimit), QLatin1Char('x')),
+            { "one\n" + QString(int(Model::byteLimit), QLatin1Char('x')) } },
     };
     for (const Case& c : cases) {
         Model model;

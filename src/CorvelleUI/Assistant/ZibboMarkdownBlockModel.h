@@ -29,8 +29,9 @@ class ZibboMarkdownBlockModel : public QAbstractListModel {
     // 0 for a reply, 1 inside a note card's body, 2 inside a card nested in that body; note
     // drafts deeper than one nested card are shown as code.
     Q_PROPERTY(int nestingLevel READ nestingLevel WRITE setNestingLevel NOTIFY nestingLevelChanged)
-    // Above 0: at most this many blocks are shown, the last of them saying that the rest is left
-    // out, so a long text another member wrote never makes thousands of rows at once. 0: all.
+    // Above 0: at most this many blocks of the text's first `byteLimit` bytes are shown, the last
+    // of them saying that the rest is left out, so a long text another member wrote never makes
+    // thousands of rows, or lays out megabytes, at once. 0: all of it.
     Q_PROPERTY(int blockLimit READ blockLimit WRITE setBlockLimit NOTIFY blockLimitChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
@@ -82,6 +83,7 @@ public:
 
     // The last block shown when `blockLimit` cuts a text short.
     static constexpr const char* leftOutNotice = "The rest is too long to show here.";
+    static constexpr std::size_t byteLimit = 64 * 1024;
 
     // The number column of a numbered list of `count` items (an empty list counts as one).
     static int numberColumnWidth(std::size_t count);
