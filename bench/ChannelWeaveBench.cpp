@@ -6,7 +6,9 @@
 //   show the growth;
 // - the floor any weave pays: every segment's text tokenised once and all segments sorted by
 //   start;
-// - the companion's channel context built over eight such 2-hour calls, beside eight floors.
+// - the companion's channel context built over eight such 2-hour calls, beside eight floors;
+// - two members' sides of 4 000 and of 8 000 sayings each, every segment claiming 10^12 ms (rows
+//   another member may write): the weave bounds what it reads, so it grows as the floor does.
 // The "x_floor" counters are each case's median over its floor's median; "segments" the count.
 
 #include <algorithm>
@@ -102,10 +104,9 @@ std::size_t floorOf(const std::vector<WeaveContribution>& sides)
     return tokens + starts.size();
 }
 
-void weaveBeside(benchmark::State& state, double seconds)
+void weaveBeside(benchmark::State& state, const std::vector<WeaveContribution>& call,
+    const std::vector<std::string>& participants)
 {
-    std::vector<WeaveContribution> call = generatedCall(seconds, 11);
-    std::vector<std::string> participants { "member-a", "member-b", "member-c", "member-d" };
     std::vector<double> woven, floor;
     for (auto _ : state) {
         std::size_t lines = 0;
@@ -122,14 +123,37 @@ void weaveBeside(benchmark::State& state, double seconds)
     state.counters["segments"] = double(segmentCount(call));
 }
 
+const std::vector<std::string> generatedParticipants { "member-a", "member-b", "member-c", "member-d" };
+
 void BM_WeaveTwoHourCall(benchmark::State& state)
 {
-    weaveBeside(state, 7200);
+    weaveBeside(state, generatedCall(7200, 11), generatedParticipants);
 }
 
 void BM_WeaveOneHourCall(benchmark::State& state)
 {
-    weaveBeside(state, 3600);
+    weaveBeside(state, generatedCall(3600, 11), generatedParticipants);
+}
+
+// Both sides hold the same sayings, one a second, on the self track of one and both tracks of the
+// other, each lasting 10^12 ms.
+std::vector<WeaveContribution> longMatchingSides(std::size_t sayings)
+{
+    std::vector<WeaveContribution> sides { { "rec-a", "member-a", "Ana", {}, 0.0, false },
+        { "rec-b", "member-b", "Bo", {}, 0.0, false } };
+    for (std::size_t i = 0; i < sayings; ++i) {
+        double t0 = double(i) * 1000;
+        std::string text = "we ship the plan on friday number " + std::to_string(i % 50);
+        sides[0].segments.push_back({ t0, t0 + 1e12, Track::self_, text });
+        sides[1].segments.push_back({ t0, t0 + 1e12, Track::self_, text });
+        sides[1].segments.push_back({ t0, t0 + 1e12, Track::far, text });
+    }
+    return sides;
+}
+
+void BM_WeaveLongMatchingSegments(benchmark::State& state)
+{
+    weaveBeside(state, longMatchingSides(std::size_t(state.range(0))), {});
 }
 
 void BM_AskContextOverEightTwoHourCalls(benchmark::State& state)
@@ -181,6 +205,7 @@ void BM_AskContextOverEightTwoHourCalls(benchmark::State& state)
 BENCHMARK(BM_WeaveOneHourCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WeaveTwoHourCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AskContextOverEightTwoHourCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WeaveLongMatchingSegments)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

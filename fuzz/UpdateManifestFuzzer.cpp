@@ -62,10 +62,14 @@ void checkSignedManifest(std::string_view input)
         written["size"] = *manifest->size;
     if (manifest->sha256)
         written["sha256"] = *manifest->sha256;
+    if (manifest->published)
+        written["published"] = manifest->published->iso8601WithMicroseconds();
     const auto again = SignedManifest::decode(written.dump());
     Fuzz::check(again && again->version == manifest->version && again->url == manifest->url
-            && again->size == manifest->size && again->sha256 == manifest->sha256,
+            && again->size == manifest->size && again->sha256 == manifest->sha256
+            && again->published == manifest->published,
         "a signed manifest written back reads differently");
+    Fuzz::check(manifest->published || !manifest->isFresh(Support::Date::now()), "fresh without a published time");
 }
 
 void checkVersions(Fuzz::Reader& reader)

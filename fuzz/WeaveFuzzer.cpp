@@ -1,7 +1,7 @@
 // The call weave on contributions the input chooses, as shared rows bring them: extreme and
-// non-finite times and offsets, duplicate recording ids, empty and very long texts. It never
-// crashes or hangs, lines come out in start order, a permutation weaves the same transcript, and
-// the fingerprint ignores display names.
+// non-finite times and offsets, duplicate recording ids, empty and very long texts, and one
+// saying repeated hundreds of times. It never crashes or hangs, lines come out in start order, a
+// permutation weaves the same transcript, and the fingerprint ignores display names.
 
 #include <algorithm>
 #include <bit>
@@ -76,6 +76,13 @@ std::vector<WeaveContribution> contributions(Fuzz::Reader& input)
             segment.track = input.byte() % 2 ? RecordingSegment::Track::self_ : RecordingSegment::Track::far;
             segment.text = text(input);
             side.segments.push_back(std::move(segment));
+        }
+        // One saying repeated past the weave's candidate bound: stacked or long matching segments,
+        // as a hostile member's row brings them.
+        if (!side.segments.empty() && input.byte() >= 240) {
+            const RecordingSegment copy = side.segments.back();
+            for (int n = 64 + input.byte(); n > 0; --n)
+                side.segments.push_back(copy);
         }
         out.push_back(std::move(side));
     }

@@ -32,9 +32,29 @@ struct CallRecorder::PauseGate {
 };
 
 // Touched only on the microphone queue.
+namespace {
+
+// Hands `block` to the track's file; the first failed write is reported once.
+void writeTrack(WAVTrackWriter& writer, const CaptureKit::Bytes& block, CallRecorder::TrackName name,
+    CallRecorder::TrackStopped& stopped)
+{
+    const bool stoppedBefore = writer.failure().has_value();
+    if (writer.append(block) || stoppedBefore) {
+        return;
+    }
+    Support::Log::error("CallRecorder: the {} track stopped: {}", name == CallRecorder::TrackName::mic ? "mic" : "system",
+        writer.failure()->message());
+    if (stopped) {
+        stopped(name, *writer.failure());
+    }
+}
+
+} // namespace
+
 struct CallRecorder::MicTrack {
     std::shared_ptr<WAVTrackWriter> writer;
     LiveSink sink;
+    TrackStopped stopped;
     std::optional<Support::Resampler> resampler;
     // The last source rate no resampler could be made for.
     std::optional<double> failedRate;
@@ -44,7 +64,7 @@ struct CallRecorder::MicTrack {
         if (block.empty()) {
             return;
         }
-        writer->append(block);
+        writeTrack(*writer, block, TrackName::mic, stopped);
         if (sink) {
             sink(block);
         }
@@ -91,6 +111,7 @@ struct CallRecorder::MicTrack {
 struct CallRecorder::SystemTrack {
     std::shared_ptr<WAVTrackWriter> writer;
     LiveSink sink;
+    TrackStopped stopped;
 };
 
 bool isBareFileName(std::string_view name)
@@ -190,9 +211,11 @@ void CallRecorder::start(const std::string& callID)
     auto micTrack = std::make_shared<MicTrack>();
     micTrack->writer = micWriter;
     micTrack->sink = micLiveSink;
+    micTrack->stopped = onTrackStopped;
     auto systemTrack = std::make_shared<SystemTrack>();
     systemTrack->writer = systemWriter;
     systemTrack->sink = systemLiveSink;
+    systemTrack->stopped = onTrackStopped;
     isPaused_ = false;
     pauseGate_->set(false);
 
@@ -217,7 +240,7 @@ void CallRecorder::start(const std::string& callID)
             return;
         }
         systemQueue->async([systemTrack, block] {
-            systemTrack->writer->append(block);
+            writeTrack(*systemTrack->writer, block, TrackName::system, systemTrack->stopped);
             if (systemTrack->sink) {
                 systemTrack->sink(block);
             }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "CallCapture/SystemAudioTapping.h"
 #include "CaptureKit/AudioCapturing.h"
@@ -57,9 +58,16 @@ public:
     CallRecorder(const CallRecorder&) = delete;
     CallRecorder& operator=(const CallRecorder&) = delete;
 
-    // Read at `start`: a recording keeps the sinks it started with.
+    // A track whose file could not be written any more (a full disk): it stopped there, its file
+    // kept as a valid WAV of what was written, while the other track records on. Called once per
+    // track and recording, on that track's queue, with the error.
+    enum class TrackName { mic, system };
+    using TrackStopped = std::function<void(TrackName track, const std::error_code& error)>;
+
+    // Read at `start`: a recording keeps the sinks and the handler it started with.
     LiveSink micLiveSink;
     LiveSink systemLiveSink;
+    TrackStopped onTrackStopped;
 
     // Begins recording into `callsDir`/`callID`; does nothing while recording. Throws
     // std::invalid_argument when the call id is not a bare name (nothing is created then); folder

@@ -65,20 +65,37 @@ WAVTrackWriter::~WAVTrackWriter()
     close();
 }
 
-void WAVTrackWriter::append(std::span<const std::uint8_t> pcm16)
+bool WAVTrackWriter::append(std::span<const std::uint8_t> pcm16)
 {
+    if (failure_) {
+        return false;
+    }
     if (isClosed_ || pcm16.empty()) {
-        return;
+        return true;
     }
     if (bytesWritten_ + pcm16.size() > CaptureKit::WAV::maxPCMBytes) {
-        return;
+        return true;
     }
     if (writeAll(handle_, pcm16.data(), pcm16.size())) {
         bytesWritten_ += pcm16.size();
-        return;
+        return true;
     }
-    // A partial write must not shift what follows: go back to the end of the counted data.
-    ::lseek(handle_, static_cast<off_t>(CaptureKit::WAV::headerSize + bytesWritten_), SEEK_SET);
+    failure_ = std::error_code(errno, std::generic_category());
+    // What part of the block reached the file goes, so the file ends on a whole sample of what was
+    // counted; the header says so now, in case the call never reaches its close.
+    const auto counted = static_cast<off_t>(CaptureKit::WAV::headerSize + bytesWritten_);
+    if (::ftruncate(handle_, counted) != 0) {
+        ::lseek(handle_, counted, SEEK_SET);
+    }
+    patchSizes();
+    ::fsync(handle_);
+    return false;
+}
+
+void WAVTrackWriter::patchSizes()
+{
+    patch(handle_, 4, static_cast<std::uint32_t>(36 + bytesWritten_));
+    patch(handle_, 40, static_cast<std::uint32_t>(bytesWritten_));
 }
 
 WAVTrackWriter::CloseResult WAVTrackWriter::close()
@@ -87,8 +104,7 @@ WAVTrackWriter::CloseResult WAVTrackWriter::close()
         return *closeResult_;
     }
     if (handle_ >= 0) {
-        patch(handle_, 4, static_cast<std::uint32_t>(36 + bytesWritten_));
-        patch(handle_, 40, static_cast<std::uint32_t>(bytesWritten_));
+        patchSizes();
         ::close(handle_);
         handle_ = -1;
     }

@@ -25,6 +25,24 @@ std::vector<WeaveContribution> normalized(const std::vector<WeaveContribution>& 
     return sorted;
 }
 
+std::vector<WeaveContribution> bounded(std::vector<WeaveContribution> normalizedContributions)
+{
+    std::size_t room = segmentsPerWeave;
+    for (WeaveContribution& contribution : normalizedContributions) {
+        std::vector<RecordingSegment>& segments = contribution.segments;
+        segments.resize(std::min({ segments.size(), segmentsPerSide, room }));
+        room -= segments.size();
+        for (RecordingSegment& segment : segments) {
+            // NaN passes std::clamp unchanged, and stays out of every pair test.
+            segment.t0 = std::clamp(segment.t0, -segmentTimeLimitMs, segmentTimeLimitMs);
+            segment.t1 = std::clamp(segment.t1, -segmentTimeLimitMs, segmentTimeLimitMs);
+            if (segment.t1 - segment.t0 > longestSegmentMs)
+                segment.t1 = segment.t0 + longestSegmentMs;
+        }
+    }
+    return normalizedContributions;
+}
+
 namespace {
 
 std::string hex(std::uint64_t value)
@@ -145,6 +163,7 @@ WovenTranscript weave(const std::vector<WeaveContribution>& contributions, const
     result.inputsHash = hashInputs(list);
     if (list.empty())
         return result;
+    list = bounded(std::move(list));
     Alignment alignment = align(list);
     Duplicates duplicates = findDuplicates(alignment.segments);
     std::optional<std::pair<std::size_t, std::vector<bool>>> inPerson;

@@ -56,8 +56,10 @@ namespace CallWeave {
 // (`memberNames` first, then the contributions' display names, then the id's first eight
 // characters), labels the voices heard only on far tracks as guests and joins a speaker's
 // consecutive segments into lines. `participants` only shapes the guest label. Pure, never
-// fails, any thread; rows from the backend are outside input and any times are accepted. Runs in
-// about n log n of the segments, so a two-hour call is fine off the UI thread but not on it.
+// fails, any thread; rows from the backend are outside input: any times are accepted, and
+// segment counts, times and lengths are bounded (CallWeavePrivate.h) before the weave reads them,
+// so it runs in about n log n of the segments whatever the rows hold. A two-hour call is fine off
+// the UI thread but not on it.
 WovenTranscript weave(const std::vector<WeaveContribution>& contributions, const std::vector<std::string>& participants,
     const std::map<std::string, std::string>& memberNames);
 

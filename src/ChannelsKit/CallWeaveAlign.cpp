@@ -153,7 +153,8 @@ Alignment align(const std::vector<WeaveContribution>& contributions)
     }
 
     // Cross matching: each far segment against the self segments of other recordings whose coarse
-    // start lies within the wider window; the pair's own window is tested after.
+    // start lies within the wider window, the nearest `candidatesPerSegment` at most; the pair's
+    // own window is tested after.
     std::vector<std::size_t> selfByStart;
     for (std::size_t i = 0; i < result.segments.size(); ++i) {
         const WSeg& seg = result.segments[i];
@@ -166,19 +167,26 @@ Alignment align(const std::vector<WeaveContribution>& contributions)
     for (const WSeg& f : result.segments) {
         if (f.track != Track::far || !std::isfinite(f.coarse0) || f.tokenCount < minimumTokens)
             continue;
-        auto first = std::lower_bound(selfByStart.begin(), selfByStart.end(), f.coarse0 - matchWindowMissingMs,
+        // The candidates nearest in start first, outward both ways, until the window is passed.
+        auto startOf = [&](auto it) { return result.segments[*it].coarse0; };
+        auto below = std::lower_bound(selfByStart.begin(), selfByStart.end(), f.coarse0,
             [&](std::size_t index, double value) { return result.segments[index].coarse0 < value; });
+        auto above = below;
         bool fMissing = !contributions[f.contribution].clockOffsetMs.has_value();
-        for (auto it = first; it != selfByStart.end(); ++it) {
-            const WSeg& s = result.segments[*it];
+        for (std::size_t examined = 0; examined < candidatesPerSegment; ++examined) {
+            if (below == selfByStart.begin() && above == selfByStart.end())
+                break;
+            bool takeBelow = above == selfByStart.end()
+                || (below != selfByStart.begin() && f.coarse0 - startOf(below - 1) <= startOf(above) - f.coarse0);
+            const WSeg& s = result.segments[takeBelow ? *--below : *above++];
             double difference = s.coarse0 - f.coarse0;
-            if (difference > matchWindowMissingMs)
+            if (!(std::abs(difference) <= matchWindowMissingMs))
                 break;
             if (s.contribution == f.contribution)
                 continue;
             double window = fMissing || !contributions[s.contribution].clockOffsetMs.has_value() ? matchWindowMissingMs
                                                                                                  : matchWindowKnownMs;
-            if (!std::isfinite(difference) || std::abs(difference) > window)
+            if (std::abs(difference) > window)
                 continue;
             if (!alike(f, s))
                 continue;
@@ -248,7 +256,8 @@ Duplicates findDuplicates(const std::vector<WSeg>& segments)
     for (std::size_t x = 0; x < byStart.size(); ++x) {
         const WSeg& a = segments[byStart[x]];
         double stop = a.a1 + largestGapMs;
-        for (std::size_t y = x + 1; y < byStart.size(); ++y) {
+        std::size_t last = std::min(byStart.size(), x + 1 + candidatesPerSegment);
+        for (std::size_t y = x + 1; y < last; ++y) {
             const WSeg& b = segments[byStart[y]];
             if (b.a0 > stop)
                 break;

@@ -157,7 +157,8 @@ bool usable(const WSeg& seg)
 }
 
 // Calls `pair(i, j)` for every pair of `members` (indices into segments) whose aligned intervals
-// could be near, by a forward scan in start order; `pair` gets the two in start order.
+// could be near, by a forward scan in start order over the next `candidatesPerSegment` at most;
+// `pair` gets the two in start order.
 template <typename Pair>
 void nearPairs(std::vector<std::size_t> members, const std::vector<WSeg>& segments, Pair&& pair)
 {
@@ -166,7 +167,8 @@ void nearPairs(std::vector<std::size_t> members, const std::vector<WSeg>& segmen
     for (std::size_t x = 0; x < members.size(); ++x) {
         const WSeg& a = segments[members[x]];
         double stop = a.a1 + largestGapMs;
-        for (std::size_t y = x + 1; y < members.size(); ++y) {
+        std::size_t last = std::min(members.size(), x + 1 + candidatesPerSegment);
+        for (std::size_t y = x + 1; y < last; ++y) {
             if (segments[members[y]].a0 > stop)
                 break;
             pair(members[x], members[y]);

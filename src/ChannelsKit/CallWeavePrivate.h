@@ -24,6 +24,21 @@ inline constexpr std::size_t offsetsToTrust = 3;
 inline constexpr std::size_t labelFallbackLength = 8;
 inline constexpr double turnTimeLimitMs = 9e15;
 
+// What other members' rows may bring to one weave. A side keeps its first 20 000 segments (a
+// two-hour call at one utterance every 0.4 s) and a weave its first 40 000 in recording order;
+// a segment's times lie within a week of its recording's start, and it lasts at most a minute
+// (its end is moved back to that). Each pair test looks at the 64 candidates nearest in time
+// to a segment at most, far more than the voices of a call ever stack up, so a weave costs about
+// n log n of its segments, with n × 64 pair tests at most.
+inline constexpr std::size_t segmentsPerSide = 20000;
+inline constexpr std::size_t segmentsPerWeave = 40000;
+inline constexpr double segmentTimeLimitMs = 7 * 24 * 3600e3;
+inline constexpr double longestSegmentMs = 60e3;
+inline constexpr std::size_t candidatesPerSegment = 64;
+
+// The normalised contributions within the bounds above; non-finite times are kept as they are.
+std::vector<WeaveContribution> bounded(std::vector<WeaveContribution> normalizedContributions);
+
 // Lower-cased (root, full mapping), then cut into maximal runs of user-perceived characters whose
 // first code point is a letter or a number.
 std::vector<std::string> tokens(std::string_view text);
@@ -86,7 +101,8 @@ struct Duplicates {
     std::set<std::size_t> keys;
 };
 
-// Links self segments of different recordings that say the same words at the same time.
+// Links self segments of different recordings that say the same words at the same time, each
+// tested against the `candidatesPerSegment` next ones in start order at most.
 Duplicates findDuplicates(const std::vector<WSeg>& segments);
 
 // The lines of the given contributions from their alignment and duplicate links.

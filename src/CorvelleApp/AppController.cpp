@@ -213,6 +213,9 @@ void AppController::applicationDidFinishLaunching()
         .renderer = companion_->stateHub(),
     });
     keep("library", library_);
+    if (environment_.defaults && environment_.defaults->setAside()) {
+        noticesOnCompanion()(unreadableSettingsNotice(*environment_.defaults->setAside()), "gearshape", nullptr);
+    }
     panels_->readGhostName(library_->identityStore());
     overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
         .character = character_,
@@ -1243,6 +1246,12 @@ void AppController::screensChanged()
     if (accounts_) {
         accounts_->reArmIfPartial();
     }
+}
+
+std::string AppController::unreadableSettingsNotice(const std::filesystem::path& aside)
+{
+    return "Zib couldn't read its settings, so it started from the defaults \u2014 the old file is kept as "
+        + aside.string() + ".";
 }
 
 ShowNotice AppController::noticesOnCompanion() const

@@ -138,6 +138,8 @@ public:
     // std::invalid_argument when the environment gives no ghost desktop, or one with a part
     // missing.
     static std::shared_ptr<AppController> create(Environment environment);
+    // The launch's notice when the settings file could not be read and was moved to `aside`.
+    static std::string unreadableSettingsNotice(const std::filesystem::path& aside);
     ~AppController();
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -63,18 +64,53 @@ std::filesystem::path UserDefaults::defaultPath()
 UserDefaults::UserDefaults(std::filesystem::path file)
     : file_(std::move(file))
 {
-    std::ifstream input(file_);
-    if (!input) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
         return;
     }
+    std::ifstream input(file_);
     std::stringstream text;
-    text << input.rdbuf();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_object()) {
-        values_ = std::move(parsed);
-    } else {
-        Support::Log::error("Corvelle defaults: unreadable settings file ignored path={}", file_.string());
+    if (input) {
+        text << input.rdbuf();
     }
+    auto parsed = input ? nlohmann::json::parse(text.str(), nullptr, false) : nlohmann::json();
+    if (input && !input.bad() && parsed.is_object()) {
+        values_ = std::move(parsed);
+        return;
+    }
+    // An empty file holds nothing to lose.
+    if (input && !input.bad() && text.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+        return;
+    }
+    moveAside();
+}
+
+void UserDefaults::moveAside()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = file_.string() + ".unreadable-" + stamp;
+    for (int attempt = 1; attempt <= 9; ++attempt) {
+        const std::filesystem::path aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) {
+            continue;
+        }
+        if (::rename(file_.c_str(), aside.c_str()) == 0) {
+            setAside_ = aside;
+            Support::Log::error("Corvelle defaults: unreadable settings file moved aside path={} to={}",
+                file_.string(), aside.string());
+            return;
+        }
+        break;
+    }
+    writable_ = false;
+    Support::Log::error("Corvelle defaults: unreadable settings file left in place, not written this run path={} "
+                        "reason={}",
+        file_.string(), std::strerror(errno));
 }
 
 bool UserDefaults::hasValue(const std::string& key) const
@@ -129,6 +165,9 @@ bool UserDefaults::remove(const std::string& key)
 
 bool UserDefaults::writeLocked()
 {
+    if (!writable_) {
+        return false;
+    }
     const auto folder = file_.parent_path();
     if (!ensurePrivateFolder(folder)) {
         Support::Log::error("Corvelle defaults: cannot create the settings folder path={}", folder.string());

@@ -15,9 +15,12 @@ namespace Support {
 // mode 0700 and the file with mode 0600.
 //
 // Any thread may call it (one mutex guards the values; a write holds it while the small file is
-// written, and calls out to nothing). A file that cannot be read or parsed counts as empty and
-// is left where it is until the first change replaces it; a failed write keeps the value in
-// memory for this run and reports the failure to the log.
+// written, and calls out to nothing). A file that is there but cannot be read or parsed as an
+// object is moved aside, when built, to "settings.json.unreadable-<UTC time>" beside it, so the
+// user's values stay on disk for them while this run starts from the defaults (`setAside` says
+// where it went); when it cannot be moved, it is left alone and no change of this run is written
+// over it. A failed write keeps the value in memory for this run and reports the failure to the
+// log.
 class UserDefaults {
 public:
     static std::filesystem::path defaultPath();
@@ -27,6 +30,8 @@ public:
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     const std::filesystem::path& file() const { return file_; }
+    // Where an unreadable file found when built was moved; none when there was none.
+    const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
     bool hasValue(const std::string& key) const;
     // The stored Bool; none when the key holds nothing. A number counts as true when not zero,
@@ -42,7 +47,12 @@ public:
 private:
     bool writeLocked();
 
+    void moveAside();
+
     std::filesystem::path file_;
+    std::optional<std::filesystem::path> setAside_;
+    // False when an unreadable file could not be moved: it is not written over.
+    bool writable_ = true;
     mutable std::mutex lock_;
     nlohmann::json values_ = nlohmann::json::object();
 };

@@ -117,14 +117,6 @@ bool isSeparatorCell(std::string_view cell)
     return !cell.empty() && std::all_of(cell.begin(), cell.end(), [](char c) { return c == '-'; });
 }
 
-std::optional<std::size_t> separatorCellCount(std::string_view line)
-{
-    auto cells = tableCells(line);
-    if (!cells || cells->empty() || !std::all_of(cells->begin(), cells->end(), isSeparatorCell))
-        return std::nullopt;
-    return cells->size();
-}
-
 std::optional<std::string> bulletItem(std::string_view line)
 {
     const std::string trimmed = trim(line);
@@ -197,32 +189,58 @@ private:
 
 } // namespace
 
+TableFinder::TableFinder(const std::vector<std::string>& lines)
+    : lines_(lines)
+    , widths_(lines.size(), 0)
+    , separators_(lines.size(), false)
+    , runEnds_(lines.size(), 0)
+    , sameWidthEnds_(lines.size(), 0)
+{
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const auto cells = tableCells(lines[index]);
+        if (!cells)
+            continue;
+        widths_[index] = cells->size();
+        separators_[index] = std::all_of(cells->begin(), cells->end(), isSeparatorCell);
+    }
+    for (std::size_t index = lines.size(); index-- > 0;) {
+        if (widths_[index] == 0)
+            continue;
+        const bool nextIsTableLine = index + 1 < lines.size() && widths_[index + 1] != 0;
+        runEnds_[index] = nextIsTableLine ? runEnds_[index + 1] : index + 1;
+        sameWidthEnds_[index]
+            = nextIsTableLine && widths_[index + 1] == widths_[index] ? sameWidthEnds_[index + 1] : index + 1;
+    }
+}
+
+std::optional<ParsedTable> TableFinder::at(std::size_t index) const
+{
+    if (index + 1 >= lines_.size() || widths_[index] == 0 || separators_[index])
+        return std::nullopt;
+    const std::size_t width = widths_[index];
+    if (!separators_[index + 1] || widths_[index + 1] != width)
+        return std::nullopt;
+    // The body runs to the end of the table lines and must be as wide as the header throughout.
+    const std::size_t body = index + 2;
+    const std::size_t end = runEnds_[index];
+    if (body < end && (widths_[body] != width || sameWidthEnds_[body] != end))
+        return std::nullopt;
+    ParsedTable table { *tableCells(lines_[index]), {}, end - index };
+    table.rows.reserve(end - body);
+    for (std::size_t row = body; row < end; ++row)
+        table.rows.push_back(*tableCells(lines_[row]));
+    return table;
+}
+
 std::optional<ParsedTable> parseTable(const std::vector<std::string>& lines, std::size_t index)
 {
-    if (index >= lines.size())
-        return std::nullopt;
-    auto headers = tableCells(lines[index]);
-    if (!headers || headers->empty() || separatorCellCount(lines[index]))
-        return std::nullopt;
-    if (index + 1 >= lines.size() || separatorCellCount(lines[index + 1]) != headers->size())
-        return std::nullopt;
-    ParsedTable table { std::move(*headers), {}, 0 };
-    std::size_t next = index + 2;
-    for (; next < lines.size(); ++next) {
-        auto cells = tableCells(lines[next]);
-        if (!cells)
-            break;
-        if (cells->size() != table.headers.size())
-            return std::nullopt;
-        table.rows.push_back(std::move(*cells));
-    }
-    table.lineCount = next - index;
-    return table;
+    return TableFinder(lines).at(index);
 }
 
 std::vector<Block> parse(std::string_view text)
 {
     const std::vector<std::string> lines = splitLines(text);
+    const TableFinder tables(lines);
     std::vector<Block> blocks;
     OpenRun run;
     std::size_t index = 0;
@@ -286,7 +304,7 @@ std::vector<Block> parse(std::string_view text)
             blocks.emplace_back(Blockquote { joinLines(quoted) });
             continue;
         }
-        if (auto table = parseTable(lines, index)) {
+        if (auto table = tables.at(index)) {
             run.close(blocks);
             index += table->lineCount;
             blocks.emplace_back(Table { std::move(table->headers), std::move(table->rows) });

@@ -78,8 +78,29 @@ struct ParsedTable {
     std::size_t lineCount = 0;
     bool operator==(const ParsedTable&) const = default;
 };
-// The table whose header is line `index`: a header row, a separator row of as many cells, and
-// body rows up to the first line that is not a table line; none when the rows are ragged.
+// The tables of a list of lines. Each line's cells are read once when it is made, and a header's
+// table is then judged in constant time, so asking at every line of a page costs time linear in
+// the page (plus the rows handed out). Holds a reference to `lines`, which must outlive it.
+class TableFinder {
+public:
+    explicit TableFinder(const std::vector<std::string>& lines);
+
+    // The table whose header is line `index`: a header row, a separator row of as many cells, and
+    // body rows up to the first line that is not a table line; none when the rows are ragged.
+    std::optional<ParsedTable> at(std::size_t index) const;
+
+private:
+    const std::vector<std::string>& lines_;
+    // Per line: its cell count, 0 when it is no table line.
+    std::vector<std::size_t> widths_;
+    std::vector<bool> separators_;
+    // Per table line: the first line after it that is no table line.
+    std::vector<std::size_t> runEnds_;
+    // Per table line: the first line after it that is no table line of its width.
+    std::vector<std::size_t> sameWidthEnds_;
+};
+
+// `TableFinder(lines).at(index)`, for a single question.
 std::optional<ParsedTable> parseTable(const std::vector<std::string>& lines, std::size_t index);
 
 } // namespace ZibboCore::ZibboMarkdown

@@ -119,6 +119,7 @@ std::vector<Range> blockRanges(std::string_view text)
         start = end;
     }
 
+    const ZibboMarkdown::TableFinder tables(lines);
     std::vector<Range> blocks;
     std::optional<std::size_t> fenceStart;
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -134,7 +135,7 @@ std::vector<Range> blockRanges(std::string_view text)
             fenceStart = ranges[index].begin;
             continue;
         }
-        if (auto table = ZibboMarkdown::parseTable(lines, index)) {
+        if (auto table = tables.at(index)) {
             blocks.push_back({ ranges[index].begin, ranges[index + table->lineCount - 1].end });
             index += table->lineCount - 1;
         }

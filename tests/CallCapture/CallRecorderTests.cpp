@@ -10,6 +10,7 @@
 #include "CallCaptureTestSupport.h"
 #include "CaptureKit/WAV.h"
 #include "Support/Log.h"
+#include "TestSupport/SmallDisk.h"
 
 using namespace CallCapture;
 using namespace CallCaptureTests;
@@ -298,4 +299,39 @@ TEST(CallRecorder, KeepsCallAudioPrivate)
     EXPECT_EQ(modeOf(rig.recorder.callsDir() / "private"), 0700u);
     EXPECT_EQ(modeOf(tracks.micURL), 0600u);
     EXPECT_EQ(modeOf(tracks.systemURL), 0600u);
+}
+
+// A call recorded onto a disk that fills up: the system track stops at its first failed write and
+// says so once, the live sink still hears the call, and the stop returns the part written as a
+// valid track.
+TEST(CallRecorder, SaysOnceThatATrackStoppedOnAFullDiskAndKeepsWhatItWrote)
+{
+    TestSupport::SmallDisk disk(96 * 1024);
+    auto mic = std::make_shared<ScriptedMic>(16000);
+    auto tap = std::make_shared<FakeSystemAudioTap>();
+    CallRecorder recorder(mic, tap, disk.path() / "calls");
+    std::mutex mutex;
+    std::vector<std::pair<CallRecorder::TrackName, std::error_code>> stopped;
+    recorder.onTrackStopped = [&](CallRecorder::TrackName track, const std::error_code& error) {
+        std::lock_guard lock(mutex);
+        stopped.emplace_back(track, error);
+    };
+    SinkLog systemSink;
+    recorder.systemLiveSink = systemSink.sink();
+    recorder.start("call-1");
+    const int blocks = 30; // 30 × 6 400 bytes: twice what the disk holds
+    for (int block = 0; block < blocks; ++block)
+        tap->emit(CaptureKit::Bytes(6400, static_cast<std::uint8_t>(block + 1)));
+    const auto tracks = recorder.stop();
+
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].first, CallRecorder::TrackName::system);
+    EXPECT_EQ(stopped[0].second, std::errc::no_space_on_device);
+    EXPECT_EQ(systemSink.blocks(), blocks) << "the live transcript still hears the whole call";
+    const auto kept = pcmOf(tracks.systemURL);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.size() % 6400, 0u) << "whole blocks only";
+    EXPECT_LT(kept.size(), 6400u * blocks);
+    EXPECT_EQ(kept.back(), kept.size() / 6400) << "the blocks before the failure, in order, without a gap";
+    EXPECT_NEAR(tracks.duration, double(kept.size()) / 32000, 1e-9);
 }

@@ -6,6 +6,7 @@
 
 #include "CallCaptureTestSupport.h"
 #include "CaptureKit/WAV.h"
+#include "TestSupport/SmallDisk.h"
 
 using namespace CallCapture;
 using namespace CallCaptureTests;
@@ -59,4 +60,38 @@ TEST(WAVTrackWriter, EmptiesAnExistingFileAndFailsWhereNoFileCanBeMade)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     EXPECT_THROW(WAVTrackWriter(folder.path() / "missing" / "mic.wav", 16000), std::filesystem::filesystem_error);
+}
+
+// A track on a disk that fills up: the write that fails stops the track, the file stays a valid
+// WAV of what was written before (its header patched at once, before any close), and no later
+// block lands after the gap, even one small enough to fit.
+TEST(WAVTrackWriter, StopsAtTheFirstFailedWriteAndKeepsAValidFileOfWhatWasWritten)
+{
+    TestSupport::SmallDisk disk(64 * 1024);
+    const auto path = disk.path() / "mic.wav";
+    WAVTrackWriter writer(path, 16000);
+    std::uint8_t value = 1;
+    while (writer.append(CaptureKit::Bytes(10000, value)))
+        ++value;
+    ASSERT_TRUE(writer.failure().has_value());
+    EXPECT_EQ(*writer.failure(), std::errc::no_space_on_device);
+    const std::uint64_t written = writer.bytesWritten();
+    EXPECT_EQ(written, 10000u * (value - 1u));
+    EXPECT_GT(written, 0u);
+
+    const auto check = [&](const char* when) {
+        const auto file = readFile(path);
+        ASSERT_EQ(file.size(), CaptureKit::WAV::headerSize + written) << when;
+        EXPECT_EQ(littleEndian32(file, 4), 36u + written) << when;
+        EXPECT_EQ(littleEndian32(file, 40), written) << when;
+        const auto contents = CaptureKit::WAV::read(file);
+        ASSERT_TRUE(contents.has_value()) << when;
+        ASSERT_EQ(contents->pcm.size(), written) << when;
+        EXPECT_EQ(contents->pcm.back(), value - 1) << when << ": the last whole block is the last kept";
+    };
+    check("right after the failed write");
+    EXPECT_FALSE(writer.append(CaptureKit::Bytes(2, 0x7f))) << "a stopped track takes nothing more";
+    check("after a later small block");
+    EXPECT_EQ(writer.close(), (WAVTrackWriter::CloseResult { path, written, double(written) / 32000 }));
+    check("after the close");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "ChannelsKit/CallWeave.h"
@@ -472,6 +473,82 @@ TEST(CallWeaveMends, ARemoteMembersWordsStayTheirOwnInPerson)
     EXPECT_EQ(t.lines[5].speakerID, "mb");
     EXPECT_EQ(t.lines[5].text, bSays[0]);
     EXPECT_EQ(t.lines[6].text, bSays[1]);
+}
+
+TEST(CallWeaveBounds, KeepsOtherMembersSegmentsWithinCountsTimesAndLengths)
+{
+    const double week = detail::segmentTimeLimitMs;
+    const double minute = detail::longestSegmentMs;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        RecordingSegment given;
+        double t0;
+        double t1;
+    };
+    const std::vector<Case> cases {
+        { "an ordinary segment", self(1000, 4000, "a"), 1000, 4000 },
+        { "a segment of 10^12 ms ends a minute after its start", self(1000, 1e12, "a"), 1000, 1000 + minute },
+        { "times past a week either side", self(-1e300, 1e300, "a"), -week, -week + minute },
+        { "a start past a week", far(1e15, 1e15 + 10, "a"), week, week },
+        { "an end before the start stays", self(5000, 10, "a"), 5000, 10 },
+    };
+    for (const Case& c : cases) {
+        std::vector<WeaveContribution> out = detail::bounded({ side("r", "m", { c.given }) });
+        ASSERT_EQ(out.at(0).segments.size(), 1u) << c.name;
+        EXPECT_EQ(out[0].segments[0].t0, c.t0) << c.name;
+        EXPECT_EQ(out[0].segments[0].t1, c.t1) << c.name;
+        EXPECT_EQ(out[0].segments[0].text, c.given.text) << c.name;
+        EXPECT_EQ(out[0].segments[0].track, c.given.track) << c.name;
+    }
+    RecordingSegment notANumber = detail::bounded({ side("r", "m", { self(nan, 10, "a") }) })[0].segments[0];
+    EXPECT_TRUE(std::isnan(notANumber.t0));
+
+    // A side keeps its first segments, a weave its first in recording order.
+    std::vector<RecordingSegment> many(detail::segmentsPerSide + 5, self(0, 1, "a"));
+    many[detail::segmentsPerSide - 1].text = "last kept";
+    std::vector<WeaveContribution> sides
+        = detail::bounded({ side("a", "m1", many), side("b", "m2", many), side("c", "m3", many) });
+    EXPECT_EQ(sides[0].segments.size(), detail::segmentsPerSide);
+    EXPECT_EQ(sides[0].segments.back().text, "last kept");
+    EXPECT_EQ(sides[1].segments.size(), detail::segmentsPerWeave - detail::segmentsPerSide);
+    EXPECT_EQ(sides[2].segments.size(), 0u);
+}
+
+// Two members' sides of the same thousands of sayings, each segment claiming 10^12 ms, or all
+// stacked at one instant: every pair test sees a bounded number of candidates, so the links grow
+// with the segments, not with their square.
+TEST(CallWeaveBounds, LongOrStackedMatchingSegmentsCostWorkInProportionToTheirCount)
+{
+    const std::size_t perSide = 3000;
+    struct Case {
+        const char* name;
+        double spacing;
+        double length;
+    };
+    const Case cases[] = { { "a segment of 10^12 ms every second", 1000, 1e12 },
+        { "every segment at one instant", 0, 2000 } };
+    for (const Case& c : cases) {
+        std::vector<RecordingSegment> a, b;
+        for (std::size_t i = 0; i < perSide; ++i) {
+            double t0 = double(i) * c.spacing;
+            a.push_back(self(t0, t0 + c.length, "we ship the plan on friday"));
+            b.push_back(self(t0, t0 + c.length, "we ship the plan on friday"));
+            b.push_back(far(t0, t0 + c.length, "we ship the plan on friday"));
+        }
+        std::vector<WeaveContribution> sides
+            = detail::bounded(detail::normalized({ side("a", "ma", a), side("b", "mb", b) }));
+        detail::Alignment alignment = detail::align(sides);
+        detail::Duplicates duplicates = detail::findDuplicates(alignment.segments);
+        std::size_t links = 0;
+        for (const auto& [key, linked] : duplicates.links)
+            links += linked.size();
+        const std::size_t segments = alignment.segments.size();
+        EXPECT_GT(links, 0u) << c.name;
+        EXPECT_LE(links, 2 * detail::candidatesPerSegment * segments) << c.name;
+        WovenTranscript woven = weave({ side("a", "ma", a), side("b", "mb", b) });
+        EXPECT_FALSE(woven.lines.empty()) << c.name;
+    }
 }
 
 } // namespace CallWeaveTestSupport

@@ -170,6 +170,49 @@ TEST(ZibboMarkdownBlockModel, DrawsNoteDraftsDeeperThanOneNestedCardAsCode)
     EXPECT_TRUE(code.endsWith("# Level 9999\n"));
 }
 
+TEST(ZibboMarkdownBlockModel, ShowsNoMoreBlocksThanItsLimitAndSaysTheRestIsLeftOut)
+{
+    const QString fiveParagraphs = "one\n\ntwo\n\nthree\n\nfour\n\nfive";
+    struct Case {
+        int limit;
+        QString text;
+        QStringList texts;
+    };
+    const QString notice = Model::leftOutNotice;
+    const std::vector<Case> cases {
+        { 0, fiveParagraphs, { "one", "two", "three", "four", "five" } },
+        { 5, fiveParagraphs, { "one", "two", "three", "four", "five" } },
+        { 3, fiveParagraphs, { "one", "two", notice } },
+        { 1, fiveParagraphs, { notice } },
+        { 3, "one\n\ntwo", { "one", "two" } },
+        // Past the byte limit the text is cut at its last line feed inside it.
+        { 3, "one\n" + QString(int(Model::byteLimit), QLatin1Char('x')), { "one", notice } },
+        { 3, QString(int(Model::byteLimit) + 10, QChar(0x00E9)), { QString(int(Model::byteLimit) / 2, QChar(0x00E9)), notice } },
+        { 0, "one\n" + QString(int(Model::byteLimit), QLatin1Char('x')),
+            { "one\n" + QString(int(Model::byteLimit), QLatin1Char('x')) } },
+    };
+    for (const Case& c : cases) {
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setBlockLimit(c.limit);
+        model.setText(c.text);
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts.append(model.data(model.index(row), Model::TextRole).toString());
+        EXPECT_EQ(texts, c.texts) << c.limit;
+    }
+
+    // A limit set after the text cuts the rows already shown, and lifting it brings them back.
+    Model model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setText(fiveParagraphs);
+    model.setBlockLimit(2);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1), Model::TextRole).toString(), notice);
+    model.setBlockLimit(0);
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
 TEST(NoteDraftCard, SavesFailsRetriesAndDismissesAsTheUserSeesIt)
 {
     NoteDraftCard card;

@@ -1,6 +1,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 
 #include "Support/UserDefaults.h"
 #include "TestSupport/ScratchFolder.h"
+#include "TestSupport/SmallDisk.h"
 
 namespace {
 
@@ -63,15 +67,59 @@ TEST_F(UserDefaultsTest, ReadsBooleansTheWayTheDesktopWritesThem)
     EXPECT_EQ(defaults.stringValue("a"), std::nullopt);
 }
 
-TEST_F(UserDefaultsTest, AnUnreadableFileCountsAsEmptyAndIsReplacedByTheFirstChange)
+std::string contentsOf(const std::filesystem::path& path)
 {
+    std::ifstream input(path);
+    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+}
+
+TEST_F(UserDefaultsTest, MovesAnUnreadableFileAsideAndStartsFromTheDefaults)
+{
+    const std::vector<std::string> unreadable {
+        "{ \"dictation.progressive\": false, \"speech.api.baseURL\": \"http://127.0.0.1:1/v1\", }",
+        "{ not json",
+        "[\"an array\"]",
+        "\"a string\"",
+    };
+    for (const std::string& text : unreadable) {
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+        Support::UserDefaults defaults(file);
+        ASSERT_TRUE(defaults.setAside().has_value()) << text;
+        EXPECT_EQ(defaults.setAside()->parent_path(), file.parent_path()) << text;
+        EXPECT_TRUE(defaults.setAside()->filename().string().starts_with("settings.json.unreadable-")) << text;
+        EXPECT_EQ(contentsOf(*defaults.setAside()), text) << "the user's values stay on disk";
+        EXPECT_FALSE(std::filesystem::exists(file)) << text;
+        EXPECT_FALSE(defaults.hasValue("dictation.progressive")) << text;
+
+        EXPECT_TRUE(defaults.set("x", "1")) << text;
+        EXPECT_EQ(contentsOf(*defaults.setAside()), text) << "a change never writes over the old file";
+        Support::UserDefaults again(file);
+        EXPECT_EQ(again.stringValue("x"), "1") << text;
+        EXPECT_FALSE(again.setAside().has_value()) << "told once: the next launch finds a readable file";
+    }
+
+    // Nothing to keep: a missing file and an empty one are the defaults without a word.
+    std::filesystem::remove_all(file.parent_path());
+    EXPECT_FALSE(Support::UserDefaults(file).setAside().has_value());
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "{ not json";
-    Support::UserDefaults defaults(file);
-    EXPECT_FALSE(defaults.hasValue("x"));
-    EXPECT_TRUE(defaults.set("x", "1"));
-    EXPECT_TRUE(defaults.remove("x"));
-    EXPECT_FALSE(Support::UserDefaults(file).hasValue("x"));
+    std::ofstream(file) << " \n";
+    EXPECT_FALSE(Support::UserDefaults(file).setAside().has_value());
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(UserDefaultsTest, NeverWritesOverAnUnreadableFileItCannotMoveAside)
+{
+    TestSupport::SmallDisk disk(64 * 1024);
+    const auto settings = disk.path() / "settings.json";
+    std::ofstream(settings) << "{ \"k\": 1, }";
+    disk.makeReadOnly();
+    Support::UserDefaults defaults(settings);
+    EXPECT_FALSE(defaults.setAside().has_value());
+    EXPECT_FALSE(defaults.set("k", "v"));
+    EXPECT_EQ(defaults.stringValue("k"), "v") << "kept for this run";
+    EXPECT_EQ(contentsOf(settings), "{ \"k\": 1, }");
 }
 
 TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValueForThisRun)

@@ -112,6 +112,51 @@ TEST(ZibboMarkdownTable, GivesTheRowsAndTheLinesItTakes)
     EXPECT_EQ(parseTable({ "|", "|-|" }, 0), (ParsedTable { { "" }, {}, 2 }));
 }
 
+TEST(ZibboMarkdownTable, JudgesEachHeaderOfOneRunOfTableLinesByItsOwnWidth)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t index;
+        std::optional<ParsedTable> table;
+    };
+    const std::vector<Case> cases {
+        { "a ragged row after the header's body", { "|a|b|", "|-|-|", "|1|2|", "|3|" }, 0, std::nullopt },
+        { "the header of the narrower table below it", { "|a|b|", "|-|-|", "|c|", "|-|", "|d|" }, 2,
+            ParsedTable { { "c" }, { { "d" } }, 3 } },
+        { "a separator never heads a table", { "|a|b|", "|-|-|", "|-|-|" }, 1, std::nullopt },
+        { "a separator of another width", { "|a|b|", "|-|" }, 0, std::nullopt },
+        { "the run ends at a line that is no table line", { "|a|", "|-|", "|1|", "x", "|1|2|" }, 0,
+            ParsedTable { { "a" }, { { "1" } }, 3 } },
+        { "a body of separator rows", { "|a|", "|-|", "|:-:|", "|-|" }, 0,
+            ParsedTable { { "a" }, { { ":-:" }, { "-" } }, 4 } },
+        { "a header on the last line", { "x", "|a|" }, 1, std::nullopt },
+        { "past the end", { "|a|", "|-|" }, 2, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TableFinder(c.lines).at(c.index), c.table) << c.name;
+        EXPECT_EQ(parseTable(c.lines, c.index), c.table) << c.name;
+    }
+}
+
+TEST(ZibboMarkdown, ReadsThousandsOfHeaderPairsAboveOneOddRowAsOneParagraph)
+{
+    // Every pair's body runs down to the odd row, so none is a table; each header is judged
+    // without reading the lines below it again.
+    std::string page;
+    for (int pair = 0; pair < 4000; ++pair)
+        page += "| A | B |\n|---|---|\n";
+    const std::string raggedPage = page + "| odd |";
+    EXPECT_EQ(parse(raggedPage), (Blocks { Paragraph { raggedPage } }));
+    // Without the odd row the first header's body is every line below it.
+    const Blocks table = parse(page + "| 1 | 2 |");
+    ASSERT_EQ(table.size(), 1u);
+    const auto& rows = std::get<Table>(table[0]).rows;
+    ASSERT_EQ(rows.size(), 7999u);
+    EXPECT_EQ(rows.front(), (std::vector<std::string> { "A", "B" }));
+    EXPECT_EQ(rows.back(), (std::vector<std::string> { "1", "2" }));
+}
+
 TEST(ZibboExport, WritesTheConversationAsMarkdown)
 {
     ZonePin zone { testZone };

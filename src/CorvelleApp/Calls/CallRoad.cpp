@@ -717,6 +717,7 @@ bool CallRoad::editRow(const std::string& callID, const char* member, const std:
         row = dependencies_.store->recording(callID);
     } catch (const std::exception& error) {
         Support::Log::error("Corvelle {} read failed \u2014 write dropped: {}", member, describe(error));
+        saveFailed(error);
         return false;
     }
     const auto now = dependencies_.now();
@@ -741,6 +742,12 @@ bool CallRoad::editRow(const std::string& callID, const char* member, const std:
     return true;
 }
 
+void CallRoad::keepUnsaved(const std::string& text, const std::string& notice) const
+{
+    if (dependencies_.surfaces.unsaved)
+        dependencies_.surfaces.unsaved(text, notice);
+}
+
 void CallRoad::saveCallNotes(const std::string& text, const std::string& callID)
 {
     if (currentCallID_ != callID)
@@ -750,6 +757,8 @@ void CallRoad::saveCallNotes(const std::string& text, const std::string& callID)
         callID, "saveCallNotes", [&](Recording& row) { row.notes = text.empty() ? std::nullopt : std::optional(text); },
         [&](const std::exception& error) {
             failed = true;
+            // Every failed save keeps the newest text; the notice comes once until a save works.
+            keepUnsaved(text, callNotesSaveFailureLogged_ ? "" : callNotesUnsavedNotice);
             if (!callNotesSaveFailureLogged_)
                 Support::Log::error("Corvelle call notes save failed: {}", describe(error));
             callNotesSaveFailureLogged_ = true;
@@ -764,8 +773,9 @@ void CallRoad::saveCallLens(const std::string& lensID, const std::string& callID
         return;
     editRow(
         callID, "saveCallLens", [&](Recording& row) { row.lensID = lensID; },
-        [](const std::exception& error) {
+        [this](const std::exception& error) {
             Support::Log::error("Corvelle call lens save failed: {}", describe(error));
+            keepUnsaved("", lensUnsavedNotice);
         });
 }
 
@@ -774,8 +784,9 @@ void CallRoad::saveLiveNotes(const std::string& text, const std::string& callID)
     editRow(
         callID, "saveLiveNotes",
         [&](Recording& row) { row.liveNotes = text.empty() ? std::nullopt : std::optional(text); },
-        [](const std::exception& error) {
+        [this, &text](const std::exception& error) {
             Support::Log::error("Corvelle live notes save failed: {}", describe(error));
+            keepUnsaved(text, liveNotesUnsavedNotice);
         });
 }
 
@@ -787,8 +798,10 @@ bool CallRoad::markCallMoment()
     const auto read = editRow(
         *currentCallID_, "markCallMoment",
         [&](Recording& row) { row.highlights = CallPipeline::CallMoments::add(moment, row.highlights); },
-        [](const std::exception& error) {
+        [this](const std::exception& error) {
             Support::Log::error("Corvelle call moment save failed: {}", describe(error));
+            keepUnsaved(fmt::format("Moment at {:02d}:{:02d}", callSeconds_ / 60, callSeconds_ % 60),
+                momentUnsavedNotice);
         });
     if (read && dependencies_.surfaces.fire)
         dependencies_.surfaces.fire("perkUp");

@@ -105,6 +105,10 @@ public:
         std::function<void(bool hadRecap)> recordMeeting;
         // The audio notice at the ghost closes (a guard's recovery, the stop).
         std::function<void()> dismissGuardianNotice;
+        // A call edit the library could not save (a full disk): `text`, when not empty, goes to
+        // the recovery panel, and then `notice`, when not empty, says in Zib's voice why it is
+        // there, as for a dictation take that was not saved.
+        std::function<void(const std::string& text, const std::string& notice)> unsaved;
         // A live call started: the notes hint (once per installation), and its open questions
         // counted afresh.
         std::function<void()> liveCallStarted;
@@ -235,6 +239,18 @@ public:
     static constexpr const char* micSilentNotice = "I can't hear you \u2014 check your microphone in Settings?";
     static constexpr const char* systemSilentNotice
         = "I can't hear the other side \u2014 check where your audio is playing?";
+    // The call edits the library could not save.
+    static constexpr const char* callNotesUnsavedNotice = "Zib couldn't save your call notes \u2014 they're in the panel.";
+    static constexpr const char* liveNotesUnsavedNotice
+        = "Zib couldn't save the call's live notes \u2014 they're in the panel.";
+    static constexpr const char* lensUnsavedNotice
+        = "Zib couldn't save the lens for this call \u2014 pick it again on the calls page.";
+    static constexpr const char* momentUnsavedNotice = "Zib couldn't save that moment \u2014 its time is in the panel.";
+    // A track whose file could not be written any more: what was recorded before is kept.
+    static constexpr const char* micTrackStoppedNotice
+        = "I couldn't keep recording your side \u2014 the disk may be full. What I recorded so far is kept.";
+    static constexpr const char* systemTrackStoppedNotice
+        = "I couldn't keep recording the other side \u2014 the disk may be full. What I recorded so far is kept.";
 
     // The levels of a live call's tracks (0 to 32767) at `t` seconds since the call's sinks were
     // installed: the audio guards' input. UI thread.
@@ -259,8 +275,11 @@ private:
     void stopLive(const CallCapture::CallTracks& tracks, const std::string& callID,
         const std::optional<std::string>& appTarget, std::optional<double> recordedAtWallMs = std::nullopt);
     // Reads the row (or a placeholder), applies `edit`, saves; false when the read failed.
+    // `saveFailed` hears of a failed read as of a failed save: the edit is not kept either way.
     bool editRow(const std::string& callID, const char* member, const std::function<void(AppCore::Recording&)>& edit,
         const std::function<void(const std::exception&)>& saveFailed);
+    // Hands an edit that was not saved to the recovery panel with its notice (surfaces.unsaved).
+    void keepUnsaved(const std::string& text, const std::string& notice) const;
     std::function<void(const CallPipeline::CallProcessor::Progress&)> progressFor(const std::string& callID);
 
     Dependencies dependencies_;

@@ -121,6 +121,15 @@ CallsArea::CallsArea(Dependencies dependencies)
     auto scanner = std::make_shared<CallCapture::AudioProcessScanner>(
         std::make_shared<Platform::PulseAudioClientListing>(), static_cast<std::uint32_t>(getpid()));
     recorder_ = std::make_shared<CallCapture::CallRecorder>(mic, tap, callsFolder);
+    recorder_->onTrackStopped = [mainQueue = dependencies.mainQueue, showNotice = dependencies.showNotice](
+                                    CallCapture::CallRecorder::TrackName track, const std::error_code&) {
+        const bool isMic = track == CallCapture::CallRecorder::TrackName::mic;
+        mainQueue->post([showNotice, isMic] {
+            if (showNotice)
+                showNotice(isMic ? CallRoad::micTrackStoppedNotice : CallRoad::systemTrackStoppedNotice,
+                    isMic ? "mic.slash" : "speaker.slash", nullptr);
+        });
+    };
 
     CallPipeline::CallProcessor::Services services;
     services.store = dependencies.recordings;
@@ -264,6 +273,14 @@ CallsArea::CallsArea(Dependencies dependencies)
                 [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)] {
                     if (const auto strong = panels.lock(); strong && strong->guardian())
                         strong->guardian()->dismiss();
+                },
+            .unsaved =
+                [panels = std::weak_ptr<CompanionPanels>(dependencies.panels), showNotice = dependencies.showNotice](
+                    const std::string& text, const std::string& notice) {
+                    if (const auto strong = panels.lock(); strong && !text.empty())
+                        strong->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::unsavedHeader);
+                    if (showNotice && !notice.empty())
+                        showNotice(notice, "doc.text", nullptr);
                 },
             .liveCallStarted =
                 [balloons] {

@@ -137,9 +137,9 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
     updateSwitch_ = std::make_unique<SurfaceSwitch>(
         [checker = checker_] { checker->start(); }, [checker = checker_] { checker->stop(); }, executor);
 
-    const auto publicKey = dependencies_.defaults
-        ? dependencies_.defaults->stringValue(VantorUpdateEngine::publicKeySetting).value_or(CORVELLE_UPDATE_PUBLIC_KEY)
-        : std::string(CORVELLE_UPDATE_PUBLIC_KEY);
+    // The release key comes from the build alone: no file the user's account can write may
+    // choose whose updates are installed.
+    const std::string publicKey = CORVELLE_UPDATE_PUBLIC_KEY;
     const auto layout = UpdateInstallLayout::detect(
         UpdateInstallLayout::runningExecutable(), UpdateInstallLayout::defaultRoot(dependencies_.dataHome));
     if (VantorUpdateEngine::shouldEnable(

@@ -116,7 +116,19 @@ std::optional<SignedManifest> SignedManifest::decode(std::string_view json)
     if (const auto sha = document.find("sha256"); sha != document.end() && sha->is_string()) {
         manifest.sha256 = sha->get<std::string>();
     }
+    if (const auto published = document.find("published"); published != document.end() && published->is_string()) {
+        manifest.published = Support::Date::parseIso8601(published->get_ref<const std::string&>());
+    }
     return manifest;
+}
+
+bool SignedManifest::isFresh(Support::Date now) const
+{
+    if (!published) {
+        return false;
+    }
+    const double age = now.secondsSince(*published);
+    return age <= maximumAgeSeconds && age >= -clockSkewSeconds;
 }
 
 UpdateInstaller::UpdateInstaller(Options options)
@@ -250,6 +262,9 @@ UpdateInstaller::Outcome UpdateInstaller::run(std::stop_token stop) const
     const auto manifest = SignedManifest::decode(*manifestBytes);
     if (!manifest) {
         return fail(code(UpdateFailure::badManifest));
+    }
+    if (!manifest->isFresh(options_.now ? options_.now() : Support::Date::now())) {
+        return fail(code(UpdateFailure::staleManifest));
     }
     if (UpdateChecker::compareVersions(manifest->version, layout.runningVersion()) != 1
         || layout.isRefused(manifest->version)) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -11,6 +12,7 @@
 
 #include "CorvelleApp/Updates/UpdateInstallLayout.h"
 #include "CorvelleApp/Updates/UpdateSignature.h"
+#include "Support/Date.h"
 #include "Support/Http.h"
 #include "Support/Url.h"
 
@@ -33,15 +35,27 @@ inline constexpr int sizeMismatch = 8; // more or fewer bytes than the manifest'
 inline constexpr int hashMismatch = 9; // the SHA-256 differs from the manifest's "sha256"
 inline constexpr int unpackFailed = 10; // tar failed, or no bin/corvelle came out
 inline constexpr int installFailed = 11; // the version folder or the current link could not be set
+inline constexpr int staleManifest = 12; // no "published" time, or one outside the accepted age
 } // namespace UpdateFailure
 
-// The signed manifest beside the version manifest: "version", "url", "size" and "sha256". A
-// manifest with a version and no artifact (no url, size or hash) is information only.
+// The signed manifest beside the version manifest: "version", "url", "size", "sha256" and
+// "published" (when it was signed, ISO 8601). A manifest with a version and no artifact (no url,
+// size or hash) is information only.
 struct SignedManifest {
+    // A manifest is installed only within 14 days after its "published" time (and no more than a
+    // day before it, for a clock that runs behind): releases re-sign it at least that often, so an
+    // old signed manifest served again cannot hold a user on an old version or bring one back.
+    static constexpr double maximumAgeSeconds = 14 * 24 * 3600;
+    static constexpr double clockSkewSeconds = 24 * 3600;
+
     std::string version;
     std::optional<std::string> url;
     std::optional<std::uint64_t> size;
     std::optional<std::string> sha256;
+    std::optional<Support::Date> published;
+
+    // Whether it was published within the accepted age at `now`; never without a "published" time.
+    bool isFresh(Support::Date now) const;
 
     bool informationOnly() const { return !url || !size || !sha256; }
     static std::optional<SignedManifest> decode(std::string_view json);
@@ -61,6 +75,8 @@ public:
         Support::HttpStreamingTransport streamingTransport;
         // Runs tar, by argument vector.
         std::shared_ptr<Platform::DesktopHandlerLauncher> tar;
+        // The time a manifest's age is measured at.
+        std::function<Support::Date()> now = [] { return Support::Date::now(); };
     };
 
     struct Outcome {

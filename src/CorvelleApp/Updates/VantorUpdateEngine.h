@@ -27,7 +27,6 @@ public:
     static constexpr const char* updatingNotice = "Updating… Zib will be right back.";
     static constexpr const char* fallbackNotice = "Couldn't update automatically — opening the download page.";
     static constexpr const char* noticeSymbol = "arrow.down.circle";
-    static constexpr const char* publicKeySetting = "update.publicKey";
 
     struct Dependencies {
         UpdateInstaller::Options installer;

@@ -265,9 +265,39 @@ void ZibboMarkdownBlockModel::setText(const QString& text)
     Q_EMIT textChanged();
 }
 
+void ZibboMarkdownBlockModel::setBlockLimit(int limit)
+{
+    limit = std::max(limit, 0);
+    if (limit == blockLimit_)
+        return;
+    blockLimit_ = limit;
+    reparse();
+    Q_EMIT blockLimitChanged();
+}
+
 void ZibboMarkdownBlockModel::reparse()
 {
-    std::vector<Markdown::Block> parsed = Markdown::parse(text_.toStdString());
+    std::string source = text_.toStdString();
+    bool leftOut = false;
+    if (blockLimit_ > 0 && source.size() > byteLimit) {
+        // Cut at the last line feed within the limit, else before the character the limit falls in.
+        std::size_t cut = source.rfind('\n', byteLimit);
+        if (cut == std::string::npos || cut == 0) {
+            cut = byteLimit;
+            while (cut > 0 && (static_cast<unsigned char>(source[cut]) & 0xC0) == 0x80)
+                --cut;
+        }
+        source.resize(cut);
+        leftOut = true;
+    }
+    std::vector<Markdown::Block> parsed = Markdown::parse(source);
+    if (blockLimit_ > 0 && parsed.size() >= static_cast<std::size_t>(blockLimit_)
+        && (leftOut || parsed.size() > static_cast<std::size_t>(blockLimit_))) {
+        parsed.resize(static_cast<std::size_t>(blockLimit_ - 1));
+        leftOut = true;
+    }
+    if (leftOut)
+        parsed.emplace_back(Markdown::Paragraph { leftOutNotice });
     const std::size_t previousCount = blocks_.size();
     const std::size_t kept = std::min(previousCount, parsed.size());
     int firstChanged = -1;

@@ -29,6 +29,10 @@ class ZibboMarkdownBlockModel : public QAbstractListModel {
     // 0 for a reply, 1 inside a note card's body, 2 inside a card nested in that body; note
     // drafts deeper than one nested card are shown as code.
     Q_PROPERTY(int nestingLevel READ nestingLevel WRITE setNestingLevel NOTIFY nestingLevelChanged)
+    // Above 0: at most this many blocks of the text's first `byteLimit` bytes are shown, the last
+    // of them saying that the rest is left out, so a long text another member wrote never makes
+    // thousands of rows, or lays out megabytes, at once. 0: all of it.
+    Q_PROPERTY(int blockLimit READ blockLimit WRITE setBlockLimit NOTIFY blockLimitChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
@@ -74,6 +78,12 @@ public:
     void setBlockAlpha(qreal alpha);
     int nestingLevel() const { return nestingLevel_; }
     void setNestingLevel(int level);
+    int blockLimit() const { return blockLimit_; }
+    void setBlockLimit(int limit);
+
+    // The last block shown when `blockLimit` cuts a text short.
+    static constexpr const char* leftOutNotice = "The rest is too long to show here.";
+    static constexpr std::size_t byteLimit = 64 * 1024;
 
     // The number column of a numbered list of `count` items (an empty list counts as one).
     static int numberColumnWidth(std::size_t count);
@@ -84,6 +94,7 @@ Q_SIGNALS:
     void savedDraftIdsChanged();
     void tailChanged();
     void nestingLevelChanged();
+    void blockLimitChanged();
     void countChanged();
 
 private:
@@ -100,6 +111,7 @@ private:
     QList<qreal> wordAlphas_;
     qreal blockAlpha_ = -1;
     int nestingLevel_ = 0;
+    int blockLimit_ = 0;
     std::vector<ZibboCore::ZibboMarkdown::Block> blocks_;
 };
 

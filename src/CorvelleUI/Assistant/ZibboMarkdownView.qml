@@ -20,6 +20,9 @@ Column {
     // The recordings the message cites, for the cards' check of grounded recipients.
     property var citedSources: []
     property int nestingLevel: 0
+    // A text members of a channel wrote: at most 300 blocks are drawn, the last saying that the
+    // rest is left out, so a long page never makes thousands of items at once.
+    property bool writtenByMembers: false
     property LinkOpener linkOpener: null
     readonly property alias blockCount: blocks.count
 
@@ -37,6 +40,7 @@ Column {
         wordAlphas: replyView.wordAlphas
         blockAlpha: replyView.blockAlpha
         nestingLevel: replyView.nestingLevel
+        blockLimit: replyView.writtenByMembers ? 300 : 0
     }
 
     Repeater {

@@ -41,6 +41,8 @@ public:
     // field in front.
     static constexpr const char* savedTakeHeader = "Here's your saved take.";
     static constexpr const char* savedTakesHeader = "Here are your saved takes.";
+    // The header over a call edit the library could not save.
+    static constexpr const char* unsavedHeader = "Here's what couldn't be saved.";
 
     static std::shared_ptr<DictationRecoveryViewModel> create(std::string text, RecoveryPasteboard pasteboard,
         AfterDelay afterDelay, std::function<void()> onClose, std::function<void()> onCopyFailed,

@@ -229,6 +229,9 @@ struct CallRoadRig {
                 // What the application gives the road: the pages read again on the store's notice.
                 .refreshPages = CallsArea::pagesRefresh(store),
                 .recordMeeting = [this](bool told) { meetingTold = told; },
+                .unsaved = [this](const std::string& text, const std::string& notice) {
+                    events.push_back("unsaved." + text + "|" + notice);
+                },
             },
             .executor = roadExecutor,
             .mainQueue = queue,
@@ -461,6 +464,51 @@ TEST(CallRoad, SavesCallEditsByReadBeforeWrite)
     EXPECT_EQ(rig.store->recording(callID)->notes, "abcd");
     rig.road->stopForQuit();
     EXPECT_FALSE(rig.road->markCallMoment());
+}
+
+// What each call edit leaves when the library refuses it (a full disk): its text in the recovery
+// panel and a notice in Zib's voice, never only a log line.
+TEST(CallRoad, KeepsEveryCallEditTheLibraryRefusesInRecoveryWithANotice)
+{
+    CallRoadRig rig;
+    rig.flags->setFlag(CallRoad::autoOpenDisabledFlag);
+    rig.road->toggleCallRecording(std::nullopt);
+    const auto callID = *rig.road->currentCallID();
+    for (int i = 0; i < 75; ++i)
+        rig.tick();
+    rig.store->failSave = [](const AppCore::Recording&) { return true; };
+    const auto unsaved = [](const std::string& text, const std::string& notice) {
+        return "unsaved." + text + "|" + notice;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<std::string> events;
+    } cases[] = {
+        { "call notes", [&] { rig.notepadSave("call Ann"); },
+            { unsaved("call Ann", CallRoad::callNotesUnsavedNotice) } },
+        { "call notes again: the newest text, said once", [&] { rig.notepadSave("call Ann today"); },
+            { unsaved("call Ann today", "") } },
+        { "live notes", [&] { rig.road->saveLiveNotes("- budget agreed", callID); },
+            { unsaved("- budget agreed", CallRoad::liveNotesUnsavedNotice) } },
+        { "the lens", [&] { rig.road->saveCallLens("lens_sales", callID); },
+            { unsaved("", CallRoad::lensUnsavedNotice) } },
+        { "a moment", [&] { rig.road->markCallMoment(); },
+            { unsaved("Moment at 01:15", CallRoad::momentUnsavedNotice), "take.perkUp" } },
+    };
+    for (const auto& c : cases) {
+        rig.events.clear();
+        c.edit();
+        EXPECT_EQ(rig.events, c.events) << c.name;
+    }
+    // A save that works again ends the streak: the next refusal is said again.
+    rig.store->failSave = [](const AppCore::Recording&) { return false; };
+    rig.notepadSave("saved");
+    rig.store->failSave = [](const AppCore::Recording&) { return true; };
+    rig.events.clear();
+    rig.notepadSave("saved and more");
+    EXPECT_EQ(rig.events, (std::vector<std::string> { unsaved("saved and more", CallRoad::callNotesUnsavedNotice) }));
+    rig.road->stopForQuit();
 }
 
 TEST(CallRoad, CountsCallSecondsOnlyWhileNotPaused)

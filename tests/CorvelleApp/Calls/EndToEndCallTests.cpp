@@ -44,6 +44,7 @@
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Calls/CallApplication.h"
+#include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/ProgramRun.h"
@@ -58,6 +59,7 @@
 #include "Support/Executor.h"
 #include "Support/Json.h"
 #include "TestSupport/ScratchFolder.h"
+#include "TestSupport/SmallDisk.h"
 
 extern char** environ;
 
@@ -1677,4 +1679,44 @@ TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdraw
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
     std::system(channelCallSessionClear);
+}
+
+// The calls folder on a disk that fills up a few seconds into the call: the companion says which
+// side stopped recording, and the stopped track stays a valid WAV of what was written.
+TEST_F(EndToEndCall, ATrackThatCannotBeWrittenOnAFullDiskIsSaidAndWhatItWroteIsKept)
+{
+    disableLiveTranscription();
+    TestSupport::SmallDisk disk(160 * 1024, folder / "data" / "Corvelle" / "calls");
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
+    clickOn(*record);
+
+    const std::string micStopped = std::string("Corvelle notice: ") + CorvelleApp::CallRoad::micTrackStoppedNotice;
+    const std::string systemStopped
+        = std::string("Corvelle notice: ") + CorvelleApp::CallRoad::systemTrackStoppedNotice;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return app.logContains(micStopped) || app.logContains(systemStopped); }, std::chrono::seconds(40)))
+        << log();
+    EXPECT_TRUE(app.waitForLog("Corvelle mic-notice path=shown")) << log();
+    const auto calls = savedCalls();
+    ASSERT_EQ(calls.size(), 1u) << log();
+    const std::filesystem::path callFolder = *calls.front().audioRef;
+    const auto stopped = callFolder / (app.logContains(micStopped) ? "mic.wav" : "system.wav");
+    const auto file = readFile(stopped);
+    const auto contents = CaptureKit::WAV::read(CaptureKit::Bytes(file.begin(), file.end()));
+    ASSERT_TRUE(contents) << "a valid WAV while the call still runs";
+    EXPECT_GT(contents->pcm.size(), 0u);
+    EXPECT_EQ(contents->pcm.size() + CaptureKit::WAV::headerSize, file.size());
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+    EXPECT_LE(CorvelleAppTests::occurrences(log(), micStopped), 1u) << "said once per track";
+    EXPECT_LE(CorvelleAppTests::occurrences(log(), systemStopped), 1u) << "said once per track";
 }

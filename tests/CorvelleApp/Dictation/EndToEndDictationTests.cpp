@@ -734,6 +734,44 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
 }
 
+// A hand edit left a stray comma in settings.json: the program moves the file aside, starts from
+// the defaults and says so once at launch; the next launch finds a readable file and says nothing.
+TEST_F(EndToEndDictation, AnUnreadableSettingsFileIsMovedAsideAndSaidOnce)
+{
+    const auto settings = folder / "config" / "Corvelle" / "settings.json";
+    const std::string edited = "{\"speech.api.baseURL\": \"http://127.0.0.1:1/v1\", \"ghost.scale\": 1.2,}\n";
+    std::ofstream(settings) << edited;
+    const auto launch = [&] {
+        auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--mock" }, environment, folder / "corvelle.log");
+        EXPECT_TRUE(app->started());
+        EXPECT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+        return app;
+    };
+    auto app = launch();
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(settings.parent_path()))
+        if (entry.path().filename().string().starts_with("settings.json.unreadable-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << log();
+    EXPECT_EQ(readFile(aside[0]), edited) << "the user's values stay on disk";
+    const std::string notice = "Corvelle notice: Zib couldn't read its settings, so it started from the defaults "
+                               "\u2014 the old file is kept as "
+        + aside[0].string() + ".";
+    EXPECT_TRUE(app->waitForLog(notice)) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle mic-notice path=shown")) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+
+    std::filesystem::remove(folder / "corvelle.log");
+    app = launch();
+    ASSERT_FALSE(HasFailure());
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    EXPECT_FALSE(app->logContains("Zib couldn't read its settings")) << log();
+    EXPECT_EQ(readFile(aside[0]), edited);
+}
+
 // The program killed at a random point of each take, from the moment its key went up to well
 // after its end: every take leaves its audio, or its text once that came, and each start offers
 // every take still without text, whose retry then gives it its text. CORVELLE_KILL_TAKES sets

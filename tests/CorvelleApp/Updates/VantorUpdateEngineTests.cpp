@@ -138,7 +138,8 @@ public:
         served_ = body;
         manifest_ = R"({"version":")" + version + R"(","url":")"
             + url.value_or(server_.url("/artifacts/corvelle.tar").string()) + R"(","size":)"
-            + std::to_string(size.value_or(body.size())) + R"(,"sha256":")" + hash.value_or(sha256Hex(body)) + "\"}";
+            + std::to_string(size.value_or(body.size())) + R"(,"sha256":")" + hash.value_or(sha256Hex(body))
+            + R"(","published":")" + published_.iso8601() + "\"}";
         signature_ = key_.sign(manifest_);
     }
 
@@ -193,6 +194,8 @@ public:
     std::string signature_;
     std::string served_;
     std::string artifact_;
+    // When the manifest says it was signed: now, unless a case says otherwise.
+    Support::Date published_ = Support::Date::now();
     Support::Url page_ = *Support::Url::parse("https://corvelle.app/download");
     std::shared_ptr<Support::CurlHttpTransport> transport_;
     std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>();
@@ -276,13 +279,34 @@ TEST_F(UpdateEngine, EachBadInputLeavesCurrentAloneAndFallsBackOnceWithItsReason
             "10" },
         { "information only",
             [](UpdateEngine& t) {
-                t.manifest_ = R"({"version":"1.1.0"})";
+                t.manifest_ = R"({"version":"1.1.0","published":")" + Support::Date::now().iso8601() + "\"}";
                 t.signature_ = t.key_.sign(t.manifest_);
             },
             "info-only" },
+        { "signed without a published time",
+            [good](UpdateEngine& t) {
+                t.publish("1.1.0", good);
+                t.manifest_.erase(t.manifest_.find(",\"published\""));
+                t.manifest_ += "}";
+                t.signature_ = t.key_.sign(t.manifest_);
+            },
+            "12" },
+        { "published fifteen days ago",
+            [good](UpdateEngine& t) {
+                t.published_ = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - 15 * 86400);
+                t.publish("1.1.0", good);
+            },
+            "12" },
+        { "published two days ahead",
+            [good](UpdateEngine& t) {
+                t.published_ = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() + 2 * 86400);
+                t.publish("1.1.0", good);
+            },
+            "12" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        published_ = Support::Date::now();
         publish("1.1.0", good);
         c.arrange(*this);
         notices_.clear();
@@ -377,6 +401,31 @@ TEST_F(UpdateEngine, FallsBackWithStartWhenTheInstallRootCannotBePrepared)
     EXPECT_FALSE(subject->started());
     EXPECT_EQ(logs_, (std::vector<std::string> { "vantor path=start status=6", "vantor path=fallback status=start" }));
     EXPECT_EQ(opened_, std::vector<std::string> { page_.string() });
+}
+
+TEST(SignedManifest, IsFreshOnlyWithinFourteenDaysAfterItsPublishedTime)
+{
+    const auto now = *Support::Date::parseIso8601("2026-12-28T12:00:00Z");
+    const struct {
+        const char* published;
+        bool fresh;
+    } cases[] = {
+        { "2026-12-28T12:00:00Z", true },
+        { "2026-12-14T12:00:00Z", true }, // fourteen days, to the second
+        { "2026-12-14T11:59:59Z", false },
+        { "2026-12-29T12:00:00Z", true }, // a clock a day behind
+        { "2026-12-29T12:00:01Z", false },
+        { "2019-01-01T00:00:00Z", false },
+        { "yesterday", false },
+    };
+    for (const auto& c : cases) {
+        const auto manifest = SignedManifest::decode(
+            std::string(R"({"version":"1.1.0","published":")") + c.published + "\"}");
+        ASSERT_TRUE(manifest) << c.published;
+        EXPECT_EQ(manifest->isFresh(now), c.fresh) << c.published;
+    }
+    EXPECT_FALSE(SignedManifest::decode(R"({"version":"1.1.0"})")->isFresh(now));
+    EXPECT_FALSE(SignedManifest::decode(R"({"version":"1.1.0","published":12})")->isFresh(now));
 }
 
 TEST(UpdateInstallLayout, FindsNoEngineForAnInstallThatIsNotTheUsers)

@@ -429,6 +429,7 @@ Item {
                     width: flick.width - 36
                     palette: view.palette
                     text: view.overview.draft
+                    writtenByMembers: true
                     messageId: ""
                     savedDraftIds: []
                     saveDraftHandler: function() { return false }

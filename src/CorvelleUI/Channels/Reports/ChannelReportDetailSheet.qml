@@ -134,6 +134,7 @@ Popup {
                 width: column.width
                 palette: sheet.palette
                 text: sheet.report.body || ""
+                writtenByMembers: true
                 messageId: ""
                 savedDraftIds: []
                 saveDraftHandler: function () { return false }

@@ -299,6 +299,7 @@ Popup {
                                     palette: sheet.palette
                                     // Another member's text: drawn, never followed or acted on.
                                     text: sheet.draft.mode === "preview" ? (sheet.draft.description || "") : ""
+                                    writtenByMembers: true
                                     messageId: ""
                                     savedDraftIds: []
                                     saveDraftHandler: function () { return false }

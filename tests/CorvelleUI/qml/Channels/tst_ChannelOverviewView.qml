@@ -239,6 +239,24 @@ Item {
             compare(channelPageFixtures.calls.filter(function(call) { return call === "getPage" }).length, 1)
         }
 
+        // A page of thousands of blocks draws its first 300, the last saying the rest is left
+        // out; the editor still holds the whole page.
+        function test_aLongPageDrawsNoMoreThanItsBlockLimit() {
+            var parts = []
+            for (var i = 0; i < 2000; ++i)
+                parts.push("| Step " + i + " |\n|---|\n| done |")
+            var page = parts.join("\n\n")
+            var made = make(page, "2026-12-19T23:59:00Z")
+            var rendered = pick(made.view, "channel-overview-rendered")
+            compare(rendered.blockCount, 300)
+            var flick = rendered.parent.parent
+            tryVerify(function() { return flick.contentHeight > 300 * 40 }, 5000, "" + flick.contentHeight)
+            flick.contentY = flick.contentHeight - flick.height
+            shoot(made.view, "block-limit-day")
+            clickCentre(pick(made.view, "channel-overview-mode-write"))
+            compare(pick(made.view, "channel-overview-editor").text, page)
+        }
+
         function test_pageTextWithMarkupAndControlsShowsAsTyped() {
             var typed = "<b>bold</b> & \u05E9\u05DC\u05D5\u05DD \u0007 end"
             var made = make(typed, "2026-12-19T23:59:00Z")
