@@ -110,18 +110,33 @@ Support::Date startEndingAt(Support::Date newest, int count)
 
 std::filesystem::path cachedLibrary(const std::filesystem::path& folder, int count)
 {
-    const auto path = folder / fmt::format("library-{}.sqlite", count);
+    const auto path = folder / fmt::format("library-v2-{}.sqlite", count);
     if (std::filesystem::exists(path))
         return path;
     std::filesystem::create_directories(folder);
-    const auto partial = folder / fmt::format("library-{}.partial", count);
+    const auto partial = folder / fmt::format("library-v2-{}.partial", count);
     std::filesystem::remove(partial);
     Store::SQLiteStore(partial.string()).setSetting("1", "onboarding.done.local");
     sqlite3* db = nullptr;
     if (sqlite3_open(partial.string().c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open " + partial.string());
     WordSource words(7);
-    fillLibrary(db, count, words, std::nullopt, startEndingAt(Support::Date::now(), count));
+    const auto now = Support::Date::now();
+    fillLibrary(db, count, words, std::nullopt, startEndingAt(now, count));
+    // As the program leaves a library it has kept for years: the audio of calls older than
+    // three days removed (by its retention sweep) and every word count stored.
+    const auto audioKept = fmt::format(
+        "UPDATE recordings SET audio_ref = NULL WHERE created_at < {};", now.secondsSince1970() - 3 * 86400.0);
+    if (sqlite3_exec(db, audioKept.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    {
+        Store::SQLiteStore store(partial.string());
+        while (store.countMissingWords(20'000) > 0) {
+        }
+    }
+    if (sqlite3_open(partial.string().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + partial.string());
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     std::filesystem::rename(partial, path);

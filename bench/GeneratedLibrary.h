@@ -116,7 +116,7 @@ Support::Date startEndingAt(Support::Date newest, int count);
 
 // A database of `count` generated recordings (random kinds, the newest made about when it was
 // written, the first-run tour done), written by the store's schema and kept in `folder` between
-// runs as "library-<count>.sqlite": a million recordings take minutes to write.
+// runs as "library-v2-<count>.sqlite": a million recordings take minutes to write.
 std::filesystem::path cachedLibrary(const std::filesystem::path& folder, int count);
 
 } // namespace Bench
