@@ -85,6 +85,60 @@ BareSearch::~BareSearch()
     sqlite3_close(db_);
 }
 
+namespace {
+
+std::vector<BareHit> readHits(sqlite3* db, sqlite3_stmt* statement)
+{
+    std::vector<BareHit> hits;
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        hits.push_back(BareHit {
+            columnText(statement, 0),
+            columnText(statement, 1),
+            sqlite3_column_double(statement, 2),
+            sqlite3_column_type(statement, 3) == SQLITE_NULL ? std::nullopt : std::optional(columnText(statement, 3)),
+            columnText(statement, 4),
+        });
+    }
+    check(result, db, SQLITE_DONE);
+    return hits;
+}
+
+} // namespace
+
+BareDatedSearch::BareDatedSearch(const std::string& path)
+{
+    check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
+    check(sqlite3_exec(db_, "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), db_);
+    check(sqlite3_prepare_v2(db_,
+              "SELECT r.id, r.kind, r.created_at, r.title,\n"
+              "(SELECT snippet(recordings_fts, -1, '', '', '…', 12) FROM recordings_fts\n"
+              " WHERE recordings_fts MATCH ?1 AND rowid = r.rowid)\n"
+              "FROM recordings r\n"
+              "WHERE r.created_at >= ?2 AND r.created_at <= ?3\n"
+              "AND EXISTS (SELECT 1 FROM recordings_fts WHERE recordings_fts MATCH ?1 AND rowid = r.rowid)\n"
+              "ORDER BY r.created_at DESC, r.id DESC LIMIT ?4;",
+              -1, &statement_, nullptr),
+        db_);
+}
+
+BareDatedSearch::~BareDatedSearch()
+{
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
+}
+
+std::vector<BareHit> BareDatedSearch::hits(
+    const std::string& expression, double earliest, double latest, std::int64_t limit)
+{
+    sqlite3_reset(statement_);
+    sqlite3_bind_text(statement_, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+    sqlite3_bind_double(statement_, 2, earliest);
+    sqlite3_bind_double(statement_, 3, latest);
+    sqlite3_bind_int64(statement_, 4, limit);
+    return readHits(db_, statement_);
+}
+
 std::vector<BareHit> BareSearch::hits(const std::string& expression, std::int64_t limit)
 {
     sqlite3_reset(statement_);

@@ -53,4 +53,24 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The floor of a dated search: the creation-time index walked from the latest date down, each
+// row's match checked with an EXISTS on the full-text table by its rowid, a snippet made for
+// each row taken, stopped at the limit. It gives the search's rows in any order of storing.
+class BareDatedSearch {
+public:
+    // Opens its own connection to the database at `path`; throws std::runtime_error.
+    explicit BareDatedSearch(const std::string& path);
+    ~BareDatedSearch();
+    BareDatedSearch(const BareDatedSearch&) = delete;
+    BareDatedSearch& operator=(const BareDatedSearch&) = delete;
+
+    // The newest `limit` recordings made from `earliest` to `latest` (seconds since 1970,
+    // inclusive) that `expression` matches.
+    std::vector<BareHit> hits(const std::string& expression, double earliest, double latest, std::int64_t limit);
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
 } // namespace Bench

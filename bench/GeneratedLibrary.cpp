@@ -32,7 +32,8 @@ Recording::Kind mixedKind(const LibraryMix& mix, int index)
     return Recording::Kind::dictation;
 }
 
-Recording makeRecording(WordSource& words, int index, const std::string& id, const std::optional<LibraryMix>& mix)
+Recording makeRecording(
+    WordSource& words, int index, const std::string& id, const std::optional<LibraryMix>& mix, Support::Date start)
 {
     auto& random = words.random;
     // Drawn with a mix too, so that the other values come out of the same stream.
@@ -43,7 +44,7 @@ Recording makeRecording(WordSource& words, int index, const std::string& id, con
                           : Recording::Kind::note;
     const auto length = std::uniform_int_distribution<std::size_t>(20, 400)(random);
     const Support::Date createdAt
-        = libraryStart.addingSeconds(index * 900.0 + std::uniform_real_distribution<double>(0, 600)(random));
+        = start.addingSeconds(index * 900.0 + std::uniform_real_distribution<double>(0, 600)(random));
     std::string transcript = words.text(length);
 
     std::optional<std::string> rawTranscript;
@@ -81,7 +82,8 @@ Recording makeRecording(WordSource& words, int index, const std::string& id, con
     };
 }
 
-void fillLibrary(sqlite3* db, int count, WordSource& words, const std::optional<LibraryMix>& mix)
+void fillLibrary(
+    sqlite3* db, int count, WordSource& words, const std::optional<LibraryMix>& mix, Support::Date start)
 {
     auto exec = [db](const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -94,11 +96,51 @@ void fillLibrary(sqlite3* db, int count, WordSource& words, const std::optional<
         for (int index = 0; index < count; ++index) {
             Store::SQLiteStatement insert(db, sql);
             Store::SQLiteStore::bindRecording(
-                insert, makeRecording(words, index, fmt::format("lib-{:06}", index), mix));
+                insert, makeRecording(words, index, fmt::format("lib-{:06}", index), mix, start));
             insert.run();
         }
     }
     exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
+Support::Date startEndingAt(Support::Date newest, int count)
+{
+    return newest.addingSeconds(-900.0 * count);
+}
+
+std::filesystem::path cachedLibrary(const std::filesystem::path& folder, int count)
+{
+    const auto path = folder / fmt::format("library-v2-{}.sqlite", count);
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(folder);
+    const auto partial = folder / fmt::format("library-v2-{}.partial", count);
+    std::filesystem::remove(partial);
+    Store::SQLiteStore(partial.string()).setSetting("1", "onboarding.done.local");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(partial.string().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + partial.string());
+    WordSource words(7);
+    const auto now = Support::Date::now();
+    fillLibrary(db, count, words, std::nullopt, startEndingAt(now, count));
+    // As the program leaves a library it has kept for years: the audio of calls older than
+    // three days removed (by its retention sweep) and every word count stored.
+    const auto audioKept = fmt::format(
+        "UPDATE recordings SET audio_ref = NULL WHERE created_at < {};", now.secondsSince1970() - 3 * 86400.0);
+    if (sqlite3_exec(db, audioKept.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    {
+        Store::SQLiteStore store(partial.string());
+        while (store.countMissingWords(20'000) > 0) {
+        }
+    }
+    if (sqlite3_open(partial.string().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + partial.string());
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::filesystem::rename(partial, path);
+    return path;
 }
 
 } // namespace Bench

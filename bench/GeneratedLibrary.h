@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -100,13 +101,22 @@ inline constexpr LibraryMix pagesMix { .callsPerHundred = 10, .notesPerHundred =
 // The kind of the recording number `index` under `mix`.
 AppCore::Recording::Kind mixedKind(const LibraryMix& mix, int index);
 
-// The recording number `index` of the library: newer as the index grows (15 minutes apart). The
-// kind is drawn at random without a mix.
-AppCore::Recording makeRecording(
-    WordSource& words, int index, const std::string& id, const std::optional<LibraryMix>& mix = std::nullopt);
+// The recording number `index` of the library: newer as the index grows (15 minutes apart from
+// `start`). The kind is drawn at random without a mix.
+AppCore::Recording makeRecording(WordSource& words, int index, const std::string& id,
+    const std::optional<LibraryMix>& mix = std::nullopt, Support::Date start = libraryStart);
 
 // Inserts `count` generated recordings "lib-000000", ... in one transaction on a connection to a
-// database whose schema the store made.
-void fillLibrary(sqlite3* db, int count, WordSource& words, const std::optional<LibraryMix>& mix = std::nullopt);
+// database whose schema the store made, the first made at `start`.
+void fillLibrary(sqlite3* db, int count, WordSource& words, const std::optional<LibraryMix>& mix = std::nullopt,
+    Support::Date start = libraryStart);
+
+// The start that makes the newest of `count` generated recordings about `newest`.
+Support::Date startEndingAt(Support::Date newest, int count);
+
+// A database of `count` generated recordings (random kinds, the newest made about when it was
+// written, the first-run tour done), written by the store's schema and kept in `folder` between
+// runs as "library-v2-<count>.sqlite": a million recordings take minutes to write.
+std::filesystem::path cachedLibrary(const std::filesystem::path& folder, int count);
 
 } // namespace Bench

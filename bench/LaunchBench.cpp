@@ -1,5 +1,8 @@
-// Launch time of the application to "talk key armed", with an empty database and with one of
-// 50 000 recordings, beside a bare Qt application (the floor); and resident memory after launch.
+// Launch time of the application to "talk key armed", with an empty database and with libraries
+// of 10 000, 100 000 and 1 000 000 generated recordings, beside a bare Qt application (the floor);
+// resident memory after launch; and how long the program takes to exit after SIGTERM. A library
+// must cost nothing at launch or exit that grows with it: "x_empty" pairs each launch on a library
+// with a launch on an empty one just before it.
 // The application runs live, as a user with a key does: it reads the speech API key from the
 // secret store (a private keyring, as the end-to-end tests start it) before it arms the talk key.
 // A second floor is the bare Qt application reading the same item with one bare libsecret
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,11 +37,10 @@
 #include "PrivateServices.h"
 #include "ReturningUser.h"
 
-#include "AppCore/Recording.h"
+#include "GeneratedLibrary.h"
 #include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
-#include "Support/Uuid.h"
 
 namespace {
 
@@ -74,6 +77,8 @@ Desktop& desktop()
 struct Launch {
     double seconds = 0;
     double residentMB = 0;
+    // From SIGTERM to the process's end.
+    double exitSeconds = 0;
     // The ready line came within the 30 s allowed.
     bool ready = false;
 };
@@ -109,8 +114,10 @@ Launch launch(const std::vector<std::string>& arguments, const std::vector<std::
     // Let the work started at launch settle before reading the memory.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     result.residentMB = residentMB(pid);
+    const auto terminated = std::chrono::steady_clock::now();
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
+    result.exitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - terminated).count();
     return result;
 }
 
@@ -127,20 +134,13 @@ struct AppFolders {
         std::filesystem::create_directories(root / "runtime");
         std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
         Bench::seedReturningUser(root / "data");
-        Store::SQLiteStore store((root / "data" / "Corvelle" / "quorrel.sqlite").string());
-        const auto now = Support::Date::now();
-        for (std::size_t index = 0; index < recordings; ++index) {
-            const auto at = Support::Date::fromSecondsSince1970(now.secondsSince1970() - double(index) * 60);
-            store.saveRecording(AppCore::Recording {
-                .id = Support::newUuidString(),
-                .kind = AppCore::Recording::Kind::dictation,
-                .transcript = "take number " + std::to_string(index) + " about the launch timeline and the team",
-                .durationSeconds = 3.5,
-                .createdAt = at,
-                .appTarget = "org.gnome.TextEditor",
-                .modeUsed = "Clean-up",
-                .updatedAt = at,
-            });
+        if (recordings > 0) {
+            const auto database = root / "data" / "Corvelle" / "quorrel.sqlite";
+            std::filesystem::remove(database);
+            std::filesystem::copy_file(
+                Bench::cachedLibrary(CORVELLE_BENCH_LIBRARIES, static_cast<int>(recordings)), database);
+            std::filesystem::permissions(database, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            Store::SQLiteStore(database.string()).setSetting("1", "onboarding.done.local");
         }
     }
     ~AppFolders() { std::filesystem::remove_all(root); }
@@ -194,6 +194,16 @@ void BM_LaunchToTalkKeyArmed(benchmark::State& state)
         const auto secretFloor
             = launch({ CORVELLE_BARE_QT_SECRET_APP }, folders.environment(), "bare qt ready", secretFloorLog);
         const auto result = launch({ CORVELLE_EXECUTABLE }, folders.environment(), "Corvelle talk key armed", log);
+        std::optional<Launch> empty;
+        if (state.range(0) > 0) {
+            const auto& emptyFolders = foldersWith(0);
+            empty = launch({ CORVELLE_EXECUTABLE }, emptyFolders.environment(), "Corvelle talk key armed",
+                emptyFolders.root / "corvelle.log");
+            if (!empty->ready) {
+                state.SkipWithError("the program did not arm its talk key within 30 s on an empty library");
+                return;
+            }
+        }
         if (!floor.ready || !secretFloor.ready) {
             state.SkipWithError("a bare Qt application did not start");
             return;
@@ -213,6 +223,12 @@ void BM_LaunchToTalkKeyArmed(benchmark::State& state)
         state.counters["x_floor"] = result.seconds / floor.seconds;
         state.counters["secret_floor_ms"] = secretFloor.seconds * 1000;
         state.counters["x_secret_floor"] = result.seconds / secretFloor.seconds;
+        state.counters["exit_ms"] = result.exitSeconds * 1000;
+        if (empty) {
+            state.counters["empty_ms"] = empty->seconds * 1000;
+            state.counters["x_empty"] = result.seconds / empty->seconds;
+            state.counters["empty_exit_ms"] = empty->exitSeconds * 1000;
+        }
     }
 }
 
@@ -227,7 +243,9 @@ BENCHMARK(BM_BareQtApplication)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LaunchToTalkKeyArmed)
     ->Arg(0)
-    ->Arg(50'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -63,6 +64,11 @@ constexpr std::int64_t snippetPassSpan = 256;
 // the creation-time index (each with a snippet that may not be wanted).
 constexpr std::int64_t streamSlack = 32;
 
+// A dated search reads the rowids of the recordings within its dates first, when there are at
+// most this many, and asks the full-text index only for matches among that stretch of rowids: a
+// common word's matches outside a month long past are then never read.
+constexpr std::int64_t datedStretchRows = 65536;
+
 // How many times the searcher remembers the lowest rowid from, for an unchanged library.
 constexpr std::size_t learnedTimesLimit = 64;
 
@@ -70,14 +76,38 @@ constexpr std::size_t learnedTimesLimit = 64;
 // creation-time index row by row costs more than sorting a short match list directly.
 constexpr std::int64_t longWalk = 16384;
 
-// Whether the expression matches at most `limit` recordings; reads no more than one rowid past it.
-bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit)
+// The stretch of rowids, lowest and highest, that holds every recording a dated search may find.
+struct RowidStretch {
+    std::int64_t lowest = 0;
+    std::int64_t highest = -1; // below `lowest`: no recording lies within the dates
+};
+
+// " AND <column> BETWEEN ?20 AND ?21" when the search has a stretch, bound by `bindStretch`. The
+// placeholders sit past any other statement's, so every statement binds them the same way.
+std::string stretchCondition(const std::optional<RowidStretch>& stretch, const char* column)
+{
+    return stretch ? std::string(" AND ") + column + " BETWEEN ?20 AND ?21" : std::string();
+}
+
+void bindStretch(SQLiteStatement& statement, const std::optional<RowidStretch>& stretch)
+{
+    if (!stretch)
+        return;
+    statement.bindInt64(20, stretch->lowest);
+    statement.bindInt64(21, stretch->highest);
+}
+
+// Whether the expression matches at most `limit` recordings (within the stretch, when given);
+// reads no more than one rowid past it.
+bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit,
+    const std::optional<RowidStretch>& stretch = std::nullopt)
 {
     SQLiteStatement statement(db, cache,
-        "SELECT count(*) FROM (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ? "
-        "LIMIT ?);");
+        "SELECT count(*) FROM (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1"
+            + stretchCondition(stretch, "rowid") + " LIMIT ?2);");
     statement.bindText(1, expression);
     statement.bindInt64(2, limit + 1);
+    bindStretch(statement, stretch);
     std::int64_t count = 0;
     while (statement.step())
         count = statement.int64(0);
@@ -97,6 +127,8 @@ struct Window {
     const std::optional<Support::Date>& earliest;
     const std::optional<Support::Date>& latest;
     std::int64_t limit; // negative: no limit
+    // The rowids of every recording within the dates, when the search read them.
+    std::optional<RowidStretch> stretch = std::nullopt;
 
     bool isFull(const std::vector<Found>& found) const
     {
@@ -150,10 +182,12 @@ void appendSorted(sqlite3* db, StatementCache& cache, const std::string& express
 {
     std::string sql = "SELECT r.rowid, r.created_at, r.id\n";
     if (matchesFirst)
-        sql += "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\nWHERE recordings_fts MATCH ?1";
+        sql += "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\nWHERE recordings_fts MATCH ?1"
+            + stretchCondition(window.stretch, "f.rowid");
     else
         sql += "FROM recordings r\n"
-               "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1)";
+               "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1"
+            + stretchCondition(window.stretch, "rowid") + ")";
     sql += window.conditions(2, walkedTo != nullptr);
     const int limitPosition = 2 + (window.earliest ? 1 : 0) + (window.latest ? 1 : 0) + (walkedTo ? 2 : 0);
     sql += "\nORDER BY r.created_at DESC, r.id DESC LIMIT ?" + std::to_string(limitPosition) + ";";
@@ -161,6 +195,7 @@ void appendSorted(sqlite3* db, StatementCache& cache, const std::string& express
     statement.bindText(1, expression);
     window.bind(statement, 2, walkedTo);
     statement.bindInt64(limitPosition, window.limit < 0 ? -1 : window.limit - static_cast<std::int64_t>(found.size()));
+    bindStretch(statement, window.stretch);
     while (statement.step())
         found.push_back(readFound(statement));
 }
@@ -341,10 +376,11 @@ std::optional<std::vector<SearchHit>> streamNewest(sqlite3* db, StatementCache& 
                       "snippet(recordings_fts, -1, '', '', '…', 12)\n"
                       "FROM recordings_fts f CROSS JOIN recordings r\n"
                       "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid"
-        + window.conditions(2, false) + "\nORDER BY f.rowid DESC;";
+        + stretchCondition(window.stretch, "f.rowid") + window.conditions(2, false) + "\nORDER BY f.rowid DESC;";
     SQLiteStatement statement(db, cache, sql);
     statement.bindText(1, expression);
     window.bind(statement, 2, nullptr);
+    bindStretch(statement, window.stretch);
     const auto wanted = static_cast<std::size_t>(window.limit);
     const auto newer = [](const Streamed& a, const Streamed& b) { return a.isNewerThan(b); };
     // The newest `wanted` of the rows read, newest first.
@@ -377,7 +413,8 @@ std::optional<std::vector<SearchHit>> streamNewest(sqlite3* db, StatementCache& 
         // recording; when it has few matches, sorting those is cheaper than the check below.
         if (!walkWeighed) {
             walkWeighed = true;
-            if (highestRowid(db, cache) - passed > longWalk && matchesAtMost(db, cache, expression, fewMatchesLimit))
+            const auto highest = window.stretch ? window.stretch->highest : highestRowid(db, cache);
+            if (highest - passed > longWalk && matchesAtMost(db, cache, expression, fewMatchesLimit, window.stretch))
                 return std::nullopt;
         }
         const auto lowest = lowestRowidFrom(db, cache, window, newest.back(), passed, learned);
@@ -465,6 +502,33 @@ std::vector<SearchHit> withSnippets(
     return hits;
 }
 
+// The stretch of rowids of the recordings within the window's dates, when it has dates and at
+// most `datedStretchRows` recordings lie within them; read along the creation-time index, whose
+// entries carry the rowid.
+std::optional<RowidStretch> datedStretch(sqlite3* db, StatementCache& cache, const Window& window)
+{
+    if (!window.earliest && !window.latest)
+        return std::nullopt;
+    std::string sql = "SELECT r.rowid FROM recordings r WHERE 1 = 1" + window.conditions(1, false);
+    const int limitPosition = 1 + (window.earliest ? 1 : 0) + (window.latest ? 1 : 0);
+    sql += " LIMIT ?" + std::to_string(limitPosition) + ";";
+    SQLiteStatement statement(db, cache, sql);
+    window.bind(statement, 1, nullptr);
+    statement.bindInt64(limitPosition, datedStretchRows + 1);
+    RowidStretch stretch { std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() };
+    std::int64_t rows = 0;
+    while (statement.step()) {
+        if (++rows > datedStretchRows)
+            return std::nullopt;
+        const auto rowid = statement.int64(0);
+        stretch.lowest = std::min(stretch.lowest, rowid);
+        stretch.highest = std::max(stretch.highest, rowid);
+    }
+    if (rows == 0)
+        return RowidStretch {};
+    return stretch;
+}
+
 // What decides whether two pieces search for the same words. An ASCII piece is read as the
 // tokenizer reads it, lower-cased runs of letters and digits, so "Budget," and "budget" are one
 // piece; any other piece is only the same as itself. A repeated piece changes nothing a search
@@ -527,13 +591,16 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         // id, as the library orders them, so every way gives the same page.
         sqlite3* db = database.connection();
         StatementCache& cache = database.statements();
-        const Window window { earliest, latest, limit };
+        Window window { earliest, latest, limit };
+        window.stretch = datedStretch(db, cache, window);
+        if (window.stretch && window.stretch->highest < window.stretch->lowest)
+            return std::vector<SearchHit> {};
         if (limit > 0) {
             if (auto hits = streamNewest(db, cache, *expression, window, learnedOrder_))
                 return std::move(*hits);
         }
         std::vector<Found> found;
-        const bool fewMatches = matchesAtMost(db, cache, *expression, fewMatchesLimit);
+        const bool fewMatches = matchesAtMost(db, cache, *expression, fewMatchesLimit, window.stretch);
         if (limit == 0)
             return std::vector<SearchHit> {};
         if (fewMatches)

@@ -118,6 +118,9 @@ public:
     // Rebuilds the full-text index when it no longer holds one document per recording; on the
     // serial path, from any thread. Throws `StoreError::sql` when the check fails.
     void checkFullTextIndex();
+    // The same check and rebuild, only when the index's newest document is not the newest
+    // recording; reads two index ends, not every entry. False when it found the index short.
+    bool checkFullTextIndexEnd();
 
     // ---- RecordingStore ----
     void saveRecording(const AppCore::Recording& recording) override;

@@ -463,6 +463,13 @@ void checkFullTextIndex(sqlite3* db)
         execute(db, rebuildFullTextIndex);
 }
 
+bool fullTextIndexReachesTheNewestRecording(sqlite3* db)
+{
+    return scalarInt64(db,
+               "SELECT (SELECT max(rowid) FROM recordings) IS (SELECT max(id) FROM recordings_fts_docsize);")
+        == 1;
+}
+
 } // namespace Store::Schema
 
 namespace Store {
@@ -475,6 +482,16 @@ void SQLiteStore::migrate(IndexCheck indexCheck)
 void SQLiteStore::checkFullTextIndex()
 {
     serial([&] { Schema::checkFullTextIndex(connection()); });
+}
+
+bool SQLiteStore::checkFullTextIndexEnd()
+{
+    return serial([&] {
+        if (Schema::fullTextIndexReachesTheNewestRecording(connection()))
+            return true;
+        Schema::checkFullTextIndex(connection());
+        return false;
+    });
 }
 
 } // namespace Store

@@ -35,5 +35,9 @@ void migrate(sqlite3* db, int targetVersion = latestVersion, bool checkIndex = t
 // Rebuilds the recordings' full-text index when it no longer holds one document per
 // recording. Runs outside any transaction.
 void checkFullTextIndex(sqlite3* db);
+// Whether the full-text index's newest document is the newest recording's: two reads at the end
+// of their indexes, whatever the size of the library. Rows written without the index (by another
+// program, or a version before it) are nearly always the newest, and show here.
+bool fullTextIndexReachesTheNewestRecording(sqlite3* db);
 
 } // namespace Store::Schema

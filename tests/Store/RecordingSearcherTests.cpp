@@ -354,6 +354,7 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWha
             std::optional<Support::Date> earliest;
             std::optional<Support::Date> latest;
             std::int64_t limit;
+            bool noneWithinTheDates = false;
         } cases[] = {
             { "every", std::nullopt, std::nullopt, 8 },
             { "every", std::nullopt, std::nullopt, 4 },
@@ -369,13 +370,22 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWha
             { "oldest", std::nullopt, std::nullopt, 8 },
             { "oldest", createdAt(100), std::nullopt, -1 },
             { "absent", std::nullopt, std::nullopt, 8 },
+            // Dated searches far below the newest recordings, of a word every recording has and of
+            // one a few have, and dates that hold no recording at all.
+            { "every", createdAt(300), createdAt(330), 5 },
+            { "every half", createdAt(30), createdAt(2400), -1 },
+            { "seldom", createdAt(0), createdAt(900), 8 },
+            { "oldest newest", createdAt(290), createdAt(2965), 30 },
+            { "every", testDate(301), testDate(302), 8, true },
         };
         for (const auto& test : cases) {
             const auto hits = searcher->search(test.query, test.earliest, test.latest, test.limit);
             const auto expected = searchInOnePass(raw, test.query, test.earliest, test.latest, test.limit);
             EXPECT_EQ(hits, expected) << test.query << " limit " << test.limit << " saved in order "
                                       << static_cast<int>(order);
-            if (std::string(test.query) != "absent") {
+            if (test.noneWithinTheDates) {
+                EXPECT_TRUE(expected.empty()) << test.query;
+            } else if (std::string(test.query) != "absent") {
                 EXPECT_FALSE(expected.empty()) << test.query;
             }
         }

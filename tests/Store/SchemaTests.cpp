@@ -167,6 +167,37 @@ TEST(Schema, RebuildsAnIndexThatMissesRecordings)
     RawConnection(path).checkFullTextIndex();
 }
 
+TEST(Schema, TheLaunchCheckComparesTheIndexEndsAndRebuildsAnIndexThatMissesTheNewestRecordings)
+{
+    ScratchFolder scratch;
+    const fs::path path = scratch.path() / "quorrel.sqlite";
+    {
+        SQLiteStore store(path.string());
+        store.saveRecording(StoreTesting::bareRecording(
+            "kept", AppCore::Recording::Kind::note, "indexed words", StoreTesting::testDate(10)));
+    }
+    {
+        SQLiteStore store(path.string(), SQLiteStore::IndexCheck::onRequest);
+        EXPECT_TRUE(store.checkFullTextIndexEnd()) << "a whole index is not rebuilt";
+    }
+    {
+        RawConnection raw(path);
+        raw.exec("DROP TRIGGER recordings_ai;");
+        raw.exec("INSERT INTO recordings (id, kind, transcript, duration_seconds, created_at, updated_at) "
+                 "VALUES ('hidden', 'note', 'unindexed words', 0, 1, 1);");
+        raw.exec("CREATE TRIGGER recordings_ai AFTER INSERT ON recordings BEGIN "
+                 "INSERT INTO recordings_fts(rowid, transcript, raw_transcript, summary, notes, title) "
+                 "VALUES (new.rowid, new.transcript, new.raw_transcript, COALESCE(new.summary, ''), "
+                 "COALESCE(new.notes, ''), COALESCE(new.title, '')); END;");
+    }
+    SQLiteStore store(path.string(), SQLiteStore::IndexCheck::onRequest);
+    EXPECT_TRUE(foundIDs(store, "unindexed").empty());
+    EXPECT_FALSE(store.checkFullTextIndexEnd());
+    EXPECT_EQ(foundIDs(store, "unindexed"), std::vector<std::string> { "hidden" });
+    EXPECT_TRUE(store.checkFullTextIndexEnd());
+    RawConnection(path).checkFullTextIndex();
+}
+
 TEST(Schema, StopsAtAFailingStepAndKeepsTheLastCommittedVersion)
 {
     ScratchFolder scratch;

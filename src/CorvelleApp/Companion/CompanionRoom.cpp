@@ -77,7 +77,7 @@ std::shared_ptr<CompanionRoom> CompanionRoom::create(Dependencies dependencies)
     made->makeMonth(dependencies);
     services.reloadMonth = [month = std::weak_ptr(made->month_)] {
         if (const auto strong = month.lock()) {
-            strong->reload();
+            strong->refreshIfRead();
         }
     };
     made->room_ = CorvelleUI::RoomViewModel::create(std::move(services));
@@ -124,7 +124,9 @@ void CompanionRoom::makeMonth(const Dependencies& dependencies)
         .calendar = CorvelleUI::HomeViewModel::isoCalendar(),
         .executor = dependencies.executor,
         .mainQueue = dependencies.mainQueue,
-    });
+    },
+        // The month reads every dictation and call: not at launch, only once its page opens.
+        CorvelleUI::MonthViewModel::FirstRead::whenAsked);
 }
 
 void CompanionRoom::makeMissionsBoard(const Dependencies& dependencies)

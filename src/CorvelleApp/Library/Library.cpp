@@ -95,11 +95,12 @@ void Library::checkFullTextIndexInBackground()
     if (!sqliteStore_) {
         return;
     }
-    // The check reads every recording's index entry and holds the store meanwhile: it starts
-    // once the talk key is armed, so the launch's own store reads never wait behind it.
+    // At launch only the ends of the index and the table are compared, whatever the size of
+    // the library; the whole check reads every recording's entry, and runs a while after the
+    // launch so that neither the launch nor a quit soon after it waits behind it.
     executor_->spawn([store = sqliteStore_](std::stop_token stop) {
         try {
-            store->checkFullTextIndex();
+            store->checkFullTextIndexEnd();
         } catch (const std::exception& error) {
             Support::Log::error("Corvelle store: full-text index check failed: {}", error.what());
         }
@@ -112,6 +113,26 @@ void Library::checkFullTextIndexInBackground()
             Support::Log::error("Corvelle store: word counts could not be stored: {}", error.what());
         }
     });
+    fullIndexCheckTimer_ = std::make_unique<QTimer>();
+    fullIndexCheckTimer_->setSingleShot(true);
+    fullIndexCheckTimer_->setInterval(fullIndexCheckDelayMilliseconds);
+    QObject::connect(fullIndexCheckTimer_.get(), &QTimer::timeout,
+        [executor = std::weak_ptr<Support::Executor>(executor_), store = std::weak_ptr(sqliteStore_)] {
+            const auto strongExecutor = executor.lock();
+            if (!strongExecutor) {
+                return;
+            }
+            strongExecutor->spawn([store](std::stop_token) {
+                if (const auto strong = store.lock()) {
+                    try {
+                        strong->checkFullTextIndex();
+                    } catch (const std::exception& error) {
+                        Support::Log::error("Corvelle store: full-text index check failed: {}", error.what());
+                    }
+                }
+            });
+        });
+    fullIndexCheckTimer_->start();
 }
 
 void Library::scheduleAudioRetention()

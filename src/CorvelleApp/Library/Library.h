@@ -70,8 +70,9 @@ public:
     // Sweeps kept audio past its retention now and every twelve hours, on the executor; nothing
     // for a library in memory.
     void scheduleAudioRetention();
-    // Checks the full-text index on the executor, then stores the word counts of the recordings
-    // that have none; nothing for a library in memory.
+    // Checks the ends of the full-text index on the executor, then stores the word counts of the
+    // recordings that have none, and checks the whole index ten minutes later; nothing for a
+    // library in memory. UI thread.
     void checkFullTextIndexInBackground();
 
     const std::shared_ptr<Store::RecordingStore>& recordingStore() const { return recordingStore_; }
@@ -118,6 +119,9 @@ private:
     std::shared_ptr<Store::EventLog> eventLog_;
     AppCore::SkinCatalog skinCatalog_;
     std::unique_ptr<QTimer> audioRetentionTimer_;
+    // The whole check of the full-text index, ten minutes after the launch.
+    static constexpr int fullIndexCheckDelayMilliseconds = 600'000;
+    std::unique_ptr<QTimer> fullIndexCheckTimer_;
 };
 
 } // namespace CorvelleApp

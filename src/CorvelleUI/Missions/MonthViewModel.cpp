@@ -23,11 +23,12 @@ namespace {
 
 } // namespace
 
-std::shared_ptr<MonthViewModel> MonthViewModel::create(Services services)
+std::shared_ptr<MonthViewModel> MonthViewModel::create(Services services, FirstRead firstRead)
 {
     std::shared_ptr<MonthViewModel> model(new MonthViewModel(std::move(services)));
     model->observeStore();
-    model->reload();
+    if (firstRead == FirstRead::atCreation)
+        model->reload();
     return model;
 }
 
@@ -45,12 +46,19 @@ void MonthViewModel::observeStore()
         return;
     storeChanges_ = Store::reloadOnRecordingChanges(*services_.recordings, services_.mainQueue, [weak = weak_from_this()] {
         if (const auto self = weak.lock())
-            self->reload();
+            self->refreshIfRead();
     });
+}
+
+void MonthViewModel::refreshIfRead()
+{
+    if (asked_)
+        reload();
 }
 
 void MonthViewModel::reload()
 {
+    asked_ = true;
     auto name = services_.ghostName ? services_.ghostName() : std::string("Zib");
     if (name != name_) {
         name_ = std::move(name);

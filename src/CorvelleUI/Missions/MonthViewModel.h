@@ -30,6 +30,8 @@ namespace CorvelleUI {
 // reloads in flight only the newer publishes. It reloads by itself after every committed change
 // of the recordings, at most once per turn of the event loop, and when asked (the room does, on
 // every refresh and before it opens the page). Change signals come only when a value changed.
+// A reading covers the whole history, so the application makes it `FirstRead::whenAsked`: it
+// reads nothing at launch, and follows changes and refreshes only once the page has asked.
 //
 // UI thread only. Made through `create` (a running reload keeps it alive until it lands).
 class MonthViewModel : public QObject, public std::enable_shared_from_this<MonthViewModel> {
@@ -86,12 +88,19 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
     };
 
-    // Starts the first reload.
-    static std::shared_ptr<MonthViewModel> create(Services services);
+    enum class FirstRead {
+        atCreation, // the first reload starts at once
+        whenAsked, // nothing is read before the first `reload`
+    };
+
+    static std::shared_ptr<MonthViewModel> create(Services services, FirstRead firstRead = FirstRead::atCreation);
     ~MonthViewModel() override;
 
     // Starts a reload; its figures land on a later turn.
     Q_INVOKABLE void reload();
+    // Reloads when a reload was asked for before (or the model reads at creation); otherwise
+    // reads nothing. For the room's refreshes and the store's changes.
+    void refreshIfRead();
     // How many reloads have published since the model was made.
     std::int64_t publishedReloads() const { return publishedReloads_; }
 
@@ -151,6 +160,7 @@ private:
     Stats stats_;
     HomeViewModel::Stats weekStats_;
     std::int64_t publishedReloads_ = 0;
+    bool asked_ = false;
     Support::Subscription storeChanges_;
 };
 

@@ -140,11 +140,18 @@ TEST(CompanionRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobe)
     }
     EXPECT_FALSE(rig.room->missionsBoard()->sections().empty()) << "the board reads the catalogue's missions";
 
-    // A refresh of the room reloads the month too.
-    const auto before = rig.room->month()->publishedReloads();
+    // The month reads the whole history: nothing at launch, nor at a refresh of the room, until
+    // its page has opened once; from then on a refresh of the room reloads the month too.
     rig.model().refresh();
     rig.ghost.queue->drain();
-    EXPECT_GT(rig.room->month()->publishedReloads(), before);
+    EXPECT_EQ(rig.room->month()->publishedReloads(), 0);
+    rig.room->month()->reload();
+    rig.ghost.queue->drain();
+    const auto opened = rig.room->month()->publishedReloads();
+    EXPECT_EQ(opened, 1);
+    rig.model().refresh();
+    rig.ghost.queue->drain();
+    EXPECT_GT(rig.room->month()->publishedReloads(), opened);
 }
 
 TEST(CompanionRoom, ACoatWornInTheWardrobeDressesTheGhostAndTheRoom)

@@ -70,9 +70,11 @@ public:
 };
 
 struct MonthFixture {
-    explicit MonthFixture(std::shared_ptr<Support::Executor> executor)
+    explicit MonthFixture(std::shared_ptr<Support::Executor> executor,
+        MonthViewModel::FirstRead firstRead = MonthViewModel::FirstRead::atCreation)
         : model(MonthViewModel::create({ store, store, [this] { return ghostName; }, [this] { return now; }, lisbon(),
-            std::move(executor), mainQueue }))
+                                           std::move(executor), mainQueue },
+            firstRead))
     {
     }
 
@@ -121,6 +123,33 @@ TEST(MonthViewModel, PublishesTheMonthAndTheWeeksDictatedWordsWhileTheHomeFigure
     EXPECT_EQ(model.weekStats().weekDictations, home.weekDictations);
     EXPECT_EQ(model.weekStats().weekMinutesSaved, home.weekMinutesSaved);
     EXPECT_NE(home.weekWords, model.weekWords());
+}
+
+TEST(MonthViewModel, MadeToReadWhenAskedReadsNothingUntilItsPageAsksThenFollowsTheStore)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    MonthFixture fixture(executor, MonthViewModel::FirstRead::whenAsked);
+    fixture.store->saveRecording(take("mon", Kind::dictation, 1000, lisbon().date(2026, 3, 9, 9)));
+    fixture.mainQueue->drain();
+    fixture.model->refreshIfRead();
+    fixture.mainQueue->drain();
+    EXPECT_TRUE(executor->held.empty()) << "the whole history is read before anyone asked for the month";
+
+    fixture.model->reload();
+    ASSERT_EQ(executor->held.size(), 1U);
+    executor->run(0);
+    fixture.mainQueue->drain();
+    EXPECT_EQ(fixture.model->monthWords(), 1000);
+
+    // Once asked, a change of the recordings and a refresh read again.
+    fixture.store->saveRecording(take("thu", Kind::dictation, 30, lisbon().date(2026, 3, 12, 8)));
+    fixture.mainQueue->drain();
+    ASSERT_EQ(executor->held.size(), 2U);
+    executor->run(1);
+    fixture.mainQueue->drain();
+    EXPECT_EQ(fixture.model->monthWords(), 1030);
+    fixture.model->refreshIfRead();
+    EXPECT_EQ(executor->held.size(), 3U);
 }
 
 TEST(MonthViewModel, SignalsOnlyWhatChangedAndTheNameOnlyAtTheNextReload)
