@@ -30,6 +30,8 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleApp/Channels/ChannelCallsArea.h"
 #include "CorvelleApp/Channels/SavedCallSharing.h"
+#include "CorvelleUI/GhostName.h"
+#include "DictationCore/GlobalHotkey.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CharacterKit/MissionEngine.h"
@@ -437,6 +439,15 @@ void AppController::makeHub()
     colorScheme_ = std::make_unique<Platform::PortalColorSchemeSetting>();
     colorSchemeSink_
         = colorScheme_->observeChanges(Support::weakly(std::weak_ptr<HubArea>(hub_), &HubArea::systemDarkChanged));
+    // A rename (the tour's, the room's) shows in the hub's texts at once.
+    if (const auto& name = panels_->ghostNameHolder()) {
+        QObject::connect(name.get(), &CorvelleUI::GhostName::nameChanged, name.get(),
+            [hub = std::weak_ptr<HubArea>(hub_)] {
+                if (const auto strong = hub.lock()) {
+                    strong->ghostNameChanged();
+                }
+            });
+    }
 }
 
 void AppController::wireLibraryPage()
@@ -583,9 +594,24 @@ void AppController::makeSignedInSurfaces()
         .registerZibboHotkey =
             [weak] {
                 if (const auto self = weak.lock(); self && self->assistant_) {
-                    // A chosen chord another client holds: the settings say so under the pickers.
-                    if (self->assistant_->registerHotkey() && self->settings_) {
+                    // A chosen chord another client holds (the window manager's Alt+Space): the
+                    // settings say so under the pickers, and the companion once a run.
+                    if (!self->assistant_->registerHotkey()) {
+                        return;
+                    }
+                    if (self->settings_) {
                         self->settings_->chordRefused();
+                    }
+                    if (!std::exchange(self->chordTakenSaid_, true)) {
+                        const std::string chord = self->settings_
+                            ? std::string(DictationCore::desktopName(self->settings_->hotkey().zibboChord()))
+                            : std::string("My shortcut");
+                        self->noticesOnCompanion()(chord + " is taken by another app — pick another way to call me in Settings.",
+                            "keyboard", [weak] {
+                                if (const auto again = weak.lock()) {
+                                    again->openSettings(CorvelleUI::SettingsSection::hotkeys);
+                                }
+                            });
                     }
                 }
             },

@@ -288,6 +288,8 @@ private:
 
     bool launchStarted_ = false;
     bool quitting_ = false;
+    // Whether the companion said this run that another program holds its chord.
+    bool chordTakenSaid_ = false;
 
     // The first-run tour (AppControllerOnboarding.cpp): its presenter, made before the hub, and
     // its area, made once the dictation road and the room exist.

@@ -125,6 +125,8 @@ public:
     const QStringList& shares() const { return shares_; }
 
     Q_INVOKABLE void setRecording(int seconds) { calls_->setRecording(seconds, "live-call"); }
+    // The call `id` of the list records, `seconds` in.
+    Q_INVOKABLE void setRecordingCall(int seconds, const QString& id) { calls_->setRecording(seconds, id.toStdString()); }
     Q_INVOKABLE void setProcessing(const QString& label) { calls_->setProcessing(label.toStdString()); }
     Q_INVOKABLE void setFailed(const QString& message) { calls_->setFailed(message.toStdString(), std::nullopt); }
     Q_INVOKABLE void setIdle() { calls_->setIdle(std::nullopt); }

@@ -1,6 +1,8 @@
 #include "CorvelleUI/Hub/HubPalette.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -189,4 +191,54 @@ TEST(HubPalette, GroupsCountsWithAmericanThousandsSeparatorsAndWritesOtherValues
         EXPECT_EQ(CorvelleUI::HubPalettes::groupedNumberString(c.value).toStdString(), c.text) << c.value;
     }
     EXPECT_EQ(CorvelleUI::HubPalettes::groupedNumberString(std::numeric_limits<double>::infinity()).toStdString(), "inf");
+}
+
+namespace {
+
+// WCAG's relative luminance of an opaque colour.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// `top` laid over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(static_cast<float>(top.redF() * a + bottom.redF() * (1 - a)),
+        static_cast<float>(top.greenF() * a + bottom.greenF() * (1 - a)),
+        static_cast<float>(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+double contrast(const QColor& one, const QColor& other)
+{
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+TEST(HubPalette, TheFocusRingStandsOutFromEverySurfaceOfBothPalettes)
+{
+    const QColor ring = CorvelleUI::HubPalettes::focusRing();
+    EXPECT_EQ(ring.alphaF(), 1.0);
+    for (const HubPalette* palette : { &HubPalette::day(), &HubPalette::night() }) {
+        const QColor wash = over(palette->pageWash, palette->isDark ? QColor(Qt::black) : QColor(Qt::white));
+        const struct {
+            const char* name;
+            QColor surface;
+        } surfaces[] = {
+            { "pageWash", wash },
+            { "cardFill", over(palette->cardFill, wash) },
+            { "sidebarFill", over(palette->sidebarFill, wash) },
+        };
+        for (const auto& surface : surfaces) {
+            EXPECT_GE(contrast(ring, surface.surface), 3.0)
+                << surface.name << (palette->isDark ? " by night" : " by day");
+        }
+    }
 }

@@ -44,7 +44,7 @@ bool ZibboChordHolder::registerChord(ZibboChord chosen)
     }
     if (chosen == ZibboChord::optSpace) {
         unavailable();
-        return false;
+        return true;
     }
     Support::Log::info("Corvelle hotkey: chosen Zibbo chord ({}) unavailable (claimed elsewhere) — falling back to {}",
         DictationCore::desktopName(chosen), DictationCore::desktopName(ZibboChord::optSpace));

@@ -20,7 +20,8 @@ public:
     ZibboChordHolder& operator=(const ZibboChordHolder&) = delete;
 
     // Registers `chosen`, or Alt+Space in its place when it is taken. True when the chosen chord
-    // was refused (registered in its place or not), which the settings page shows.
+    // was refused (Alt+Space itself included, registered in its place or not), which the
+    // companion and the settings page say.
     bool registerChord(DictationCore::ZibboChord chosen);
     // Replaces the chord with `chosen`; false (the previous one registered again) when it is taken.
     bool applyChord(DictationCore::ZibboChord chosen);

@@ -139,12 +139,20 @@ void HubArea::talkKeyChanged()
     talkKeyChanges_->emit();
 }
 
+void HubArea::ghostNameChanged()
+{
+    if (showGhostName_) {
+        showGhostName_(dependencies_.ghostName ? dependencies_.ghostName() : std::string("Zib"));
+    }
+}
+
 HubArea::~HubArea()
 {
     // The window's items go before the engine that made them, and the models they show after.
     const auto library = manager_ ? manager_->library() : nullptr;
     const auto notepad = manager_ ? manager_->notepad() : nullptr;
     manager_.reset();
+    showGhostName_ = nullptr;
     window_.reset();
     engine_.reset();
 }

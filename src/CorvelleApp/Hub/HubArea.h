@@ -108,6 +108,9 @@ public:
     void systemDarkChanged();
     // The user's talk key changed (already in effect): the pages that name it read it again.
     void talkKeyChanged();
+    // The companion was renamed: the window's texts read `ghostName` again (none before the
+    // window is made, which reads it then).
+    void ghostNameChanged();
 
     // Makes the window and its QML engine; the manager asks for it through the program's Qt
     // Quick half (QuickViews::makeHubWindow), where this is compiled.
@@ -129,6 +132,8 @@ private:
     // HubAreaWindow.cpp, the Qt Quick half.
     std::unique_ptr<QObject> engine_;
     std::shared_ptr<QtHubWindow> window_;
+    // Hands a new name to the window's root view; set with the window, in its Qt Quick half.
+    std::function<void(const std::string&)> showGhostName_;
     std::shared_ptr<WindowManager> manager_;
     // Shared with the pages' subscriptions, which may end after the area.
     std::shared_ptr<Support::Signal<>> talkKeyChanges_ = std::make_shared<Support::Signal<>>();

@@ -10,6 +10,8 @@
 #include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -112,6 +114,11 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         { QStringLiteral("onboardingView"), QVariant::fromValue(onboardingView) },
     };
     window_ = std::make_shared<QtHubWindow>(engine, dependencies_.rootView, properties, dependencies_.desktop);
+    showGhostName_ = [view = &window_->view()](const std::string& name) {
+        if (QQuickItem* root = view->rootObject()) {
+            root->setProperty("ghostName", QString::fromStdString(name));
+        }
+    };
     if (dependencies_.attachKeys) {
         QWindow& view = window_->view();
         // Ctrl+W is the user's close: the hub hides.

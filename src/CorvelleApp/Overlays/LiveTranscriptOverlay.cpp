@@ -88,7 +88,9 @@ Rect LiveTranscriptOverlay::targetFrame(const std::optional<Rect>& bar, const Si
     if (!bar) {
         return Rect(v.maxX() - w - 24, v.midY() - h / 2, w, h);
     }
-    double x = std::max(bar->midX() - w / 2, v.minX() + 16);
+    // Beside the ghost, never over it.
+    double x = bar->midX() <= v.midX() ? bar->maxX() + 12 : bar->minX() - w - 12;
+    x = std::max(x, v.minX() + 16);
     x = std::min(x, v.maxX() - w - 16);
     const double top = std::max(std::min(bar->maxY(), v.maxY() - 40), v.minY() + h);
     return Rect(x, top - h, w, h);

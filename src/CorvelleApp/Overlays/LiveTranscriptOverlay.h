@@ -55,6 +55,10 @@ public:
 
     // The rules, pure.
     static Support::Size savedSize(const std::function<std::optional<std::string>(const std::string&)>& read);
+    // The expanded panel: beside the ghost's frame `bar`, 12 from it on the side that faces the
+    // middle of `visible` (the free side, where the balloons go too), its top at the ghost's
+    // top, kept 16 inside `visible` left and right, 40 below its top and `size` above its
+    // bottom; without a ghost, 24 in from the right edge, centred in height.
     static Support::Rect targetFrame(
         const std::optional<Support::Rect>& bar, const Support::Size& size, const Support::Rect& visible);
     static Support::Point chipOrigin(

@@ -3,7 +3,9 @@ import CorvelleUI
 
 // One call of the calls page: its title and when, its duration on a tinted label, "Processing
 // failed" when its processing can be tried again (never for the call being recorded), and its
-// preview in two lines at most. The whole card is one button named after the title.
+// preview in two lines at most. While the call records, its running time ("Recording 0:52")
+// stands for the duration and the preview says so. The whole card is one button named after
+// the title.
 HubButton {
     id: card
     required property hubPalette palette
@@ -14,6 +16,9 @@ HubButton {
     required property string tldrPreview
     required property bool needsRetry
     required property bool isLive
+    // "Recording 0:52" while this call records; empty otherwise.
+    property string recordingLabel: ""
+    readonly property bool recordingNow: recordingLabel.length > 0
     readonly property color danger: Qt.rgba(0.86, 0.34, 0.34, 1)
 
     accessibleName: title
@@ -60,14 +65,14 @@ HubButton {
                 objectName: "card-duration"
                 anchors.verticalCenter: parent.verticalCenter
                 palette: card.palette
-                name: card.durationLabel
+                name: card.recordingNow ? card.recordingLabel : card.durationLabel
                 Accessible.role: Accessible.StaticText
-                Accessible.name: card.durationLabel
+                Accessible.name: name
             }
             Text {
                 objectName: "card-failed"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: card.needsRetry && !card.isLive
+                visible: card.needsRetry && !card.isLive && !card.recordingNow
                 text: "Processing failed"
                 textFormat: Text.PlainText
                 color: card.danger
@@ -78,7 +83,7 @@ HubButton {
         Text {
             objectName: "card-preview"
             width: parent.width
-            text: card.tldrPreview
+            text: card.recordingNow ? "Recording \u2014 the recap comes when the call ends." : card.tldrPreview
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2

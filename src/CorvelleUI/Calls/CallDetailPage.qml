@@ -17,6 +17,9 @@ Item {
     property string selectedTopicID
 
     readonly property var phase: viewModel ? viewModel.phase : null
+    // The running time while this call records ("Recording 0:52"), else empty.
+    readonly property string recordingLabel: viewModel && viewModel.recordingCallID === callID
+        ? viewModel.recordingLabel : ""
     readonly property color danger: Qt.rgba(0.90, 0.36, 0.36, 1)
     readonly property bool showsRetry: callPage.needsRetry && !callPage.isLive && phase !== null
         && !phase.isRecording && !phase.isProcessing
@@ -235,9 +238,11 @@ Item {
             Row {
                 spacing: 8
                 Repeater {
-                    model: [callPage.dateLabel, "\u00b7", callPage.durationLabel]
+                    model: [callPage.dateLabel, "\u00b7",
+                        detail.recordingLabel.length > 0 ? detail.recordingLabel : callPage.durationLabel]
                     Text {
                         required property string modelData
+                        objectName: "call-meta"
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData
                         textFormat: Text.PlainText
@@ -370,6 +375,7 @@ Item {
             anchors.fill: parent
             palette: detail.palette
             page: callPage
+            recording: detail.recordingLabel.length > 0
             topic: {
                 callPage.topics.count
                 callPage.derivations

@@ -12,6 +12,8 @@ Item {
     // The active topic's row of the page's topics, as a map of its roles.
     property var topic: null
     property bool showOriginal: false
+    // Whether the call is being recorded now: its words come once it ends.
+    property bool recording: false
     readonly property string kind: topic ? topic.kind : ""
     readonly property color starGold: Qt.rgba(0.93, 0.72, 0.22, 1)
 
@@ -70,7 +72,7 @@ Item {
                     anchors.topMargin: 16
                     width: parent.width
                     visible: transcript.count === 0
-                    text: "No speech captured."
+                    text: content.recording ? "Recording \u2014 the transcript comes when the call ends." : "No speech captured."
                     color: content.palette.textBody
                 }
             }

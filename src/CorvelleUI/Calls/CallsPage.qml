@@ -320,6 +320,7 @@ Item {
             delegate: CallCard {
                 width: ListView.view.width
                 palette: page.palette
+                recordingLabel: page.viewModel && page.viewModel.recordingCallID === rowId ? page.viewModel.recordingLabel : ""
                 onClicked: page.selectedID = rowId
             }
         }

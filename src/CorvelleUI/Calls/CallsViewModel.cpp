@@ -137,9 +137,14 @@ CallsViewModel::~CallsViewModel() = default;
 
 void CallsViewModel::setRecording(int seconds, const std::optional<std::string>& callID)
 {
+    const bool newCall = callID && liveCallID_ != callID;
     if (callID)
         liveCallID_ = callID;
+    const bool changed = CallsPhase { Phase::recording, seconds, {} } != phase_;
     phaseSet({ Phase::recording, seconds, {} });
+    // The same phase for another call: the page still learns which call records.
+    if (newCall && !changed)
+        Q_EMIT phaseChanged();
 }
 
 void CallsViewModel::setProcessing(const std::string& label)
@@ -187,6 +192,16 @@ std::string CallsViewModel::statusLine() const
         break;
     }
     return {};
+}
+
+QString CallsViewModel::recordingCallID() const
+{
+    return phase_.kind == Phase::recording && liveCallID_ ? QString::fromStdString(*liveCallID_) : QString();
+}
+
+QString CallsViewModel::recordingLabel() const
+{
+    return phase_.kind == Phase::recording ? QString::fromStdString(statusLine()) : QString();
 }
 
 RecordingSelection CallsViewModel::selectionFor(const DateFilter& filter) const

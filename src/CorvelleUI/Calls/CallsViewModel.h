@@ -110,6 +110,10 @@ class CallsViewModel : public QObject, public std::enable_shared_from_this<Calls
     // clears it once it has opened the call.
     Q_PROPERTY(QString pendingRevealID READ pendingRevealIDText WRITE setPendingRevealIDText NOTIFY
             pendingRevealIDChanged)
+    // The call being recorded now, and its running time as its row and page show it
+    // ("Recording 0:52"); both empty while no call records.
+    Q_PROPERTY(QString recordingCallID READ recordingCallID NOTIFY phaseChanged)
+    Q_PROPERTY(QString recordingLabel READ recordingLabel NOTIFY phaseChanged)
     // Whether a share found a session the call could join and waits for the user's answer.
     Q_PROPERTY(bool hasShareOffer READ hasShareOffer NOTIFY pendingShareOfferChanged)
     // The offered session's title; empty without an offer.
@@ -160,6 +164,8 @@ public:
     // The processing label or the failure message; empty otherwise.
     std::string text() const { return phase_.text.toStdString(); }
     const std::optional<std::string>& liveCallID() const { return liveCallID_; }
+    QString recordingCallID() const;
+    QString recordingLabel() const;
     // One line for the status icon: "Recording 1:05", the label, the notice, or "".
     std::string statusLine() const;
 

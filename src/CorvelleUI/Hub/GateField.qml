@@ -25,6 +25,8 @@ Item {
     }
     TextInput {
         id: input
+        // Tab reaches the field in reading order.
+        activeFocusOnTab: true
         objectName: field.objectName + "-input"
         anchors.fill: parent
         anchors.leftMargin: 12
@@ -44,6 +46,10 @@ Item {
         Accessible.role: Accessible.EditableText
         Accessible.name: field.accessibleName
         Accessible.passwordEdit: field.masked
+    }
+    FocusRing {
+        shown: input.activeFocus
+        controlRadius: 8
     }
     Text {
         anchors.fill: input

@@ -55,6 +55,9 @@ Item {
         }
     }
 
+    // The editable search field, once made; its page gives it the keyboard when it opens.
+    readonly property Item searchField: pill.item && header.searchEditable ? pill.item.field : null
+
     // Made the first time the page gives a placeholder: pages without a search never make it.
     KeptLoader {
         id: pill

@@ -230,6 +230,12 @@ QVariantList HubPalettes::royalGradient()
     return list;
 }
 
+QColor HubPalettes::focusRing()
+{
+    // Between the two royals: dark enough for white cards, light enough for the night's wash.
+    return QColor::fromRgbF(0.30F, 0.50F, 0.93F);
+}
+
 QColor HubPalette::meetingTypeColor(const QString& token) const
 {
     static const std::pair<const char*, QColor> hubPaletteTypeColours[] = {

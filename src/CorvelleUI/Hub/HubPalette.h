@@ -198,7 +198,9 @@ private:
 };
 
 // The shared palettes for views: `HubPalettes.day`, `HubPalettes.night`, the primary buttons'
-// `HubPalettes.royalGradient` (two colours, top to bottom) and the selection rule.
+// `HubPalettes.royalGradient` (two colours, top to bottom), the keyboard focus's ring colour
+// `HubPalettes.focusRing` (one blue that stands out at least 3:1 from every surface of both
+// palettes) and the selection rule.
 class HubPalettes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -206,6 +208,7 @@ class HubPalettes : public QObject {
     Q_PROPERTY(CorvelleUI::HubPalette day READ day CONSTANT)
     Q_PROPERTY(CorvelleUI::HubPalette night READ night CONSTANT)
     Q_PROPERTY(QVariantList royalGradient READ royalGradient CONSTANT)
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT)
 
 public:
     explicit HubPalettes(QObject* parent = nullptr);
@@ -213,6 +216,7 @@ public:
     static HubPalette day() { return HubPalette::day(); }
     static HubPalette night() { return HubPalette::night(); }
     static QVariantList royalGradient();
+    static QColor focusRing();
     // A count with the thousands separators of American English ("12,345"), for the hub's
     // figures; a value that is not a finite whole number within 64 bits is written as it is.
     Q_INVOKABLE static QString groupedNumberString(double value);

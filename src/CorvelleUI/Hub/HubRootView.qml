@@ -19,7 +19,7 @@ Item {
     property QtObject channels: null
     // Home's statistics, handed to the shell; none until they are built.
     property QtObject homeViewModel: null
-    // The companion's given name now, read each time the gate is made.
+    // The companion's given name; the gate, the shell and their pages follow each rename.
     property string ghostName: "Zib"
     // The desktop's reduce-motion setting; the views' override stays unset.
     property bool systemReduceMotion: false
@@ -46,7 +46,7 @@ Item {
         onLoaded: {
             item.palette = Qt.binding(function() { return root.shellModel.palette })
             item.account = root.account
-            item.ghostName = root.ghostName
+            item.ghostName = Qt.binding(function() { return root.ghostName })
             root.hand(item, "links", root.links)
             root.hand(item, "systemReduceMotion", root.systemReduceMotion)
             root.hand(item, "drawsInSoftware", root.drawsInSoftware)
@@ -68,7 +68,8 @@ Item {
             root.hand(item, "homeViewModel", root.homeViewModel)
             root.hand(item, "account", root.account)
             root.hand(item, "channels", root.channels)
-            root.hand(item, "ghostName", root.ghostName)
+            if ("ghostName" in item)
+                item.ghostName = Qt.binding(function() { return root.ghostName })
             root.hand(item, "systemReduceMotion", root.systemReduceMotion)
             root.hand(item, "drawsInSoftware", root.drawsInSoftware)
         }

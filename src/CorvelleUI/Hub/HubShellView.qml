@@ -62,9 +62,18 @@ Item {
             pages.pageHidden(shownSection)
         shownSection = section
         var holder = pageFor(section)
-        if (holder)
+        if (holder) {
             holder.make()
+            focusPage(holder)
+        }
         pages.pageShown(section)
+    }
+    // A page that opens on a field (a search, an editor) names it `initialFocus`: it takes the
+    // keyboard at each show, so the user types there at once.
+    function focusPage(holder) {
+        var page = holder.item
+        if (page && page.initialFocus)
+            page.initialFocus.forceActiveFocus(Qt.OtherFocusReason)
     }
     onSectionChanged: sectionShown()
     onPagesChanged: sectionShown()
@@ -278,6 +287,9 @@ Item {
                         item.palette = Qt.binding(function() { return shell.palette })
                         item.ghostName = Qt.binding(function() { return shell.ghostName })
                         item.reduceMotion = Qt.binding(function() { return shell.effectiveReduceMotion })
+                        // A page with a moving stage rests it where the window is drawn in software.
+                        if ("drawsInSoftware" in item)
+                            item.drawsInSoftware = Qt.binding(function() { return shell.drawsInSoftware })
                     }
                 }
             }

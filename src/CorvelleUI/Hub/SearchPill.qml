@@ -14,6 +14,8 @@ Item {
     // The user's edit; the owner writes it back into `text`.
     signal textEdited(string value)
     signal activated()
+    // The single-line field while `editable`.
+    readonly property alias field: field
 
     width: 212
     height: 38
@@ -62,6 +64,8 @@ Item {
             height: 20
             TextInput {
                 id: field
+                // Tab reaches the field in reading order.
+                activeFocusOnTab: true
                 objectName: "search-field"
                 visible: pill.editable
                 anchors.fill: parent
@@ -108,12 +112,18 @@ Item {
         }
     }
 
+    FocusRing {
+        shown: field.activeFocus
+        controlRadius: pill.height / 2
+    }
+
     // The button form covers the whole capsule.
     HubButton {
         objectName: "search-button"
         visible: !pill.editable
         anchors.fill: parent
         accessibleName: pill.placeholder
+        focusRadius: height / 2
         onClicked: pill.activated()
     }
 }

@@ -13,6 +13,8 @@ Item {
     required property string ghostName
     required property bool reduceMotion
     readonly property alias list: list
+    // The search takes the keyboard when the page opens.
+    readonly property Item initialFocus: header.searchField
 
     objectName: "library-page"
 
@@ -202,25 +204,12 @@ Item {
                 // view instead of being put above it; scrolled down, the rows stay where they are.
                 property bool followsTop: true
                 onMovementEnded: followsTop = atYBeginning
-                section.property: "section"
-                section.delegate: Text {
-                    required property string section
-                    objectName: "section-" + section
-                    topPadding: 10
-                    bottomPadding: 4
-                    text: section
-                    textFormat: Text.PlainText
-                    color: page.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 1.5
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: section
-                }
+                // A row that opens its section draws the section's title itself, from its own
+                // page's rows: a new page gives the rows on show other recordings, and the
+                // list's own section headers would keep the old page's titles.
                 delegate: LibraryRow {
-                    required property string section
-                    firstInSection: ListView.previousSection !== section
+                    required property bool opensSection
+                    firstInSection: opensSection
                     palette: page.palette
                     library: page.model
                     pointer: rowPointer

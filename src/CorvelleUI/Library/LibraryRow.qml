@@ -4,12 +4,17 @@ import CorvelleUI
 // One recording of the library list: its mode chip, application badge, first line, word count
 // and time in a 40-point row that opens the recording anywhere it is clicked, and at its end
 // either the hover actions (copy, delete), the inline delete confirmation, or for a dictation
-// still waiting for its text, "Try again". A rule sits above every row but a section's first.
+// still waiting for its text, "Try again". A rule sits above every row but a section's first,
+// which carries its section's title above it instead. The part of the first line the search
+// found is marked, each piece drawn as plain text.
 Item {
     id: row
     required property int index
     required property string rowId
+    required property string section
     required property string firstLine
+    required property int matchStart
+    required property int matchLength
     required property string wordLabel
     required property string timeLabel
     required property string appName
@@ -31,7 +36,26 @@ Item {
     onRowIdChanged: if (hover.hovered && pointer) pointer.enter(rowId)
 
     width: ListView.view ? ListView.view.width : 600
-    height: firstInSection ? 40 : 43
+    height: firstInSection ? 40 + heading.height : 43
+
+    Text {
+        id: heading
+        objectName: "section-heading"
+        visible: row.firstInSection
+        height: visible ? implicitHeight : 0
+        topPadding: 10
+        bottomPadding: 4
+        text: row.section
+        textFormat: Text.PlainText
+        color: row.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(10.5)
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1.5
+        Accessible.role: Accessible.Heading
+        Accessible.name: row.section
+        Accessible.ignored: !visible
+    }
 
     Rectangle {
         objectName: "row-rule"
@@ -136,23 +160,71 @@ Item {
                         }
                     }
                 }
-                Text {
-                    objectName: "row-preview"
+                // The first line in up to three plain pieces: before the search's phrase, the
+                // phrase itself (marked), and after it, elided at the row's end.
+                Item {
+                    id: previewArea
                     anchors.left: badges.right
                     anchors.leftMargin: 8
                     anchors.right: words.left
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.firstLine
-                    textFormat: Text.PlainText
-                    // Right-to-left text starts at the same edge as every other row.
-                    horizontalAlignment: Text.AlignLeft
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: row.awaitingText ? row.palette.textTertiary : row.palette.textBody
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
-                    font.italic: row.awaitingText
+                    height: preview.implicitHeight
+                    readonly property bool marks: row.matchStart >= 0 && row.matchLength > 0
+                    Text {
+                        id: preview
+                        objectName: "row-preview"
+                        // Before a mark, the lead is cut from its start so that the mark shows.
+                        width: previewArea.marks ? Math.min(implicitWidth, previewArea.width / 2) : previewArea.width
+                        text: previewArea.marks ? row.firstLine.substring(0, row.matchStart) : row.firstLine
+                        textFormat: Text.PlainText
+                        // Right-to-left text starts at the same edge as every other row.
+                        horizontalAlignment: Text.AlignLeft
+                        elide: previewArea.marks ? Text.ElideLeft : Text.ElideRight
+                        maximumLineCount: 1
+                        color: row.awaitingText ? row.palette.textTertiary : row.palette.textBody
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        font.italic: row.awaitingText
+                    }
+                    Rectangle {
+                        objectName: "row-match-mark"
+                        visible: previewArea.marks
+                        x: match.x - 2
+                        width: match.width + 4
+                        anchors.verticalCenter: match.verticalCenter
+                        height: match.implicitHeight + 2
+                        radius: 4
+                        color: GhostTheme.shade(row.palette.royal, row.palette.isDark ? 0.32 : 0.16)
+                    }
+                    Text {
+                        id: match
+                        objectName: "row-match"
+                        visible: previewArea.marks
+                        x: preview.width
+                        width: Math.min(implicitWidth, previewArea.width - preview.width)
+                        text: visible ? row.firstLine.substr(row.matchStart, row.matchLength) : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: row.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "row-preview-rest"
+                        visible: previewArea.marks && width > 0
+                        x: match.x + match.width
+                        width: Math.max(0, previewArea.width - x)
+                        text: visible ? row.firstLine.substring(row.matchStart + row.matchLength) : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: row.palette.textBody
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                    }
                 }
                 Text {
                     id: words

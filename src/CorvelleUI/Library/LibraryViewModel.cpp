@@ -53,7 +53,7 @@ struct LibraryViewModel::RevealFound {
 namespace {
 
     const QList<QByteArray> libraryRoleNames { "section", "firstLine", "wordLabel", "timeLabel", "appName",
-        "appInitial", "modeName", "kind", "awaitingText" };
+        "appInitial", "modeName", "kind", "awaitingText", "opensSection", "matchStart", "matchLength" };
 
     // The library's kinds: dictations and calls, never notes.
     const std::vector<Recording::Kind> libraryKinds { Recording::Kind::dictation, Recording::Kind::call };
@@ -212,8 +212,10 @@ QVariant LibraryViewModel::filterCountLabel() const
 
 QString LibraryViewModel::weekSummary() const
 {
-    return QStringLiteral("%1 items this week · %2")
-        .arg(rollup_.dictations + rollup_.calls)
+    const auto items = rollup_.dictations + rollup_.calls;
+    return QStringLiteral("%1 %2 this week · %3")
+        .arg(items)
+        .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("items"))
         .arg(synced_ ? QStringLiteral("synced with your account") : QStringLiteral("stays on this computer"));
 }
 
@@ -412,13 +414,21 @@ QList<HubListRow> LibraryViewModel::rowsFor(const std::vector<Recording>& record
 {
     QList<HubListRow> rows;
     rows.reserve(static_cast<qsizetype>(recordings.size()));
+    // The phrase the rows were found by, marked where a row's first line shows it.
+    const auto phrase = query_.trimmed();
+    QString previousSection;
     for (const auto& recording : recordings) {
         const auto waiting = awaitsText(recording);
         const auto appName = QString::fromStdString(services_.appInfo->resolve(recording.appTarget).name);
+        const auto section = QString::fromStdString(sectionTitle(recording.createdAt, now, services_.calendar));
+        const auto opensSection = rows.isEmpty() || section != previousSection;
+        previousSection = section;
+        const auto line = QString::fromStdString(waiting ? std::string(waitingLine) : firstLine(recording.transcript));
+        const auto matchStart = phrase.isEmpty() || waiting ? -1 : line.indexOf(phrase, 0, Qt::CaseInsensitive);
         rows.append(HubListRow { QString::fromStdString(recording.id),
             {
-                QString::fromStdString(sectionTitle(recording.createdAt, now, services_.calendar)),
-                QString::fromStdString(waiting ? std::string(waitingLine) : firstLine(recording.transcript)),
+                section,
+                line,
                 QString::fromStdString(
                     DisplayFormatting::groupedNumberString(wordCount(recording.transcript)) + " words"),
                 QString::fromStdString(DisplayFormatting::relativeTimeLabel(recording.createdAt, now, services_.calendar)),
@@ -427,6 +437,9 @@ QList<HubListRow> LibraryViewModel::rowsFor(const std::vector<Recording>& record
                 QString::fromStdString(recording.modeUsed.value_or("")),
                 QString::fromStdString(AppCore::toString(recording.kind)),
                 waiting,
+                opensSection,
+                static_cast<int>(matchStart),
+                matchStart >= 0 ? static_cast<int>(phrase.size()) : 0,
             } });
     }
     return rows;

@@ -90,6 +90,9 @@ public:
         modeNameRole, // the mode as stored, empty without one (QString)
         kindRole, // "dictation" or "call" (QString)
         awaitingTextRole, // a dictation saved with its audio and no text yet (bool)
+        opensSectionRole, // the first row of its section on this page, where its title shows (bool)
+        matchStartRole, // where the search's phrase starts in `firstLine` (UTF-16 units), -1 for none (int)
+        matchLengthRole, // its length there, 0 for none (int)
     };
 
     // What the model runs on; `store`, `appInfo`, `executor` and `mainQueue` are required.

@@ -6,8 +6,9 @@ import CorvelleUI
 // the workspace (all notes or one folder, with its popover and the inline folder editor), the
 // page's note rows and the pager, beside the editor card of the selected note. The body shows
 // rendered as Markdown and turns into a plain editor on a click; every keystroke goes to the
-// model, which keeps the text and writes it after a pause. Everything shown comes from the
-// notepad's model.
+// model, which keeps the text and writes it after a pause. A new note opens in the editor with
+// the caret; Escape or a press outside the editor ends the edit and shows the note rendered at
+// once. Everything shown comes from the notepad's model.
 Item {
     id: page
     // The notepad's model (NotepadViewModel).
@@ -16,6 +17,8 @@ Item {
     required property string ghostName
     required property bool reduceMotion
     readonly property alias list: list
+    // The selected note's body takes the keyboard when the page opens (Space edits it).
+    readonly property Item initialFocus: page.selectedRow >= 0 ? renderedButton : null
 
     objectName: "notepad-page"
 
@@ -23,6 +26,8 @@ Item {
     property string selectedID: ""
     property bool confirmingDelete: false
     property bool editingBody: false
+    // The note "New note" made, until the list selects it: it then opens in the editor.
+    property string editWhenSelected: ""
     // "", "creating" or "renaming" (of `renamingID`).
     property string folderEdit: ""
     property string renamingID: ""
@@ -85,6 +90,20 @@ Item {
         page.editingBody = false
         // Another note selected: what was typed into the last one is written now.
         page.model.flush()
+        editIfJustMade()
+    }
+    function editIfJustMade() {
+        if (page.editWhenSelected.length === 0 || page.selectedNoteID !== page.editWhenSelected)
+            return
+        page.editWhenSelected = ""
+        page.editingBody = true
+    }
+    // Back to the rendered note, written now.
+    function endBodyEdit() {
+        if (!page.editingBody)
+            return
+        page.editingBody = false
+        page.model.flush()
     }
     Component.onCompleted: {
         updateWorkspaceTitle()
@@ -104,7 +123,21 @@ Item {
             page.selectedID = id
     }
     function newNote() {
-        page.selectedID = page.model.newNote()
+        const id = page.model.newNote()
+        page.editWhenSelected = id
+        page.selectedID = id
+        editIfJustMade()
+    }
+
+    // A press anywhere the page's controls do not take ends the body's edit.
+    MouseArea {
+        objectName: "notepad-outside"
+        anchors.fill: parent
+        z: -1
+        onPressed: function(mouse) {
+            page.endBodyEdit()
+            mouse.accepted = false
+        }
     }
     function startCreatingFolder() {
         page.showWorkspaces = false
@@ -407,6 +440,10 @@ Item {
                     onAccepted: page.commitFolderEdit()
                     onActiveFocusChanged: if (!activeFocus) page.commitFolderEdit()
                     Keys.onEscapePressed: page.folderEdit = ""
+                    FocusRing {
+                        shown: folderField.activeFocus
+                        controlRadius: 7
+                    }
                 }
             }
 
@@ -677,6 +714,10 @@ Item {
                     Accessible.name: "Note title"
                     text: page.selectedRow >= 0 ? page.noteValue("rawTitle") : ""
                     onTextEdited: page.model.saveTitle(page.selectedNoteID, text)
+                    FocusRing {
+                        shown: titleField.visualFocus
+                        controlRadius: 6
+                    }
                 }
                 Text {
                     id: timeLabel
@@ -896,7 +937,8 @@ Item {
                             font.pointSize: GhostTheme.points(14)
                             Accessible.name: "Note text"
                             onTextChanged: if (activeFocus && text !== page.noteValue("body")) page.model.saveBody(page.selectedNoteID, text)
-                            onActiveFocusChanged: if (!activeFocus && page.editingBody) page.editingBody = false
+                            onActiveFocusChanged: if (!activeFocus) page.endBodyEdit()
+                            Keys.onEscapePressed: page.endBodyEdit()
                         }
                     }
                     Connections {

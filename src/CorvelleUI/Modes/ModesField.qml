@@ -24,6 +24,8 @@ Rectangle {
 
     TextInput {
         id: input
+        // Tab reaches the field in reading order.
+        activeFocusOnTab: true
         property string accessibleName: field.placeholder
         anchors.fill: parent
         leftPadding: field.sidePadding
@@ -40,6 +42,10 @@ Rectangle {
         Accessible.role: Accessible.EditableText
         Accessible.name: accessibleName
         Accessible.editable: true
+    }
+    FocusRing {
+        shown: input.activeFocus
+        controlRadius: field.radius
     }
     Text {
         anchors.fill: parent

@@ -44,4 +44,8 @@ Rectangle {
         onTextChanged: if (text !== editor.text) editor.edited(text)
         Accessible.name: editor.accessibleName
     }
+    FocusRing {
+        shown: area.activeFocus
+        controlRadius: 9
+    }
 }

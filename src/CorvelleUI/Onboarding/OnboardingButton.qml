@@ -18,6 +18,10 @@ T.AbstractButton {
     Accessible.name: title
     Accessible.onPressAction: button.clicked()
 
+    FocusRing {
+        shown: button.visualFocus
+        controlRadius: button.height / 2
+    }
     background: Item {
         Rectangle {
             anchors.fill: parent

@@ -36,15 +36,16 @@ FocusScope {
     Accessible.name: "Meet Zib \u2014 a quick tour"
     Keys.onEscapePressed: if (tour && !tour.isComplete) tour.skip()
 
-    // The hub stays underneath, darkened; clicks stop here. It fades out as the tour ends.
+    // The hub stays underneath, darkened so far that its own companion and ceremonies do not
+    // show through as a second one; clicks stop here. It fades out as the tour ends.
     Rectangle {
         objectName: "onboarding-backdrop"
         anchors.fill: parent
         opacity: view.complete ? 0 : 1
         Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 550; easing.type: Easing.OutCubic } }
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.62) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.78) }
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.86) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.92) }
         }
     }
     MouseArea {

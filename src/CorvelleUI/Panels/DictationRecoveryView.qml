@@ -111,7 +111,8 @@ Item {
                 anchors.fill: parent
                 radius: 10
                 antialiasing: true
-                color: root.model.copied ? GhostTheme.shade(GhostTheme.ink, GhostTheme.disabledInk) : GhostTheme.accent
+                // Deep enough under the white label to read at a glance (4.5:1 and more).
+                color: root.model.copied ? GhostTheme.shade(GhostTheme.ink, 0.72) : HubPalettes.day.royal
             }
             Text {
                 id: copyLabel

@@ -13,6 +13,9 @@ Item {
     required property hubPalette palette
     required property string ghostName
     required property bool reduceMotion
+    // Whether the window is drawn in software: the companion then rests on its stage, as the
+    // backdrop does, instead of costing a core to draw thirty times a second.
+    property bool drawsInSoftware: false
     readonly property QtObject room: model
     // "", "wardrobe", "missions" or "month".
     property string drillIn: ""
@@ -127,7 +130,7 @@ Item {
                             width: 284
                             height: 320
                             characterState: page.room ? page.room.stageState : undefined
-                            reduceMotionOverride: page.reduceMotion
+                            reduceMotionOverride: page.reduceMotion || page.drawsInSoftware
                             styles: page.room ? page.room.styles : null
                             skinID: page.room ? page.room.shownSkinID : "skin_common"
                             Accessible.ignored: true

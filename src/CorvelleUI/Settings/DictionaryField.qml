@@ -34,6 +34,8 @@ Item {
     }
     TextInput {
         id: input
+        // Tab reaches the field in reading order.
+        activeFocusOnTab: true
         objectName: "field-input"
         anchors.fill: parent
         anchors.leftMargin: 12
@@ -52,6 +54,10 @@ Item {
         Keys.onEnterPressed: function(event) { event.accepted = true }
         Accessible.role: Accessible.EditableText
         Accessible.name: field.placeholder
+    }
+    FocusRing {
+        shown: input.activeFocus
+        controlRadius: 8
     }
     Text {
         objectName: "field-placeholder"

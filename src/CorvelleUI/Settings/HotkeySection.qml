@@ -44,7 +44,7 @@ SettingsCard {
                 SettingsPicker {
                     objectName: row.modelData.name === "talk" ? "talk-key-picker" : "chord-picker"
                     anchors.right: parent.right
-                    width: 132
+                    width: Math.max(132, fittingWidth)
                     colors: section.palette
                     accessibleName: row.modelData.label
                     options: row.modelData.name === "talk" ? section.hotkey.talkKeyOptions

@@ -144,7 +144,7 @@ void HotkeySettingsModel::setZibboChord(ZibboChord chord)
 
 void HotkeySettingsModel::chordRefused()
 {
-    lastError_ = refusalText;
+    lastError_ = std::string(DictationCore::desktopName(zibboChord_)) + " is taken by another app — pick another shortcut.";
     Q_EMIT changed();
 }
 

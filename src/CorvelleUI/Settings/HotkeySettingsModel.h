@@ -73,7 +73,9 @@ public:
 
     void setTalkKey(DictationCore::HoldKey key);
     void setZibboChord(DictationCore::ZibboChord chord);
-    // The chord found taken when the hot keys were armed: the refusal line shows, the flags stay.
+    // The chord found taken when the hot keys were armed: the line naming it and asking for
+    // another shows under the pickers ("Alt+Space is taken by another app — pick another
+    // shortcut."); the flags stay.
     void chordRefused();
 
     // QML's forms, by raw value; an unknown value changes nothing.

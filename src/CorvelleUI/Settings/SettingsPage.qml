@@ -16,7 +16,9 @@ Item {
         id: column
         objectName: "settings-column"
         width: 640
-        anchors.horizontalCenter: parent.horizontalCenter
+        // In from the left as every page's header is.
+        anchors.left: parent.left
+        anchors.leftMargin: 28
         anchors.top: parent.top
         anchors.topMargin: 24
         anchors.bottom: parent.bottom

@@ -15,6 +15,17 @@ ComboBox {
     // The shown entry in the tertiary colour (a saved device that is not connected).
     property bool dimmed: false
     signal chosen(string value)
+    // The width that shows its longest option whole, with the text's padding and the chevron.
+    readonly property real fittingWidth: {
+        var widest = 0
+        for (var i = 0; i < options.length; ++i)
+            widest = Math.max(widest, metrics.advanceWidth(options[i].label))
+        return Math.ceil(widest) + 12 + 28 + leftPadding + rightPadding + 2
+    }
+    FontMetrics {
+        id: metrics
+        font: picker.font
+    }
 
     height: 28
     model: options
@@ -70,6 +81,10 @@ ComboBox {
         color: picker.dimmed ? picker.colors.textTertiary : picker.colors.textPrimary
         font: picker.font
         Accessible.ignored: true
+    }
+    FocusRing {
+        shown: picker.visualFocus
+        controlRadius: 8
     }
     indicator: SymbolGlyph {
         x: picker.width - width - 10

@@ -58,6 +58,10 @@ Item {
             }
         }
         contentItem: Item { }
+        FocusRing {
+            shown: toggle.visualFocus
+            controlRadius: toggle.height / 2
+        }
         onToggled: {
             const value = checked
             // What shows follows the model, also when it keeps the old state.

@@ -540,6 +540,17 @@ TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickSt
         "Corvelle hotkey: Alt+Space unavailable (claimed elsewhere) — menu and triple-click still work"))
         << log();
     const auto pid = app.processId();
+    // The companion says so in its own voice, and its notice leads to the settings, which show
+    // the chord as taken under the picker that chooses another.
+    const std::string notice = "Alt+Space is taken by another app — pick another way to call me in Settings.";
+    ASSERT_TRUE(showing(pid, notice)) << describeControls(pid) << log();
+    savePicture(picturesIn(folder) / "assistant-chord-taken-notice.png");
+    ASSERT_TRUE(clickOn(pid, notice, std::string("push button"))) << describeControls(pid);
+    EXPECT_TRUE(showing(pid, "Alt+Space is taken by another app — pick another shortcut.")) << describeControls(pid);
+    savePicture(picturesIn(folder) / "assistant-chord-taken-settings.png");
+    tap("w", "Control_L");
+    EXPECT_TRUE(gone(pid, "pick another shortcut"));
+    EXPECT_EQ(CorvelleAppTests::occurrences(log(), "Corvelle notice: " + notice), 1U) << "said once";
 
     tap("space", "Alt_L");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -53,7 +53,7 @@ TEST(ZibboChordHolder, RegistersTheChosenChordOrFallsBackToAltSpaceSayingSoInThe
     };
     const Case cases[] {
         { "Alt+Space free", ZibboChord::optSpace, {}, false, ZibboChord::optSpace, {} },
-        { "Alt+Space taken", ZibboChord::optSpace, { ZibboChord::optSpace }, false, std::nullopt, { unavailableLine } },
+        { "Alt+Space taken", ZibboChord::optSpace, { ZibboChord::optSpace }, true, std::nullopt, { unavailableLine } },
         { "Ctrl+Space free", ZibboChord::ctrlSpace, {}, false, ZibboChord::ctrlSpace, {} },
         { "Ctrl+Space taken", ZibboChord::ctrlSpace, { ZibboChord::ctrlSpace }, true, ZibboChord::optSpace,
             { fallbackLine } },

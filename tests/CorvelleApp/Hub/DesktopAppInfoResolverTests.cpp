@@ -24,6 +24,7 @@ struct ResolverFixture {
         entry("dotapp", "[Desktop Entry]\nName=.app\n");
         entry("twice", "[Desktop Entry]\nName=My.app Tools.app\n");
         entry("xterm", "[Desktop Entry]\nName=XTerm\nStartupWMClass=XTerm\nExec=xterm\n");
+        entry("Zoom", "[Desktop Entry]\nName=Zoom Workplace\nIcon=Zoom\nStartupWMClass=zoom\n");
         entries.emplace(Platform::DesktopEntries::Sources {
             { scratch.path() / "applications" }, {}, [](pid_t) { return Platform::DesktopEntries::Process {}; } });
     }
@@ -58,6 +59,10 @@ TEST(DesktopAppInfoResolver, NamesInstalledApplicationsByTheirEntryAndOthersByTh
         // A window's class finds its entry too.
         { "XTerm", { "XTerm", std::nullopt } },
         { "com.example.fooBar", { "FooBar", std::nullopt } },
+        // A known application recorded under another of its identifiers finds its entry here,
+        // and without an entry shows its own name, never a piece of the identifier.
+        { "us.zoom.xos", { "Zoom Workplace", "image://appicon/us.zoom.xos" } },
+        { "com.tinyspeck.slackmacgap", { "Slack", std::nullopt } },
         { "", { "Unknown app", std::nullopt } },
         { std::nullopt, { "Unknown app", std::nullopt } },
         // The identifier is one path segment of the icon's address.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -239,11 +240,14 @@ protected:
                 },
             .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
             .rootView = {},
+            .ghostName = [this] { return ghostName_; },
             .executor = std::make_shared<Support::ThreadPoolExecutor>(),
             .mainQueue = std::make_shared<CorvelleApp::QtMainQueue>(),
         });
     }
     ~EndToEndHubArea() override { area_.reset(); }
+
+    std::string ghostName_ = "Zib";
 
     std::shared_ptr<Store::MemoryStore> store_ = std::make_shared<Store::MemoryStore>();
 
@@ -320,6 +324,62 @@ TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
     EXPECT_EQ(attached_, 1) << "the keys are attached once";
     tap("q");
     EXPECT_TRUE(pumpUntil([&] { return quits_ == 1; })) << "Ctrl+Q takes the quit path";
+}
+
+TEST_F(EndToEndHubArea, TabShowsWhereTheKeyboardIsInTheSidebar)
+{
+    area_->opener(HubSection::modes)();
+    ASSERT_NE(area_->window(), nullptr);
+    QQuickView& view = area_->window()->view();
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+    pump(std::chrono::milliseconds(300));
+    const QImage before = view.grabWindow();
+    PlatformTests::pressKey("Tab");
+    PlatformTests::releaseKey("Tab");
+    QQuickItem* focused = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        focused = view.activeFocusItem();
+        return focused != nullptr && focused->objectName().startsWith(QStringLiteral("sidebar-"));
+    })) << "Tab goes to the sidebar first, as it reads";
+    pump(std::chrono::milliseconds(300));
+    const QImage after = view.grabWindow();
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    after.save(QString::fromStdString(
+        (pictures != nullptr ? std::string(pictures) : std::string("/tmp")) + "/hub-area-tab-focus.png"));
+    // The pixels differ just outside the focused row's left edge, where its ring is drawn.
+    const QPointF corner = focused->mapToScene(QPointF(-2, focused->height() / 2));
+    const qreal scale = after.devicePixelRatio();
+    const QPoint at(static_cast<int>(corner.x() * scale), static_cast<int>(corner.y() * scale));
+    EXPECT_NE(before.pixelColor(at), after.pixelColor(at)) << focused->objectName().toStdString();
+    EXPECT_NE(before, after);
+}
+
+TEST_F(EndToEndHubArea, ARenameShowsAtOnceInTheOpenHubsTexts)
+{
+    area_->ghostNameChanged(); // before the window: nothing to update
+    ghostName_ = "Pip";
+    area_->opener(HubSection::modes)();
+    ASSERT_NE(area_->window(), nullptr);
+    QQuickView& view = area_->window()->view();
+    ASSERT_TRUE(pumpUntil([&] { return view.isExposed(); }));
+    // The page's header, found as assistive technology would: by its text.
+    const auto shows = [&](const std::string& wanted) {
+        std::vector<QQuickItem*> items { view.contentItem() };
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->isVisible() && item->property("text").toString().toStdString() == wanted)
+                return true;
+            for (auto* child : item->childItems())
+                items.push_back(child);
+        }
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return shows("How Pip shapes what you say — per app, per moment."); }));
+    ghostName_ = "Mochi";
+    area_->ghostNameChanged();
+    EXPECT_TRUE(shows("How Mochi shapes what you say — per app, per moment.")) << "at once, without a restart";
+    EXPECT_FALSE(shows("How Pip shapes what you say — per app, per moment."));
 }
 
 TEST_F(EndToEndHubArea, EachStoredTakeBringsOneHomeRefreshThatCountsItAndTheHubServesApplicationIcons)

@@ -228,8 +228,8 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         // Past the backdrop's fade.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const QImage uncovered = savePicture("onboarding-gone");
-        // The backdrop, black at 62 % at its top and 78 % at its bottom, leaves the room under it
-        // 38 % and 22 % of its light in the real window, as in the view's own pictures: strips
+        // The backdrop, black at 86 % at its top and 92 % at its bottom, leaves the room under it
+        // 14 % and 8 % of its light in the real window, as in the view's own pictures: strips
         // along its top and bottom edges, clear of the tour's controls.
         const QRect top(tour->x + 10, tour->y + 3, tour->width - 20, 6);
         const QRect bottom(tour->x + 10, tour->y + tour->height - 9, tour->width - 20, 6);
@@ -237,8 +237,8 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         const double bottomLeft = onboardingMeanLevel(covered, bottom) / onboardingMeanLevel(uncovered, bottom);
         std::cout << "backdrop leaves " << topLeft << " of the light at the top and " << bottomLeft
                   << " at the bottom\n";
-        EXPECT_NEAR(topLeft, 0.38, 0.05) << "the backdrop darkens the room at its top";
-        EXPECT_NEAR(bottomLeft, 0.22, 0.05) << "the backdrop darkens the room at its bottom";
+        EXPECT_NEAR(topLeft, 0.14, 0.04) << "the backdrop darkens the room at its top";
+        EXPECT_NEAR(bottomLeft, 0.08, 0.04) << "the backdrop darkens the room at its bottom";
         app->terminate();
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }

@@ -212,7 +212,7 @@ TEST(LiveTranscriptOverlay, PullsASavedChipPositionInsideTheScreenAndDefaultsToT
         (Point { 100 - 122, 20 - 34 }));
 }
 
-TEST(LiveTranscriptOverlay, HangsThePanelFromTheBarInsideTheScreenOrAtTheRightEdgeWithoutOne)
+TEST(LiveTranscriptOverlay, HangsThePanelBesideTheGhostOnTheFreeSideOrAtTheRightEdgeWithoutOne)
 {
     const Rect v(0, 0, 1280, 994);
     const Size size { 400, 560 };
@@ -221,11 +221,17 @@ TEST(LiveTranscriptOverlay, HangsThePanelFromTheBarInsideTheScreenOrAtTheRightEd
         Rect frame;
     };
     const std::vector<Case> cases {
-        { Rect(500, 700, 200, 40), Rect(400, 740 - 560, 400, 560) },
-        { Rect(1200, 700, 80, 40), Rect(1280 - 400 - 16, 740 - 560, 400, 560) },
-        { Rect(0, 700, 80, 40), Rect(16, 740 - 560, 400, 560) },
-        { Rect(500, 980, 200, 40), Rect(400, 994 - 40 - 560, 400, 560) },
-        { Rect(500, 100, 200, 40), Rect(400, 0, 400, 560) },
+        // Left of the middle: to its right; right of it: to its left, 12 away.
+        { Rect(500, 700, 200, 40), Rect(712, 740 - 560, 400, 560) },
+        { Rect(1200, 700, 80, 40), Rect(1200 - 12 - 400, 740 - 560, 400, 560) },
+        { Rect(0, 700, 80, 40), Rect(92, 740 - 560, 400, 560) },
+        // A floating ghost at the right edge, low on the screen: the panel keeps the screen.
+        { Rect(1150, 420, 110, 130), Rect(1150 - 12 - 400, 0, 400, 560) },
+        { Rect(500, 980, 200, 40), Rect(712, 994 - 40 - 560, 400, 560) },
+        { Rect(500, 100, 200, 40), Rect(712, 0, 400, 560) },
+        // Too little room beside it: kept inside the screen.
+        { Rect(900, 700, 200, 40), Rect(900 - 12 - 400, 740 - 560, 400, 560) },
+        { Rect(100, 700, 1100, 40), Rect(16, 740 - 560, 400, 560) },
         { std::nullopt, Rect(1280 - 400 - 24, 497 - 280, 400, 560) },
     };
     for (const auto& c : cases) {
@@ -238,7 +244,7 @@ TEST(LiveTranscriptOverlay, GrowsOutOfTheBarReportingEachStepAndStoresNothingOfT
     OverlayScene scene;
     scene.bar = Rect(500, 700, 200, 40);
     scene.overlay->show(nullptr, "", nullptr, nullptr);
-    const Rect target(400, 180, 400, 560);
+    const Rect target(712, 180, 400, 560);
     ASSERT_FALSE(scene.panel().frames.empty());
     EXPECT_EQ(scene.panel().frames.front(), *scene.bar);
     scene.timers->advance(1);

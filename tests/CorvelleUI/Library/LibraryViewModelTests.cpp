@@ -578,6 +578,9 @@ TEST(LibraryViewModel, RowsCarryTheirSectionTextAppModeAndWaitingState)
         EXPECT_EQ(fixture.role(row, "appInitial").toString().toStdString(), expected[row].initial);
         EXPECT_EQ(fixture.role(row, "modeName").toString().toStdString(), expected[row].mode);
         EXPECT_EQ(fixture.role(row, "awaitingText").toBool(), expected[row].waiting);
+        // Only the last row shares its section with the row above it.
+        EXPECT_EQ(fixture.role(row, "opensSection").toBool(), row != 3);
+        EXPECT_EQ(fixture.role(row, "matchStart").toInt(), -1) << "no search, no mark";
     }
     EXPECT_EQ(fixture.role(0, "timeLabel").toString(), QStringLiteral("12:00 AM"));
     EXPECT_EQ(fixture.role(1, "timeLabel").toString(), QStringLiteral("Yesterday"));
@@ -779,6 +782,26 @@ TEST(LibraryViewModel, TheWeekCountsFromMondayAndTheClaimsFollowTheSync)
     EXPECT_EQ(fixture.model.privacyBody(QStringLiteral("Boo")),
         QStringLiteral("Your audio stays on this computer — your words sync with your account."));
     EXPECT_EQ(fixture.model.emptyHint(), QStringLiteral("Hold right Super and speak — your words land here."));
+}
+
+TEST(LibraryViewModel, TheWeeksSummarySaysOneItemInTheSingular)
+{
+    const struct {
+        int takes;
+        const char* summary;
+    } cases[] = {
+        { 0, "0 items this week · stays on this computer" },
+        { 1, "1 item this week · stays on this computer" },
+        { 2, "2 items this week · stays on this computer" },
+    };
+    for (const auto& c : cases) {
+        LibraryFixture fixture;
+        for (int index = 0; index < c.takes; ++index)
+            fixture.memory->saveRecording(take("t" + std::to_string(index), Kind::dictation, "words", wednesday(10)));
+        fixture.settle();
+        fixture.reloadAndSettle();
+        EXPECT_EQ(fixture.model.weekSummary().toStdString(), c.summary) << c.takes;
+    }
 }
 
 TEST(LibraryViewModel, AFailingStoreShowsNothingAndTheStoresChangeNoticeReloads)

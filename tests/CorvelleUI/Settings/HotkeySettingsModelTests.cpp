@@ -228,14 +228,22 @@ TEST_F(HotkeySettingsModelTest, ARefusedChordStoresTheOldOneAgainAndSaysSoUntilA
     EXPECT_EQ(flags->uiThreadCalls, 0);
 }
 
-TEST_F(HotkeySettingsModelTest, AChordRefusedAtArmingShowsTheLineAndLeavesTheFlags)
+TEST_F(HotkeySettingsModelTest, AChordRefusedAtArmingNamesItAsTakenAndLeavesTheFlags)
 {
     flags->memory.setFlag("hotkey.zibbo.shiftCmdSpace");
     const auto model = make();
     model->chordRefused();
-    EXPECT_EQ(model->lastErrorText(), QStringLiteral("That shortcut is taken by another app — kept the old one."));
+    EXPECT_EQ(model->lastErrorText(), QStringLiteral("Shift+Super+Space is taken by another app — pick another shortcut."));
     EXPECT_EQ(model->zibboChord(), ZibboChord::shiftCmdSpace) << "the picker shows the chosen chord";
     EXPECT_EQ(flags->flags(), std::set<std::string> { "hotkey.zibbo.shiftCmdSpace" });
+}
+
+TEST_F(HotkeySettingsModelTest, TheDefaultChordHeldByTheWindowManagerShowsAsTaken)
+{
+    const auto model = make();
+    ASSERT_EQ(model->zibboChord(), ZibboChord::optSpace);
+    model->chordRefused();
+    EXPECT_EQ(model->lastErrorText(), QStringLiteral("Alt+Space is taken by another app — pick another shortcut."));
 }
 
 TEST_F(HotkeySettingsModelTest, ThePickersNameTheKeysAsThisDesktopDoes)

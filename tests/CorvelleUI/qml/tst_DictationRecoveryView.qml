@@ -53,19 +53,28 @@ Item {
             compare(findChild(view, "recovery-text-body").text, "The words of a saved take.")
         }
 
+        // WCAG's contrast of an opaque colour with white.
+        function contrastWithWhite(colour) {
+            var linear = function(c) { return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4) }
+            var l = 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b)
+            return 1.05 / (l + 0.05)
+        }
+
         function test_copyTurnsTheButtonToCopiedOnTheDimmedFill() {
             var view = shown("words")
             var button = findChild(view, "recovery-copy")
             var centre = button.mapToItem(view, button.width / 2, 3)
             var before = grabImage(view).pixel(centre.x, centre.y)
-            verify(Checks.near(before, 140, 171, 250, 14), "Copy is on the accent")
+            verify(Checks.near(before, 44, 95, 208, 14), "Copy is on the deep royal")
+            verify(contrastWithWhite(before) >= 4.5, "the white label reads on Copy: " + contrastWithWhite(before))
             mouseClick(button, 2, 2)
             compare(recoveryModels.copiedText, "words")
             compare(button.Accessible.name, "Copied")
             waitForRendering(view)
             var after = grabImage(view).pixel(centre.x, centre.y)
-            verify(!Checks.near(after, 140, 171, 250, 30), "Copied leaves the accent")
+            verify(!Checks.near(after, 44, 95, 208, 30), "Copied leaves the royal")
             verify(after.b < 0.8 && after.r < 0.7, "Copied is on dimmed ink")
+            verify(contrastWithWhite(after) >= 4.5, "the white label reads on Copied: " + contrastWithWhite(after))
             grabImage(view).save(screenshotFolder + "/DictationRecoveryView-copied.png")
             // Disabled once copied: a second press writes nothing more.
             recoveryModels.copiedText = ""

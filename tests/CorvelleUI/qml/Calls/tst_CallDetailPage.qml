@@ -259,6 +259,32 @@ Item {
             shoot(page, "notes-empty-night")
         }
 
+        // A call being recorded says so with its running time, never that it caught no speech.
+        function test_theCallBeingRecordedShowsItsRunningTimeNotAnEmptyCall() {
+            var page = open("call-1")
+            fixture.setRecordingCall(52, "call-1")
+            tryVerify(function() { return page.recordingLabel === "Recording 0:52" })
+            var empty = findChild(page, "transcript-empty")
+            compare(empty.visible, true)
+            compare(empty.text, "Recording \u2014 the transcript comes when the call ends.")
+            verify(findChild(page, "retry-processing").visible === false)
+            var shown = []
+            var row = findChild(page, "call-meta").parent
+            for (var index = 0; index < row.children.length; ++index)
+                if (row.children[index].objectName === "call-meta")
+                    shown.push(row.children[index].text)
+            verify(shown.indexOf("Recording 0:52") >= 0, shown.join(" "))
+            shoot(page, "recording-day")
+            stage.palette = HubPalettes.night
+            fixture.setRecordingCall(61, "call-1")
+            tryVerify(function() { return page.recordingLabel === "Recording 1:01" })
+            shoot(page, "recording-night")
+            // Another call records: this one is a stored call again.
+            fixture.setRecordingCall(5, "call-2")
+            tryCompare(page, "recordingLabel", "")
+            compare(empty.text, "No speech captured.")
+        }
+
         // A part the page shows only now and then is made the first time it shows, and kept:
         // hidden again, it is the same item when it comes back.
         function test_aRarelyShownPartIsMadeWhenFirstShownAndKept_data() {

@@ -150,6 +150,28 @@ Item {
             shoot(page, "night")
         }
 
+        // The row of the call being recorded shows its running time and that it records.
+        function test_theCallBeingRecordedShowsItsRunningTimeInItsRow() {
+            var page = makePage(3)
+            var list = findChild(page, "calls-list")
+            tryCompare(list, "count", 3, 5000)
+            page.model.setRecordingCall(52, "call-1")
+            var live = list.itemAtIndex(1)
+            tryCompare(findChild(live, "card-duration"), "name", "Recording 0:52")
+            compare(findChild(live, "card-duration").Accessible.name, "Recording 0:52")
+            compare(findChild(live, "card-preview").text, "Recording \u2014 the recap comes when the call ends.")
+            compare(findChild(live, "card-failed").visible, false)
+            // The other rows keep their stored durations.
+            compare(findChild(list.itemAtIndex(0), "card-duration").name, "45s")
+            shoot(page, "recording-day")
+            page.model.setRecordingCall(53, "call-1")
+            tryCompare(findChild(live, "card-duration"), "name", "Recording 0:53")
+            stage.palette = HubPalettes.night
+            shoot(page, "recording-night")
+            page.model.setIdle()
+            tryCompare(findChild(live, "card-duration"), "name", "2 min")
+        }
+
         function test_aFilterThatMatchesNothingOffersShowAllAndTheCountLabel() {
             var page = makePage(30)
             var bar = findChild(page, "filter-bar")

@@ -14,7 +14,7 @@ Item {
     // A small shell with state of its own, a gate that paints its palette, and an onboarding cover.
     Component {
         id: testShell
-        Rectangle { objectName: "test-shell"; color: "#204080"; property int typed: 0 }
+        Rectangle { objectName: "test-shell"; color: "#204080"; property int typed: 0; property string ghostName }
     }
     Component {
         id: testGate
@@ -64,6 +64,21 @@ Item {
             testShellModel.palette = { name: "night", background: "#101420" }
             compare(gate.color.toString(), "#101420")
             grabImage(view).save(screenshotFolder + "/HubRootView-gate.png")
+        }
+
+        function test_theGateAndTheShellFollowARenameAtOnce() {
+            var view = createTemporaryObject(rootView, stage, { ghostName: "Zib" })
+            waitForRendering(view)
+            var gate = findChild(view, "test-gate")
+            compare(gate.ghostName, "Zib")
+            view.ghostName = "Pip"
+            compare(gate.ghostName, "Pip", "the gate follows the rename")
+            testAccount.isSignedIn = true
+            waitForRendering(view)
+            var shell = findChild(view, "test-shell")
+            compare(shell.ghostName, "Pip")
+            view.ghostName = "Mochi"
+            compare(shell.ghostName, "Mochi", "the shell follows the rename")
         }
 
         function test_withoutABackendTheHubShowsAtOnceAndNoGate() {

@@ -73,7 +73,9 @@ Item {
             compare(first.rowId, "rec-0")
             compare(first.firstInSection, true)
             compare(findChild(first, "row-rule").visible, false)
-            compare(first.height, 40)
+            compare(findChild(first, "row-open").height, 40)
+            compare(findChild(first, "section-heading").text, "TODAY")
+            compare(findChild(first, "section-heading").Accessible.role, Accessible.Heading)
             compare(findChild(first, "row-open").Accessible.name, "Quarterly plan for the design review")
             compare(findChild(first, "mode-chip").visible, true)
             compare(findChild(first, "app-initial").text, "T")
@@ -81,6 +83,8 @@ Item {
             var second = rowItem(page, 1)
             compare(second.firstInSection, false)
             compare(findChild(second, "row-rule").visible, true)
+            compare(findChild(second, "section-heading").visible, false)
+            compare(second.height, 43)
             compare(findChild(second, "mode-chip").visible, false)
             // The pager walks the pages; a new page starts at the top.
             var pagerArea = findChild(page, "pager-area")
@@ -358,6 +362,69 @@ Item {
             // The pointer leaves the list, so that the next page made here starts unhovered.
             mouseMove(page, 5, 5)
             tryCompare(top, "hovered", false)
+        }
+
+        // Each page's rows are grouped by their own days, also when a page gives the rows on show
+        // the recordings of another.
+        function test_eachPageHeadsItsRowsByTheirOwnDays() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var expected = { 1: ["TODAY", "YESTERDAY", "EARLIER"], 2: ["EARLIER"], 3: ["EARLIER"] }
+            for (var round = 0; round < 2; ++round) {
+                for (var number = round === 0 ? 1 : 3; round === 0 ? number <= 3 : number >= 1; number += round === 0 ? 1 : -1) {
+                    page.model.page = number
+                    tryCompare(page.model, "loading", false, 5000)
+                    tryVerify(function() {
+                        var shown = page.list.itemAtIndex(0)
+                        return shown && shown.rowId === page.model.rows.valueAt(0, "rowId")
+                    })
+                    // Every row the list made, top to bottom, heads its section or not.
+                    page.list.forceLayout()
+                    var headings = []
+                    for (var index = 0; index < page.model.rows.count; ++index) {
+                        var row = page.list.itemAtIndex(index)
+                        if (!row)
+                            continue
+                        compare(row.section, page.model.rows.valueAt(index, "section"), "page " + number + " row " + index)
+                        var heading = findChild(row, "section-heading")
+                        if (heading.visible)
+                            headings.push(heading.text)
+                    }
+                    compare(headings, expected[number].slice(0, headings.length), "page " + number)
+                    compare(headings[0], expected[number][0], "page " + number + " opens with its own day")
+                }
+            }
+            page.list.positionViewAtBeginning()
+            shoot(page, "page-one-headings")
+        }
+
+        // The search's phrase is marked in the rows that show it, each piece plain text, and the
+        // preview takes the row's whole width.
+        function test_theSearchedPhraseIsMarkedInTheRowsAndPreviewsUseTheRowsWidth() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var plain = rowItem(page, 0)
+            compare(findChild(plain, "row-match").visible, false)
+            var preview = findChild(plain, "row-preview")
+            // The preview runs up to the word count, 8 before it: whatever the badges leave.
+            var words = findChild(plain, "row-words")
+            var right = preview.mapToItem(plain, preview.width, 0).x
+            compare(Math.round(words.mapToItem(plain, 0, 0).x - right), 8)
+            compare(preview.truncated, false)
+            findChild(page, "search-field").forceActiveFocus()
+            for (var c of "Invoice")
+                keyClick(c)
+            tryCompare(page.model, "query", "Invoice")
+            tryVerify(function() { return page.model.rows.count > 0 && page.model.rows.valueAt(0, "matchStart") >= 0 }, 5000)
+            var row = rowItem(page, 0)
+            compare(row.firstLine, "Send the invoice to Dana before Friday")
+            compare(findChild(row, "row-preview").text, "Send the ")
+            compare(findChild(row, "row-match").text, "invoice")
+            compare(findChild(row, "row-match").textFormat, Text.PlainText)
+            compare(findChild(row, "row-match").font.weight, Font.DemiBold)
+            compare(findChild(row, "row-preview-rest").text, " to Dana before Friday")
+            verify(findChild(row, "row-match-mark").visible)
+            shoot(page, "search-marked-day")
         }
 
         function test_hostileTextsShowAsTypedAndTheNightPalette() {

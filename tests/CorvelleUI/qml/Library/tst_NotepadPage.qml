@@ -73,12 +73,54 @@ Item {
             compare(findChild(page, "notepad-columns").visible, true)
             tryCompare(page.model, "pendingRevealID", "", 5000)
             compare(page.selectedNoteID, page.model.notes.valueAt(0, "rowId"))
-            compare(page.editingBody, false)
+            // The new note opens in the editor with the caret.
+            compare(page.editingBody, true)
+            tryCompare(findChild(page, "body-editor"), "activeFocus", true, 2000)
             compare(rowItem(page, 0).Accessible.name, "Untitled note")
             compare(rowItem(page, 0).Accessible.selected, true)
             compare(findChild(page, "empty-note").text, "Empty note — click to write, or hold right Super and speak.")
             compare(findChild(page, "note-title").text, "Untitled note")
             shoot(page, "new-note")
+        }
+
+        // How an edit ends: Escape, or a press on the page outside the editor.
+        function test_aNewNoteTakesTypingAtOnceAndItsEditEndsRendered_data() {
+            return [
+                { tag: "escape", end: function(page) { keyClick(Qt.Key_Escape) } },
+                { tag: "press-outside", end: function(page) { mouseClick(page, page.width - 6, page.height - 6) } },
+                { tag: "press-on-the-card", end: function(page) {
+                    var hint = findChild(page, "editor-hint")
+                    mouseClick(hint, 2, hint.height / 2)
+                } },
+            ]
+        }
+        function test_aNewNoteTakesTypingAtOnceAndItsEditEndsRendered(data) {
+            var page = makePage("full")
+            tryCompare(page.model.notes, "count", 20, 5000)
+            mouseClick(findChild(page, "new-note"))
+            tryVerify(function() { return page.editingBody }, 5000, "the new note opens in the editor")
+            var made = page.selectedNoteID
+            verify(made.length > 0)
+            var editor = findChild(page, "body-editor")
+            tryCompare(editor, "activeFocus", true, 2000)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_8)
+            compare(editor.text, "hi 8")
+            compare(page.noteValue("body"), "hi 8")
+            shoot(page, "new-note-typing-" + data.tag)
+            data.end(page)
+            compare(page.editingBody, false, "the edit ends at once")
+            compare(findChild(page, "rendered-body").visible, true)
+            var markdown = findChild(page, "note-markdown")
+            compare(markdown.visible, true)
+            compare(markdown.text, "hi 8")
+            compare(page.selectedNoteID, made)
+            waitForRendering(page)
+            shoot(page, "new-note-rendered-" + data.tag)
+            tryVerify(function() { return libraryFixtures.storedBody(page.model, made) === "hi 8" }, 5000,
+                      "the ended edit is written")
         }
 
         function test_rowsPagerAndTheSelectedNoteInTheEditor() {

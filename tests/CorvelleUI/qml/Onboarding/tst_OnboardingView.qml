@@ -75,6 +75,19 @@ Item {
             return findChild(made.view, "onboarding-portrait").characterState
         }
 
+        // The hub under the tour is darkened so far that what it draws (its own companion, a
+        // ceremony's glitter) cannot pass for part of the tour, even a white page.
+        function test_theHubUnderTheTourHardlyShowsThrough() {
+            hubBelow.color = "#ffffff"
+            var made = open("dictation", "granted", true)
+            waitForRendering(made.view)
+            var image = grabImage(made.view)
+            for (var y of [4, stage.height / 2, stage.height - 4]) {
+                var pixel = image.pixel(4, y)
+                verify(Math.max(pixel.r, pixel.g, pixel.b) < 0.16, "a white page shows through at row " + y + ": " + pixel)
+            }
+        }
+
         function test_thePortraitStandsAsEachStepSays() {
             var made = open("dictation", true, true)
             var expect = function(activity, intensity, level) {

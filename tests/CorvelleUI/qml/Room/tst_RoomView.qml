@@ -253,6 +253,22 @@ Item {
             shoot(made, "name-" + data.tag)
         }
 
+        // On a window drawn in software the companion rests on its stage, as the backdrop does,
+        // and moves again once the window is drawn by the graphics card.
+        function test_theStageRestsOnAWindowDrawnInSoftware() {
+            var made = open({ dictation: true }, { drawsInSoftware: true })
+            var portrait = findChild(made.view, "room-portrait")
+            compare(made.page.drawsInSoftware, true)
+            verify(portrait.reducedMotion, "the portrait rests")
+            compare(portrait.animating, false)
+            var painted = portrait.paintCount
+            wait(400)
+            compare(portrait.paintCount, painted, "no frames while it rests")
+            made.view.drawsInSoftware = false
+            tryVerify(function() { return !portrait.reducedMotion })
+            tryVerify(function() { return portrait.paintCount > painted + 3 }, 3000, "it moves again")
+        }
+
         function test_nightPaletteAndReducedMotion() {
             hubFixtures.systemDark = true
             var made = open({ dictation: true, ceremonies: [{ cerID: "cer_baptism", payload: "Pip" }] },

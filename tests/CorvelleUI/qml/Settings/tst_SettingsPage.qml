@@ -73,6 +73,10 @@ Item {
             compare(textOf(header, "header-title"), "Settings.")
             compare(textOf(header, "header-subtitle"), "Small on purpose.")
             compare(findChild(made.view, "settings-column").width, 640)
+            // The header stands where every other page's does: 28 in, 24 down.
+            var at = header.mapToItem(made.view, 0, 0)
+            compare(at.x, 28)
+            compare(at.y, 24)
             var cards = [
                 ["appearance", "APPEARANCE", "Auto follows the system — day and night are yours to pin."],
                 ["spoken-language", "SPOKEN LANGUAGE", "The language you speak — so calls and dictation get your words right."],
@@ -265,8 +269,10 @@ Item {
             var chord = findChild(made.view, "chord-picker")
             compare(talk.Accessible.name, "Dictation — hold")
             compare(chord.Accessible.name, "Talk to Zibbo")
-            compare(talk.width, 132)
-            compare(chord.width, 132)
+            // At least 132 wide, and wide enough that the longest key's name shows whole.
+            verify(talk.width >= 132 && chord.width >= 132)
+            compare(talk.currentText, "Fn (uses Right Super)")
+            compare(talk.contentItem.truncated, false, "the drop-down shows its whole label")
             var talkLabels = [], chordLabels = []
             for (var i = 0; i < talk.count; ++i)
                 talkLabels.push(talk.textAt(i))
