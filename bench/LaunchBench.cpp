@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,13 @@ struct AppFolders {
                 Bench::cachedLibrary(CORVELLE_BENCH_LIBRARIES, static_cast<int>(recordings)), database);
             std::filesystem::permissions(database, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             Store::SQLiteStore(database.string()).setSetting("1", "onboarding.done.local");
+            // On the disk before the first launch, as a user's library is: otherwise the store's
+            // checkpoint at exit would flush the whole copy and be timed as the program's exit.
+            const int copy = ::open(database.c_str(), O_RDONLY);
+            if (copy >= 0) {
+                ::fsync(copy);
+                ::close(copy);
+            }
         }
     }
     ~AppFolders() { std::filesystem::remove_all(root); }
