@@ -179,14 +179,36 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_suites_include.cmake")
 endfunction()
 
+# The sanitized build only shows that every benchmark still builds and links; its numbers come
+# from the release build. There a benchmark's own code is compiled as the suites' is
+# (corvelle_apply_test_code_flags: unoptimised, AddressSanitizer alone, a few sources to an
+# object), in about half the time it takes optimised under both sanitizers, while the product
+# code it links keeps every check. The release build compiles it as the product is.
+function(_corvelle_apply_benchmark_flags target)
+  corvelle_apply_common(${target})
+  if(CORVELLE_SANITIZE)
+    corvelle_apply_test_code_flags(${target})
+  endif()
+endfunction()
+
+# corvelle_benchmark_library(Name SOURCES a.cpp ... DEPS ...)
+# What several benchmarks share (generated data, their floors), compiled once.
+function(corvelle_benchmark_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _corvelle_apply_benchmark_flags(${name})
+  corvelle_hand_on_sanitizers(${name})
+endfunction()
+
 # corvelle_benchmark(name SOURCES a.cpp ... DEPS Module ...)
 function(corvelle_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  corvelle_apply_common(${name})
-  # The sanitized build only shows that every benchmark still builds; its numbers come from the
-  # release build. Without their debug sections the seventy programs take half the disk.
+  _corvelle_apply_benchmark_flags(${name})
+  # Without their debug sections the seventy sanitized programs take half the disk.
   if(CORVELLE_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--strip-debug)
   endif()

@@ -11,7 +11,7 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -142,7 +142,7 @@ protected:
         if (event->button() != Qt::LeftButton) {
             return;
         }
-        countClick(event->globalPosition());
+        countClick(event->globalPosition(), event->timestamp());
         leftHeld_ = true;
         if (owner_->mouse_.onMouseDown) {
             owner_->mouse_.onMouseDown(at);
@@ -172,17 +172,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { }
 
 private:
-    void countClick(const QPointF& position)
+    // Presses are counted by their own time (the X server's, in milliseconds, which wraps after
+    // 49 days), not by when the UI thread got to them: a triple click stays one while the program
+    // is busy between its presses.
+    void countClick(const QPointF& position, quint64 pressed)
     {
-        const auto now = std::chrono::steady_clock::now();
         const auto* hints = QGuiApplication::styleHints();
-        const auto interval = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
+        const auto interval = static_cast<std::uint32_t>(hints->mouseDoubleClickInterval());
         const double distance = hints->mouseDoubleClickDistance();
-        const bool continues = clickCount_ > 0 && now - lastPress_ <= interval
+        const auto since = static_cast<std::uint32_t>(pressed - lastPress_);
+        const bool continues = clickCount_ > 0 && since <= interval
             && std::abs(position.x() - lastPosition_.x()) <= distance
             && std::abs(position.y() - lastPosition_.y()) <= distance;
         clickCount_ = continues ? clickCount_ + 1 : 1;
-        lastPress_ = now;
+        lastPress_ = pressed;
         lastPosition_ = position;
     }
 
@@ -190,7 +193,7 @@ private:
     bool composeQueued_ = false;
     bool leftHeld_ = false;
     int clickCount_ = 0;
-    std::chrono::steady_clock::time_point lastPress_;
+    quint64 lastPress_ = 0;
     QPointF lastPosition_;
 };
 

@@ -526,7 +526,8 @@ TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
     }
     SCOPED_TRACE("after the watches ended");
     EXPECT_TRUE(waitUntil([&] { return !listening(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(registeredEvents(), "[]");
+    // The registry hears of each listener's end over the bus, after the listener stopped.
+    EXPECT_TRUE(waitUntil([] { return registeredEvents() == "[]"; }, std::chrono::seconds(5))) << registeredEvents();
     EXPECT_TRUE(waitUntil([&] { return !isOnTheBus(listener); }, std::chrono::seconds(5)))
         << "the listening connection stays on the bus";
     // Lookups go on without it.

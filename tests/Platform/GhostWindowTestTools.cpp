@@ -224,6 +224,17 @@ void click(int px, int py, int button, bool control)
     XSync(x.display, False);
 }
 
+void clicks(int px, int py, int count, unsigned long apartMilliseconds)
+{
+    Connection x;
+    XTestFakeMotionEvent(x.display, -1, px, py, CurrentTime);
+    for (int click = 0; click < count; ++click) {
+        XTestFakeButtonEvent(x.display, 1, True, click == 0 ? CurrentTime : apartMilliseconds);
+        XTestFakeButtonEvent(x.display, 1, False, CurrentTime);
+    }
+    XSync(x.display, False);
+}
+
 Screenshot screenshot()
 {
     Connection x;

@@ -49,6 +49,9 @@ void offerFocus(Window window);
 // An XTest click (press and release) at a root position; button 1 left, 3 right; with Control
 // held when asked.
 void click(int x, int y, int button = 1, bool control = false);
+// `count` left clicks at a root position, `apartMilliseconds` apart by the X server's clock: the
+// server itself waits between them, so a busy test process cannot spread them further apart.
+void clicks(int x, int y, int count, unsigned long apartMilliseconds);
 void movePointer(int x, int y);
 
 // The root window's pixels (0xRRGGBB each, rows top to bottom).

@@ -12,12 +12,14 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -417,6 +419,31 @@ TEST_F(X11GhostPanelTest, ClicksOutsideTheGhostReachTheWindowBeneath)
     EXPECT_EQ(rights[1], Platform::DesktopCoordinates::current().toDesktop(QPointF(middle + QPoint(5, 0))));
     EXPECT_EQ(downs.size(), 2U);
     EXPECT_EQ(beneath_->presses, 2);
+}
+
+// Presses are counted by when they happened, not by when the UI thread got to them: three
+// presses 60 ms apart stay a triple click though the first one's handling keeps the thread
+// busy for longer than the double-click interval.
+TEST_F(X11GhostPanelTest, ATripleClickStaysOneWhileTheUiThreadIsBusyBetweenItsPresses)
+{
+    showGhost();
+    std::vector<int> counts;
+    const auto busy = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300);
+    panel_->setMouseCallbacks({ .onMouseDown = {},
+        .onMouseDragged = {},
+        .onMouseUp =
+            [&](Point, int count) {
+                counts.push_back(count);
+                if (counts.size() == 1) {
+                    std::this_thread::sleep_for(busy);
+                }
+            },
+        .onRightMouseDown = {} });
+
+    const QPoint middle = panelGeometry.center();
+    GhostX11::clicks(middle.x(), middle.y(), 3, 60);
+    ASSERT_TRUE(waitFor([&] { return counts.size() == 3; }));
+    EXPECT_EQ(counts, (std::vector<int> { 1, 2, 3 }));
 }
 
 // Without a compositor the window is only its silhouette, so what it claims beyond the drawing

@@ -290,11 +290,7 @@ bool clickOn(pid_t pid, const std::string& name, const std::optional<std::string
 
 void tripleClick(const GhostX11::Geometry& frame)
 {
-    const int x = frame.x + frame.width / 2, y = frame.y + frame.height / 2;
-    for (int click = 0; click < 3; ++click) {
-        GhostX11::click(x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
+    GhostX11::clicks(frame.x + frame.width / 2, frame.y + frame.height / 2, 3, 60);
 }
 
 } // namespace
