@@ -7,6 +7,7 @@
 
 #include "AppCore/KnownApplications.h"
 #include "DictationCore/CGEventTyper.h"
+#include "DictationCore/CaretSpacing.h"
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
 #include "DictationCore/PasteVerification.h"
@@ -270,6 +271,12 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         focus.element->setMessagingTimeout(messagingTimeout);
     }
 
+    // The words meet the text before the caret as a typist would join them, whichever way they
+    // go in below. A password is typed as spoken: its field shows no text to read.
+    if (focus.element && !password && (typable || field || focus.terminal)) {
+        text = CaretSpacing::spacedAtCaret(CaretSpacing::textBeforeCaret(*focus.element), text);
+    }
+
     // A terminal's accessible text feeds its input: it gets keys instead.
     // An application that answered a write and kept nothing gets the paste straight away.
     if (typable && !text.empty() && !terminal && !password && !dropsWrites(app)) {
@@ -327,7 +334,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         record(app, focus, webAncestor, "focus-moved");
         Support::Log::info(
             "Corvelle insert path=focus-moved app={} (not the take's window, nothing typed)", orQuestionMark(app));
-        return InsertionOutcome::pasteFailed();
+        return InsertionOutcome::stoppedByFocusMove();
     }
     const auto delivered = [&] {
         return ownField && target == TypingTarget::Verdict::field ? InsertionOutcome::inserted(app)
@@ -357,7 +364,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
                 Support::Log::info(
                     "Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
             }
-            return InsertionOutcome::pasteFailed();
+            return moved ? InsertionOutcome::stoppedByFocusMove() : InsertionOutcome::pasteFailed();
         }
         auto outcome = delivered();
         outcome.lineBreaksAsSpaces = lineBreak;
@@ -542,11 +549,14 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     }
     Support::Log::info(
         "Corvelle insert session=ax app={} role={}", orQuestionMark(identifier), focus.role.value_or("nil"));
+    auto beforeCaret = CaretSpacing::textBeforeCaret(*element);
     std::lock_guard lock(appendLock_);
     appendTarget_ = element;
     appendApp_ = identifier;
     appendPoint_.reset();
     appendSingleLine_ = focus.singleLine;
+    appendBeforeCaret_ = std::move(beforeCaret);
+    appendJoined_ = false;
     return true;
 }
 
@@ -566,6 +576,11 @@ AXTextInserter::Append AXTextInserter::appendChunk(std::string_view rawText)
         app = appendApp_;
         if (appendSingleLine_) {
             text = DeliveryText::lineBreaksAsSpaces(text);
+        }
+        // The session's first words meet the text that was before the caret.
+        if (!appendJoined_) {
+            text = CaretSpacing::spacedAtCaret(appendBeforeCaret_, text);
+            appendJoined_ = true;
         }
     }
     if (!target) {
@@ -623,6 +638,8 @@ void AXTextInserter::endAppendSession()
     appendPoint_.reset();
     appendSingleLine_ = false;
     appendApp_.reset();
+    appendBeforeCaret_.reset();
+    appendJoined_ = false;
 }
 
 void AXTextInserter::primeFrontmostApp()

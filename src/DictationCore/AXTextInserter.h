@@ -193,6 +193,10 @@ private:
     std::optional<DictationCore::AccessibleElement::InsertionPoint> appendPoint_;
     // The append target is a field of one line: line breaks go in as spaces.
     bool appendSingleLine_ = false;
+    // The characters before the caret when the session began, and whether its first chunk has
+    // been joined to them (CaretSpacing).
+    std::optional<std::string> appendBeforeCaret_;
+    bool appendJoined_ = false;
     std::optional<std::string> appendApp_;
     // The applications that answered a write and dropped it: they get keys or the paste instead.
     // Guarded by `appendLock_` too.

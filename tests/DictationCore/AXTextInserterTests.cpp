@@ -181,10 +181,10 @@ TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
     desktop.tree->focus(deaf);
     EXPECT_EQ(desktop.inserter->insert("hi"), InsertionOutcome::inserted("org.kde.kate"));
     EXPECT_EQ(desktop.lastPath(), "paste");
-    EXPECT_EQ(deaf->trueValue(), "xhi");
+    EXPECT_EQ(deaf->trueValue(), "x hi");
     EXPECT_EQ(desktop.inserter->insert(" again"), InsertionOutcome::inserted("org.kde.kate"));
     EXPECT_EQ(desktop.lastPath(), "paste");
-    EXPECT_EQ(deaf->trueValue(), "xhi again");
+    EXPECT_EQ(deaf->trueValue(), "x hi again");
     EXPECT_EQ(deaf->selectedTextWrites().size(), 1u);
 
     // A write whose answer came too late is not followed by a paste: in once when the field
@@ -202,7 +202,7 @@ TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
         const auto outcome = desktop.inserter->insert("hi");
         EXPECT_EQ(outcome.kind, lands ? InsertionOutcome::Kind::inserted : InsertionOutcome::Kind::pasteFailed);
         EXPECT_EQ(desktop.keys->postedChords().size(), chords);
-        EXPECT_EQ(late->trueValue(), lands ? "xhi" : "x");
+        EXPECT_EQ(late->trueValue(), lands ? "x hi" : "x");
     }
 }
 
@@ -256,7 +256,7 @@ TEST(AXTextInserter, ATerminalGetsKeysOnlyWithASpaceForEachLineBreakAndNeverTheP
         EXPECT_EQ(desktop.lastPath(), confirmed ? "typed" : "typed-unconfirmed");
         if (terminal) {
             EXPECT_TRUE(terminal->selectedTextWrites().empty());
-            EXPECT_EQ(terminal->trueValue(), "$ echo one touch FILE  --amend");
+            EXPECT_EQ(terminal->trueValue(), "$ echo one touch FILE --amend");
         }
     }
 }
@@ -673,12 +673,12 @@ TEST(AXTextInserter, AppendSessionWritesOnlyWhileItsElementKeepsTheFocus)
 
     desktop.tree->focus(FakeAccessibleElement::textField());
     EXPECT_FALSE(desktop.inserter->appendText("b"));
-    EXPECT_EQ(field->trueValue(), "xa");
+    EXPECT_EQ(field->trueValue(), "x a");
     desktop.tree->focus(field);
     EXPECT_TRUE(desktop.inserter->appendText("b"));
     desktop.inserter->endAppendSession();
     EXPECT_FALSE(desktop.inserter->appendText("c"));
-    EXPECT_EQ(field->trueValue(), "xab");
+    EXPECT_EQ(field->trueValue(), "x ab");
 
     desktop.tree->focus(FakeAccessibleElement::webArea(false));
     EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
