@@ -432,6 +432,28 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
 }
 
+// Words the user typed before the take: the take meets them with one space, and a second take
+// meets the first one's full stop with one space too, as a careful typist would write them.
+TEST_F(EndToEndDictation, TheWordsMeetTheTextBeforeTheCaretWithOneSpace)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(runCommand("xdotool type --delay 30 START"), 0);
+    ASSERT_EQ(window.waitForText("START"), "START");
+
+    dictate();
+    const std::string once = "START " + enhanced;
+    EXPECT_EQ(window.waitForText(once), once) << log();
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+
+    ASSERT_EQ(enhanced.back(), '.');
+    dictate();
+    const std::string twice = once + " " + enhanced;
+    EXPECT_EQ(window.waitForText(twice), twice) << log();
+}
+
 // The first take after the program starts, into a window that had the focus before it did (so the
 // program heard no focus event of it), crowded with hundreds of buttons above its field: the field
 // is found and takes the text through accessibility; a focused button is found as a button and
