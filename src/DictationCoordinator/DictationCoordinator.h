@@ -153,6 +153,10 @@ public:
         std::function<void(const FailedTake& failure)> onTranscriptionFailure;
         // Text that must not be lost but that no field took for sure (see KeptText).
         std::function<void(const std::string& text, KeptText why)> onKeptText;
+        // Typing stopped before a character the window cannot take (`character`, one
+        // user-perceived character): the take's text waits for the user, the character named.
+        // Without it, such a take goes to `onPasteRecovery` as any other that did not go in.
+        std::function<void(const std::string& text, const std::string& character)> onUntypableCharacter;
         // Whether the field in front is private (a password field). Asked at each press on the
         // executor; may block. A private take is typed, never saved, kept or logged. None: no
         // field is private.

@@ -519,7 +519,9 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         if (current && deps_.onActiveMode) {
             deps_.onActiveMode(std::nullopt);
         }
-        if (outcome.focusMoved && deps_.onKeptText) {
+        if (outcome.untypableCharacter && deps_.onUntypableCharacter) {
+            deps_.onUntypableCharacter(delivery.finalText, *outcome.untypableCharacter);
+        } else if (outcome.focusMoved && deps_.onKeptText) {
             // Typing began and stopped when the user moved on: the whole take waits, said so.
             keepText(delivery.finalText, KeptText::focusMoved);
         } else if (deps_.onPasteRecovery) {

@@ -352,7 +352,15 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         // No Return here: it would run the line in a terminal, and may submit in a window whose
         // field is unknown. The take's own text, line breaks and all, is kept for the user.
         const bool lineBreak = DeliveryText::containsLineBreak(text);
-        const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus);
+        std::optional<char32_t> refused;
+        const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus, refused);
+        if (typed == KeysTyped::refused && refused) {
+            record(app, focus, webAncestor, "typed-refused");
+            Support::Log::info("Corvelle insert path=typed-refused app={} (the window cannot take U+{:04X}, the rest "
+                               "not typed)",
+                orQuestionMark(app), static_cast<std::uint32_t>(*refused));
+            return InsertionOutcome::stoppedBefore(Support::Text::utf8(*refused));
+        }
         if (typed != KeysTyped::all) {
             const bool moved = typed == KeysTyped::focusMoved;
             record(app, focus, webAncestor, moved ? "focus-moved" : "typed-failed");
@@ -447,7 +455,8 @@ TypingTarget::Verdict AXTextInserter::typingTarget(const Focus& focus)
     return TypingTarget::verdict(facts);
 }
 
-AXTextInserter::KeysTyped AXTextInserter::typeKeys(std::string_view text, const Focus& focus)
+AXTextInserter::KeysTyped AXTextInserter::typeKeys(
+    std::string_view text, const Focus& focus, std::optional<char32_t>& refusedCharacter)
 {
     if (!services_.keys->canPost()) {
         return KeysTyped::failed;
@@ -474,6 +483,12 @@ AXTextInserter::KeysTyped AXTextInserter::typeKeys(std::string_view text, const 
     };
     if (CGEventTyper::typeAsKeys(*services_.keys, text, CGEventTyper::LineBreaks::spaces, window, stillThere)) {
         return KeysTyped::all;
+    }
+    if (!moved) {
+        refusedCharacter = services_.keys->lastRefusedCharacter();
+        if (refusedCharacter) {
+            return KeysTyped::refused;
+        }
     }
     // The synthesizer also refuses a chunk when the keyboard focus has just left the window.
     return moved || !stillThere() ? KeysTyped::focusMoved : KeysTyped::failed;

@@ -180,8 +180,9 @@ private:
     TypingTarget::Verdict typingTarget(const Focus& focus);
     // Types the text as key events (line breaks as spaces) while the active window, and the
     // focused element when there is one, stay those of `focus`.
-    enum class KeysTyped { all, focusMoved, failed };
-    KeysTyped typeKeys(std::string_view text, const Focus& focus);
+    // `refused`: the window cannot take a character, named in `refusedCharacter`.
+    enum class KeysTyped { all, focusMoved, refused, failed };
+    KeysTyped typeKeys(std::string_view text, const Focus& focus, std::optional<char32_t>& refusedCharacter);
     bool postPaste(const std::string& text, double restoreDelay);
     void runOnMainAfter(double seconds, std::function<void()> work);
     void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);

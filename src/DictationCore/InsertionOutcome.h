@@ -35,6 +35,9 @@ struct InsertionOutcome {
     // Only for `pasteFailed`: the focus left the take's field or window before or while its keys
     // were typed, so typing stopped there; the caller keeps the whole text.
     bool focusMoved = false;
+    // Only for `pasteFailed`: typing stopped before this character, which the window cannot take;
+    // what came before it was typed, and the caller keeps the whole text.
+    std::optional<std::string> untypableCharacter;
 
     static InsertionOutcome inserted(std::optional<std::string> appTarget)
     {
@@ -46,6 +49,12 @@ struct InsertionOutcome {
     }
     static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt, false, false }; }
     static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt, false, false }; }
+    static InsertionOutcome stoppedBefore(std::string character)
+    {
+        auto outcome = pasteFailed();
+        outcome.untypableCharacter = std::move(character);
+        return outcome;
+    }
     static InsertionOutcome stoppedByFocusMove()
     {
         auto outcome = pasteFailed();

@@ -358,6 +358,11 @@ TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
         { "typing stopped when the focus moved", DictationCore::InsertionOutcome::stoppedByFocusMove(), true, false,
             { "activeMode:none", "kept:focusMoved:Sounds good, thanks." }, true,
             { Activity::listening, Activity::processing, Activity::peeking }, 0 },
+        // The window could not take a character: the panel names it.
+        { "typing stopped before a character the window cannot take",
+            DictationCore::InsertionOutcome::stoppedBefore("🚀"), true, false,
+            { "activeMode:none", "untypable:🚀:Sounds good, thanks." }, true,
+            { Activity::listening, Activity::processing, Activity::peeking }, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

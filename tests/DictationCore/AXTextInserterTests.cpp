@@ -838,3 +838,42 @@ TEST(AXTextInserter, AppendChunkTellsATakenButUnshownChunkFromARefusedOne)
     EXPECT_EQ(desktop.inserter->appendChunk("hello"), Append::refused);
     EXPECT_EQ(field->trueValue(), "");
 }
+
+// A window that cannot take a character gets the keys before it and nothing after; the outcome
+// names the character, so the panel can say which one is missing.
+TEST(AXTextInserter, KeysStopBeforeACharacterTheWindowCannotTakeAndNameIt)
+{
+    const struct {
+        const char* name;
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> focused;
+    } cases[] = {
+        { "a window without an accessible field", "org.kde.kate", nullptr },
+        { "a terminal", "org.gnome.Terminal", FakeAccessibleElement::terminalScreen("$ ") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Support::Log::Capture log;
+        DictationDesktop desktop;
+        desktop.front(c.app);
+        desktop.startTake();
+        desktop.tree->focus(c.focused);
+        desktop.keys->refuseCharacter(U'🚀');
+        const auto outcome = desktop.inserter->insert("Launch day 🚀 is Friday");
+        EXPECT_EQ(outcome.kind, InsertionOutcome::Kind::pasteFailed);
+        EXPECT_EQ(outcome.untypableCharacter, "🚀");
+        EXPECT_FALSE(outcome.focusMoved);
+        EXPECT_EQ(desktop.keys->postedKeys(), "Launch day ");
+        EXPECT_EQ(desktop.lastPath(), "typed-refused");
+        EXPECT_TRUE(log.contains("(the window cannot take U+1F680, the rest not typed)"));
+        EXPECT_TRUE(desktop.keys->postedChords().empty()) << "no paste after keys went in";
+    }
+    // Every character taken: nothing is named.
+    DictationDesktop desktop;
+    desktop.front("org.kde.kate");
+    desktop.startTake();
+    desktop.keys->refuseCharacter(U'🚀');
+    const auto outcome = desktop.inserter->insert("all checks ✓");
+    EXPECT_EQ(outcome, InsertionOutcome::typedUnconfirmed("org.kde.kate"));
+    EXPECT_EQ(outcome.untypableCharacter, std::nullopt);
+}

@@ -308,6 +308,13 @@ void DictationRoad::build(Dependencies dependencies)
     };
     // A take's words the library refused wait in the recovery panel: the coordinator offers them
     // as not saved, and the panel comes with the notice that says why they are there.
+    deps.onUntypableCharacter = [weak](const std::string& text, const std::string& character) {
+        if (const auto self = weak.lock()) {
+            if (const auto panels = self->panels_.lock()) {
+                panels->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::untypableHeader(character));
+            }
+        }
+    };
     deps.targetIsPrivate = [tree = accessibility_, sleeper = sleeper_] {
         // An application that has not answered with its focused element yet is asked again
         // while the user speaks, rather than taken for one without a password field.

@@ -46,6 +46,9 @@ public:
     static constexpr const char* restOfTakeHeader = "A newer take began — here's the rest of this one.";
     // The header over a clean-up's reply that was not typed (the spoken words were).
     static constexpr const char* refusedCleanupHeader = "The clean-up's version — not typed.";
+    // The header over a take whose typing stopped before a character the window cannot take:
+    // "Couldn't type “🚀” here."
+    static std::string untypableHeader(const std::string& character);
     // The header over the text of a saved take transcribed again, which was never meant for the
     // field in front.
     static constexpr const char* savedTakeHeader = "Here's your saved take.";

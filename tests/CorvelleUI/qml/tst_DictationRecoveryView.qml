@@ -65,6 +65,7 @@ Item {
                 { name: "refused-cleanup", header: "The clean-up's version — not typed.",
                   text: "I'm sorry, but I cannot assist with that request." },
                 { name: "superseded", header: "Not typed — a newer take began.", text: "the older take" },
+                { name: "untypable", header: "Couldn't type “✓” here.", text: "All checks passed ✓" },
             ]
             for (var i = 0; i < cases.length; ++i) {
                 var view = createTemporaryObject(recovery, stage,
