@@ -285,9 +285,7 @@ TEST(AXTextInserter, KeysStopAtTheFirstChunkAfterTheFocusMovedAndTheTakeIsKept)
         SCOPED_TRACE(c.name);
         Support::Log::Capture log;
         DictationDesktop desktop;
-        desktop.front(c.app);
-        desktop.startTake();
-        desktop.tree->focus(c.focused);
+        desktop.startTakeIn(c.app, c.focused);
         desktop.keys->afterChunks(3, [&desktop, move = c.move] { move(desktop); });
         EXPECT_EQ(desktop.inserter->insert(text), InsertionOutcome::pasteFailed());
         EXPECT_EQ(desktop.keys->postedChunks().size(), 3u) << "nothing after the focus moved";
@@ -855,9 +853,7 @@ TEST(AXTextInserter, KeysStopBeforeACharacterTheWindowCannotTakeAndNameIt)
         SCOPED_TRACE(c.name);
         Support::Log::Capture log;
         DictationDesktop desktop;
-        desktop.front(c.app);
-        desktop.startTake();
-        desktop.tree->focus(c.focused);
+        desktop.startTakeIn(c.app, c.focused);
         desktop.keys->refuseCharacter(U'🚀');
         const auto outcome = desktop.inserter->insert("Launch day 🚀 is Friday");
         EXPECT_EQ(outcome.kind, InsertionOutcome::Kind::pasteFailed);
