@@ -338,16 +338,16 @@ void DictationCoordinator::followFocusMovedDuringTheHold(UtteranceContext& conte
 {
     // The text goes to the application in front when the key comes up: when the user moved to
     // another one while speaking, that one's mode shapes the take, as it would have at a press
-    // there.
+    // there. Where the text may be typed is still decided at delivery (the row names where it
+    // landed).
     auto modeApp = deps_.frontmost->bundleIDForModeResolution();
     if (modeApp == context.modeBundleID) {
         return;
     }
-    context.bundleID = deps_.frontmost->frontmostBundleID();
     context.modeBundleID = std::move(modeApp);
     context.mode = deps_.resolveMode(context.modeBundleID);
     Support::Log::info("dictation mode={} app={} (the focus moved during the take)", context.mode.name,
-        context.bundleID.value_or("self/nil"));
+        context.modeBundleID.value_or("self/nil"));
 }
 
 void DictationCoordinator::release(std::function<void()> done)

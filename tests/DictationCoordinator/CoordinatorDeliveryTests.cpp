@@ -629,7 +629,6 @@ TEST(DictationCoordinatorDelivery, WhenTheFocusMovesDuringTheHoldTheModeFollowsT
     EXPECT_TRUE(log.contains("dictation mode=" + email.name + " app=org.example.mail (the focus moved during the take)"));
     ASSERT_EQ(h.transport->enhanceRequests.size(), 1u);
     EXPECT_EQ(h.transport->lastSignals->mode, email.name);
-    EXPECT_EQ(h.transport->lastSignals->appTarget, "org.example.mail");
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].appTarget, "org.example.mail");
     EXPECT_EQ(h.saved()[0].modeUsed, email.name);
