@@ -126,8 +126,9 @@ void DictationCoordinator::press()
     if (deps_.dictionary) {
         vocabulary = AppCore::DictionaryGlossary::vocabulary(dictionaryEntries(), 40);
     }
-    current_
-        = UtteranceContext { generation_, std::move(target), mode, std::move(vocabulary), deps_.clock->monotonicNow() };
+    current_ = UtteranceContext { generation_, std::move(target), mode, std::move(vocabulary),
+        deps_.clock->monotonicNow() };
+    current_->modeBundleID = std::move(modeApp);
     // Asked while the user speaks, so the answer is in before the take has anything to keep.
     if (deps_.targetIsPrivate) {
         deps_.executor->spawn([probe = deps_.targetIsPrivate, privacy = current_->privacy](std::stop_token) {
@@ -333,6 +334,22 @@ bool DictationCoordinator::offerPasteRecovery(const std::string& text)
 
 // ---- release: transcription paths -------------------------------------------------------------
 
+void DictationCoordinator::followFocusMovedDuringTheHold(UtteranceContext& context)
+{
+    // The text goes to the application in front when the key comes up: when the user moved to
+    // another one while speaking, that one's mode shapes the take, as it would have at a press
+    // there. Where the text may be typed is still decided at delivery (the row names where it
+    // landed).
+    auto modeApp = deps_.frontmost->bundleIDForModeResolution();
+    if (modeApp == context.modeBundleID) {
+        return;
+    }
+    context.modeBundleID = std::move(modeApp);
+    context.mode = deps_.resolveMode(context.modeBundleID);
+    Support::Log::info("dictation mode={} app={} (the focus moved during the take)", context.mode.name,
+        context.modeBundleID.value_or("self/nil"));
+}
+
 void DictationCoordinator::release(std::function<void()> done)
 {
     std::optional<Instant> releaseInstant;
@@ -353,6 +370,7 @@ void DictationCoordinator::release(std::function<void()> done)
     }
     UtteranceContext context = std::move(*current_);
     current_.reset();
+    followFocusMovedDuringTheHold(context);
 
     const double byteRate = deps_.capture->bytesPerSecond();
     const double duration = byteRate > 0 ? static_cast<double>(captured.audio.size()) / byteRate : 0;

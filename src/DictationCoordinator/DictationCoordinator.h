@@ -79,6 +79,11 @@ public:
         lineBreaks,
         // The library refused the take's save (a full disk): its words would be nowhere else.
         notSaved,
+        // The focus moved while the take was typed: what did not reach the field.
+        focusMoved,
+        // The clean-up's reply strayed too far from the spoken words: the field got the words as
+        // spoken, and the reply is offered instead of typed.
+        refusedCleanup,
     };
     // The reason's name in log lines.
     static std::string_view keptTextName(KeptText why);
@@ -148,6 +153,10 @@ public:
         std::function<void(const FailedTake& failure)> onTranscriptionFailure;
         // Text that must not be lost but that no field took for sure (see KeptText).
         std::function<void(const std::string& text, KeptText why)> onKeptText;
+        // Typing stopped before a character the window cannot take (`character`, one
+        // user-perceived character): the take's text waits for the user, the character named.
+        // Without it, such a take goes to `onPasteRecovery` as any other that did not go in.
+        std::function<void(const std::string& text, const std::string& character)> onUntypableCharacter;
         // Whether the field in front is private (a password field). Asked at each press on the
         // executor; may block. A private take is typed, never saved, kept or logged. None: no
         // field is private.
@@ -219,6 +228,9 @@ public:
         AppCore::Mode mode;
         std::vector<std::string> vocabulary;
         Instant pressedAt {};
+        // The application whose mode shapes the take (the one in front, or the last other one
+        // while this application is in front).
+        std::optional<std::string> modeBundleID;
         // Whether the field in front at the press is private; answered off the UI thread.
         std::shared_ptr<TargetPrivacy> privacy = std::make_shared<TargetPrivacy>();
     };
@@ -230,6 +242,9 @@ private:
     CaptureKit::AudioCapturing::ChunkHandler makeChunkHandler();
     void captureStarted(std::int64_t takeGeneration, std::optional<std::string> failure);
     void captureFailed(const std::string& description);
+    // At release: the application and mode of the take follow a focus that moved while the key
+    // was held.
+    void followFocusMovedDuringTheHold(UtteranceContext& context);
     void beginStream(const UtteranceContext& context);
 
     // Release, part one (transcription paths).
@@ -247,8 +262,9 @@ private:
     void edgeRoute(std::shared_ptr<TakeFinish> take);
     void blockingRoute(std::shared_ptr<TakeFinish> take);
     void progressiveOutcome(std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome);
-    // A streamed answer the sanity rule refused before any of it was typed: the raw text goes in.
-    void deliverRefused(std::shared_ptr<TakeFinish> take);
+    // A streamed answer the sanity rule refused before any of it was typed: the raw text goes in,
+    // and `reply` (what the clean-up answered) is offered to the user.
+    void deliverRefused(std::shared_ptr<TakeFinish> take, std::string reply);
     void deliver(std::shared_ptr<TakeFinish> take);
     void delivered(std::shared_ptr<TakeFinish> take, DictationCore::InsertionOutcome outcome);
     void settleThenIdle(std::shared_ptr<TakeFinish> take);

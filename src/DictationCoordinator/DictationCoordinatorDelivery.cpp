@@ -191,10 +191,13 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
             result.refused = check.refused();
             result.outcome = engine->reconcile();
         }
+        if (result.refused) {
+            result.text = Support::Text::trimmed(socketText);
+        }
         onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
             self.clearEngine(engine);
             if (result.refused) {
-                self.deliverRefused(take);
+                self.deliverRefused(take, result.text);
                 return;
             }
             const bool streams = self.deps_.transportOffers.streaming != nullptr;
@@ -230,9 +233,11 @@ void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
     auto streaming = deps_.transportOffers.streaming;
     deps_.executor->spawn([take, engine, streaming, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
         StreamResult result;
+        std::string streamedText;
         // Nothing is typed until the sanity rule has seen enough of the answer.
         DictationCore::EnhanceSanityRule::StreamCheck check(take->transcription.replaced, take->context.mode.weight);
         const VoiceClient::StreamingEnhancing::DeltaHandler onDelta = [&](std::string_view piece) {
+            streamedText += piece;
             const auto now = clock->monotonicNow();
             take->timings.firstChar->stamp(now);
             take->timings.firstToken->stamp(now);
@@ -260,10 +265,13 @@ void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
             result.refused = check.refused();
             result.outcome = engine->reconcile();
         }
+        if (result.refused && result.text.empty()) {
+            result.text = Support::Text::trimmed(streamedText);
+        }
         onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
             self.clearEngine(engine);
             if (result.refused) {
-                self.deliverRefused(take);
+                self.deliverRefused(take, Support::Text::trimmed(result.text));
                 return;
             }
             if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
@@ -296,17 +304,26 @@ void DictationCoordinator::blockingRoute(std::shared_ptr<TakeFinish> take)
         const auto& mode = take->context.mode;
         std::string finalText = replaced;
         bool enhanced = false;
+        std::optional<std::string> refused;
         try {
             auto result = transport->enhance(replaced, mode, *take->release.signals, stop);
-            if (!Support::Text::trimmed(result.text).empty()
-                && DictationCore::EnhanceSanityRule::accepts(replaced, result.text, mode.weight)) {
-                finalText = std::move(result.text);
-                enhanced = true;
+            if (!Support::Text::trimmed(result.text).empty()) {
+                if (DictationCore::EnhanceSanityRule::accepts(replaced, result.text, mode.weight)) {
+                    finalText = std::move(result.text);
+                    enhanced = true;
+                } else {
+                    refused = Support::Text::trimmed(result.text);
+                }
             }
         } catch (...) {
             // A failed enhancement delivers the text as transcribed.
         }
-        onMain([take, finalText = std::move(finalText), enhanced](DictationCoordinator& self) {
+        onMain([take, finalText = std::move(finalText), enhanced, refused = std::move(refused)](
+                   DictationCoordinator& self) {
+            if (refused) {
+                self.deliverRefused(take, *refused);
+                return;
+            }
             take->delivery.finalText = finalText;
             take->delivery.enhanced = enhanced;
             self.deliver(take);
@@ -314,9 +331,14 @@ void DictationCoordinator::blockingRoute(std::shared_ptr<TakeFinish> take)
     });
 }
 
-void DictationCoordinator::deliverRefused(std::shared_ptr<TakeFinish> take)
+void DictationCoordinator::deliverRefused(std::shared_ptr<TakeFinish> take, std::string reply)
 {
-    // As on the blocking route: an answer that strays from the spoken words is dropped quietly.
+    // An answer that strays from the spoken words never reaches the field: the words go in as
+    // spoken, and the user is offered the answer to take what they like from it.
+    Support::Log::info("Corvelle dictation clean-up refused route={}", toString(take->enhancement.routeWord));
+    if (!reply.empty()) {
+        take->enhancement.refusedReply = std::move(reply);
+    }
     take->delivery.finalText = take->transcription.replaced;
     take->delivery.enhanced = false;
     take->timings.ttftMs = ttftMs(*take);
@@ -458,9 +480,12 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             // the take's own text, line breaks and all, waits for the user.
             keepText(delivery.finalText, KeptText::lineBreaks);
         } else if (delivery.untypedRest) {
-            // Typing stopped part-way (the focus moved, or a screenful was typed): the rest of
-            // the answer is offered again instead of being lost.
-            keepText(*delivery.untypedRest, KeptText::restOfTake);
+            // Typing stopped part-way (the focus moved, or the field would take no more keys):
+            // the rest of the answer is offered again instead of being lost.
+            keepText(*delivery.untypedRest, KeptText::focusMoved);
+        } else if (take->enhancement.refusedReply && !take->context.privacy->answered().value_or(false)) {
+            // The words went in as spoken; the clean-up's reply waits beside them.
+            keepText(*take->enhancement.refusedReply, KeptText::refusedCleanup);
         } else if (outcome.unconfirmed) {
             // Every key went to the take's own window, which has nothing to read back: the take
             // is in the library and in "Copy last dictation", and no panel says it failed.
@@ -494,7 +519,12 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         if (current && deps_.onActiveMode) {
             deps_.onActiveMode(std::nullopt);
         }
-        if (deps_.onPasteRecovery) {
+        if (outcome.untypableCharacter && deps_.onUntypableCharacter) {
+            deps_.onUntypableCharacter(delivery.finalText, *outcome.untypableCharacter);
+        } else if (outcome.focusMoved && deps_.onKeptText) {
+            // Typing began and stopped when the user moved on: the whole take waits, said so.
+            keepText(delivery.finalText, KeptText::focusMoved);
+        } else if (deps_.onPasteRecovery) {
             deps_.onPasteRecovery(delivery.finalText);
         } else if (deps_.onNotepadText) {
             deps_.onNotepadText(delivery.finalText);
@@ -559,7 +589,10 @@ void DictationCoordinator::saveTake(TakeFinish& take, const std::string& transcr
             .durationSeconds = take.release.durationSeconds,
             .createdAt = *take.record.createdAt,
             .appTarget = take.landedIn ? take.landedIn : take.context.bundleID,
-            .modeUsed = !enhancementRan || enhanced ? std::optional<std::string>(take.context.mode.name) : std::nullopt,
+            // A take whose clean-up was refused still went through its mode: the row keeps it.
+            .modeUsed = !enhancementRan || enhanced || take.enhancement.refusedReply
+                ? std::optional<std::string>(take.context.mode.name)
+                : std::nullopt,
             .updatedAt = deps_.clock->now(),
         },
         savableTake(take), std::move(after));

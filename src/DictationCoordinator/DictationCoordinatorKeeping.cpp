@@ -32,6 +32,10 @@ std::string_view DictationCoordinator::keptTextName(KeptText why)
         return "lineBreaks";
     case KeptText::notSaved:
         return "notSaved";
+    case KeptText::focusMoved:
+        return "focusMoved";
+    case KeptText::refusedCleanup:
+        return "refusedCleanup";
     }
     return "unknown";
 }

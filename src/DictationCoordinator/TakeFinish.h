@@ -94,6 +94,9 @@ struct TakeFinish {
         bool trivial = false;
         // The whole streamed answer when its stream ended normally.
         std::optional<std::string> streamedText;
+        // What the clean-up answered when the sanity rule refused it: the words go in as spoken,
+        // the take keeps its mode, and the reply is offered to the user.
+        std::optional<std::string> refusedReply;
     } enhancement;
 
     // What is delivered.

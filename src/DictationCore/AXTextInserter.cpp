@@ -7,6 +7,7 @@
 
 #include "AppCore/KnownApplications.h"
 #include "DictationCore/CGEventTyper.h"
+#include "DictationCore/CaretSpacing.h"
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
 #include "DictationCore/PasteVerification.h"
@@ -270,6 +271,12 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         focus.element->setMessagingTimeout(messagingTimeout);
     }
 
+    // The words meet the text before the caret as a typist would join them, whichever way they
+    // go in below. A password is typed as spoken: its field shows no text to read.
+    if (focus.element && !password && (typable || field || focus.terminal)) {
+        text = CaretSpacing::spacedAtCaret(CaretSpacing::textBeforeCaret(*focus.element), text);
+    }
+
     // A terminal's accessible text feeds its input: it gets keys instead.
     // An application that answered a write and kept nothing gets the paste straight away.
     if (typable && !text.empty() && !terminal && !password && !dropsWrites(app)) {
@@ -327,7 +334,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         record(app, focus, webAncestor, "focus-moved");
         Support::Log::info(
             "Corvelle insert path=focus-moved app={} (not the take's window, nothing typed)", orQuestionMark(app));
-        return InsertionOutcome::pasteFailed();
+        return InsertionOutcome::stoppedByFocusMove();
     }
     const auto delivered = [&] {
         return ownField && target == TypingTarget::Verdict::field ? InsertionOutcome::inserted(app)
@@ -345,7 +352,15 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         // No Return here: it would run the line in a terminal, and may submit in a window whose
         // field is unknown. The take's own text, line breaks and all, is kept for the user.
         const bool lineBreak = DeliveryText::containsLineBreak(text);
-        const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus);
+        std::optional<char32_t> refused;
+        const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus, refused);
+        if (typed == KeysTyped::refused && refused) {
+            record(app, focus, webAncestor, "typed-refused");
+            Support::Log::info("Corvelle insert path=typed-refused app={} (the window cannot take U+{:04X}, the rest "
+                               "not typed)",
+                orQuestionMark(app), static_cast<std::uint32_t>(*refused));
+            return InsertionOutcome::stoppedBefore(Support::Text::utf8(*refused));
+        }
         if (typed != KeysTyped::all) {
             const bool moved = typed == KeysTyped::focusMoved;
             record(app, focus, webAncestor, moved ? "focus-moved" : "typed-failed");
@@ -357,7 +372,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
                 Support::Log::info(
                     "Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
             }
-            return InsertionOutcome::pasteFailed();
+            return moved ? InsertionOutcome::stoppedByFocusMove() : InsertionOutcome::pasteFailed();
         }
         auto outcome = delivered();
         outcome.lineBreaksAsSpaces = lineBreak;
@@ -440,7 +455,8 @@ TypingTarget::Verdict AXTextInserter::typingTarget(const Focus& focus)
     return TypingTarget::verdict(facts);
 }
 
-AXTextInserter::KeysTyped AXTextInserter::typeKeys(std::string_view text, const Focus& focus)
+AXTextInserter::KeysTyped AXTextInserter::typeKeys(
+    std::string_view text, const Focus& focus, std::optional<char32_t>& refusedCharacter)
 {
     if (!services_.keys->canPost()) {
         return KeysTyped::failed;
@@ -467,6 +483,12 @@ AXTextInserter::KeysTyped AXTextInserter::typeKeys(std::string_view text, const 
     };
     if (CGEventTyper::typeAsKeys(*services_.keys, text, CGEventTyper::LineBreaks::spaces, window, stillThere)) {
         return KeysTyped::all;
+    }
+    if (!moved) {
+        refusedCharacter = services_.keys->lastRefusedCharacter();
+        if (refusedCharacter) {
+            return KeysTyped::refused;
+        }
     }
     // The synthesizer also refuses a chunk when the keyboard focus has just left the window.
     return moved || !stillThere() ? KeysTyped::focusMoved : KeysTyped::failed;
@@ -542,11 +564,14 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     }
     Support::Log::info(
         "Corvelle insert session=ax app={} role={}", orQuestionMark(identifier), focus.role.value_or("nil"));
+    auto beforeCaret = CaretSpacing::textBeforeCaret(*element);
     std::lock_guard lock(appendLock_);
     appendTarget_ = element;
     appendApp_ = identifier;
     appendPoint_.reset();
     appendSingleLine_ = focus.singleLine;
+    appendBeforeCaret_ = std::move(beforeCaret);
+    appendJoined_ = false;
     return true;
 }
 
@@ -566,6 +591,11 @@ AXTextInserter::Append AXTextInserter::appendChunk(std::string_view rawText)
         app = appendApp_;
         if (appendSingleLine_) {
             text = DeliveryText::lineBreaksAsSpaces(text);
+        }
+        // The session's first words meet the text that was before the caret.
+        if (!appendJoined_) {
+            text = CaretSpacing::spacedAtCaret(appendBeforeCaret_, text);
+            appendJoined_ = true;
         }
     }
     if (!target) {
@@ -623,6 +653,8 @@ void AXTextInserter::endAppendSession()
     appendPoint_.reset();
     appendSingleLine_ = false;
     appendApp_.reset();
+    appendBeforeCaret_.reset();
+    appendJoined_ = false;
 }
 
 void AXTextInserter::primeFrontmostApp()

@@ -180,8 +180,9 @@ private:
     TypingTarget::Verdict typingTarget(const Focus& focus);
     // Types the text as key events (line breaks as spaces) while the active window, and the
     // focused element when there is one, stay those of `focus`.
-    enum class KeysTyped { all, focusMoved, failed };
-    KeysTyped typeKeys(std::string_view text, const Focus& focus);
+    // `refused`: the window cannot take a character, named in `refusedCharacter`.
+    enum class KeysTyped { all, focusMoved, refused, failed };
+    KeysTyped typeKeys(std::string_view text, const Focus& focus, std::optional<char32_t>& refusedCharacter);
     bool postPaste(const std::string& text, double restoreDelay);
     void runOnMainAfter(double seconds, std::function<void()> work);
     void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);
@@ -193,6 +194,10 @@ private:
     std::optional<DictationCore::AccessibleElement::InsertionPoint> appendPoint_;
     // The append target is a field of one line: line breaks go in as spaces.
     bool appendSingleLine_ = false;
+    // The characters before the caret when the session began, and whether its first chunk has
+    // been joined to them (CaretSpacing).
+    std::optional<std::string> appendBeforeCaret_;
+    bool appendJoined_ = false;
     std::optional<std::string> appendApp_;
     // The applications that answered a write and dropped it: they get keys or the paste instead.
     // Guarded by `appendLock_` too.

@@ -1,6 +1,7 @@
 #include "DictationCore/CGEventTyper.h"
 
 #include "AppCore/KnownApplications.h"
+#include "DictationCore/CaretSpacing.h"
 #include "DictationCore/FocusProbe.h"
 #include "DictationCore/PasteVerification.h"
 #include "DictationCore/TypingTarget.h"
@@ -83,6 +84,10 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
     } else {
         lineBreaks_ = LineBreaks::returnKey;
     }
+    // A password is typed as spoken: its field shows no text to join the words to.
+    beforeCaret_ = FocusProbe::isPasswordField(read.role, read.subrole) ? std::nullopt
+                                                                        : CaretSpacing::textBeforeCaret(*element);
+    joined_ = false;
     target_ = std::move(element);
     targetWindow_ = app->windowId;
     targetIsTerminal_ = terminal;
@@ -156,6 +161,11 @@ bool CGEventTyper::typeText(std::string_view rawText)
     if (text.empty()) {
         return targetStillFocusedLocked();
     }
+    // The session's first words meet the text that was before the caret.
+    if (!joined_) {
+        text = CaretSpacing::spacedAtCaret(beforeCaret_, text);
+        joined_ = true;
+    }
     // More than a screenful is never typed as keys: the caller keeps what is refused.
     const auto after = typed_ + DeliveryText::extent(text);
     if (after.isLongerThanAScreenful()) {
@@ -175,6 +185,8 @@ void CGEventTyper::endSession()
     targetIsTerminal_ = false;
     lineBreaks_ = LineBreaks::returnKey;
     typed_ = {};
+    beforeCaret_.reset();
+    joined_ = false;
 }
 
 bool CGEventTyper::typesLineBreaks()

@@ -82,6 +82,10 @@ private:
     bool targetIsTerminal_ = false;
     LineBreaks lineBreaks_ = LineBreaks::returnKey;
     DeliveryText::Extent typed_;
+    // The characters before the caret when the session began, and whether the first chunk has
+    // been joined to them (CaretSpacing).
+    std::optional<std::string> beforeCaret_;
+    bool joined_ = false;
 };
 
 } // namespace DictationCore

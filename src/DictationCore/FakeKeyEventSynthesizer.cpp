@@ -2,6 +2,7 @@
 
 #include "DictationCore/FakeAccessibilityTree.h"
 #include "DictationCore/FakePasteboard.h"
+#include "Support/Text.h"
 
 namespace DictationCore {
 
@@ -64,8 +65,10 @@ bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk, std::optio
 {
     std::shared_ptr<FakeAccessibleElement> target;
     std::string text;
+    bool refusedRest = false;
     {
         std::lock_guard lock(mutex_);
+        lastRefused_.reset();
         if (!canPost_ || !focusedInto(onlyInto)) {
             return false;
         }
@@ -74,6 +77,18 @@ bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk, std::optio
                 return false;
             }
             --*textBudget_;
+        }
+        if (refused_) {
+            const auto points = Support::Text::codePoints(utf8FromUtf16(chunk));
+            if (const auto at = points.find(*refused_); at != std::u32string::npos) {
+                lastRefused_ = refused_;
+                refusedRest = true;
+                std::size_t units = 0;
+                for (std::size_t i = 0; i < at; ++i) {
+                    units += points[i] >= 0x10000 ? 2 : 1;
+                }
+                chunk = chunk.substr(0, units);
+            }
         }
         chunks_.emplace_back(chunk);
         // As the real synthesizer types them: no key that acts.
@@ -92,7 +107,19 @@ bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk, std::optio
     if (target) {
         target->receiveText(text);
     }
-    return true;
+    return !refusedRest;
+}
+
+std::optional<char32_t> FakeKeyEventSynthesizer::lastRefusedCharacter()
+{
+    std::lock_guard lock(mutex_);
+    return lastRefused_;
+}
+
+void FakeKeyEventSynthesizer::refuseCharacter(char32_t character)
+{
+    std::lock_guard lock(mutex_);
+    refused_ = character;
 }
 
 bool FakeKeyEventSynthesizer::postLineBreak(LineBreak key, std::optional<std::uint32_t> onlyInto)

@@ -24,6 +24,7 @@ public:
     bool canPost() override;
     using KeyEventSynthesizer::postUnicodeString;
     bool postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto) override;
+    std::optional<char32_t> lastRefusedCharacter() override;
     bool postPasteChord(PasteChord chord) override;
     // Delivers a line feed to the focused fake element, as a field takes either key.
     bool postLineBreak(LineBreak key, std::optional<std::uint32_t> onlyInto) override;
@@ -38,6 +39,9 @@ public:
     void setPasteLands(bool lands);
     // After this many further chunks, posting text fails.
     void failTextAfter(std::size_t chunks);
+    // The focused window cannot take this character: a chunk holding it types what comes before
+    // it, then stops there and fails, naming it.
+    void refuseCharacter(char32_t character);
     std::vector<std::u16string> postedChunks() const;
     std::vector<PasteChord> postedChords() const;
     std::vector<LineBreak> postedLineBreaks() const;
@@ -60,6 +64,8 @@ private:
     bool focusedInto(std::optional<std::uint32_t> window) const;
     bool pasteLands_ = true;
     std::optional<std::size_t> textBudget_;
+    std::optional<char32_t> refused_;
+    std::optional<char32_t> lastRefused_;
     std::vector<std::u16string> chunks_;
     std::vector<PasteChord> chords_;
     std::vector<LineBreak> lineBreaks_;

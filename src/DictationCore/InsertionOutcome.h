@@ -32,6 +32,12 @@ struct InsertionOutcome {
     // whose field is unknown, where a Return would run or submit something). The caller keeps the
     // take's own text, line breaks and all, for the user.
     bool lineBreaksAsSpaces = false;
+    // Only for `pasteFailed`: the focus left the take's field or window before or while its keys
+    // were typed, so typing stopped there; the caller keeps the whole text.
+    bool focusMoved = false;
+    // Only for `pasteFailed`: typing stopped before this character, which the window cannot take;
+    // what came before it was typed, and the caller keeps the whole text.
+    std::optional<std::string> untypableCharacter;
 
     static InsertionOutcome inserted(std::optional<std::string> appTarget)
     {
@@ -43,6 +49,18 @@ struct InsertionOutcome {
     }
     static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt, false, false }; }
     static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt, false, false }; }
+    static InsertionOutcome stoppedBefore(std::string character)
+    {
+        auto outcome = pasteFailed();
+        outcome.untypableCharacter = std::move(character);
+        return outcome;
+    }
+    static InsertionOutcome stoppedByFocusMove()
+    {
+        auto outcome = pasteFailed();
+        outcome.focusMoved = true;
+        return outcome;
+    }
 
     // The same outcome with `lineBreaksAsSpaces` set.
     InsertionOutcome withLineBreaksAsSpaces() const

@@ -34,6 +34,12 @@ public:
     virtual bool postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto) = 0;
     bool postUnicodeString(std::u16string_view chunk) { return postUnicodeString(chunk, std::nullopt); }
 
+    // The character the latest postUnicodeString stopped before because the focused window cannot
+    // take it (a window that drops characters beyond the Basic Multilingual Plane, or one for
+    // which no key could carry it); none after a call that posted everything or failed for
+    // another reason. Asked by the thread that made the call, right after it.
+    virtual std::optional<char32_t> lastRefusedCharacter() { return std::nullopt; }
+
     // One line break in a field that takes it: Return in a native multi-line field, Shift+Return
     // in a web page (where a bare Return may send a chat message or submit a form). Posted like a
     // paste chord, with the modifiers the user holds released for the moment; `onlyInto` as for

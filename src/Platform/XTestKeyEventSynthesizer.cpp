@@ -514,6 +514,7 @@ bool XTestKeyEventSynthesizer::canPost()
 bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
 {
     std::lock_guard lock(mutex_);
+    lastRefused_.reset();
     auto& connection = *connection_;
     if (connection.display == nullptr || !connection.hasXTest) {
         return false;
@@ -546,6 +547,7 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
             }
             if (*dropsBeyondBasicPlane) {
                 complete = false;
+                lastRefused_ = codePoint;
                 break;
             }
         }
@@ -559,6 +561,7 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
         }
         if (!place) {
             complete = false;
+            lastRefused_ = codePoint;
             break;
         }
         places.push_back(*place);
@@ -586,6 +589,12 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
     });
     connection.drainEvents();
     return posted && complete;
+}
+
+std::optional<char32_t> XTestKeyEventSynthesizer::lastRefusedCharacter()
+{
+    std::lock_guard lock(mutex_);
+    return lastRefused_;
 }
 
 bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak, std::optional<std::uint32_t> onlyInto)

@@ -37,6 +37,7 @@ public:
     bool canPost() override;
     using DictationCore::KeyEventSynthesizer::postUnicodeString;
     bool postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto) override;
+    std::optional<char32_t> lastRefusedCharacter() override;
     bool postPasteChord(PasteChord chord) override;
     bool postLineBreak(LineBreak lineBreak, std::optional<std::uint32_t> onlyInto) override;
 
@@ -44,6 +45,7 @@ private:
     struct Connection;
     std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
+    std::optional<char32_t> lastRefused_;
 };
 
 } // namespace Platform

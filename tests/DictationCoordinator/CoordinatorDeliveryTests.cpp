@@ -92,9 +92,16 @@ TEST(DictationCoordinatorDelivery, ChoosesTheEnhanceRouteAndLogsItsTiming)
         EXPECT_NEAR(r.durationSeconds, 1.0, 0.01);
         EXPECT_EQ(r.audioRef, std::nullopt);
         const bool enhancementRan = c.route == "blocking";
+        // A reply the sanity rule refused still came from the mode; one that failed or was empty
+        // did not.
+        const bool refused = enhancementRan && !c.expectsEnhanced && c.enhanced
+            && c.enhanced->find_first_not_of(" \n") != std::string::npos;
         EXPECT_EQ(r.rawTranscript, c.expectsEnhanced ? std::optional<std::string>(c.transcript) : std::nullopt);
         EXPECT_EQ(r.modeUsed,
-            (!enhancementRan || c.expectsEnhanced) ? std::optional<std::string>(h.mode.name) : std::nullopt);
+            (!enhancementRan || c.expectsEnhanced || refused) ? std::optional<std::string>(h.mode.name)
+                                                              : std::nullopt);
+        EXPECT_EQ(h.eventsStartingWith("kept:"),
+            refused ? std::vector<std::string> { "kept:refusedCleanup:" + *c.enhanced } : std::vector<std::string> {});
 
         EXPECT_EQ(coordinator->lastDestination(), DictationCore::InsertionOutcome::inserted("com.example.editor"));
         EXPECT_EQ(coordinator->lastDictation(), c.expectedText);
@@ -271,7 +278,7 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffers
         h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
     EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
     EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
-    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:restOfTake:team." });
+    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:focusMoved:team." });
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
@@ -346,6 +353,16 @@ TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
             DictationCore::InsertionOutcome::inserted("org.gnome.Terminal").withLineBreaksAsSpaces(), true, false,
             { "inserted:Sounds good, thanks.", "kept:lineBreaks:Sounds good, thanks.", "activeMode:none" }, true,
             { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
+        // Typing began and the user moved on: the take waits as stopped by the focus, not as a
+        // paste that failed.
+        { "typing stopped when the focus moved", DictationCore::InsertionOutcome::stoppedByFocusMove(), true, false,
+            { "activeMode:none", "kept:focusMoved:Sounds good, thanks." }, true,
+            { Activity::listening, Activity::processing, Activity::peeking }, 0 },
+        // The window could not take a character: the panel names it.
+        { "typing stopped before a character the window cannot take",
+            DictationCore::InsertionOutcome::stoppedBefore("🚀"), true, false,
+            { "activeMode:none", "untypable:🚀:Sounds good, thanks." }, true,
+            { Activity::listening, Activity::processing, Activity::peeking }, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,11 +561,84 @@ TEST(DictationCoordinatorDelivery, AStreamedReplyThatStraysFromTheSpokenWordsIsN
         EXPECT_EQ(coordinator->lastDictation(), rawText);
         EXPECT_TRUE(log.contains(socket ? "enhance_route=socket" : "enhance_route=edge"));
         EXPECT_TRUE(log.contains("enhanced=n"));
+        // The user is told once, and offered the reply beside the words that went in.
+        EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:refusedCleanup:" + unrelated });
         ASSERT_EQ(h.saved().size(), 1u);
         EXPECT_EQ(h.saved()[0].transcript, rawText);
         EXPECT_FALSE(h.saved()[0].rawTranscript.has_value());
-        EXPECT_FALSE(h.saved()[0].modeUsed.has_value());
+        EXPECT_EQ(h.saved()[0].modeUsed, h.mode.name);
     }
+}
+
+TEST(DictationCoordinatorDelivery, ARefusedCleanUpOnAnyRouteKeepsTheSpokenWordsAndTheModeAndOffersTheReplyOnce)
+{
+    const std::string unrelated = "I'm sorry, but I cannot assist with that request because it violates the usage "
+                                  "policy of this service. Please try again later.";
+    const struct {
+        const char* name;
+        bool progressive;
+        std::optional<std::string> reply;
+        std::vector<std::string> kept;
+        bool keepsMode;
+    } cases[] = {
+        { "blocking route, reply refused", false, unrelated, { "kept:refusedCleanup:" + unrelated }, true },
+        { "blocking route, reply accepted", false, "Um, the invoice for Jürgen is attached. Thanks.", {}, true },
+        // A clean-up that gave nothing was not refused: nothing to offer, and no mode shaped it.
+        { "blocking route, no reply", false, std::nullopt, {}, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.gate = false;
+        h.progressive = c.progressive;
+        h.transport->transcripts = { std::optional<std::string>("um the invoice for jürgen is attached uh thanks") };
+        h.transport->enhanced = c.reply;
+        auto coordinator = h.make();
+        h.take(*coordinator);
+        EXPECT_EQ(h.eventsStartingWith("kept:"), c.kept);
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].modeUsed.has_value(), c.keepsMode);
+        if (c.keepsMode) {
+            EXPECT_EQ(h.saved()[0].modeUsed, h.mode.name);
+        }
+    }
+}
+
+TEST(DictationCoordinatorDelivery, WhenTheFocusMovesDuringTheHoldTheModeFollowsTheApplicationThatGetsTheText)
+{
+    Harness h;
+    h.gate = false;
+    h.transport->transcripts = { std::optional<std::string>(longTranscript) };
+    auto deps = h.dependencies();
+    const auto email = AppCore::BuiltinModes::email();
+    deps.resolveMode = [&](const std::optional<std::string>& app) {
+        h.events.push_back("resolve:" + app.value_or("none"));
+        return app == "org.example.mail" ? email : h.mode;
+    };
+    h.inserter->outcome = DictationCore::InsertionOutcome::inserted("org.example.mail");
+    auto coordinator = h.make(std::move(deps));
+    Support::Log::Capture log;
+    coordinator->press();
+    h.settle();
+    h.frontmost->bundleID = "org.example.mail";
+    h.clock->advance(std::chrono::milliseconds(1500));
+    coordinator->release();
+    h.settle();
+    EXPECT_EQ(h.eventsStartingWith("resolve:"),
+        (std::vector<std::string> { "resolve:com.example.editor", "resolve:org.example.mail" }));
+    EXPECT_TRUE(log.contains("dictation mode=" + email.name + " app=org.example.mail (the focus moved during the take)"));
+    ASSERT_EQ(h.transport->enhanceRequests.size(), 1u);
+    EXPECT_EQ(h.transport->lastSignals->mode, email.name);
+    ASSERT_EQ(h.saved().size(), 1u);
+    EXPECT_EQ(h.saved()[0].appTarget, "org.example.mail");
+    EXPECT_EQ(h.saved()[0].modeUsed, email.name);
+
+    // A take whose focus stayed asks for its mode once.
+    Harness still;
+    still.gate = false;
+    auto stayed = still.make();
+    still.take(*stayed);
+    EXPECT_EQ(still.eventsStartingWith("resolve:"), std::vector<std::string> { "resolve:com.example.editor" });
 }
 
 namespace {

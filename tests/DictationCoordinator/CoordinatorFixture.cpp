@@ -259,6 +259,9 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
         events.push_back("kept:" + toString(why) + ":" + text);
     };
     d.onSaveFailed = [this](const std::string& text) { events.push_back("saveFailed:" + text); };
+    d.onUntypableCharacter = [this](const std::string& text, const std::string& character) {
+        events.push_back("untypable:" + character + ":" + text);
+    };
     if (privateTarget) {
         d.targetIsPrivate = [answer = *privateTarget] { return answer; };
     }

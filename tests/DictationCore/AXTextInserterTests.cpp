@@ -181,10 +181,10 @@ TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
     desktop.tree->focus(deaf);
     EXPECT_EQ(desktop.inserter->insert("hi"), InsertionOutcome::inserted("org.kde.kate"));
     EXPECT_EQ(desktop.lastPath(), "paste");
-    EXPECT_EQ(deaf->trueValue(), "xhi");
+    EXPECT_EQ(deaf->trueValue(), "x hi");
     EXPECT_EQ(desktop.inserter->insert(" again"), InsertionOutcome::inserted("org.kde.kate"));
     EXPECT_EQ(desktop.lastPath(), "paste");
-    EXPECT_EQ(deaf->trueValue(), "xhi again");
+    EXPECT_EQ(deaf->trueValue(), "x hi again");
     EXPECT_EQ(deaf->selectedTextWrites().size(), 1u);
 
     // A write whose answer came too late is not followed by a paste: in once when the field
@@ -202,7 +202,7 @@ TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
         const auto outcome = desktop.inserter->insert("hi");
         EXPECT_EQ(outcome.kind, lands ? InsertionOutcome::Kind::inserted : InsertionOutcome::Kind::pasteFailed);
         EXPECT_EQ(desktop.keys->postedChords().size(), chords);
-        EXPECT_EQ(late->trueValue(), lands ? "xhi" : "x");
+        EXPECT_EQ(late->trueValue(), lands ? "x hi" : "x");
     }
 }
 
@@ -256,7 +256,7 @@ TEST(AXTextInserter, ATerminalGetsKeysOnlyWithASpaceForEachLineBreakAndNeverTheP
         EXPECT_EQ(desktop.lastPath(), confirmed ? "typed" : "typed-unconfirmed");
         if (terminal) {
             EXPECT_TRUE(terminal->selectedTextWrites().empty());
-            EXPECT_EQ(terminal->trueValue(), "$ echo one touch FILE  --amend");
+            EXPECT_EQ(terminal->trueValue(), "$ echo one touch FILE --amend");
         }
     }
 }
@@ -285,9 +285,7 @@ TEST(AXTextInserter, KeysStopAtTheFirstChunkAfterTheFocusMovedAndTheTakeIsKept)
         SCOPED_TRACE(c.name);
         Support::Log::Capture log;
         DictationDesktop desktop;
-        desktop.front(c.app);
-        desktop.startTake();
-        desktop.tree->focus(c.focused);
+        desktop.startTakeIn(c.app, c.focused);
         desktop.keys->afterChunks(3, [&desktop, move = c.move] { move(desktop); });
         EXPECT_EQ(desktop.inserter->insert(text), InsertionOutcome::pasteFailed());
         EXPECT_EQ(desktop.keys->postedChunks().size(), 3u) << "nothing after the focus moved";
@@ -673,12 +671,12 @@ TEST(AXTextInserter, AppendSessionWritesOnlyWhileItsElementKeepsTheFocus)
 
     desktop.tree->focus(FakeAccessibleElement::textField());
     EXPECT_FALSE(desktop.inserter->appendText("b"));
-    EXPECT_EQ(field->trueValue(), "xa");
+    EXPECT_EQ(field->trueValue(), "x a");
     desktop.tree->focus(field);
     EXPECT_TRUE(desktop.inserter->appendText("b"));
     desktop.inserter->endAppendSession();
     EXPECT_FALSE(desktop.inserter->appendText("c"));
-    EXPECT_EQ(field->trueValue(), "xab");
+    EXPECT_EQ(field->trueValue(), "x ab");
 
     desktop.tree->focus(FakeAccessibleElement::webArea(false));
     EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
@@ -837,4 +835,41 @@ TEST(AXTextInserter, AppendChunkTellsATakenButUnshownChunkFromARefusedOne)
     desktop.tree->focus(FakeAccessibleElement::textField());
     EXPECT_EQ(desktop.inserter->appendChunk("hello"), Append::refused);
     EXPECT_EQ(field->trueValue(), "");
+}
+
+// A window that cannot take a character gets the keys before it and nothing after; the outcome
+// names the character, so the panel can say which one is missing.
+TEST(AXTextInserter, KeysStopBeforeACharacterTheWindowCannotTakeAndNameIt)
+{
+    const struct {
+        const char* name;
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> focused;
+    } cases[] = {
+        { "a window without an accessible field", "org.kde.kate", nullptr },
+        { "a terminal", "org.gnome.Terminal", FakeAccessibleElement::terminalScreen("$ ") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Support::Log::Capture log;
+        DictationDesktop desktop;
+        desktop.startTakeIn(c.app, c.focused);
+        desktop.keys->refuseCharacter(U'🚀');
+        const auto outcome = desktop.inserter->insert("Launch day 🚀 is Friday");
+        EXPECT_EQ(outcome.kind, InsertionOutcome::Kind::pasteFailed);
+        EXPECT_EQ(outcome.untypableCharacter, "🚀");
+        EXPECT_FALSE(outcome.focusMoved);
+        EXPECT_EQ(desktop.keys->postedKeys(), "Launch day ");
+        EXPECT_EQ(desktop.lastPath(), "typed-refused");
+        EXPECT_TRUE(log.contains("(the window cannot take U+1F680, the rest not typed)"));
+        EXPECT_TRUE(desktop.keys->postedChords().empty()) << "no paste after keys went in";
+    }
+    // Every character taken: nothing is named.
+    DictationDesktop desktop;
+    desktop.front("org.kde.kate");
+    desktop.startTake();
+    desktop.keys->refuseCharacter(U'🚀');
+    const auto outcome = desktop.inserter->insert("all checks ✓");
+    EXPECT_EQ(outcome, InsertionOutcome::typedUnconfirmed("org.kde.kate"));
+    EXPECT_EQ(outcome.untypableCharacter, std::nullopt);
 }

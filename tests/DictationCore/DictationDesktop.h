@@ -72,6 +72,13 @@ struct DictationDesktop {
 
     // The talk key goes down in the active window: the take starts there.
     void startTake() { inserter->primeFrontmostApp(); }
+    // A take that starts in the application's window with `focused` (none: no element) focused.
+    void startTakeIn(std::optional<std::string> identifier, std::shared_ptr<DictationCore::FakeAccessibleElement> focused)
+    {
+        front(std::move(identifier));
+        startTake();
+        tree->focus(std::move(focused));
+    }
 
     // Lets `seconds` pass and runs whatever became due, on the background queue and then on the
     // main queue.

@@ -122,9 +122,12 @@ TEST(XTestKeyEventSynthesizer, StopsBeforeACharacterKatesEditorWouldDropAndSaysS
     if (inFront) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its editor takes the keys
         EXPECT_TRUE(synthesizer.postUnicodeString(u"ab"));
+        EXPECT_EQ(synthesizer.lastRefusedCharacter(), std::nullopt);
         EXPECT_FALSE(synthesizer.postUnicodeString(u"c\U0001F389d"));
+        EXPECT_EQ(synthesizer.lastRefusedCharacter(), U'\U0001F389') << "the character it stopped before";
         // Characters of the plane its editor reads still go in.
         EXPECT_TRUE(synthesizer.postUnicodeString(u" \u00E9\u6F22"));
+        EXPECT_EQ(synthesizer.lastRefusedCharacter(), std::nullopt);
         pressKey("Control_L");
         pressKey("s");
         releaseKey("s");

@@ -260,12 +260,29 @@ void CompanionPanels::offerSessionExpired(double now, std::function<void()> onOp
     sessionExpired_->show(*where);
 }
 
-void CompanionPanels::showRecovery(const std::string& text, const std::string& header)
+void CompanionPanels::showRecovery(const std::string& text, const std::string& header, std::optional<Pill> pill)
 {
     dismissTransientBalloons();
+    // The pill shown with this panel; it goes when the panel is closed or copied from.
+    const auto pillShow = std::make_shared<std::optional<std::uint64_t>>();
+    std::function<void()> onClosed;
+    if (pill) {
+        onClosed = [guardian = std::weak_ptr<CorvelleUI::AudioGuardianPanel>(guardian_), pillShow] {
+            const auto chip = guardian.lock();
+            if (chip && *pillShow && chip->balloon().isCurrent(**pillShow)) {
+                chip->dismiss();
+            }
+        };
+    }
     // With no ghost to sit beside, the panel still opens: the words are never dropped.
-    recovery_->show(text, anchor(), header);
+    recovery_->show(text, anchor(), header, std::move(onClosed));
     Support::Log::info("Corvelle balloon shown kind=recovery anchor={}", anchor() ? "ghost" : "centred");
+    if (pill) {
+        showGuardianNotice(pill->text, pill->symbol);
+        if (guardian_->isShowing()) {
+            *pillShow = guardian_->balloon().generation();
+        }
+    }
 }
 
 void CompanionPanels::setTalkKeyName(std::function<std::string()> talkKey)

@@ -51,6 +51,41 @@ constexpr const char* ownApplicationID = "corvelle";
 // What the user is told when a take went in on one line (a terminal, where a Return would run it).
 constexpr const char* lineBreaksNotice = "Zib typed it on one line — the line breaks are in the panel.";
 
+// Offers text the coordinator kept under the title of its reason; the notice that goes with it
+// closes with the panel.
+void offerKeptText(CompanionPanels& panels, const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why)
+{
+    using KeptText = DictationCoordinator::DictationCoordinator::KeptText;
+    using Model = CorvelleUI::DictationRecoveryViewModel;
+    switch (why) {
+    case KeptText::lineBreaks:
+        panels.showRecovery(text, Model::oneLineHeader, CompanionPanels::Pill { lineBreaksNotice, "doc.on.clipboard" });
+        return;
+    case KeptText::notSaved:
+        panels.showRecovery(text, Model::notSavedHeader,
+            CompanionPanels::Pill { "Zib couldn't save that take to its library — its words are in the panel.",
+                "doc.text" });
+        return;
+    case KeptText::refusedCleanup:
+        panels.showRecovery(text, Model::refusedCleanupHeader,
+            CompanionPanels::Pill { "Zib kept your own words — the clean-up changed too much.", "text.quote" });
+        return;
+    case KeptText::focusMoved:
+        panels.showRecovery(text, Model::focusMovedHeader);
+        return;
+    case KeptText::superseded:
+        panels.showRecovery(text, Model::supersededHeader);
+        return;
+    case KeptText::restOfTake:
+        panels.showRecovery(text, Model::restOfTakeHeader);
+        return;
+    case KeptText::unconfirmed:
+    case KeptText::retranscribed:
+        panels.showRecovery(text);
+        return;
+    }
+}
+
 // What the user is told when an upload gave no text: the cause, and that the take waits for
 // another try (a click on the notice) when its audio could be kept.
 std::string uploadFailureNotice(DictationCoordinator::UploadFailure cause, bool kept)
@@ -262,10 +297,8 @@ void DictationRoad::build(Dependencies dependencies)
         Support::Log::info(
             "Corvelle dictation kept reason={}", DictationCoordinator::DictationCoordinator::keptTextName(why));
         if (why != DictationCoordinator::DictationCoordinator::KeptText::retranscribed) {
-            self->offerForRecovery(text);
-            // The field got the take on one line: the notice says where the line breaks went.
-            if (why == DictationCoordinator::DictationCoordinator::KeptText::lineBreaks) {
-                self->notify(lineBreaksNotice, "doc.on.clipboard");
+            if (const auto panels = self->panels_.lock()) {
+                offerKeptText(*panels, text, why);
             }
         } else if (self->retrying_) {
             self->retriedTexts_.push_back(text);
@@ -273,11 +306,13 @@ void DictationRoad::build(Dependencies dependencies)
             panels->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::savedTakeHeader);
         }
     };
-    deps.onSaveFailed = [weak](const std::string& text) {
-        // A take's words the library refused wait in the recovery panel (the coordinator offers
-        // them); the notice says why they are there.
-        if (const auto self = weak.lock(); self && !text.empty()) {
-            self->notify("Zib couldn't save that take to its library — its words are in the panel.", "doc.text");
+    // A take's words the library refused wait in the recovery panel: the coordinator offers them
+    // as not saved, and the panel comes with the notice that says why they are there.
+    deps.onUntypableCharacter = [weak](const std::string& text, const std::string& character) {
+        if (const auto self = weak.lock()) {
+            if (const auto panels = self->panels_.lock()) {
+                panels->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::untypableHeader(character));
+            }
         }
     };
     deps.targetIsPrivate = [tree = accessibility_, sleeper = sleeper_] {
@@ -665,6 +700,7 @@ void DictationRoad::offerForRecovery(const std::string& text)
         panels->showRecovery(text);
     }
 }
+
 
 void DictationRoad::notify(const std::string& text, const std::string& symbol, std::function<void()> onClick) const
 {

@@ -1,5 +1,7 @@
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 
+#include <utility>
+
 namespace CorvelleUI {
 
 std::shared_ptr<DictationRecoveryPanel> DictationRecoveryPanel::create(
@@ -25,16 +27,20 @@ void DictationRecoveryPanel::dismiss()
     balloon_->dismiss();
 }
 
-void DictationRecoveryPanel::show(
-    const std::string& text, const std::optional<BalloonAnchor>& anchor, const std::string& header)
+void DictationRecoveryPanel::show(const std::string& text, const std::optional<BalloonAnchor>& anchor,
+    const std::string& header, std::function<void()> onClosed)
 {
     dismiss();
     const std::weak_ptr<DictationRecoveryPanel> weak = weak_from_this();
     // The show about to begin: the model's requests act on it only.
     const auto generation = balloon_->generation() + 1;
-    const auto closeThisShow = [weak, generation] {
+    const auto closeThisShow = [weak, generation, onClosed = std::make_shared<std::function<void()>>(
+                                                      std::move(onClosed))] {
         if (const auto self = weak.lock(); self && self->balloon_->isCurrent(generation)) {
             self->dismiss();
+            if (const auto then = std::exchange(*onClosed, nullptr)) {
+                then();
+            }
         }
     };
     auto model = DictationRecoveryViewModel::create(

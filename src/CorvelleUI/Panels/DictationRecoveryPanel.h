@@ -22,9 +22,11 @@ public:
         BalloonPanel::Services services, RecoveryPasteboard pasteboard);
 
     // Beside the ghost; with no anchor, centred on the main screen, so the text is never lost.
-    // `header` says why the text is offered.
+    // `header` says why the text is offered. `onClosed`, when given, runs once when this show
+    // closes at the user's word: the cross, or the close that follows a copy.
     void show(const std::string& text, const std::optional<BalloonAnchor>& anchor,
-        const std::string& header = DictationRecoveryViewModel::failedInsertHeader);
+        const std::string& header = DictationRecoveryViewModel::failedInsertHeader,
+        std::function<void()> onClosed = nullptr);
     void dismiss();
     // The model of the panel on screen; null when none is.
     std::shared_ptr<DictationRecoveryViewModel> model() const { return isShowing() ? model_.lock() : nullptr; }

@@ -67,6 +67,11 @@ void DictationRecoveryViewModel::close()
     }
 }
 
+std::string DictationRecoveryViewModel::untypableHeader(const std::string& character)
+{
+    return "Couldn't type \u201C" + character + "\u201D here.";
+}
+
 qreal DictationRecoveryViewModel::textAreaHeight(qreal measured)
 {
     const double height = std::ceil(std::max(0.0, static_cast<double>(measured))) + 4;

@@ -37,6 +37,18 @@ public:
 
     // The header over text an insert failed to put in place.
     static constexpr const char* failedInsertHeader = "Couldn't paste it here.";
+    // The headers over a take's text that the field did get, or got only part of: each names
+    // what happened.
+    static constexpr const char* oneLineHeader = "Typed on one line — here it is with its line breaks.";
+    static constexpr const char* notSavedHeader = "Not saved to your library.";
+    static constexpr const char* focusMovedHeader = "Stopped when the focus moved.";
+    static constexpr const char* supersededHeader = "Not typed — a newer take began.";
+    static constexpr const char* restOfTakeHeader = "A newer take began — here's the rest of this one.";
+    // The header over a clean-up's reply that was not typed (the spoken words were).
+    static constexpr const char* refusedCleanupHeader = "The clean-up's version — not typed.";
+    // The header over a take whose typing stopped before a character the window cannot take:
+    // "Couldn't type “🚀” here."
+    static std::string untypableHeader(const std::string& character);
     // The header over the text of a saved take transcribed again, which was never meant for the
     // field in front.
     static constexpr const char* savedTakeHeader = "Here's your saved take.";

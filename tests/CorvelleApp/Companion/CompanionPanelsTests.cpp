@@ -191,6 +191,45 @@ TEST(CompanionPanels, TheRecoveryPanelSaysWhyItHoldsTheText)
     }
 }
 
+// The notice that says why a panel is up goes when the user is done with the panel: after its
+// copy, or at its cross. A later notice that took the chip meanwhile stays.
+TEST(CompanionPanels, TheNoticeShownWithARecoveryPanelClosesWithIt)
+{
+    const std::string pill = "Zib typed it on one line — the line breaks are in the panel.";
+    const struct {
+        const char* name;
+        std::function<void(PanelsRig&)> finish;
+        bool laterNotice;
+        bool guardianLeft;
+    } cases[] = {
+        { "copied",
+            [](PanelsRig& rig) {
+                rig.panels->recovery()->model()->copy();
+                rig.ghost.timers->advance(CorvelleUI::DictationRecoveryViewModel::closeDelaySeconds);
+            },
+            false, false },
+        { "closed at its cross", [](PanelsRig& rig) { rig.panels->recovery()->model()->close(); }, false, false },
+        { "a later notice took the chip", [](PanelsRig& rig) { rig.panels->recovery()->model()->close(); }, true,
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelsRig rig;
+        ASSERT_TRUE(rig.ghost.show());
+        rig.panels->showRecovery(
+            "one\ntwo", CorvelleUI::DictationRecoveryViewModel::oneLineHeader, CompanionPanels::Pill { pill, "doc" });
+        ASSERT_TRUE(rig.panels->recovery()->isShowing());
+        ASSERT_TRUE(rig.panels->guardian()->isShowing());
+        EXPECT_EQ(rig.hostOf(rig.panels->guardian()->balloon()).property("text").toString().toStdString(), pill);
+        if (c.laterNotice) {
+            rig.panels->showGuardianNotice("Zib can't reach the speech service", "exclamationmark.icloud");
+        }
+        c.finish(rig);
+        EXPECT_FALSE(rig.panels->recovery()->isShowing());
+        EXPECT_EQ(rig.panels->guardian()->isShowing(), c.guardianLeft);
+    }
+}
+
 TEST(CompanionPanels, TheEmptyTakeAndDeafBalloonsNeedTheGhostButTheRecoveryPanelDoesNot)
 {
     PanelsRig rig;

@@ -245,10 +245,10 @@ protected:
             0);
     }
 
-    // Serves the speech API and points the program's settings at it.
-    void serve(FakeSpeechService::Realtime realtime)
+    // Serves the speech API, which hears `take`, and points the program's settings at it.
+    void serve(FakeSpeechService::Realtime realtime, FakeSpeechService::Take take = { transcript, enhanced })
     {
-        api = std::make_unique<FakeSpeechService>(realtime, FakeSpeechService::Take { transcript, enhanced });
+        api = std::make_unique<FakeSpeechService>(realtime, std::move(take));
         std::ofstream(folder / "config" / "Corvelle" / "settings.json")
             << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
     }
@@ -430,6 +430,57 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
     EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
+}
+
+// Words the user typed before the take: the take meets them with one space, and a second take
+// meets the first one's full stop with one space too, as a careful typist would write them.
+TEST_F(EndToEndDictation, TheWordsMeetTheTextBeforeTheCaretWithOneSpace)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(runCommand("xdotool type --delay 30 START"), 0);
+    ASSERT_EQ(window.waitForText("START"), "START");
+
+    dictate();
+    const std::string once = "START " + enhanced;
+    EXPECT_EQ(window.waitForText(once), once) << log();
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+
+    ASSERT_EQ(enhanced.back(), '.');
+    dictate();
+    const std::string twice = once + " " + enhanced;
+    EXPECT_EQ(window.waitForText(twice), twice) << log();
+}
+
+// A clean-up whose reply strays from the spoken words: the field gets the words as spoken, the
+// user is told so once, the panel offers the reply under its own title, and the take keeps its
+// mode in the library.
+TEST_F(EndToEndDictation, ACleanUpThatStraysTypesTheSpokenWordsSaysSoOnceAndOffersTheReply)
+{
+    const std::string strayed = "I'm sorry, but I cannot help with that request because it goes against the usage "
+                                "policy of this service.";
+    serve(FakeSpeechService::Realtime::speaks, { transcript, strayed });
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    dictate();
+    EXPECT_EQ(window.waitForText(transcript), transcript) << log();
+    const std::string notice = "Corvelle notice: Zib kept your own words — the clean-up changed too much.";
+    EXPECT_TRUE(app->waitForLog(notice)) << log();
+    EXPECT_TRUE(waitForControl(app->processId(), "The clean-up's version — not typed.")) << log();
+    EXPECT_TRUE(waitForControl(app->processId(), strayed)) << "the reply is in the panel\n" << log();
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-refused-cleanup.png");
+    EXPECT_TRUE(waitForSavedDictation(transcript)) << log();
+    Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+    const auto recordings = store.allRecordings();
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_TRUE(recordings[0].modeUsed.has_value()) << "the take keeps its mode";
+    const auto text = log();
+    EXPECT_EQ(text.find(notice), text.rfind(notice)) << "said once";
+    EXPECT_EQ(text.find(strayed), std::string::npos) << "the reply is not typed or logged";
 }
 
 // The first take after the program starts, into a window that had the focus before it did (so the
@@ -1118,8 +1169,9 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookFillsTheNotepadWhoseInsertAtCursorA
     const auto insert = waitForControl(app->processId(), "Insert at cursor", "push button");
     ASSERT_TRUE(insert) << PlatformTests::accessibleControls(app->processId()).size();
     GhostX11::click(insert->centreX(), insert->centreY());
+    // It meets the take already in the field with one space, after its full stop.
     const std::string note = enhanced + " ok";
-    EXPECT_EQ(field.waitForText(enhanced + note), enhanced + note) << log();
+    EXPECT_EQ(field.waitForText(enhanced + " " + note), enhanced + " " + note) << log();
     EXPECT_TRUE(app->waitForLog("Corvelle notepad insert path=returned")) << log();
 
     // Closing saves the typing, and the model's title replaces the one taken from the text.

@@ -60,6 +60,39 @@ Item {
             return 1.05 / (l + 0.05)
         }
 
+        // Every case a panel holds text for has a title of its own; a long one wraps beside the
+        // cross instead of running under it.
+        function test_eachCaseHasItsOwnTitleWrappedClearOfTheCross() {
+            var cases = [
+                { name: "one-line", header: "Typed on one line — here it is with its line breaks.",
+                  text: "git commit -m fix\ngit push origin main" },
+                { name: "not-saved", header: "Not saved to your library.",
+                  text: "The invoice for Jürgen is attached." },
+                { name: "focus-moved", header: "Stopped when the focus moved.", text: "the rest of the take" },
+                { name: "refused-cleanup", header: "The clean-up's version — not typed.",
+                  text: "I'm sorry, but I cannot assist with that request." },
+                { name: "superseded", header: "Not typed — a newer take began.", text: "the older take" },
+                { name: "untypable", header: "Couldn't type “✓” here.", text: "All checks passed ✓" },
+            ]
+            for (var i = 0; i < cases.length; ++i) {
+                var view = createTemporaryObject(recovery, stage,
+                    { model: recoveryModels.make(cases[i].text, cases[i].header) })
+                view.x = 20
+                view.y = 20
+                view.width = view.implicitWidth
+                view.height = view.implicitHeight
+                waitForRendering(view)
+                var title = findChild(view, "recovery-header")
+                var cross = findChild(view, "recovery-close")
+                compare(title.text, cases[i].header, cases[i].name)
+                compare(title.Accessible.name, cases[i].header, cases[i].name)
+                verify(title.x + title.width <= cross.x, cases[i].name + ": the title runs under the cross")
+                verify(!title.truncated, cases[i].name)
+                compare(findChild(view, "recovery-text-body").text, cases[i].text, cases[i].name)
+                grabImage(view).save(screenshotFolder + "/DictationRecoveryView-" + cases[i].name + ".png")
+            }
+        }
+
         function test_copyTurnsTheButtonToCopiedOnTheDimmedFill() {
             var view = shown("words")
             var button = findChild(view, "recovery-copy")
