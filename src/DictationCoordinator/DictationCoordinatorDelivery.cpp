@@ -401,7 +401,7 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
         // Model output and transcripts alike reach the field without stray control characters.
         delivery.finalText = DictationCore::DeliveryText::withoutControlCharacters(delivery.finalText);
     }
-    if (!take->context.privacy->answered().value_or(false)) {
+    if (take->context.privacy->knownOrdinary()) {
         noteLastDictation(delivery.finalText, take->context.generation);
     }
     timings.insertionStart = deps_.clock->monotonicNow();
@@ -421,6 +421,8 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
     };
     deps_.executor->spawn([take, inserter = deps_.inserter, clock = deps_.clock, onMain = onMain(),
                               onLateFailure = std::move(onLateFailure)](std::stop_token) {
+        // What the take leaves behind follows what its field is: that is known before a key goes.
+        take->context.privacy->wait();
         auto outcome = inserter->insert(take->delivery.finalText, onLateFailure);
         const auto insertMs = wholeMs(clock->monotonicNow() - take->timings.insertionStart);
         const auto totalMs = wholeMs(clock->monotonicNow() - take->timings.transcriptionStart);
@@ -439,6 +441,28 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     logTiming(*take);
     lastDestination_ = outcome;
     const bool current = isCurrent(*take);
+    const auto& privacy = *take->context.privacy;
+    if (!delivery.progressive && privacy.knownOrdinary()) {
+        // Its field was known to be an ordinary one only after the words came.
+        noteLastDictation(delivery.finalText, take->context.generation);
+    }
+    if (privacy.fieldUnknown() && (outcome.kind == Kind::pasteFailed || outcome.kind == Kind::routedToNotepad)) {
+        // Nothing typed into a field that may take a password: no panel shows the words, nothing
+        // keeps them, and the user is told why.
+        Support::Log::info("Corvelle dictation dropped: the field could not be known");
+        if (current && deps_.onActiveMode) {
+            deps_.onActiveMode(std::nullopt);
+        }
+        if (deps_.onUnknownFieldDropped) {
+            deps_.onUnknownFieldDropped();
+        }
+        if (current) {
+            post(AppCore::AppEvent::returnedToIdle());
+        }
+        writeTakeEvent(take->pathWord(), take->release.voiced, false);
+        take->finished();
+        return;
+    }
     if (outcome.kind == Kind::inserted && outcome.appTarget) {
         // Where the text went, which is not always the application in front at the press.
         take->landedIn = outcome.appTarget;
@@ -450,7 +474,7 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     case Kind::inserted: {
         const bool partlyTyped = delivery.progressive && !delivery.typedInFull;
         // The watcher reads the field back to learn corrections: never a private one.
-        if (!partlyTyped && deps_.onInserted && !take->context.privacy->answered().value_or(false)) {
+        if (!partlyTyped && deps_.onInserted && privacy.knownOrdinary()) {
             deps_.onInserted(delivery.finalText);
         }
         if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {

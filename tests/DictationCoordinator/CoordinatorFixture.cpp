@@ -259,8 +259,9 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
         events.push_back("kept:" + toString(why) + ":" + text);
     };
     d.onSaveFailed = [this](const std::string& text) { events.push_back("saveFailed:" + text); };
+    d.onUnknownFieldDropped = [this] { events.push_back("unknownFieldDropped"); };
     if (privateTarget) {
-        d.targetIsPrivate = [answer = *privateTarget] { return answer; };
+        d.targetPrivacy = [answer = *privateTarget] { return answer; };
     }
     return d;
 }
