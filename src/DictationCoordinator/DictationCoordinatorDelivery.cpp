@@ -424,11 +424,15 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
         // What the take leaves behind follows what its field is: that is known before a key goes.
         take->context.privacy->wait();
         auto outcome = inserter->insert(take->delivery.finalText, onLateFailure);
-        const auto insertMs = wholeMs(clock->monotonicNow() - take->timings.insertionStart);
-        const auto totalMs = wholeMs(clock->monotonicNow() - take->timings.transcriptionStart);
-        onMain([take, outcome = std::move(outcome), insertMs, totalMs](DictationCoordinator& self) {
+        const auto shown = clock->monotonicNow();
+        const auto insertMs = wholeMs(shown - take->timings.insertionStart);
+        const auto totalMs = wholeMs(shown - take->timings.transcriptionStart);
+        onMain([take, outcome = std::move(outcome), insertMs, totalMs, shown](DictationCoordinator& self) {
             take->timings.insertMs = insertMs;
             take->timings.totalMs = totalMs;
+            if (outcome.kind == DictationCore::InsertionOutcome::Kind::inserted) {
+                take->timings.shownAt = shown;
+            }
             self.delivered(take, outcome);
         });
     });
@@ -652,7 +656,9 @@ void DictationCoordinator::logTiming(TakeFinish& take)
         fmt::format("Corvelle dictation timing settle={}ms enhance={}ms insert={}ms total={}ms path={} enhanced={}",
             settleMs, timings.enhanceMs, timings.insertMs, timings.totalMs, take.pathWord(), enhanced ? "y" : "n"));
     const std::int64_t readyMs = deps_.streamReadyMs ? deps_.streamReadyMs() : 0;
-    const auto firstChar = timings.firstChar->at().value_or(timings.insertionStart);
+    // The first character the user could see: a take inserted whole shows at the insert's end,
+    // a streamed one with its first piece.
+    const auto firstChar = timings.shownAt.value_or(timings.firstChar->at().value_or(timings.insertionStart));
     const auto firstCharMs = wholeMs(firstChar - timings.transcriptionStart);
     const auto doneMs = wholeMs(deps_.clock->monotonicNow() - timings.transcriptionStart);
     Support::Log::info(fmt::format("Corvelle dictation xray press_to_ready={}ms release_to_first_char={}ms "

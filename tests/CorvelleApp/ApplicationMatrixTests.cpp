@@ -1002,6 +1002,14 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
             << evidence;
         EXPECT_EQ(since.find("path=typed"), std::string::npos) << "keys were typed into the document\n" << evidence;
     }
+    if (application == Application::firefox) {
+        // Firefox says yes to an accessibility write into a page's field and keeps nothing of it:
+        // even the first take after its start goes in the way that works, without waiting for
+        // a write that never shows.
+        EXPECT_EQ(current.program.log().find("ax-dropped", logOffset), std::string::npos)
+            << "the take waited for a write that never showed\n"
+            << evidence;
+    }
     current.subject->checkKeys(field, take);
     if (secret) {
         // No record (so nothing for a sync to carry), no audio in the take folder, no word in the

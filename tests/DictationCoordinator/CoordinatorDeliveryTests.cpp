@@ -437,7 +437,8 @@ TEST(DictationCoordinatorDelivery, TimesEachStageOfTheTake)
     h.take(*coordinator);
     EXPECT_TRUE(log.contains(
         "Corvelle dictation timing settle=100ms enhance=200ms insert=30ms total=330ms path=batch enhanced=y"));
-    EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=300ms enhance_ttft=0ms "
+    // The text shows once the insert is done with it, not when it was handed over.
+    EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=330ms enhance_ttft=0ms "
                              "release_to_done=330ms path=batch enhance_route=blocking fallback=0"));
 }
 
