@@ -311,7 +311,7 @@ std::optional<ClientWindow> waitForNewWindow(
 std::string insertionEvidence(const std::string& log, std::size_t offset)
 {
     static const std::vector<std::string> topics = { "insert", "focus", "paste", "typ", "progressive", "clipboard",
-        "notepad", "frontmost", "terminal", "recover", "keystroke", "saved", "timing", "mode", "error", "fail" };
+        "notepad", "frontmost", "terminal", "recover", "keystroke", "saved", "timing", "xray", "mode", "error", "fail" };
     std::istringstream lines(offset < log.size() ? log.substr(offset) : std::string());
     std::string evidence;
     for (std::string line; std::getline(lines, line);) {
