@@ -505,6 +505,10 @@ void AtspiAccessibilityTree::setApplicationHint(pid_t processId, ApplicationHint
     }
     AtspiThread::shared().post([processId] {
         AccessibilityBusStatus::enable("IsEnabled", statusBusTimeout);
+        // Our own windows are answered by our UI thread, which may be waiting on this thread.
+        if (processId == ::getpid()) {
+            return;
+        }
         AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
         // Chromium, and every browser and Electron application on its engine, shows its windows
         // on the bus but builds their contents only once a screen reader is there, which it
