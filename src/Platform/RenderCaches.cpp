@@ -70,11 +70,13 @@ bool fillFile(const std::filesystem::path& path, std::size_t size)
         return false;
     }
     bool filled = false;
+    bool wrote = false;
     struct stat status {};
     if (::fstat(descriptor, &status) == 0
         && (status.st_size == 0 || status.st_size == static_cast<off_t>(size))) {
         const auto end = static_cast<off_t>(size);
         if (status.st_size == 0) {
+            wrote = true;
             filled = writeZeros(descriptor, 0, end);
             if (!filled) {
                 // A new index that did not fit is left empty, as Mesa would find a new one.
@@ -92,11 +94,13 @@ bool fillFile(const std::filesystem::path& path, std::size_t size)
                 if (data < 0 || data > end) {
                     data = end;
                 }
+                wrote = true;
                 filled = writeZeros(descriptor, hole, data);
                 at = data;
             }
         }
-        filled = filled && ::fsync(descriptor) == 0;
+        // Space a write was granted but the disk could not give shows here.
+        filled = filled && (!wrote || ::fsync(descriptor) == 0);
     }
     ::close(descriptor);
     return filled;
