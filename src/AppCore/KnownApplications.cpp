@@ -84,8 +84,8 @@ std::vector<KnownApplication> table()
         browser("Safari", { "com.apple.Safari" }, {}, {}),
         browser("Arc", { "company.thebrowser.Browser" }, {}, {}),
         browser("Edge", { "com.microsoft.edgemac" }, { "microsoft-edge", "com.microsoft.Edge" }, { "Microsoft-edge" }),
-        browser("Firefox", { "org.mozilla.firefox" }, { "firefox", "firefox-esr", "org.mozilla.firefox" },
-            { "firefox", "firefox-esr", "Firefox" }),
+        application("Firefox", { "org.mozilla.firefox" }, { "firefox", "firefox-esr", "org.mozilla.firefox" },
+            { "firefox", "firefox-esr", "Firefox" }, { Trait::browser, Trait::dropsAccessibilityWrites }),
 
         // Mail.
         application("Mail", { "com.apple.mail" }, {}, {}, {}, "builtin.email"),

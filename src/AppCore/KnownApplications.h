@@ -26,6 +26,9 @@ struct KnownApplication {
         // A terminal that pastes the primary selection by default (Shift+Insert), not the
         // clipboard.
         pastesPrimarySelection,
+        // Says yes to an accessibility write into a page's field and keeps nothing of it (Firefox
+        // on AT-SPI): text goes in the other ways from the first take on.
+        dropsAccessibilityWrites,
     };
 
     std::string name;

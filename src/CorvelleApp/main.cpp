@@ -24,6 +24,7 @@
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/FontConfiguration.h"
 #include "Platform/QtGhostDesktop.h"
+#include "Platform/RenderCaches.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
 #include "Support/Date.h"
@@ -75,6 +76,10 @@ int main(int argc, char** argv)
     if (arguments.wantsSelfCheck()) {
         return CorvelleApp::runSmokeChecks() ? 0 : 1;
     }
+
+    // Before any thread starts (the environment is read by every thread) and before the
+    // toolkit loads its graphics driver: a full disk must never end the program.
+    Platform::keepRenderCachesSafe();
 
     // Before any thread starts, so that every thread inherits the mask. With CV_DEBUG_SIGHUB
     // exactly "1", SIGUSR1 opens the hub (for developers); otherwise it keeps its default action.

@@ -130,16 +130,16 @@ void DictationCoordinator::press()
         deps_.clock->monotonicNow() };
     current_->modeBundleID = std::move(modeApp);
     // Asked while the user speaks, so the answer is in before the take has anything to keep.
-    if (deps_.targetIsPrivate) {
-        deps_.executor->spawn([probe = deps_.targetIsPrivate, privacy = current_->privacy](std::stop_token) {
-            bool isPrivate = false;
+    if (deps_.targetPrivacy) {
+        deps_.executor->spawn([probe = deps_.targetPrivacy, privacy = current_->privacy](std::stop_token) {
+            auto field = FieldPrivacy::ordinary;
             try {
-                isPrivate = probe();
+                field = probe();
             } catch (...) {
                 Support::Log::info(
                     "Corvelle dictation: private-field probe failed: {}", errorText(std::current_exception()));
             }
-            privacy->answer(isPrivate);
+            privacy->answer(field);
         });
     } else {
         current_->privacy->answer(false);
@@ -541,7 +541,8 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
     take->transcribed = true;
     const auto& transcription = take->transcription;
     const bool empty = Support::Text::trimmed(transcription.transcript).empty();
-    const bool isPrivate = take->context.privacy->answered().value_or(false);
+    // A field not known yet to be ordinary notes nothing; the delivery notes it once it is.
+    const bool isPrivate = !take->context.privacy->knownOrdinary();
     if (!empty && !isPrivate) {
         noteLastDictation(transcription.transcript, take->context.generation);
     }

@@ -157,10 +157,13 @@ public:
         // user-perceived character): the take's text waits for the user, the character named.
         // Without it, such a take goes to `onPasteRecovery` as any other that did not go in.
         std::function<void(const std::string& text, const std::string& character)> onUntypableCharacter;
-        // Whether the field in front is private (a password field). Asked at each press on the
-        // executor; may block. A private take is typed, never saved, kept or logged. None: no
-        // field is private.
-        std::function<bool()> targetIsPrivate;
+        // Whether the field in front is private (a password field, or one that cannot be known).
+        // Asked at each press on the executor; may block. A private take is typed, never saved,
+        // kept or logged. None: no field is private.
+        std::function<FieldPrivacy()> targetPrivacy;
+        // A take was neither typed nor shown anywhere: its field could not be known, and might
+        // have been a password field.
+        std::function<void()> onUnknownFieldDropped;
         // The mode of that name, for another transcription of a saved take; none when there is
         // no such mode any more (the take's application decides then).
         std::function<std::optional<AppCore::Mode>(const std::string& name)> modeNamed;

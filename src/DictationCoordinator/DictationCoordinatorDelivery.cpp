@@ -423,7 +423,7 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
         // Model output and transcripts alike reach the field without stray control characters.
         delivery.finalText = DictationCore::DeliveryText::withoutControlCharacters(delivery.finalText);
     }
-    if (!take->context.privacy->answered().value_or(false)) {
+    if (take->context.privacy->knownOrdinary()) {
         noteLastDictation(delivery.finalText, take->context.generation);
     }
     timings.insertionStart = deps_.clock->monotonicNow();
@@ -443,12 +443,18 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
     };
     deps_.executor->spawn([take, inserter = deps_.inserter, clock = deps_.clock, onMain = onMain(),
                               onLateFailure = std::move(onLateFailure)](std::stop_token) {
+        // What the take leaves behind follows what its field is: that is known before a key goes.
+        take->context.privacy->wait();
         auto outcome = inserter->insert(take->delivery.finalText, onLateFailure);
-        const auto insertMs = wholeMs(clock->monotonicNow() - take->timings.insertionStart);
-        const auto totalMs = wholeMs(clock->monotonicNow() - take->timings.transcriptionStart);
-        onMain([take, outcome = std::move(outcome), insertMs, totalMs](DictationCoordinator& self) {
+        const auto shown = clock->monotonicNow();
+        const auto insertMs = wholeMs(shown - take->timings.insertionStart);
+        const auto totalMs = wholeMs(shown - take->timings.transcriptionStart);
+        onMain([take, outcome = std::move(outcome), insertMs, totalMs, shown](DictationCoordinator& self) {
             take->timings.insertMs = insertMs;
             take->timings.totalMs = totalMs;
+            if (outcome.kind == DictationCore::InsertionOutcome::Kind::inserted) {
+                take->timings.shownAt = shown;
+            }
             self.delivered(take, outcome);
         });
     });
@@ -461,6 +467,28 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     logTiming(*take);
     lastDestination_ = outcome;
     const bool current = isCurrent(*take);
+    const auto& privacy = *take->context.privacy;
+    if (!delivery.progressive && privacy.knownOrdinary()) {
+        // Its field was known to be an ordinary one only after the words came.
+        noteLastDictation(delivery.finalText, take->context.generation);
+    }
+    if (privacy.fieldUnknown() && (outcome.kind == Kind::pasteFailed || outcome.kind == Kind::routedToNotepad)) {
+        // Nothing typed into a field that may take a password: no panel shows the words, nothing
+        // keeps them, and the user is told why.
+        Support::Log::info("Corvelle dictation dropped: the field could not be known");
+        if (current && deps_.onActiveMode) {
+            deps_.onActiveMode(std::nullopt);
+        }
+        if (deps_.onUnknownFieldDropped) {
+            deps_.onUnknownFieldDropped();
+        }
+        if (current) {
+            post(AppCore::AppEvent::returnedToIdle());
+        }
+        writeTakeEvent(take->pathWord(), take->release.voiced, false);
+        take->finished();
+        return;
+    }
     if (outcome.kind == Kind::inserted && outcome.appTarget) {
         // Where the text went, which is not always the application in front at the press.
         take->landedIn = outcome.appTarget;
@@ -472,7 +500,7 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     case Kind::inserted: {
         const bool partlyTyped = delivery.progressive && !delivery.typedInFull;
         // The watcher reads the field back to learn corrections: never a private one.
-        if (!partlyTyped && deps_.onInserted && !take->context.privacy->answered().value_or(false)) {
+        if (!partlyTyped && deps_.onInserted && privacy.knownOrdinary()) {
             deps_.onInserted(delivery.finalText);
         }
         if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
@@ -661,7 +689,9 @@ void DictationCoordinator::logTiming(TakeFinish& take)
         fmt::format("Corvelle dictation timing settle={}ms enhance={}ms insert={}ms total={}ms path={} enhanced={}",
             settleMs, timings.enhanceMs, timings.insertMs, timings.totalMs, take.pathWord(), enhanced ? "y" : "n"));
     const std::int64_t readyMs = deps_.streamReadyMs ? deps_.streamReadyMs() : 0;
-    const auto firstChar = timings.firstChar->at().value_or(timings.insertionStart);
+    // The first character the user could see: a take inserted whole shows at the insert's end,
+    // a streamed one with its first piece.
+    const auto firstChar = timings.shownAt.value_or(timings.firstChar->at().value_or(timings.insertionStart));
     const auto firstCharMs = wholeMs(firstChar - timings.transcriptionStart);
     const auto doneMs = wholeMs(deps_.clock->monotonicNow() - timings.transcriptionStart);
     Support::Log::info(fmt::format("Corvelle dictation xray press_to_ready={}ms release_to_first_char={}ms "

@@ -126,6 +126,10 @@ struct TakeFinish {
         std::int64_t ttftMs = 0;
         std::int64_t enhanceMs = 0;
         Instant insertionStart {};
+        // When a take inserted whole (not streamed into the field) showed in it: the insert's
+        // end, after the field took the text (a write that never showed and the keys or paste
+        // after it included).
+        std::optional<Instant> shownAt;
         // Read from `now` just before delivery, when `releaseInstant` is present.
         std::optional<Instant> deliveryInstant;
         std::int64_t insertMs = 0;

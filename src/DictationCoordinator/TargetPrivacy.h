@@ -6,23 +6,39 @@
 
 namespace DictationCoordinator {
 
+// What the field in front at a press is: an ordinary one, a password field, or one that cannot
+// be known (its application is on the accessibility bus and names no focused element), which
+// could be a password field and is treated as one.
+enum class FieldPrivacy { ordinary, password, unknown };
+
 // Whether a take goes into a private field (a password field): asked once at the press, off the
 // UI thread, and answered once. A private take is typed but leaves nothing behind: no record, no
 // kept audio, no transcript in any log line or in the last dictation. Safe from any thread.
 class TargetPrivacy {
 public:
     // The first answer counts; later ones are ignored.
-    void answer(bool isPrivate)
+    void answer(bool isPrivate) { answer(isPrivate ? FieldPrivacy::password : FieldPrivacy::ordinary); }
+    void answer(FieldPrivacy field)
     {
         {
             std::lock_guard lock(mutex_);
             if (answer_) {
                 return;
             }
-            answer_ = isPrivate;
+            answer_ = field != FieldPrivacy::ordinary;
+            unknown_ = field == FieldPrivacy::unknown;
         }
         answered_.notify_all();
     }
+    // Whether the answer came and said the field could not be known.
+    bool fieldUnknown() const
+    {
+        std::lock_guard lock(mutex_);
+        return unknown_;
+    }
+    // Whether the answer came and said the field is an ordinary one: only then is the take's text
+    // noted anywhere.
+    bool knownOrdinary() const { return answered() == false; }
     // The answer when it came; nothing while the question is still out.
     std::optional<bool> answered() const
     {
@@ -41,6 +57,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable answered_;
     std::optional<bool> answer_;
+    bool unknown_ = false;
 };
 
 } // namespace DictationCoordinator

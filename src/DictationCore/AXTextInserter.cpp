@@ -224,6 +224,9 @@ AXTextInserter::Confirmation AXTextInserter::confirmOrWatch(AccessibleElement& e
 
 bool AXTextInserter::dropsWrites(const std::optional<std::string>& app)
 {
+    if (app && AppCore::KnownApplications::has(*app, AppCore::KnownApplication::Trait::dropsAccessibilityWrites)) {
+        return true;
+    }
     std::lock_guard lock(appendLock_);
     return app && writesDroppedBy_.contains(*app);
 }

@@ -160,9 +160,10 @@ public:
 
     // Asks the application with this process id to expose its full tree. The attribute names
     // are the ones dictation uses ("AXManualAccessibility", "AXEnhancedUserInterface"). On
-    // AT-SPI there is no per-application switch: the implementation makes sure the bus's
-    // "IsEnabled" and "ScreenReaderEnabled" status properties are set (Chromium and Electron
-    // build their tree only then) and otherwise does nothing. Results are not reported.
+    // AT-SPI there is no such switch: the implementation makes sure the bus's "IsEnabled"
+    // status is set and asks the application's root for its attributes, as a screen reader
+    // does (Chromium and Electron build their windows' contents only once one has). Results are
+    // not reported; the contents come a moment later.
     enum class ApplicationHint { manualAccessibility, enhancedUserInterface };
     virtual void setApplicationHint(pid_t processId, ApplicationHint hint) = 0;
 

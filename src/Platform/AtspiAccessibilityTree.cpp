@@ -498,14 +498,30 @@ bool AtspiAccessibilityTree::exposesApplication(pid_t processId)
     });
 }
 
-void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
+void AtspiAccessibilityTree::setApplicationHint(pid_t processId, ApplicationHint)
 {
     if (!AtspiThread::shared().isAvailable()) {
         return;
     }
-    AtspiThread::shared().post([] {
+    AtspiThread::shared().post([processId] {
         AccessibilityBusStatus::enable("IsEnabled", statusBusTimeout);
-        AccessibilityBusStatus::enable("ScreenReaderEnabled", statusBusTimeout);
+        // Our own windows are answered by our UI thread, which may be waiting on this thread.
+        if (processId == ::getpid()) {
+            return;
+        }
+        AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
+        // Chromium, and every browser and Electron application on its engine, shows its windows
+        // on the bus but builds their contents only once a screen reader is there, which it
+        // tells by a reader asking one of its objects for its attributes. The bus's
+        // "ScreenReaderEnabled" status is not asked for that (and on GNOME, setting it starts the
+        // desktop's screen reader, which then speaks over everything).
+        for (const auto& application : desktopApplications()) {
+            if (AtspiElement::processOf(application) == processId) {
+                AtspiCallBatch batch(application, timeoutFor(application));
+                batch.getAttributes();
+                batch.run();
+            }
+        }
     });
 }
 

@@ -148,6 +148,11 @@ AtspiCallBatch::Call AtspiCallBatch::getRole()
     return queue(object_.path.c_str(), accessibleInterface, "GetRole");
 }
 
+AtspiCallBatch::Call AtspiCallBatch::getAttributes()
+{
+    return queue(object_.path.c_str(), accessibleInterface, "GetAttributes");
+}
+
 AtspiCallBatch::Call AtspiCallBatch::getInterfaces()
 {
     return queue(object_.path.c_str(), accessibleInterface, "GetInterfaces");

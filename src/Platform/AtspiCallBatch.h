@@ -40,6 +40,8 @@ public:
     Call getChildAtIndex(int index);
     Call getChildren();
     Call getParent();
+    // Accessible: the object's attributes (name and value pairs the toolkit adds).
+    Call getAttributes();
     // Application (asked of the application's root object): the toolkit's name, the
     // application's own name.
     Call getToolkitName();

@@ -1,6 +1,7 @@
 // The real program dictating into real applications on the private desktop: terminals (xterm,
-// GNOME Terminal, Konsole), browsers (Chromium, Firefox ESR: an <input>, a <textarea> and a
-// contenteditable element of a local page), editors (gedit, Kate) and LibreOffice Writer. Each
+// GNOME Terminal, Konsole), browsers (Chromium, Firefox ESR: an <input>, a <textarea>, a
+// contenteditable element and a password field of a local page; Chromium both with its
+// accessibility flag and as a desktop menu starts it, without one), editors (gedit, Kate) and LibreOffice Writer. Each
 // application is started once per group with its own profile in a scratch folder and its
 // accessibility on, the program beside it, and takes two takes: one line, and one with a line
 // break and text no key of the layout carries. What arrived is read back from the application
@@ -51,7 +52,7 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // The cases
 
-enum class Application { xterm, gnomeTerminal, konsole, chromium, firefox, gedit, kate, writer };
+enum class Application { xterm, gnomeTerminal, konsole, chromium, chromiumFromMenu, firefox, gedit, kate, writer };
 enum class Field { terminal, input, textarea, contentEditable, document, password, refusesPaste };
 enum class Take { oneLine, lineBreak };
 
@@ -73,7 +74,7 @@ const std::string& textOf(Take take)
 // would run the line) get a space for each line break; everything else the text as it was said.
 std::string expectedIn(Field field, const std::string& text)
 {
-    if (field != Field::input && field != Field::terminal) {
+    if (field != Field::input && field != Field::password && field != Field::terminal) {
         return text;
     }
     std::string flattened = text;
@@ -92,6 +93,8 @@ std::string nameOf(Application application)
         return "Konsole";
     case Application::chromium:
         return "Chromium";
+    case Application::chromiumFromMenu:
+        return "ChromiumFromMenu";
     case Application::firefox:
         return "FirefoxEsr";
     case Application::gedit:
@@ -162,7 +165,9 @@ std::vector<MatrixCase> allCases()
         { Application::xterm, { Field::terminal } },
         { Application::gnomeTerminal, { Field::terminal } },
         { Application::konsole, { Field::terminal } },
-        { Application::chromium, { Field::input, Field::textarea, Field::contentEditable } },
+        { Application::chromium, { Field::input, Field::textarea, Field::contentEditable, Field::password } },
+        { Application::chromiumFromMenu,
+            { Field::input, Field::textarea, Field::contentEditable, Field::password } },
         { Application::firefox, { Field::input, Field::textarea, Field::contentEditable } },
         { Application::gedit, { Field::document } },
         { Application::kate, { Field::document } },
@@ -306,7 +311,7 @@ std::optional<ClientWindow> waitForNewWindow(
 std::string insertionEvidence(const std::string& log, std::size_t offset)
 {
     static const std::vector<std::string> topics = { "insert", "focus", "paste", "typ", "progressive", "clipboard",
-        "notepad", "frontmost", "terminal", "recover", "keystroke", "saved", "timing", "mode", "error", "fail" };
+        "notepad", "frontmost", "terminal", "recover", "keystroke", "saved", "timing", "xray", "mode", "error", "fail" };
     std::istringstream lines(offset < log.size() ? log.substr(offset) : std::string());
     std::string evidence;
     for (std::string line; std::getline(lines, line);) {
@@ -711,12 +716,16 @@ public:
         const auto profile = folder / "profile";
         fs::create_directories(profile);
         std::string failure;
-        if (which_ == Application::chromium) {
+        if (which_ == Application::chromium || which_ == Application::chromiumFromMenu) {
             std::vector<std::string> arguments
-                = { "/usr/bin/chromium", "--user-data-dir=" + profile.string(), "--force-renderer-accessibility",
-                      "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                = { "/usr/bin/chromium", "--user-data-dir=" + profile.string(), "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                       "--disable-component-update", "--disable-sync", "--disable-features=Translate,MediaRouter",
                       "--password-store=basic", "--disable-gpu", "--noerrdialogs" };
+            // A desktop menu starts it without the flag: it then builds a page's tree only once a
+            // screen reader (or the program) asks it to.
+            if (which_ == Application::chromium) {
+                arguments.push_back("--force-renderer-accessibility");
+            }
             // Chromium refuses to start as root with its sandbox on.
             if (::geteuid() == 0) {
                 arguments.push_back("--no-sandbox");
@@ -896,6 +905,7 @@ std::unique_ptr<ApplicationUnderTest> makeApplication(Application application)
     case Application::konsole:
         return std::make_unique<Terminal>(application);
     case Application::chromium:
+    case Application::chromiumFromMenu:
     case Application::firefox:
         return std::make_unique<Browser>(application);
     case Application::gedit:
@@ -958,6 +968,10 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     const auto expected = expectedIn(field, text);
     current.program.setTake(text);
     const int savedBefore = current.program.savedCount(text);
+    const auto dictationsBefore = current.program.dictationCount();
+    const auto takeFilesBefore = current.program.takeFiles();
+    // A password field gets the take as keys and nothing of it is kept.
+    const bool secret = field == Field::password;
     const auto logOffset = current.program.log().size();
     const auto prepared = current.subject->prepare(field);
     ASSERT_TRUE(prepared.empty()) << prepared;
@@ -966,7 +980,8 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
 
     const bool finished = waitForTakeEnd(current.program, logOffset);
     const auto received = readUntilSettled([&] { return current.subject->readBack(field); }, expected);
-    const bool saved = PlatformTests::waitUntil([&] { return current.program.savedCount(text) > savedBefore; }, 5s);
+    const bool saved = !secret
+        && PlatformTests::waitUntil([&] { return current.program.savedCount(text) > savedBefore; }, 5s);
     // A paste is checked a moment after it was posted: the take is judged with its own check in,
     // before the next case empties the field (a check read then would see the field as it was).
     const auto pasted = current.program.log().find("Corvelle insert path=paste ", logOffset);
@@ -987,9 +1002,36 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
             << evidence;
         EXPECT_EQ(since.find("path=typed"), std::string::npos) << "keys were typed into the document\n" << evidence;
     }
+    if (application == Application::firefox) {
+        // Firefox says yes to an accessibility write into a page's field and keeps nothing of it:
+        // even the first take after its start goes in the way that works, without waiting for
+        // a write that never shows.
+        EXPECT_EQ(current.program.log().find("ax-dropped", logOffset), std::string::npos)
+            << "the take waited for a write that never showed\n"
+            << evidence;
+    }
     current.subject->checkKeys(field, take);
-    EXPECT_TRUE(saved) << "the take was not saved whole; saved dictations:\n"
-                       << current.program.savedTranscripts() << evidence;
+    if (secret) {
+        // No record (so nothing for a sync to carry), no audio in the take folder, no word in the
+        // log, nothing in a panel.
+        std::this_thread::sleep_for(500ms);
+        const auto log = current.program.log().substr(logOffset);
+        EXPECT_EQ(current.program.dictationCount(), dictationsBefore)
+            << "the password take was saved:\n"
+            << current.program.savedTranscripts() << evidence;
+        for (const auto& name : current.program.takeFiles()) {
+            EXPECT_TRUE(takeFilesBefore.contains(name)) << "the password take's audio was kept: " << name;
+        }
+        for (const std::string word : { "quarterly", "Königstraße" }) {
+            EXPECT_EQ(log.find(word), std::string::npos) << "the log holds \"" << word << "\"\n" << log;
+        }
+        EXPECT_EQ(log.find("path=paste"), std::string::npos) << "the password was pasted\n" << evidence;
+        EXPECT_EQ(log.find("Corvelle balloon shown"), std::string::npos) << "a panel over the password\n"
+                                                                         << evidence;
+    } else {
+        EXPECT_TRUE(saved) << "the take was not saved whole; saved dictations:\n"
+                           << current.program.savedTranscripts() << evidence;
+    }
     // A take that arrived as it was said raises no recovery panel saying it could not be pasted:
     // keys typed into the take's own window (xterm, Emacs) went where they were meant to.
     if (received == expected && received == text) {

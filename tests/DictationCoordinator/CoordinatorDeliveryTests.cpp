@@ -454,7 +454,8 @@ TEST(DictationCoordinatorDelivery, TimesEachStageOfTheTake)
     h.take(*coordinator);
     EXPECT_TRUE(log.contains(
         "Corvelle dictation timing settle=100ms enhance=200ms insert=30ms total=330ms path=batch enhanced=y"));
-    EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=300ms enhance_ttft=0ms "
+    // The text shows once the insert is done with it, not when it was handed over.
+    EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=330ms enhance_ttft=0ms "
                              "release_to_done=330ms path=batch enhance_route=blocking fallback=0"));
 }
 
@@ -739,21 +740,36 @@ TEST(DictationCoordinatorDelivery, ATakeIsSavedOnceABusyStoreLetsGoOfTheDatabase
 TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothingBehind)
 {
     const std::string secret = "correct horse battery staple";
+    using DictationCoordinator::FieldPrivacy;
     const struct {
         const char* name;
+        FieldPrivacy field;
         std::optional<std::string> transcript;
         DictationCore::InsertionOutcome outcome;
         std::vector<std::string> offered;
+        // Said so, in place of a panel that would show the words.
+        bool dropped = false;
     } cases[] = {
-        { "delivered", secret, DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
-        { "upload failed", std::nullopt, DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
+        { "delivered", FieldPrivacy::password, secret, DictationCore::InsertionOutcome::inserted("com.example.editor"),
+            {} },
+        { "upload failed", FieldPrivacy::password, std::nullopt,
+            DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
         // The notepad would keep it in the library: the panel holds it instead.
-        { "no field", secret, DictationCore::InsertionOutcome::routedToNotepad(), { "recovery:" + secret } },
+        { "no field", FieldPrivacy::password, secret, DictationCore::InsertionOutcome::routedToNotepad(),
+            { "recovery:" + secret } },
+        // A field that could not be known may be a password field: typed, it leaves nothing; not
+        // typed, no panel shows it either.
+        { "unknown field, typed", FieldPrivacy::unknown, secret,
+            DictationCore::InsertionOutcome::inserted("com.example.browser"), {} },
+        { "unknown field, nothing typed", FieldPrivacy::unknown, secret, DictationCore::InsertionOutcome::pasteFailed(),
+            {}, true },
+        { "unknown field, no field", FieldPrivacy::unknown, secret, DictationCore::InsertionOutcome::routedToNotepad(),
+            {}, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.privateTarget = true;
+        h.privateTarget = c.field;
         h.mode.weight = AppCore::ModeWeight::raw;
         h.transport->transcripts = { c.transcript };
         h.inserter->outcome = c.outcome;
@@ -771,6 +787,8 @@ TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothing
         EXPECT_TRUE(h.eventsStartingWith("inserted:").empty());
         EXPECT_TRUE(h.eventsStartingWith("notepad:").empty());
         EXPECT_EQ(h.eventsStartingWith("recovery:"), c.offered);
+        EXPECT_TRUE(h.eventsStartingWith("kept:").empty());
+        EXPECT_EQ(h.eventsStartingWith("unknownFieldDropped").size(), c.dropped ? 1u : 0u);
         for (const auto& line : log.lines()) {
             EXPECT_EQ(line.find("horse"), std::string::npos) << line;
         }

@@ -262,8 +262,9 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
     d.onUntypableCharacter = [this](const std::string& text, const std::string& character) {
         events.push_back("untypable:" + character + ":" + text);
     };
+    d.onUnknownFieldDropped = [this] { events.push_back("unknownFieldDropped"); };
     if (privateTarget) {
-        d.targetIsPrivate = [answer = *privateTarget] { return answer; };
+        d.targetPrivacy = [answer = *privateTarget] { return answer; };
     }
     return d;
 }

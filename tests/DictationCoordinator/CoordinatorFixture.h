@@ -217,7 +217,7 @@ struct Harness {
     bool gate = true;
     bool progressive = true;
     // What the privacy probe answers at each press; none: no probe.
-    std::optional<bool> privateTarget;
+    std::optional<DictationCoordinator::FieldPrivacy> privateTarget;
 
     // Callbacks, in order: "activeMode:<name>", "inserted:<text>", "kept:<why>:<text>",
     // "failed:<cause>:<recording id or none>", "saveFailed:<text>", ...

@@ -472,7 +472,9 @@ TEST(DictationCoordinatorKeeping, ATakeWhoseFieldIsNotKnownYetAtItsReleaseIsKept
         // The probe is still out at release: it answers only when the test says.
         std::promise<bool> answer;
         auto future = answer.get_future().share();
-        deps.targetIsPrivate = [future] { return future.get(); };
+        deps.targetPrivacy = [future] {
+            return future.get() ? DictationCoordinator::FieldPrivacy::password : DictationCoordinator::FieldPrivacy::ordinary;
+        };
         auto coordinator = h.make(std::move(deps));
         coordinator->press();
         h.mainQueue->drain();

@@ -206,6 +206,26 @@ TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
     }
 }
 
+// Firefox says yes to a write into a page's field and keeps nothing of it: its first take is
+// pasted at once, as its later ones are, without a write first or the watch for it, by every
+// name Firefox goes by; an append session is never begun in it.
+TEST(AXTextInserter, FirefoxsFirstTakeIsPastedWithoutAWriteThatWouldNeverShow)
+{
+    for (const char* firefox : { "firefox-esr", "firefox", "org.mozilla.firefox" }) {
+        SCOPED_TRACE(firefox);
+        DictationDesktop desktop;
+        desktop.front(firefox);
+        auto field
+            = FakeAccessibleElement::make({ .role = "AXTextField", .value = "", .settable = true, .writesLand = false });
+        desktop.tree->focus(field);
+        EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
+        EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::inserted(firefox));
+        EXPECT_EQ(desktop.lastPath(), "paste");
+        EXPECT_EQ(field->trueValue(), "hello");
+        EXPECT_TRUE(field->selectedTextWrites().empty());
+    }
+}
+
 TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
 {
     DictationDesktop desktop;

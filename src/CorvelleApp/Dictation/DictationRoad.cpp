@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <unistd.h>
+
 #include <QTimer>
 
 #include "AppCore/CharacterStateHub.h"
@@ -49,6 +51,11 @@ namespace {
 constexpr const char* ownApplicationID = "corvelle";
 
 // What the user is told when a take went in on one line (a terminal, where a Return would run it).
+// How long the application in front may take to name its focused element at a press: Chromium
+// builds a page's tree within about half a second of being asked.
+constexpr auto privacyProbeTime = std::chrono::milliseconds(1500);
+constexpr const char* unknownFieldNotice
+    = "Zib couldn't tell which field you were in, so it typed nothing and kept nothing — it might have been a password.";
 constexpr const char* lineBreaksNotice = "Zib typed it on one line — the line breaks are in the panel.";
 
 // Offers text the coordinator kept under the title of its reason; the notice that goes with it
@@ -315,15 +322,38 @@ void DictationRoad::build(Dependencies dependencies)
             }
         }
     };
-    deps.targetIsPrivate = [tree = accessibility_, sleeper = sleeper_] {
-        // An application that has not answered with its focused element yet is asked again
-        // while the user speaks, rather than taken for one without a password field.
-        auto focus = tree->focusedElement();
-        for (int attempt = 0; !focus && attempt < 3; ++attempt) {
-            sleeper->sleep(std::chrono::milliseconds(100), {});
-            focus = tree->focusedElement();
+    deps.targetPrivacy = [tree = accessibility_, sleeper = sleeper_, frontmost = frontmostSource_] {
+        using DictationCoordinator::FieldPrivacy;
+        const auto of = [](DictationCore::AccessibleElement& field) {
+            return isPasswordField(field) ? FieldPrivacy::password : FieldPrivacy::ordinary;
+        };
+        if (auto focus = tree->focusedElement()) {
+            return of(*focus);
         }
-        return focus && isPasswordField(*focus);
+        // An application the bus does not know takes keys as keys; our own windows take text
+        // their own way.
+        const auto application = frontmost ? frontmost->frontmost() : std::nullopt;
+        const auto process = application ? application->processId : std::nullopt;
+        if (!process || *process == ::getpid() || !tree->exposesApplication(*process)) {
+            return FieldPrivacy::ordinary;
+        }
+        // On the bus and naming no focused element yet: one that builds its windows' contents
+        // only for a screen reader (Chromium) is asked to, and it is asked again while the user
+        // speaks, rather than taken for one without a password field.
+        tree->setApplicationHint(*process, DictationCore::AccessibilityTree::ApplicationHint::manualAccessibility);
+        const auto deadline = std::chrono::steady_clock::now() + privacyProbeTime;
+        while (std::chrono::steady_clock::now() < deadline) {
+            sleeper->sleep(std::chrono::milliseconds(50), {});
+            if (auto focus = tree->focusedElement()) {
+                return of(*focus);
+            }
+        }
+        return FieldPrivacy::unknown;
+    };
+    deps.onUnknownFieldDropped = [weak] {
+        if (const auto self = weak.lock()) {
+            self->notify(unknownFieldNotice, "lock.fill");
+        }
     };
     deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
         const auto self = weak.lock();

@@ -1654,6 +1654,79 @@ namespace {
 
 // A take into a password field reaches the field and nothing else: no record, no kept audio,
 // no line of the log with its words, and no last dictation to copy.
+// A small file system of its own that fills up as a disk does, mounted for one test and gone
+// after it.
+class FullDisk {
+public:
+    FullDisk(const std::filesystem::path& where, int megabytes)
+        : where_(where)
+    {
+        std::filesystem::create_directories(where_);
+        mounted_ = runCommand("mount -t tmpfs -o size=" + std::to_string(megabytes) + "m,mode=0700 tmpfs '"
+                       + where_.string() + "'")
+            == 0;
+    }
+    ~FullDisk()
+    {
+        if (mounted_) {
+            runCommand("umount -l '" + where_.string() + "'");
+        }
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Writes a file until no byte more fits.
+    void fill() const
+    {
+        runCommand("dd if=/dev/zero of='" + (where_ / "filler").string() + "' bs=64k >/dev/null 2>&1");
+    }
+    std::uintmax_t available() const { return std::filesystem::space(where_).available; }
+
+private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+};
+
+// The disk that holds the user's home, settings, library and caches fills up while the program
+// runs: a take's save fails, its words wait in the panel, and nothing the program or its libraries
+// write afterwards (the panel's drawing among them) ends it; the talk key still works.
+TEST_F(EndToEndDictation, ATakeOnAFullDiskEndsWithItsWordsInThePanelAndTheProgramRunsOn)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    const auto disk = folder / "disk";
+    FullDisk full(disk, 48);
+    ASSERT_TRUE(full.mounted()) << "no file system could be mounted at " << disk;
+    for (const char* name : { "home", "config/Corvelle", "data", "cache" }) {
+        std::filesystem::create_directories(disk / name);
+    }
+    std::filesystem::copy_file(folder / "config" / "Corvelle" / "settings.json",
+        disk / "config" / "Corvelle" / "settings.json", std::filesystem::copy_options::overwrite_existing);
+    environment = { "HOME=" + (disk / "home").string(), "XDG_CONFIG_HOME=" + (disk / "config").string(),
+        "XDG_DATA_HOME=" + (disk / "data").string(), "XDG_CACHE_HOME=" + (disk / "cache").string(),
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0" };
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+    full.fill();
+    ASSERT_EQ(full.available(), 0u);
+
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle notice: Zib couldn't save that take to its library")) << log();
+    const auto panel = waitForControl(app->processId(), enhanced);
+    EXPECT_TRUE(panel) << "the take's words are not in a panel\n" << describeControls(app->processId()) << log();
+    // Drawing the panel and the notice wrote what it could; the program is still there.
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(3)), -1) << log();
+
+    dictate();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return occurrences(window.text(), enhanced) == 2; }))
+        << "the second take did not arrive: \"" << window.text() << "\"\n"
+        << log();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(2)), -1) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
 TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNorLogged)
 {
     serve(FakeSpeechService::Realtime::speaks);
