@@ -201,6 +201,7 @@ Column {
                 width: row.bubbleMaxWidth
                 palette: row.palette
                 sources: row.sources
+                reduceMotion: row.pane.reducesMotion
                 opacity: visible ? 1 : 0
                 Behavior on opacity {
                     enabled: !row.pane.reducesMotion
