@@ -175,14 +175,15 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
     savePicture("channels-after-rejoin.png");
 
     // With channels listed, the ghost's menu offers "Record for #channel…" (from the bottom:
-    // Quit, screen sharing, then it); it opens the record-for-channel sheet on the first channel,
+    // Quit, then it; screen sharing is greyed and passed over); it opens the record-for-channel
+    // sheet on the first channel,
     // and Cancel closes it.
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U);
     const auto frame = PlatformTests::GhostX11::geometry(ghost);
     PlatformTests::GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height * 3 / 5, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    for (int up = 0; up < 3; ++up) {
+    for (int up = 0; up < 2; ++up) {
         ASSERT_EQ(std::system("xdotool key Up"), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
