@@ -14,6 +14,7 @@
 
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/KeychainSessionStore.h"
+#include "AccountKit/MemoryBackedSessionStore.h"
 #include "Platform/LibsecretSecretStore.h"
 #include "Support/Log.h"
 
@@ -153,6 +154,41 @@ TEST(LibsecretSessionStore, ALaunchWhileLockedFindsTheSessionOnceTheKeyringIsUnl
     const auto empty = KeychainSessionStore(keyring, KeychainSessionStore::programService, account).readReporting();
     EXPECT_FALSE(empty.failed);
     EXPECT_EQ(empty.blob, std::nullopt);
+}
+
+// A sign-in while the keyring is locked: the keyring does not take the session, the program's
+// store keeps it in memory (its readers find it, the user is told once), and the first write
+// after the unlock puts the session into the keyring for the next launch.
+TEST(LibsecretSessionStore, ASessionTheLockedKeyringRefusesIsKeptInMemoryUntilTheKeyringTakesOne)
+{
+    auto keyring = std::make_shared<Platform::LibsecretSecretStore>();
+    const auto account = testAccount();
+    int told = 0;
+    AccountKit::MemoryBackedSessionStore store(
+        std::make_shared<KeychainSessionStore>(keyring, KeychainSessionStore::programService, account),
+        [&] { ++told; });
+    {
+        LockedKeyring locked;
+        ASSERT_TRUE(locked.locked());
+        store.write("signed-in");
+        EXPECT_EQ(store.read(), "signed-in");
+        EXPECT_FALSE(store.readReporting().failed);
+        EXPECT_TRUE(store.heldInMemory());
+        store.write("refreshed");
+        EXPECT_EQ(store.read(), "refreshed");
+        EXPECT_EQ(told, 1) << "told once";
+        EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), std::nullopt)
+            << "the locked keyring holds no session";
+        ASSERT_TRUE(locked.unlock());
+    }
+    EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), std::nullopt)
+        << "nothing reached the keyring while it was locked";
+    store.write("after the unlock");
+    EXPECT_FALSE(store.heldInMemory());
+    EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), "after the unlock");
+    EXPECT_EQ(told, 1);
+    store.remove();
+    EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), std::nullopt);
 }
 
 TEST(LibsecretSessionStore, KeepsTheSessionInTheKeyringAcrossStores)
