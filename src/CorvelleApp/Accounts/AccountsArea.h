@@ -223,7 +223,7 @@ public:
         = "Couldn't set the previous account's library aside — syncing waits until your next sign-in or launch.";
     // The notice of a sign-in the keyring did not take.
     static constexpr const char* sessionUnsavedNotice
-        = "Your keyring is locked, so this sign-in lasts until you quit \u2014 unlock it to stay signed in next time.";
+        = "Your keyring is locked \u2014 this sign-in lasts until you quit.";
     // The setting that names the account whose library this is.
     static constexpr const char* libraryOwnerKey = "account.cache.owner";
 
