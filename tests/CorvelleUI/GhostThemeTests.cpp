@@ -39,6 +39,29 @@ struct FontApplication {
     std::unique_ptr<QGuiApplication> application;
 };
 
+// `glyph` drawn in black in a 32-pixel square of `font`, and how many of its pixels are inked.
+QImage glyphPicture(const QFont& font, const QString& glyph)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, glyph);
+    return image;
+}
+
+int inkOf(const QImage& image)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
 } // namespace
 
 TEST(GhostTheme, EverySymbolOfTheTableIsAGlyphOfTheSymbolFontAndAnUnknownOneIsLoggedOnce)
@@ -79,20 +102,8 @@ TEST(GhostTheme, EveryHubSymbolDrawsInkOfItsOwn)
         const QString glyph = GhostTheme::glyph(QString::fromStdString(name));
         ASSERT_EQ(glyph.size(), 1) << name;
         ASSERT_TRUE(QFontMetrics(font).inFontUcs4(glyph.at(0).unicode())) << name;
-        QImage image(32, 32, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(image.rect(), Qt::AlignCenter, glyph);
-        }
-        int ink = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                ink += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
-            }
-        }
+        const QImage image = glyphPicture(font, glyph);
+        const int ink = inkOf(image);
         EXPECT_GT(ink, 12) << name;
         for (const QImage& earlier : drawn) {
             EXPECT_NE(earlier, image) << name << " draws like an earlier symbol";
@@ -352,20 +363,8 @@ TEST(SymbolUse, EverySymbolNameTheSourcesUseIsAGlyphOfTheInstalledSymbolFontThat
         ASSERT_EQ(glyph.size(), 1) << name;
         EXPECT_TRUE(metrics.inFontUcs4(glyph.at(0).unicode()))
             << name << " (" << entry->materialLigature << ") is not in the font";
-        QImage image(32, 32, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(image.rect(), Qt::AlignCenter, glyph);
-        }
-        int ink = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                ink += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
-            }
-        }
+        const QImage image = glyphPicture(font, glyph);
+        const int ink = inkOf(image);
         EXPECT_GT(ink, 12) << name << " draws no ink";
     }
 }
