@@ -50,6 +50,21 @@ bool Note::operator==(const Note& other) const
         && createdAt == other.createdAt && updatedAt == other.updatedAt;
 }
 
+std::string firstTextLine(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find('\n', start);
+        const auto length = (end == std::string_view::npos ? text.size() : end) - start;
+        if (length > 0)
+            return std::string(text.substr(start, length));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
 std::string toString(Recording::Kind kind)
 {
     switch (kind) {

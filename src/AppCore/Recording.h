@@ -90,6 +90,10 @@ struct Note {
 
 // "dictation", "call", "note".
 std::string toString(Recording::Kind kind);
+
+// The line a recording is shown by where it has no title: the first non-empty line of `text`,
+// whole; empty when every line is.
+std::string firstTextLine(std::string_view text);
 // The kind whose raw text is `text` exactly (case-sensitive); absent for any other text.
 std::optional<Recording::Kind> recordingKindFromString(std::string_view text);
 // "braindump", "call".

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "CharacterKit/PerchLayout.h"
+#include "Support/Log.h"
 
 namespace CharacterKit {
 
@@ -156,8 +157,11 @@ void CharacterController::render(const AppCore::CharacterState& state)
     s_ = next;
     if (next.activity != oldActivity || next.mood != oldMood)
         engine_.bumpMood(state.moodIntensity);
-    if (next.activity != oldActivity && linkActive_)
-        desktop_.ticker->setPreferredFrameRateRange(frameRatesFor(next.activity));
+    if (next.activity != oldActivity) {
+        Support::Log::debug("Corvelle ghost activity: {}", AppCore::toString(next.activity));
+        if (linkActive_)
+            desktop_.ticker->setPreferredFrameRateRange(frameRatesFor(next.activity));
+    }
 }
 
 void CharacterController::fire(const AppCore::CharacterTrigger& trigger)

@@ -135,6 +135,16 @@ constexpr std::array table {
     SymbolName { "arrow.triangle.2.circlepath", 0xe627, "sync", std::nullopt },
     SymbolName { "person.wave.2", 0xe91f, "record_voice_over", std::nullopt },
     SymbolName { "clock.badge.questionmark", 0xe8b5, "schedule", std::nullopt },
+    // The chat's user avatar, the first-run tour's talk button and the account page's link.
+    SymbolName { "person.fill", 0xe7fd, "person", std::nullopt },
+    SymbolName { "mic.fill", 0xe029, "mic", std::nullopt },
+    SymbolName { "arrow.up.right", 0xf1e1, "north_east", std::nullopt },
+    // The share offer of a call to a session, and the pin of an undo that failed.
+    SymbolName { "arrow.triangle.merge", 0xe252, "merge_type", std::nullopt },
+    SymbolName { "arrow.uturn.backward.circle", 0xe166, "undo", std::nullopt },
+    // The assistant's action cards: the event's add and the e-mail's send.
+    SymbolName { "calendar.badge.plus", 0xe742, "edit_calendar", std::nullopt },
+    SymbolName { "paperplane.fill", 0xe163, "send", std::nullopt },
 };
 
 } // namespace

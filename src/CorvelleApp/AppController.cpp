@@ -951,6 +951,22 @@ void AppController::makeGhostMenu()
                     self->assistant_->talkToZibbo(CallRoad::SurfaceRequest::talkMenu);
                 }
             },
+        // The calls area comes after the menu: its road is looked up at each use.
+        .isRecordingCall =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->calls_ && self->calls_->road()->isRecording();
+            },
+        .toggleCall =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->calls_) {
+                    self->calls_->road()->toggleRecordingFromMenu();
+                }
+            },
+        .callAppName = [weak]() -> std::optional<std::string> {
+            const auto self = weak.lock();
+            return self && self->calls_ ? self->calls_->road()->currentCallAppName() : std::nullopt;
+        },
         .ghostName =
             [panels = std::weak_ptr<CompanionPanels>(panels_)] {
                 const auto strong = panels.lock();

@@ -126,6 +126,7 @@ ZibboReply ZibboEngine::send(const std::string& conversationID, const std::strin
     auto finish = [&](std::string answer) {
         ZibboMessage stored = message(conversationID, ZibboMessage::Role::assistant, answer);
         stored.sources = sources(hits, maxSources);
+        nameUntitled(stored.sources, *recordings_);
         try {
             chatStore_->appendMessage(stored);
         } catch (const std::exception&) {
@@ -212,6 +213,28 @@ std::vector<Store::ZibboSource> ZibboEngine::sources(const std::vector<Store::Se
         });
     }
     return cited;
+}
+
+void ZibboEngine::nameUntitled(std::vector<Store::ZibboSource>& sources, Store::RecordingStore& recordings)
+{
+    for (auto& source : sources) {
+        if (source.title && !Support::Text::trimmed(*source.title).empty())
+            continue;
+        std::optional<AppCore::Recording> recording;
+        try {
+            recording = recordings.recording(source.id);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!recording)
+            continue;
+        const auto line = Support::Text::trimmed(AppCore::firstTextLine(recording->transcript));
+        if (line.empty())
+            continue;
+        source.title = Support::Text::graphemeCount(line) > maxTitleCharacters
+            ? Support::Text::graphemeSlice(line, 0, maxTitleCharacters) + "\u2026"
+            : line;
+    }
 }
 
 } // namespace ZibboCore

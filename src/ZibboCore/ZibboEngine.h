@@ -80,6 +80,13 @@ public:
     // The first `limit` distinct recordings among the hits, in hit order.
     static std::vector<Store::ZibboSource> sources(const std::vector<Store::SearchHit>& hits, std::size_t limit);
 
+    // A source without a title (or only spaces) is named as the library's row names its
+    // recording: by the first line of its text, cut to `maxTitleCharacters` user-perceived
+    // characters and "…". A recording that cannot be read, or has no text, stays untitled.
+    // Reads the store: off the UI thread.
+    static void nameUntitled(std::vector<Store::ZibboSource>& sources, Store::RecordingStore& recordings);
+    static constexpr std::size_t maxTitleCharacters = 120;
+
 private:
     Store::ZibboMessage message(
         const std::string& conversationID, Store::ZibboMessage::Role role, std::string content) const;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "AccountKit/KeychainSessionStore.h"
+#include "AccountKit/MemoryBackedSessionStore.h"
 #include "AccountKit/SessionSecretStore.h"
 #include "Support/Log.h"
 #include "Support/MemorySecretStore.h"
@@ -180,4 +181,48 @@ TEST(MemorySessionSecretStore, IsAlwaysReadable)
     const auto reading = store.readReporting();
     EXPECT_FALSE(reading.failed);
     EXPECT_EQ(reading.blob, "blob");
+}
+
+// The program's store over a keyring that refuses writes: what was written is read back, the user
+// is told once, a removal is kept too, and the keyring takes over again once a write goes in.
+TEST(MemoryBackedSessionStore, KeepsWhatTheKeyringRefusedUntilTheKeyringTakesAWrite)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    secrets->write(service, "ada", "from the last launch");
+    int told = 0;
+    AccountKit::MemoryBackedSessionStore store(
+        std::make_shared<KeychainSessionStore>(secrets, service, "ada"), [&] { ++told; });
+    EXPECT_EQ(store.read(), "from the last launch");
+    EXPECT_FALSE(store.heldInMemory());
+
+    secrets->setFailing(true);
+    store.write("signed in");
+    EXPECT_EQ(store.read(), "signed in");
+    EXPECT_FALSE(store.readReporting().failed);
+    store.write("refreshed");
+    EXPECT_EQ(store.read(), "refreshed");
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(store.replaceIf(holding("signed in"), std::string("stale refresh")));
+    EXPECT_TRUE(store.replaceIf(holding("refreshed"), std::string("renewed")));
+    EXPECT_EQ(store.read(), "renewed");
+    store.remove();
+    EXPECT_EQ(store.read(), std::nullopt) << "signed out for this process";
+    EXPECT_TRUE(store.heldInMemory());
+
+    secrets->setFailing(false);
+    EXPECT_EQ(store.read(), std::nullopt) << "the memory copy stands until a write goes in";
+    store.write("next sign-in");
+    EXPECT_FALSE(store.heldInMemory());
+    EXPECT_EQ(secrets->read(service, "ada"), "next sign-in");
+    EXPECT_EQ(store.read(), "next sign-in");
+    EXPECT_EQ(told, 1);
+
+    // A keyring that takes every write never holds anything in memory.
+    AccountKit::MemoryBackedSessionStore working(std::make_shared<KeychainSessionStore>(secrets, service, "bob"), [&] {
+        ++told;
+    });
+    working.write("b");
+    EXPECT_TRUE(working.replaceIf(holding("b"), std::nullopt));
+    EXPECT_FALSE(working.heldInMemory());
+    EXPECT_EQ(told, 1);
 }

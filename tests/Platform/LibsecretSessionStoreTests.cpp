@@ -3,21 +3,15 @@
 #include <memory>
 #include <string>
 
-#include <QByteArray>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QString>
-#include <QVariant>
-
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/KeychainSessionStore.h"
+#include "AccountKit/MemoryBackedSessionStore.h"
 #include "Platform/LibsecretSecretStore.h"
+#include "Platform/LockedKeyring.h"
 #include "Support/Log.h"
 
 using AccountKit::KeychainSessionStore;
+using PlatformTests::LockedKeyring;
 
 namespace {
 
@@ -26,67 +20,6 @@ std::string testAccount()
 {
     return std::string("corvelle-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
-
-const char* const secretService = "org.freedesktop.secrets";
-const char* const defaultCollection = "/org/freedesktop/secrets/aliases/default";
-
-// The private keyring's default collection locked, as after the desktop's screen lock or a
-// session that has not unlocked it yet; unlocked again with the password the test-services script
-// made it with, however the test ends.
-class LockedKeyring {
-public:
-    LockedKeyring()
-    {
-        auto lock = QDBusMessage::createMethodCall(
-            secretService, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
-        lock << QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath(defaultCollection) });
-        locked_ = bus_.call(lock).type() == QDBusMessage::ReplyMessage && isLocked();
-    }
-    ~LockedKeyring() { unlock(); }
-    LockedKeyring(const LockedKeyring&) = delete;
-    LockedKeyring& operator=(const LockedKeyring&) = delete;
-
-    bool locked() const { return locked_; }
-
-    bool isLocked() const
-    {
-        auto get = QDBusMessage::createMethodCall(
-            secretService, defaultCollection, "org.freedesktop.DBus.Properties", "Get");
-        get << QString("org.freedesktop.Secret.Collection") << QString("Locked");
-        const auto reply = bus_.call(get);
-        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-            && reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
-    }
-
-    // Through gnome-keyring's own unlock call, which takes the password in a plain session of the
-    // same connection: the standard one would ask through a prompt window.
-    bool unlock() const
-    {
-        auto open = QDBusMessage::createMethodCall(
-            secretService, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession");
-        open << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
-        const auto opened = bus_.call(open);
-        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2) {
-            return false;
-        }
-        QDBusArgument secret;
-        secret.beginStructure();
-        secret << opened.arguments().at(1).value<QDBusObjectPath>() << QByteArray() << QByteArray(password)
-               << QString("text/plain");
-        secret.endStructure();
-        auto unlock = QDBusMessage::createMethodCall(secretService, "/org/freedesktop/secrets",
-            "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword");
-        unlock << QVariant::fromValue(QDBusObjectPath("/org/freedesktop/secrets/collection/login"))
-               << QVariant::fromValue(secret);
-        return bus_.call(unlock).type() == QDBusMessage::ReplyMessage && !isLocked();
-    }
-
-private:
-    // scripts/test-services creates the throwaway login keyring with this password.
-    static constexpr const char* password = "corvelle-test-keyring";
-    QDBusConnection bus_ = QDBusConnection::sessionBus();
-    bool locked_ = false;
-};
 
 } // namespace
 
@@ -153,6 +86,41 @@ TEST(LibsecretSessionStore, ALaunchWhileLockedFindsTheSessionOnceTheKeyringIsUnl
     const auto empty = KeychainSessionStore(keyring, KeychainSessionStore::programService, account).readReporting();
     EXPECT_FALSE(empty.failed);
     EXPECT_EQ(empty.blob, std::nullopt);
+}
+
+// A sign-in while the keyring is locked: the keyring does not take the session, the program's
+// store keeps it in memory (its readers find it, the user is told once), and the first write
+// after the unlock puts the session into the keyring for the next launch.
+TEST(LibsecretSessionStore, ASessionTheLockedKeyringRefusesIsKeptInMemoryUntilTheKeyringTakesOne)
+{
+    auto keyring = std::make_shared<Platform::LibsecretSecretStore>();
+    const auto account = testAccount();
+    int told = 0;
+    AccountKit::MemoryBackedSessionStore store(
+        std::make_shared<KeychainSessionStore>(keyring, KeychainSessionStore::programService, account),
+        [&] { ++told; });
+    {
+        LockedKeyring locked;
+        ASSERT_TRUE(locked.locked());
+        store.write("signed-in");
+        EXPECT_EQ(store.read(), "signed-in");
+        EXPECT_FALSE(store.readReporting().failed);
+        EXPECT_TRUE(store.heldInMemory());
+        store.write("refreshed");
+        EXPECT_EQ(store.read(), "refreshed");
+        EXPECT_EQ(told, 1) << "told once";
+        EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), std::nullopt)
+            << "the locked keyring holds no session";
+        ASSERT_TRUE(locked.unlock());
+    }
+    EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), std::nullopt)
+        << "nothing reached the keyring while it was locked";
+    store.write("after the unlock");
+    EXPECT_FALSE(store.heldInMemory());
+    EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), "after the unlock");
+    EXPECT_EQ(told, 1);
+    store.remove();
+    EXPECT_EQ(KeychainSessionStore(keyring, KeychainSessionStore::programService, account).read(), std::nullopt);
 }
 
 TEST(LibsecretSessionStore, KeepsTheSessionInTheKeyringAcrossStores)

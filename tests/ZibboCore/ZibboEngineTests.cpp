@@ -514,6 +514,40 @@ TEST(ZibboEngineSources, TakesTheFirstDistinctRecordingsUpToTheLimit)
     EXPECT_TRUE(ZibboEngine::sources(hits, 0).empty());
 }
 
+// A chip names its recording as the library's row does: its title, else its text's first line.
+TEST(ZibboEngineSources, NamesAnUntitledSourceByTheFirstLineOfItsRecordingsText)
+{
+    ScratchLibrary library;
+    const auto at = Support::Date::fromSecondsSince1970(1000);
+    const std::string longLine(150, 'x');
+    library.save({
+        { .id = "dict", .kind = Kind::dictation, .transcript = "\n\nSend the numbers to Ana\nand Bo", .createdAt = at },
+        { .id = "spaces", .kind = Kind::note, .transcript = "  Pricing notes  \nmore", .createdAt = at },
+        { .id = "long", .kind = Kind::dictation, .transcript = longLine, .createdAt = at },
+        { .id = "empty", .kind = Kind::dictation, .transcript = "\n \n", .createdAt = at },
+        { .id = "named", .kind = Kind::call, .transcript = "Hello there", .createdAt = at, .title = "Kickoff" },
+    });
+    struct Case {
+        std::string id;
+        std::optional<std::string> title;
+        std::optional<std::string> named;
+    };
+    const std::vector<Case> cases {
+        { "dict", std::nullopt, "Send the numbers to Ana" },
+        { "spaces", "   ", "Pricing notes" },
+        { "long", "", std::string(120, 'x') + "\u2026" },
+        { "empty", std::nullopt, std::nullopt },
+        { "gone", std::nullopt, std::nullopt },
+        { "named", "Kickoff", "Kickoff" },
+        { "named", "Its own title", "Its own title" },
+    };
+    for (const auto& one : cases) {
+        std::vector<Store::ZibboSource> sources { { one.id, "dictation", one.title, at } };
+        ZibboEngine::nameUntitled(sources, *library.store);
+        EXPECT_EQ(sources.front().title, one.named) << one.id;
+    }
+}
+
 class ZibboEngineTitles : public ZibboEngineOverFake {
 protected:
     void append(Role role, const std::string& content)

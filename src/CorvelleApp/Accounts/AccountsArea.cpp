@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "AccountKit/KeychainSessionStore.h"
+#include "AccountKit/MemoryBackedSessionStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
 #include "AccountKit/SupabaseAuthError.h"
 #include "CorvelleApp/Accounts/SignedInSurfaces.h"
@@ -68,8 +69,24 @@ std::shared_ptr<AccountsArea> AccountsArea::create(Dependencies dependencies)
     return std::shared_ptr<AccountsArea>(new AccountsArea(std::move(dependencies)));
 }
 
+namespace {
+
+// The area's store: the keyring's, and the session in memory while the keyring refuses it.
+AccountsArea::Dependencies keepingRefusedSessions(AccountsArea::Dependencies dependencies)
+{
+    dependencies.sessionStore = std::make_shared<AccountKit::MemoryBackedSessionStore>(
+        std::move(dependencies.sessionStore),
+        [mainQueue = dependencies.mainQueue, showNotice = dependencies.showNotice] {
+            if (mainQueue && showNotice)
+                mainQueue->post([showNotice] { showNotice(AccountsArea::sessionUnsavedNotice, "lock.fill", nullptr); });
+        });
+    return dependencies;
+}
+
+} // namespace
+
 AccountsArea::AccountsArea(Dependencies dependencies)
-    : dependencies_(std::move(dependencies))
+    : dependencies_(keepingRefusedSessions(std::move(dependencies)))
     , config_(dependencies_.config)
     , client_(std::make_shared<AccountKit::SupabaseAuthClient>(config_.authBaseURL, config_.publishableKey,
           dependencies_.sessionStore, dependencies_.clock, dependencies_.http, dependencies_.executor,

@@ -74,7 +74,8 @@ public:
 
     struct Dependencies {
         AccountKit::SupabaseConfig config;
-        // The session's item in the keyring (the memory store in tests).
+        // The session's item in the keyring (the memory store in tests). A session the keyring
+        // does not take is kept in memory until quit, and the user told so once.
         std::shared_ptr<AccountKit::SessionSecretStore> sessionStore;
         // The application's one HTTP transport.
         Support::HttpTransport http;
@@ -220,6 +221,9 @@ public:
     // The notice of a library that could not be set aside.
     static constexpr const char* libraryHeldNotice
         = "Couldn't set the previous account's library aside — syncing waits until your next sign-in or launch.";
+    // The notice of a sign-in the keyring did not take.
+    static constexpr const char* sessionUnsavedNotice
+        = "Your keyring is locked \u2014 this sign-in lasts until you quit.";
     // The setting that names the account whose library this is.
     static constexpr const char* libraryOwnerKey = "account.cache.owner";
 

@@ -1,6 +1,7 @@
 #include "CorvelleApp/Assistant/AssistantArea.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSaveFile>
 
 #include "AppCore/Recording.h"
@@ -325,9 +326,19 @@ void AssistantArea::registerHubPage(CorvelleUI::HubPages& pages)
                         self->hubModel()->reload();
                     }
                 },
-            .sharedModel = [weak]() -> QObject* {
-                const auto self = weak.lock();
-                return self ? self->hubModel()->viewObject() : nullptr;
+            // The registry keeps the model it was handed, so that the page's view, which goes
+            // with the hub's window before the registry, never outlives its model's bindings.
+            // Parented to the registry, the model is never the QML engine's to collect; this
+            // closure, a member of the registry, deletes it before the registry's children go.
+            .sharedModel = [weak, registry = QPointer<CorvelleUI::HubPages>(&pages),
+                               kept = std::make_shared<std::shared_ptr<CorvelleUI::ZibboChatModel>>()]() -> QObject* {
+                if (!*kept) {
+                    if (const auto self = weak.lock()) {
+                        *kept = self->hubModel();
+                        (*kept)->viewObject()->setParent(registry.data());
+                    }
+                }
+                return *kept ? (*kept)->viewObject() : nullptr;
             },
         });
 }

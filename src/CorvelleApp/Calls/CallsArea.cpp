@@ -248,7 +248,13 @@ CallsArea::CallsArea(Dependencies dependencies)
                 Support::weakly(character, &CharacterKit::CharacterController::setRecordingSeconds),
             .setBarPaused =
                 Support::weakly(character, &CharacterKit::CharacterController::setRecordingPaused),
-            .needsYou = {},
+            .needsYou =
+                [hub] {
+                    // The dictation claim: the next take, or a call that starts, ends the look.
+                    if (const auto strong = hub.lock())
+                        strong->render(AppCore::CharacterState(
+                            AppCore::Activity::needsYou, AppCore::Mood::neutral, 0, 0));
+                },
             .fire =
                 [hub](const std::string& take) {
                     if (const auto strong = hub.lock())

@@ -15,6 +15,7 @@
 #include "CorvelleUI/SymbolIcons.h"
 #include "DictationCore/FrontmostAppProviding.h"
 #include "Store/ModeCatalog.h"
+#include "Support/Log.h"
 
 namespace CorvelleApp {
 
@@ -100,6 +101,9 @@ std::unique_ptr<QMenu> GhostMenu::buildMenu()
     const auto appName = c_.callAppName ? c_.callAppName() : std::nullopt;
     const bool channels = c_.hasChannels && c_.hasChannels();
     const bool hasCatalog = c_.catalog != nullptr;
+    // What the call entries read, for the log.
+    std::string callEntry;
+    bool channelEntry = false;
 
     for (const auto& spec :
         CorvelleUI::MenuModel::items(userModes, sessionOverride, resolved.id, recording, appName, channels)) {
@@ -125,8 +129,8 @@ std::unique_ptr<QMenu> GhostMenu::buildMenu()
                     }
                 },
                 [&](const MenuItemSpec::RecordCall& call) {
-                    entry(*menu, title(CorvelleUI::MenuModel::recordCallTitle(call.recording, call.appName)),
-                        &GhostMenu::toggleCall, static_cast<bool>(c_.onToggleCall));
+                    callEntry = CorvelleUI::MenuModel::recordCallTitle(call.recording, call.appName);
+                    entry(*menu, title(callEntry), &GhostMenu::toggleCall, static_cast<bool>(c_.onToggleCall));
                 },
                 [&](const MenuItemSpec::TalkToZibbo&) {
                     const std::string name = c_.ghostName ? c_.ghostName() : std::string("Zib");
@@ -142,6 +146,7 @@ std::unique_ptr<QMenu> GhostMenu::buildMenu()
                         *menu, QStringLiteral("Modes…"), &GhostMenu::openModesWindow, static_cast<bool>(c_.openModes));
                 },
                 [&](const MenuItemSpec::RecordForChannel&) {
+                    channelEntry = true;
                     entry(*menu, title(std::string(CorvelleUI::MenuModel::recordForChannelTitle)),
                         &GhostMenu::recordForChannel, static_cast<bool>(c_.onRecordForChannel));
                 },
@@ -157,6 +162,8 @@ std::unique_ptr<QMenu> GhostMenu::buildMenu()
             spec.role);
     }
     addExtraItems(*menu);
+    Support::Log::debug("Corvelle ghost menu: \"{}\"{}{}", callEntry, c_.onToggleCall ? "" : " (unavailable)",
+        channelEntry ? ", record for a channel" : "");
     return menu;
 }
 
@@ -201,7 +208,10 @@ void GhostMenu::addExtraItems(QMenu& menu)
         [](GhostMenu& self, const QAction&) { self.toggleShareVisibility(); });
     share->setCheckable(true);
     share->setChecked(c_.shareVisible && c_.shareVisible());
-    share->setEnabled(static_cast<bool>(c_.onToggleShareVisibility));
+    share->setEnabled(static_cast<bool>(c_.onToggleShareVisibility) && !c_.shareVisibilityUnavailable);
+    if (c_.shareVisibilityUnavailable) {
+        share->setToolTip(QString::fromStdString(*c_.shareVisibilityUnavailable));
+    }
     place(share);
 
     if (c_.previewMovesArmed && c_.previewMovesArmed()) {

@@ -46,6 +46,9 @@ public:
         std::function<void(PreviewMove)> onPreviewMove;
         std::function<bool()> shareVisible;
         std::function<void()> onToggleShareVisibility;
+        // Why this desktop cannot apply the screen-sharing choice (none: it can). Given, the entry
+        // shows its check mark greyed, with the reason as its tool tip.
+        std::optional<std::string> shareVisibilityUnavailable;
         std::function<std::optional<std::string>()> lastDictation;
         CorvelleUI::RecoveryPasteboard recoveryPasteboard;
         // Whether the copy went through, and the text.

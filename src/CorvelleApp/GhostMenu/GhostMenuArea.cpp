@@ -47,6 +47,9 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
         .frontmost = std::make_shared<FrontmostBesideOwnWindows>(std::move(dependencies.frontmost)),
         .openHub = std::move(dependencies.openHub),
         .openModes = std::move(dependencies.openModes),
+        .isRecordingCall = std::move(dependencies.isRecordingCall),
+        .onToggleCall = std::move(dependencies.toggleCall),
+        .callAppName = std::move(dependencies.callAppName),
         .hasChannels = std::move(dependencies.hasChannels),
         .onRecordForChannel = std::move(dependencies.recordForChannel),
         .onTalkToZibbo = std::move(dependencies.talkToZibbo),
@@ -59,6 +62,7 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
                 return model && model->isVisibleInShares();
             },
         .onToggleShareVisibility = Support::weakly(share, &CorvelleUI::ShareVisibilityModel::toggle),
+        .shareVisibilityUnavailable = std::string(CorvelleUI::ShareVisibility::unavailableReason),
         .lastDictation = std::move(dependencies.lastDictation),
         .recoveryPasteboard = std::move(dependencies.recoveryPasteboard),
         .onLastDictationCopied =

@@ -19,8 +19,7 @@ namespace CorvelleApp {
 
 // The ghost's menu as the application builds it at launch: the one GhostMenu, wired to the
 // areas before it, and the character's quick-menu provider, which hands the panel a fresh
-// menu at each right click (an empty one once the area is gone). Call recording has no closure
-// here yet: its entry shows, disabled. UI thread only.
+// menu at each right click (an empty one once the area is gone). UI thread only.
 class GhostMenuArea {
 public:
     struct Dependencies {
@@ -34,6 +33,12 @@ public:
         std::function<void()> openModes;
         // The menu's "Talk to …" item.
         std::function<void()> talkToZibbo;
+        // The call road: whether a call is being recorded, the record toggle, and the name of the
+        // call application the radar sees (none: "Record call"). Without a toggle the entry shows,
+        // disabled.
+        std::function<bool()> isRecordingCall;
+        std::function<void()> toggleCall;
+        std::function<std::optional<std::string>()> callAppName;
         std::function<std::string()> ghostName;
         std::function<bool()> previewMovesArmed;
         std::function<void(PreviewMove)> onPreviewMove;

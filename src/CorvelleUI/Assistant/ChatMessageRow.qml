@@ -79,6 +79,14 @@ Column {
                 border.color: Qt.rgba(row.palette.accent.r, row.palette.accent.g, row.palette.accent.b,
                                       row.palette.isDark ? 0.35 : 0.28)
                 Accessible.ignored: true
+                SymbolGlyph {
+                    objectName: "user-avatar-symbol"
+                    anchors.centerIn: parent
+                    symbol: "person.fill"
+                    pixelSize: 11
+                    weight: Font.Medium
+                    color: row.palette.isDark ? Qt.rgba(1, 1, 1, 0.78) : row.palette.accentBright
+                }
             }
         }
 
@@ -193,6 +201,7 @@ Column {
                 width: row.bubbleMaxWidth
                 palette: row.palette
                 sources: row.sources
+                reduceMotion: row.pane.reducesMotion
                 opacity: visible ? 1 : 0
                 Behavior on opacity {
                     enabled: !row.pane.reducesMotion

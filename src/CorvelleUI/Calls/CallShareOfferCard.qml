@@ -19,7 +19,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        symbol: "number"
+        symbol: "arrow.triangle.merge"
         pixelSize: 11
         weight: Font.DemiBold
         color: card.palette.accentBright

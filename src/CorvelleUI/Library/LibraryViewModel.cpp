@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "AppCore/Recording.h"
 #include "AppCore/TurnRules.h"
 #include "CorvelleUI/Home/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
@@ -605,17 +606,7 @@ void LibraryViewModel::retryRow(const QString& id)
 
 std::string LibraryViewModel::firstLine(const std::string& text)
 {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        const auto length = (end == std::string::npos ? text.size() : end) - start;
-        if (length > 0)
-            return text.substr(start, length);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return {};
+    return AppCore::firstTextLine(text);
 }
 
 std::int64_t LibraryViewModel::wordCount(const std::string& text)

@@ -28,13 +28,25 @@ Item {
         radius: height / 2
         color: hold.listening ? Qt.rgba(0.85, 0.3, 0.35, 1) : GhostTheme.ink
     }
-    Text {
+    Row {
         anchors.centerIn: parent
-        text: hold.listening ? "Listening\u2026" : "Hold to talk"
-        textFormat: Text.PlainText
-        color: "white"
-        font.pixelSize: 15
-        font.weight: Font.DemiBold
+        spacing: 8
+        SymbolGlyph {
+            objectName: "onboarding-hold-to-talk-symbol"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: hold.listening ? "waveform" : "mic.fill"
+            pixelSize: 15
+            weight: Font.DemiBold
+            color: "white"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: hold.listening ? "Listening\u2026" : "Hold to talk"
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
     }
     MouseArea {
         id: area

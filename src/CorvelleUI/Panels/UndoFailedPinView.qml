@@ -10,7 +10,7 @@ CardShell {
 
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
-        symbol: "arrow.uturn.backward"
+        symbol: "arrow.uturn.backward.circle"
         pixelSize: 11
         weight: Font.DemiBold
         color: GhostTheme.shade(GhostTheme.ink, 0.55)

@@ -172,6 +172,7 @@ SettingsCard {
                     palette: section.palette
                     primary: false
                     text: "Manage account"
+                    symbol: "arrow.up.right"
                     Accessible.description: "Opens " + section.pageModel.websiteHost
                     onClicked: section.pageModel.openURL("https://" + section.pageModel.websiteHost + "/account")
                 }

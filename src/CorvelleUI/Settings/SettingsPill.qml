@@ -7,6 +7,8 @@ HubButton {
     id: pill
     property hubPalette palette: HubPalettes.day
     property bool primary: true
+    // A symbol after the text (none: the text alone).
+    property string symbol
 
     height: 28
     leftPadding: primary ? 14 : 12
@@ -19,14 +21,26 @@ HubButton {
         border.width: pill.primary ? 0 : 1
         border.color: pill.palette.cardHairline
     }
-    contentItem: Text {
-        text: pill.text
-        textFormat: Text.PlainText
-        verticalAlignment: Text.AlignVCenter
-        color: pill.primary ? "white" : pill.palette.textSecondary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12.5)
-        font.weight: pill.primary ? Font.DemiBold : Font.Medium
-        Accessible.ignored: true
+    contentItem: Row {
+        spacing: 6
+        Text {
+            height: parent.height
+            text: pill.text
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignVCenter
+            color: pill.primary ? "white" : pill.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(12.5)
+            font.weight: pill.primary ? Font.DemiBold : Font.Medium
+            Accessible.ignored: true
+        }
+        SymbolGlyph {
+            visible: pill.symbol.length > 0
+            height: parent.height
+            symbol: pill.symbol
+            pixelSize: 10
+            weight: Font.DemiBold
+            color: pill.primary ? "white" : pill.palette.accentBright
+        }
     }
 }

@@ -17,6 +17,9 @@ bool isVisibleInShares();
 
 // Would set every window's sharing type; nothing to set on X11.
 void apply(bool visible);
+// Why the choice cannot take effect on this desktop, in the words the controls that offer it
+// show beside it.
+inline constexpr const char* unavailableReason = "This desktop can't leave windows out of screen shares.";
 // Would follow each window's occlusion changes; registers once, with nothing to follow on X11.
 // True when this call installed it.
 bool installOcclusionObserver();

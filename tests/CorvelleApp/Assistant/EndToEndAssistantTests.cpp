@@ -518,6 +518,11 @@ TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereCl
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return stored().conversations.empty(); })) << log();
     EXPECT_TRUE(showing(pid, "No conversations yet.")) << describeControls(pid);
     savePicture(pictures / "assistant-page-deleted.png");
+
+    // At quit the page goes before the model it shows: none of its bindings reads a model gone.
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(CorvelleAppTests::occurrences(log(), "TypeError"), 0U) << log();
 }
 
 TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickStillOpensTheChat)

@@ -39,6 +39,7 @@
 #include "AccountKit/SupabaseAuthClient.h"
 #include "CallCapture/CallRadar.h"
 #include "CallPipeline/VoicedSpanFinder.h"
+#include "CaptureKit/MicCaptureError.h"
 #include "CaptureKit/WAV.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsClient.h"
@@ -1409,8 +1410,8 @@ TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdraw
     // with its ribbon when its session was made; the user speaks and stops it.
     const auto recordForDesign = [&](const std::string& round, bool ribbon) {
         // The ghost's menu is not in the accessibility tree: it shows as the white under the
-        // ghost's frame, and the keyboard picks "Record for #channel…", third from its bottom
-        // (Quit, screen sharing). A right click on a loaded desktop can come before the ghost
+        // ghost's frame, and the keyboard picks "Record for #channel…", second from its bottom
+        // (Quit; screen sharing is greyed and passed over). A right click on a loaded desktop can come before the ghost
         // takes input: it is tried at most three times.
         const auto frame = GhostX11::geometry(ghost);
         const int x = frame.x + frame.width / 2;
@@ -1425,7 +1426,7 @@ TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdraw
         }
         ASSERT_TRUE(shown) << log();
         savePicture(pictures / ("record-for-channel-" + round + "-menu.png"));
-        for (int up = 0; up < 3; ++up) {
+        for (int up = 0; up < 2; ++up) {
             ASSERT_EQ(runCommand("xdotool key Up"), 0);
         }
         ASSERT_EQ(runCommand("xdotool key Return"), 0);
@@ -1719,4 +1720,162 @@ TEST_F(EndToEndCall, ATrackThatCannotBeWrittenOnAFullDiskIsSaidAndWhatItWroteIsK
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
     EXPECT_LE(CorvelleAppTests::occurrences(log(), micStopped), 1u) << "said once per track";
     EXPECT_LE(CorvelleAppTests::occurrences(log(), systemStopped), 1u) << "said once per track";
+
+// The ghost's menu through the program's own wiring, signed in with a channel: while a call
+// application plays it offers to record that application's call, starts the recording, reads
+// "Stop recording" without the channel's entry while it runs, and stops it; the call is then on
+// the Calls page. Without a sound server, its "Record call" leaves the ghost needing the user
+// and the page's notice saying so.
+TEST_F(EndToEndCall, TheGhostsMenuRecordsTheCallInFrontStopsItAndAFailedStartShowsTheGhostNeedingYou)
+{
+    TestPeers::FakeBackend backend;
+    std::system(channelCallSessionClear);
+    disableLiveTranscription();
+    api->mountProxyFunctions(backend);
+    backend.start();
+    backend.addUser("ana@example.com", "a long password");
+    const auto curl = Support::CurlHttpTransport::create();
+    AccountKit::SupabaseAuthClient auth(backend.authURL(), backend.publishableKey(),
+        CorvelleApp::AccountsArea::openSessionStore(), std::make_shared<Support::SystemClock>(), curl->transport(),
+        std::make_shared<Support::ThreadPoolExecutor>(2));
+    const auto ana = auth.signIn("ana@example.com", "a long password");
+    ChannelsKit::ChannelsClient channels(ChannelsKit::ChannelsClient::Configuration {
+        .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
+        .apikey = backend.publishableKey(),
+        .identityProvider =
+            [ana](std::stop_token) { return ChannelsKit::ChannelsIdentity { ana.accessToken, ana.userID, ana.email }; },
+        .transport = curl->transport(),
+    });
+    channels.createChannel("design");
+    {
+        json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" },
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "backend.realtimeURL", backend.realtimeURL().string() } };
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
+    }
+    const auto pictures = picturesIn(folder);
+
+    // The menu pops up under the pointer at the ghost; it is not in the accessibility tree, so
+    // the program's log says what its call entries read, and the keyboard picks them.
+    const auto openMenu = [&](const ProgramRun& app, const std::string& name) {
+        const auto ghost = callersGhostOf(app);
+        ASSERT_NE(ghost, 0U);
+        const auto frame = GhostX11::geometry(ghost);
+        const int x = frame.x + frame.width / 2;
+        const auto menusBefore = CorvelleAppTests::occurrences(app.log(), "Corvelle ghost menu: ");
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            GhostX11::click(x, frame.y + frame.height * 3 / 5, 3);
+            shown = PlatformTests::waitUntil(
+                [&] { return CorvelleAppTests::occurrences(app.log(), "Corvelle ghost menu: ") > menusBefore; },
+                std::chrono::seconds(4));
+        }
+        ASSERT_TRUE(shown) << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        savePicture(pictures / ("ghost-menu-" + name + ".png"));
+    };
+    const auto lastMenu = [](const ProgramRun& app) {
+        const auto text = app.log();
+        const auto at = text.rfind("Corvelle ghost menu: ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    // From the bottom, disabled entries passed over: Quit, then `ups` - 1 entries above it.
+    const auto pick = [](int ups) {
+        for (int up = 0; up < ups; ++up) {
+            ASSERT_EQ(runCommand("xdotool key Up"), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        ASSERT_EQ(runCommand("xdotool key Return"), 0);
+    };
+
+    {
+        ProgramRun app({}, environment, folder / "corvelle.log");
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y", std::chrono::seconds(40))) << log();
+        const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+        Background listening(
+            { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+        CallApplicationSpeaker speaker(callApplication);
+        ASSERT_GT(speaker.pid(), 0);
+        // The radar has seen the call once its prompt shows.
+        ASSERT_TRUE(waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30)))
+            << describeControls(app.processId()) << log();
+
+        openMenu(app, "call-in-front");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(lastMenu(app), "Corvelle ghost menu: \"Record Zoom call\", record for a channel");
+        // Quit (screen sharing is greyed and passed over), "Record for #channel…", the call.
+        pick(3);
+        std::vector<AppCore::Recording> calls;
+        ASSERT_TRUE(PlatformTests::waitUntil([&] {
+            calls = savedCalls();
+            return calls.size() == 1;
+        })) << log();
+        EXPECT_EQ(calls.front().appTarget, "us.zoom.xos") << "the menu's start scopes the tap to the call in front";
+        ASSERT_TRUE(waitForControl(app.processId(), "Call notes", "text")) << describeControls(app.processId());
+        ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+
+        openMenu(app, "while-recording");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(lastMenu(app), "Corvelle ghost menu: \"Stop recording\"") << "no channel's entry while recording";
+        api->scriptTranscriptions({ yourWords, theirWords });
+        api->scriptChats({ polished, recap, callTitle });
+        pick(2);
+        ASSERT_TRUE(PlatformTests::waitUntil(
+            [&] {
+                calls = savedCalls();
+                return calls.size() == 1 && calls.front().summary.has_value();
+            },
+            std::chrono::seconds(30)))
+            << log();
+        EXPECT_EQ(calls.front().title, callTitle);
+
+        // The call is on the Calls page.
+        debug("hub-open");
+        const auto callsSection = PlatformTests::waitForSteadyControl(
+            app.processId(), "Calls", std::nullopt, std::chrono::seconds(20));
+        ASSERT_TRUE(callsSection) << describeControls(app.processId());
+        clickOn(*namedAt(app.processId(), "Calls", Side::leftmost));
+        EXPECT_FALSE(nameHoldingWithin(app.processId(), callTitle, std::chrono::seconds(15)).empty())
+            << describeControls(app.processId());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        savePicture(pictures / "ghost-menu-call-on-the-calls-page.png");
+        EXPECT_FALSE(app.logContains("unknown symbol name")) << log();
+        speaker.hangUp();
+        listening.end();
+        app.terminate();
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << log();
+    }
+
+    // The sound server is gone for this run.
+    auto silent = environment;
+    silent.push_back("PULSE_SERVER=unix:" + (folder / "no-sound-server").string());
+    ProgramRun app({}, silent, folder / "corvelle-silent.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y", std::chrono::seconds(40)))
+        << app.log();
+    openMenu(app, "without-sound");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(lastMenu(app), "Corvelle ghost menu: \"Record call\", record for a channel");
+    const auto needsYouBefore = CorvelleAppTests::occurrences(app.log(), "Corvelle ghost activity: needsYou");
+    pick(3);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return CorvelleAppTests::occurrences(app.log(), "Corvelle ghost activity: needsYou") > needsYouBefore;
+    })) << app.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    savePicture(pictures / "ghost-needs-you-after-a-failed-call-start.png");
+    debug("hub-open");
+    ASSERT_TRUE(PlatformTests::waitForSteadyControl(app.processId(), "Calls", std::nullopt, std::chrono::seconds(20)))
+        << describeControls(app.processId());
+    clickOn(*namedAt(app.processId(), "Calls", Side::leftmost));
+    // Without a sound server the microphone is the first part that cannot start.
+    EXPECT_EQ(nameHoldingWithin(app.processId(), "microphone", std::chrono::seconds(15)),
+        CaptureKit::MicCaptureError::couldNotGrabMicrophone)
+        << describeControls(app.processId());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    savePicture(pictures / "calls-page-after-a-failed-call-start.png");
+    EXPECT_EQ(savedCalls().size(), 1U) << "a failed start writes no call";
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << app.log();
+    std::system(channelCallSessionClear);
 }

@@ -16,10 +16,12 @@
 
 #include "AccountKit/FakeChannelRealtime.h"
 #include "AccountKit/FakeChannelTables.h"
+#include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Channels/ChannelWalk.h"
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "Platform/LockedKeyring.h"
 
 namespace EndToEndChannelsTests {
 
@@ -175,14 +177,15 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
     savePicture("channels-after-rejoin.png");
 
     // With channels listed, the ghost's menu offers "Record for #channel…" (from the bottom:
-    // Quit, screen sharing, then it); it opens the record-for-channel sheet on the first channel,
+    // Quit, then it; screen sharing is greyed and passed over); it opens the record-for-channel
+    // sheet on the first channel,
     // and Cancel closes it.
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U);
     const auto frame = PlatformTests::GhostX11::geometry(ghost);
     PlatformTests::GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height * 3 / 5, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    for (int up = 0; up < 3; ++up) {
+    for (int up = 0; up < 2; ++up) {
         ASSERT_EQ(std::system("xdotool key Up"), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
@@ -224,6 +227,32 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture("channels-after-another-sign-in.png");
 
+    quit(std::move(app));
+}
+
+// A sign-in while the desktop's keyring is locked: the keyring refuses the session, the program
+// keeps it in memory, lists the channels and says once that the sign-in lasts until quit.
+TEST_F(EndToEndChannels, ASignInTheLockedKeyringRefusesListsTheChannelsAndSaysOnceItLastsUntilQuit)
+{
+    backend.addUser("ana@example.com", password);
+    writeSettings();
+    const auto ana = signIn("ana@example.com", As::anotherComputer);
+    clientOf(ana)->createChannel("design");
+
+    auto app = startProgram("corvelle.log", "Corvelle missions: engine live");
+    ASSERT_TRUE(app) << log();
+    ASSERT_TRUE(settled("Welcome to voxlet.", std::chrono::seconds(20))) << log() << app->stacks();
+    PlatformTests::LockedKeyring locked;
+    ASSERT_TRUE(locked.locked());
+    signInAtTheGate("ana@example.com");
+
+    ASSERT_TRUE(settled("Channel design", std::chrono::seconds(30))) << log() << app->stacks();
+    EXPECT_FALSE(shows("Couldn't load")) << log();
+    EXPECT_TRUE(showsWithin(CorvelleApp::AccountsArea::sessionUnsavedNotice, std::chrono::seconds(10))) << log();
+    savePicture("channels-signed-in-with-a-locked-keyring.png");
+    EXPECT_TRUE(log().find("keyring write failed") != std::string::npos) << "the keyring really refused it";
+    EXPECT_EQ(CorvelleAppTests::occurrences(log(), "the keyring did not take the session"), 1U) << log();
+    ASSERT_TRUE(locked.unlock());
     quit(std::move(app));
 }
 

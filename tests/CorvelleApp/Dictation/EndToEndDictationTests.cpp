@@ -1311,7 +1311,8 @@ TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastT
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == "something else"; }));
 
     // The menu pops up at the pointer, over the desktop's black; it is not in the accessibility
-    // tree, so the keyboard picks its entry: from the bottom, Quit, screen sharing, then the copy.
+    // tree, so the keyboard picks its entry: from the bottom, Quit, then the copy (screen sharing
+    // is greyed on this desktop and passed over).
     const auto frame = GhostX11::geometry(ghost);
     const int x = frame.x + frame.width / 2;
     const int y = frame.y + frame.height * 3 / 5;
@@ -1324,7 +1325,7 @@ TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastT
     GhostX11::click(x, y, 3);
     ASSERT_TRUE(PlatformTests::waitUntil(menuShown)) << log();
     savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-ghost-menu.png");
-    for (int up = 0; up < 3; ++up) {
+    for (int up = 0; up < 2; ++up) {
         PlatformTests::pressKey("Up");
         PlatformTests::releaseKey("Up");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -251,7 +251,7 @@ TEST_F(GhostMenuTest, EachEntryDoesItsActionAndAnEntryWithWrongDataDoesNothing)
     EXPECT_EQ(catalog->sessionOverrideID.value(), std::nullopt);
 }
 
-TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndFlipsTheSharingFlag)
+TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndGreysTheSharingChoiceThisDesktopCannotApply)
 {
     CharacterKit::Testing::GhostFixture ghost;
     std::set<std::string> flags;
@@ -290,11 +290,17 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndFlipsTheShari
     entry(menu, "Copy last dictation")->trigger();
     EXPECT_EQ(recovered.size(), 1U) << "a copy that went through opens nothing";
 
-    EXPECT_TRUE(entry(menu, "Visible in screen sharing")->isChecked());
-    entry(menu, "Visible in screen sharing")->trigger();
-    EXPECT_EQ(flags, (std::set<std::string> { "privacy.shareHidden" }));
+    // This desktop cannot leave windows out of a share: the entry shows the stored choice,
+    // greyed, with the reason, and flips nothing.
+    const auto sharing = entry(menu, "Visible in screen sharing");
+    EXPECT_TRUE(sharing->isChecked());
+    EXPECT_FALSE(sharing->isEnabled());
+    EXPECT_EQ(sharing->toolTip().toStdString(), CorvelleUI::ShareVisibility::unavailableReason);
+    sharing->trigger();
+    EXPECT_TRUE(flags.empty());
+    share->setHidden(true);
     auto again = std::dynamic_pointer_cast<Platform::QtQuickMenu>(ghost.controller->quickMenuProvider());
-    EXPECT_FALSE(entry(again->menu(), "Visible in screen sharing")->isChecked());
+    EXPECT_FALSE(entry(again->menu(), "Visible in screen sharing")->isChecked()) << "the choice made in Settings";
 
     // Without the area the provider still answers, with an empty menu.
     quick.reset();
@@ -303,6 +309,49 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndFlipsTheShari
     auto empty = std::dynamic_pointer_cast<Platform::QtQuickMenu>(ghost.controller->quickMenuProvider());
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->menu().actions().isEmpty());
+}
+
+// The area hands the menu the call road's three hooks: the entry names the call application in
+// front, reads "Stop recording" while a call records (the channel's entry gone), and toggles.
+TEST_F(GhostMenuTest, TheAreasCallEntryNamesTheCallInFrontAndTogglesTheRecording)
+{
+    CharacterKit::Testing::GhostFixture ghost;
+    bool recording = false;
+    std::optional<std::string> inFront;
+    int toggles = 0;
+    const auto area = std::make_unique<CorvelleApp::GhostMenuArea>(CorvelleApp::GhostMenuArea::Dependencies {
+        .character = ghost.controller,
+        .catalog = catalog,
+        .frontmost = frontmost,
+        .isRecordingCall = [&] { return recording; },
+        .toggleCall = [&] { ++toggles; },
+        .callAppName = [&] { return inFront; },
+        .hasChannels = [] { return true; },
+        .recordForChannel = [] {},
+    });
+    struct Case {
+        bool recording;
+        std::optional<std::string> inFront;
+        const char* entry;
+        bool channelEntry;
+    };
+    for (const auto& one : { Case { false, std::nullopt, "Record call", true },
+             Case { false, std::string("Zoom"), "Record Zoom call", true },
+             Case { true, std::string("Zoom"), "Stop recording", false },
+             Case { true, std::nullopt, "Stop recording", false } }) {
+        SCOPED_TRACE(one.entry);
+        recording = one.recording;
+        inFront = one.inFront;
+        auto quick = std::dynamic_pointer_cast<Platform::QtQuickMenu>(ghost.controller->quickMenuProvider());
+        ASSERT_NE(quick, nullptr);
+        QAction* call = entry(quick->menu(), QString::fromUtf8(one.entry));
+        ASSERT_NE(call, nullptr);
+        EXPECT_TRUE(call->isEnabled());
+        EXPECT_EQ(entry(quick->menu(), QStringLiteral("Record for #channel…")) != nullptr, one.channelEntry);
+        const int before = toggles;
+        call->trigger();
+        EXPECT_EQ(toggles, before + 1);
+    }
 }
 
 namespace {

@@ -289,8 +289,8 @@ TEST_F(EndToEndHubProgram, ATakeDictatedIntoAnotherWindowBringsOneHomeRefreshTha
 
 // The ghost's menu pops up at the pointer from a right click on the ghost, over the desktop's
 // black; it is not in the accessibility tree, so the keyboard picks "Open voxlet": from the
-// bottom, Quit, screen sharing, then (past "Record call", greyed while no call is found) the
-// modes and the hub.
+// bottom, Quit, "Record call" (screen sharing, greyed on this desktop, is passed over), then
+// the modes and the hub.
 TEST_F(EndToEndHubProgram, OpenVoxletInTheGhostsMenuMakesTheHubTheActiveWindowOnHome)
 {
     const auto app = launch();

@@ -215,8 +215,8 @@ TEST_F(EndToEndModes, ANewModeMadeTheDefaultOfTheWindowsAppShapesTheNextTakeAndT
         EXPECT_EQ(take->appTarget, appID);
     }
 
-    // The ghost's menu: from the bottom, Quit, screen sharing, the copy, then "Modes…" (the
-    // disabled call entry is passed over).
+    // The ghost's menu: from the bottom, Quit, the copy, "Record call", then "Modes…" (screen
+    // sharing, greyed on this desktop, is passed over).
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U);
     const auto frame = GhostX11::geometry(ghost);
