@@ -1720,6 +1720,7 @@ TEST_F(EndToEndCall, ATrackThatCannotBeWrittenOnAFullDiskIsSaidAndWhatItWroteIsK
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
     EXPECT_LE(CorvelleAppTests::occurrences(log(), micStopped), 1u) << "said once per track";
     EXPECT_LE(CorvelleAppTests::occurrences(log(), systemStopped), 1u) << "said once per track";
+}
 
 // The ghost's menu through the program's own wiring, signed in with a channel: while a call
 // application plays it offers to record that application's call, starts the recording, reads
