@@ -102,13 +102,13 @@ public:
     void deliver(const std::string& frame) const
     {
         const auto event = ChannelsKit::parseInbound(frame);
-        const auto record = Support::Json::parse(event.record);
-        if (!record)
+        if (event.kind != ChannelsKit::RealtimeInbound::Kind::postgresChange)
             return;
-        const auto row = Support::Json::decode<ChannelTask>(*record);
-        const auto deletedAt = record->find("deleted_at");
+        const auto& record = event.record;
+        const auto row = Support::Json::decode<ChannelTask>(record);
+        const auto deletedAt = record.find("deleted_at");
         if (task && row)
-            task(*row, deletedAt != record->end() && !deletedAt->is_null());
+            task(*row, deletedAt != record.end() && !deletedAt->is_null());
     }
     TaskCallback task;
 };

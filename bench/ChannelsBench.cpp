@@ -1,7 +1,7 @@
 // The channels' decoding paths, each timed beside a floor in the same iteration so that both
 // share the machine's load (microseconds; min, median and max over the iterations):
 // - one "postgres_changes" INSERT frame to a ChannelMessage, as the realtime feed reads it
-//   (the frame parsed, its record written back and decoded as a row), against
+//   (the frame parsed and its record decoded as a row), against
 //   nlohmann::json::parse of the same text with the message's fields read by hand;
 // - a reply of 200 messages, and a listContributions reply of 3 sides of a 2-hour call (1,500
 //   segments each), decoded as rows, against a bare nlohmann::json::parse of the same text;
@@ -64,7 +64,7 @@ std::string insertFrame()
 ChannelsKit::ChannelMessage throughTheFeed(const std::string& frame)
 {
     const auto event = ChannelsKit::parseInbound(frame);
-    return Support::Json::json::parse(event.record).get<ChannelsKit::ChannelMessage>();
+    return event.record.get<ChannelsKit::ChannelMessage>();
 }
 
 ChannelsKit::ChannelMessage byHand(const std::string& frame)

@@ -1,6 +1,7 @@
 // The realtime feed's reader of received frames: it never throws; presence entries come out
-// sorted by key without "phx_ref"; a reply, change or presence event carries its topic without
-// the "realtime:" prefix; a change's record is a JSON object.
+// sorted by key without "phx_ref"; a reply, change, presence or closing event carries its topic
+// without the "realtime:" prefix; a change's record is a JSON object; nothing nested deeper than
+// the JSON depth limit is read.
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "ChannelsKit/RealtimeFrames.h"
 #include "FuzzCheck.h"
+#include "Support/Json.h"
 
 namespace {
 
@@ -31,20 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkEntries(event.entries);
     checkEntries(event.joins);
     checkEntries(event.leaves);
-    if (event.kind != RealtimeInbound::Kind::ignored && event.kind != RealtimeInbound::Kind::closed) {
+    if (event.kind != RealtimeInbound::Kind::ignored) {
         const auto frame = nlohmann::json::parse(text, nullptr, false);
+        Fuzz::check(!frame.is_discarded(), "only JSON text gives an event");
         const auto topic = frame.is_object() && frame.contains("topic") && frame["topic"].is_string()
             ? frame["topic"].get<std::string>()
             : std::string();
         Fuzz::check(event.topic == (topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic),
             "the topic is the frame's without one \"realtime:\"");
     }
-    if (event.kind == RealtimeInbound::Kind::postgresChange) {
-        const auto record = nlohmann::json::parse(event.record, nullptr, false);
-        Fuzz::check(record.is_object(), "a change's record is an object");
-    }
-    if (event.kind == RealtimeInbound::Kind::ignored || event.kind == RealtimeInbound::Kind::closed)
-        Fuzz::check(event.topic.empty() && event.entries.empty(), "an ignored or closing frame carries nothing");
+    if (event.kind == RealtimeInbound::Kind::postgresChange)
+        Fuzz::check(event.record.is_object(), "a change's record is an object");
+    // Nesting past the limit is refused whole: no event comes of a frame that holds it.
+    if (event.kind != RealtimeInbound::Kind::ignored)
+        Fuzz::check(Support::Json::parse(text).has_value(), "an event comes only of a frame within the depth limit");
+    if (event.kind == RealtimeInbound::Kind::ignored)
+        Fuzz::check(event.topic.empty() && event.entries.empty(), "an ignored frame carries nothing");
+    if (event.kind == RealtimeInbound::Kind::closed)
+        Fuzz::check(event.entries.empty() && event.joins.empty() && event.leaves.empty() && event.record.is_null(),
+            "a closing frame carries only its topic");
     // The same text reads the same way.
     Fuzz::check(parseInbound(text) == event, "parsing is deterministic");
     return 0;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
+
 namespace AccountKit {
 
 bool AuthSession::isExpiring(Support::Date now, double withinSeconds) const
@@ -22,7 +24,7 @@ std::string encodeSession(const AuthSession& session)
 
 std::optional<AuthSession> decodeSession(std::string_view blob)
 {
-    const auto json = nlohmann::json::parse(blob, nullptr, /*allow_exceptions=*/false);
+    const auto json = Support::Json::parse<nlohmann::json>(blob).value_or(nlohmann::json());
     if (!json.is_object())
         return std::nullopt;
     auto text = [&](const char* key) -> const std::string* {

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
+
 namespace AccountKit {
 
 namespace {
@@ -21,7 +23,7 @@ struct Envelope {
 // unreadable. JSON null counts as absent, as a default decoder reads optionals.
 std::optional<Envelope> readEnvelope(std::string_view body)
 {
-    const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    const auto json = Support::Json::parse<nlohmann::json>(body).value_or(nlohmann::json());
     if (!json.is_object())
         return std::nullopt;
     Envelope envelope;

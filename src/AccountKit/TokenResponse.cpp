@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
+
 namespace AccountKit {
 
 namespace {
@@ -33,8 +35,8 @@ bool optionalNumber(const json& object, const char* key, std::optional<double>& 
 
 json parseObject(std::string_view body)
 {
-    auto parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    return parsed.is_object() ? parsed : json();
+    auto parsed = Support::Json::parse<json>(body);
+    return parsed && parsed->is_object() ? *parsed : json();
 }
 
 } // namespace

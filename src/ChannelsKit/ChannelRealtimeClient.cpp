@@ -1,9 +1,11 @@
 #include "ChannelsKit/ChannelRealtimeClient.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Support/Json.h"
 #include "Support/Log.h"
+#include "Support/Random.h"
 
 namespace ChannelsKit {
 
@@ -22,6 +24,14 @@ double reconnectDelay(int attempt)
     if (attempt > 64)
         return 0;
     return std::ldexp(1.0, attempt - 1);
+}
+
+// A number in [0, 1) from the system's random source.
+double randomFraction()
+{
+    std::uint64_t bits = 0;
+    Support::fillSecureRandom(reinterpret_cast<std::uint8_t*>(&bits), sizeof bits);
+    return std::ldexp(static_cast<double>(bits >> 11), -53);
 }
 
 std::string upper(std::string text)
@@ -48,6 +58,8 @@ ChannelRealtimeClient::ChannelRealtimeClient(Configuration configuration)
         configuration_.socketFactory = WebSocketRealtimeSocket::factory();
     if (!configuration_.executor)
         configuration_.executor = std::make_shared<Support::ThreadPoolExecutor>(1);
+    if (!configuration_.jitter)
+        configuration_.jitter = randomFraction;
     q_ = std::make_shared<Support::SerialQueue>("corvelle.channel.realtime", configuration_.clock);
 }
 
@@ -207,6 +219,7 @@ void ChannelRealtimeClient::openConnection(const std::string& accessToken)
     joinedTopics_.clear();
     joinRefs_.clear();
     presence_.clear();
+    connectedSince_.reset();
     lastHeartbeatRef_.reset();
     heartbeatAnswered_ = true;
     socket_ = configuration_.socketFactory(configuration_.socketURL);
@@ -283,61 +296,80 @@ void ChannelRealtimeClient::inbound(const std::string& text)
             return;
         }
         joinedTopics_.insert(event.topic);
-        reconnectAttempts_ = 0;
         flushPresence();
         if (joinedTopics_.size() == topics_.size()) {
             if (pendingJoinTimeout_)
                 pendingJoinTimeout_->cancel();
             pendingJoinTimeout_.reset();
+            connectedSince_ = configuration_.clock->monotonicNow();
             report(RealtimeConnectionState::connected);
         }
         return;
     }
-    case RealtimeInbound::Kind::postgresChange: {
-        const auto type = upper(event.type);
-        if (type != "INSERT" && !(type == "UPDATE" && event.table == "channel_tasks"))
-            return;
-        const auto record = Support::Json::parse(event.record);
-        if (!record)
-            return;
-        if (event.table == "channel_tasks") {
-            const auto callback = onTaskChange();
-            const auto row = Support::Json::decode<ChannelTask>(*record);
-            const auto deletedAt = record->find("deleted_at");
-            if (callback && row)
-                callback(*row, deletedAt != record->end() && !deletedAt->is_null());
-        } else if (event.table == "channel_messages") {
-            const auto callback = onMessageInsert();
-            const auto row = Support::Json::decode<ChannelMessage>(*record);
-            if (callback && row)
-                callback(*row);
-        } else if (event.table == "channel_recordings") {
-            const auto callback = onRecordingInsert();
-            const auto row = Support::Json::decode<ChannelRecording>(*record);
-            if (callback && row)
-                callback(*row);
-        }
+    case RealtimeInbound::Kind::postgresChange:
+        if (joinedTopics_.count(event.topic))
+            deliverChange(event);
         return;
-    }
     case RealtimeInbound::Kind::presenceState:
-        presence_.clear();
-        for (const auto& entry : event.entries)
-            presence_[entry.key] = entry;
-        emitPresence();
-        return;
     case RealtimeInbound::Kind::presenceDiff:
-        for (const auto& entry : event.leaves)
-            presence_.erase(entry.key);
-        for (const auto& entry : event.joins)
-            presence_[entry.key] = entry;
-        emitPresence();
+        if (joinedTopics_.count(event.topic))
+            applyPresence(event);
         return;
     case RealtimeInbound::Kind::closed:
-        scheduleReconnect(generation_);
+        // Only the close of a topic this connection joined ends it: a server that names another
+        // topic says nothing about ours.
+        if (joinedTopics_.count(event.topic))
+            scheduleReconnect(generation_);
         return;
     case RealtimeInbound::Kind::ignored:
         return;
     }
+}
+
+void ChannelRealtimeClient::deliverChange(const RealtimeInbound& event)
+{
+    const auto type = upper(event.type);
+    if (type != "INSERT" && !(type == "UPDATE" && event.table == "channel_tasks"))
+        return;
+    const auto& record = event.record;
+    if (event.table == "channel_tasks") {
+        const auto callback = onTaskChange();
+        const auto row = Support::Json::decode<ChannelTask>(record);
+        const auto deletedAt = record.find("deleted_at");
+        if (callback && row)
+            callback(*row, deletedAt != record.end() && !deletedAt->is_null());
+    } else if (event.table == "channel_messages") {
+        const auto callback = onMessageInsert();
+        const auto row = Support::Json::decode<ChannelMessage>(record);
+        if (callback && row)
+            callback(*row);
+    } else if (event.table == "channel_recordings") {
+        const auto callback = onRecordingInsert();
+        const auto row = Support::Json::decode<ChannelRecording>(record);
+        if (callback && row)
+            callback(*row);
+    }
+}
+
+void ChannelRealtimeClient::applyPresence(const RealtimeInbound& event)
+{
+    // Past the bound only people already present are updated: a flood of joins cannot grow the
+    // list, nor what every presence callback copies.
+    auto store = [&](const PresenceEntry& entry) {
+        if (presence_.size() < maxPresenceEntries || presence_.count(entry.key))
+            presence_[entry.key] = entry;
+    };
+    if (event.kind == RealtimeInbound::Kind::presenceState) {
+        presence_.clear();
+        for (const auto& entry : event.entries)
+            store(entry);
+    } else {
+        for (const auto& entry : event.leaves)
+            presence_.erase(entry.key);
+        for (const auto& entry : event.joins)
+            store(entry);
+    }
+    emitPresence();
 }
 
 void ChannelRealtimeClient::flushPresence()
@@ -418,6 +450,11 @@ void ChannelRealtimeClient::scheduleReconnect(std::uint64_t generation)
 {
     if (!active_ || generation_ != generation || pendingReconnect_)
         return;
+    // A connection that stayed up for a while failed on its own: its reconnects count afresh.
+    // One that failed sooner counts on, however its joins were answered.
+    if (connectedSince_ && configuration_.clock->monotonicNow() - *connectedSince_ >= stableConnection)
+        reconnectAttempts_ = 0;
+    connectedSince_.reset();
     if (reconnectAttempts_ > 2) {
         giveUp();
         return;
@@ -429,7 +466,9 @@ void ChannelRealtimeClient::scheduleReconnect(std::uint64_t generation)
         return;
     }
     std::weak_ptr<ChannelRealtimeClient> weak = weak_from_this();
-    pendingReconnect_ = q_->asyncAfter(seconds(reconnectDelay(attempt)), [weak, generation] {
+    // Spread out, so that the clients of one server that dropped them all do not come back at once.
+    const double jitter = std::clamp(configuration_.jitter(), 0.0, 1.0);
+    pendingReconnect_ = q_->asyncAfter(seconds(reconnectDelay(attempt) * (1 + jitter / 2)), [weak, generation] {
         auto self = weak.lock();
         if (!self)
             return;

@@ -19,11 +19,15 @@
 
 namespace ChannelsKit {
 
-// Keeps a channel page or a recorded call live over one realtime socket: joins its topics,
-// hands inserted messages and recordings to the callbacks, keeps who is present, sends
-// heartbeats and takes a heartbeat left unanswered for a dead connection, and after a failure
-// reconnects after 1, 2 and 4 seconds (asking the identity provider again each time) before it
-// gives up as `degraded`.
+// Keeps a channel page or a recorded call live over one realtime socket: joins its topics as
+// private ones (the backend admits members only), hands inserted messages and recordings of the
+// joined topics to the callbacks, keeps who is present on them, sends heartbeats and takes a
+// heartbeat left unanswered for a dead connection, and after a failure reconnects after 1, 2 and
+// 4 seconds, each stretched by up to half of it at random (asking the identity provider again
+// each time), before it gives up as `degraded`. The count of reconnects starts again only once a
+// connection has stayed up for `stableConnection`, so a server that accepts and then drops every
+// connection is given up on, not hammered. Presence, changes and closes of a topic that is not
+// joined are dropped, and presence keeps at most `maxPresenceEntries` people.
 //
 // Its state lives on the serial queue "corvelle.channel.realtime" (on the injected clock); the
 // callbacks run there. `start`, `stop` and `track` only post work and return. The identity is
@@ -47,7 +51,12 @@ public:
         bool schedulesTimers = true;
         std::shared_ptr<Support::Clock> clock;
         std::shared_ptr<Support::Executor> executor;
+        // A number in [0, 1) for each reconnect's stretch. None: from the system's random source.
+        std::function<double()> jitter;
     };
+
+    static constexpr std::chrono::seconds stableConnection { 60 };
+    static constexpr std::size_t maxPresenceEntries = 500;
 
     static std::shared_ptr<ChannelRealtimeClient> create(Configuration configuration);
     ~ChannelRealtimeClient() override;
@@ -85,6 +94,8 @@ private:
     void armReceive(std::uint64_t generation, const std::shared_ptr<RealtimeSocket>& socket);
     void sendFrame(std::string frame, std::uint64_t generation);
     void inbound(const std::string& text);
+    void applyPresence(const RealtimeInbound& event);
+    void deliverChange(const RealtimeInbound& event);
     void flushPresence();
     void emitPresence();
     void startHeartbeat(std::uint64_t generation);
@@ -115,6 +126,8 @@ private:
     std::map<std::string, std::string> joinRefs_;
     std::set<std::string> joinedTopics_;
     int reconnectAttempts_ = 0;
+    // When every topic of the current connection was last acknowledged.
+    std::optional<Support::Clock::Instant> connectedSince_;
     std::optional<Support::ScheduledWork> pendingReconnect_;
     std::optional<Support::ScheduledWork> pendingJoinTimeout_;
     std::optional<std::map<std::string, std::string>> pendingPresence_;

@@ -1,8 +1,39 @@
 #include "ChannelsKit/ChannelsClient.h"
 
+#include <algorithm>
+#include <array>
+
 #include "ChannelsKit/ClientFrame.h"
 
 namespace ChannelsKit {
+
+namespace {
+
+constexpr std::size_t mebibyte = 1024 * 1024;
+
+} // namespace
+
+std::size_t ChannelsClient::maxReplyBytes(std::string_view method, std::string_view path, std::size_t bodySize)
+{
+    struct Reads {
+        std::string_view method;
+        std::string_view path;
+        std::size_t bytes;
+    };
+    static constexpr std::array<Reads, 5> largeReads { {
+        { "GET", "channel_recordings", 8 * mebibyte },
+        { "GET", "channel_session_analyses", 8 * mebibyte },
+        { "GET", "channel_reports", 8 * mebibyte },
+        { "POST", "rpc/channel_dashboard", 8 * mebibyte },
+        { "GET", "channel_messages", 4 * mebibyte },
+    } };
+    for (const auto& reads : largeReads)
+        if (reads.method == method && reads.path == path)
+            return reads.bytes;
+    if (method == "GET")
+        return 2 * mebibyte;
+    return std::max(mebibyte, 2 * bodySize);
+}
 
 ChannelsClient::ChannelsClient(Configuration configuration)
     : configuration_(std::move(configuration))
@@ -25,6 +56,10 @@ Support::HttpResponse ChannelsClient::perform(const Support::HttpRequest& reques
         return configuration_.transport(request, stop);
     } catch (const ChannelsError&) {
         throw;
+    } catch (const Support::HttpError& error) {
+        if (error.code() == Support::HttpErrorCode::dataLengthExceedsMaximum)
+            throw ChannelsError::server("the reply is too long");
+        throw ChannelsError(ChannelsError::Kind::network);
     } catch (...) {
         // A transport failure of any kind, a stop request included.
         throw ChannelsError(ChannelsError::Kind::network);
@@ -47,6 +82,7 @@ std::string ChannelsClient::send(
     }
     if (operation.prefer != nullptr)
         request.headers.add("Prefer", operation.prefer);
+    request.maxResponseBodyBytes = maxReplyBytes(request.method, operation.path, request.body.size());
 
     auto response = perform(request, stop);
     if (response.status >= 200 && response.status <= 299)

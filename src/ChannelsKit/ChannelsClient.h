@@ -47,6 +47,13 @@ public:
 
     static constexpr std::chrono::seconds requestTimeout { 30 };
 
+    // The longest reply a request accepts, by what it reads: a list of a call's sides, analyses
+    // or reports, or the dashboard, 8 MiB; a page of messages 4 MiB; any other list 2 MiB; a
+    // write or a remote procedure 1 MiB, or twice what it sent when more (a row written comes
+    // back as it went). The transport stops reading past it, and the operation fails with
+    // `server("the reply is too long")`: a backend cannot make the program hold more.
+    static std::size_t maxReplyBytes(std::string_view method, std::string_view path, std::size_t bodySize);
+
     explicit ChannelsClient(Configuration configuration);
 
     // Channels, members and messages.

@@ -38,11 +38,11 @@ inline std::string eq(const std::string& value)
 // A reply that does not read as T is `server("decode: …")`.
 template <class T> T decode(std::string_view body)
 {
-    const auto parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded())
+    const auto parsed = Support::Json::parse(body);
+    if (!parsed)
         throw ChannelsError::server("decode: the reply is not valid JSON");
     try {
-        return parsed.get<T>();
+        return parsed->get<T>();
     } catch (const Support::Json::DecodeError& error) {
         throw ChannelsError::server(std::string("decode: ") + error.what());
     } catch (const json::exception& error) {
@@ -71,8 +71,8 @@ template <class T> std::optional<T> firstRowOrNone(std::string_view body)
 // success even when its row would not decode; a reply that is not an array counts as none.
 inline std::size_t countRows(std::string_view body)
 {
-    const auto parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    return parsed.is_array() ? parsed.size() : 0;
+    const auto parsed = Support::Json::parse(body);
+    return parsed && parsed->is_array() ? parsed->size() : 0;
 }
 
 // nlohmann writes NaN and ±inf as null, which no body may hold: refuse them before sending.

@@ -4,6 +4,7 @@
 
 #include "ChannelsKit/ChannelsClient.h"
 #include "ChannelsKit/ClientFrame.h"
+#include "Support/Json.h"
 
 namespace ChannelsKit {
 
@@ -195,7 +196,7 @@ double ChannelsClient::serverNow(std::stop_token stop)
 {
     const auto user = identity(stop);
     const auto body = send(user, { .method = "POST", .path = "rpc/server_now", .body = std::string("{}") }, stop);
-    const auto parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
+    const auto parsed = Support::Json::parse(body).value_or(json());
     if (!parsed.is_number())
         throw ChannelsError::server("decode: the reply is not a number");
     return parsed.get<double>();

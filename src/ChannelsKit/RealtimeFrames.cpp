@@ -26,7 +26,7 @@ std::string makeJoinFrame(const RealtimeTopic& topic, const std::string& accessT
 {
     nlohmann::json config = nlohmann::json::object();
     config["broadcast"] = { { "ack", false }, { "self", false } };
-    config["private"] = false;
+    config["private"] = true;
     if (topic.presence)
         config["presence"] = { { "key", "" } };
     if (!topic.postgresChanges.empty()) {
@@ -55,7 +55,7 @@ std::string makeHeartbeatFrame(const std::string& ref)
     return encodeFrame("phoenix", "heartbeat", nlohmann::json::object(), ref, std::nullopt);
 }
 
-std::vector<PresenceEntry> parsePresences(const nlohmann::json* presences)
+std::vector<PresenceEntry> parsePresences(const Support::Json::json* presences)
 {
     std::vector<PresenceEntry> entries;
     if (presences == nullptr || !presences->is_object())
@@ -65,7 +65,8 @@ std::vector<PresenceEntry> parsePresences(const nlohmann::json* presences)
             continue;
         const auto metas = value.find("metas");
         if (metas == value.end() || !metas->is_array() || metas->empty()
-            || !std::all_of(metas->begin(), metas->end(), [](const nlohmann::json& meta) { return meta.is_object(); }))
+            || !std::all_of(
+                metas->begin(), metas->end(), [](const Support::Json::json& meta) { return meta.is_object(); }))
             continue;
         PresenceEntry entry { key, {} };
         for (const auto& [name, member] : metas->front().items()) {
@@ -87,9 +88,10 @@ std::vector<PresenceEntry> parsePresences(const nlohmann::json* presences)
 RealtimeInbound parseInbound(std::string_view text)
 {
     RealtimeInbound inbound;
-    const auto frame = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!frame.is_object())
+    const auto parsed = Support::Json::parse(text);
+    if (!parsed || !parsed->is_object())
         return inbound;
+    const auto& frame = *parsed;
     const auto event = frame.find("event");
     if (event == frame.end() || !event->is_string())
         return inbound;
@@ -98,8 +100,9 @@ RealtimeInbound parseInbound(std::string_view text)
     if (topic.rfind("realtime:", 0) == 0)
         topic.erase(0, 9);
     const auto payloadValue = frame.find("payload");
-    const nlohmann::json* payload = payloadValue != frame.end() && payloadValue->is_object() ? &*payloadValue : nullptr;
-    auto member = [&](const char* key) -> const nlohmann::json* {
+    const Support::Json::json* payload
+        = payloadValue != frame.end() && payloadValue->is_object() ? &*payloadValue : nullptr;
+    auto member = [&](const char* key) -> const Support::Json::json* {
         if (payload == nullptr)
             return nullptr;
         const auto found = payload->find(key);
@@ -123,11 +126,7 @@ RealtimeInbound parseInbound(std::string_view text)
         if (table == data->end() || !table->is_string() || type == data->end() || !type->is_string()
             || record == data->end() || !record->is_object())
             return inbound;
-        try {
-            inbound.record = record->dump();
-        } catch (const nlohmann::json::exception&) {
-            return inbound;
-        }
+        inbound.record = *record;
         inbound.kind = RealtimeInbound::Kind::postgresChange;
         inbound.topic = std::move(topic);
         inbound.table = table->get<std::string>();
@@ -145,6 +144,7 @@ RealtimeInbound parseInbound(std::string_view text)
         inbound.leaves = parsePresences(leaves != nullptr && leaves->is_object() ? leaves : nullptr);
     } else if (name == "phx_error" || name == "phx_close") {
         inbound.kind = RealtimeInbound::Kind::closed;
+        inbound.topic = std::move(topic);
     }
     return inbound;
 }

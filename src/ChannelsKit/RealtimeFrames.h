@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
+
 namespace ChannelsKit {
 
 // One subscription to row changes of a table ("INSERT" on "public"."channel_messages", filtered
@@ -38,7 +40,8 @@ struct PresenceEntry {
     bool operator==(const PresenceEntry&) const = default;
 };
 
-// What one received frame says. The topic has its "realtime:" taken off.
+// What one received frame says. The topic has its "realtime:" taken off; a closing frame carries
+// the topic it closes.
 struct RealtimeInbound {
     enum class Kind { reply, postgresChange, presenceState, presenceDiff, closed, ignored };
 
@@ -47,10 +50,10 @@ struct RealtimeInbound {
     // reply
     std::string ref;
     std::string status;
-    // postgres change: the row as compact JSON.
+    // postgres change: the row as it was read, an object (never written out and read again).
     std::string table;
     std::string type;
-    std::string record;
+    Support::Json::json record;
     // presence state (entries) and diff (joins, leaves), each sorted by key.
     std::vector<PresenceEntry> entries;
     std::vector<PresenceEntry> joins;
@@ -70,10 +73,11 @@ std::string makePresenceFrame(const std::string& topicName, const std::string& r
     const std::map<std::string, std::string>& presence);
 std::string makeHeartbeatFrame(const std::string& ref);
 
-// Never throws: malformed text and unknown events are `ignored`.
+// Never throws: malformed text, text nested deeper than Support::Json::maxDepth and unknown
+// events are `ignored`.
 RealtimeInbound parseInbound(std::string_view text);
 // A presence map (none gives no entries): keys whose "metas" is a non-empty array of objects,
 // each read from its first meta without "phx_ref"; sorted by key.
-std::vector<PresenceEntry> parsePresences(const nlohmann::json* presences);
+std::vector<PresenceEntry> parsePresences(const Support::Json::json* presences);
 
 } // namespace ChannelsKit

@@ -24,8 +24,17 @@ std::string asUtf8(const std::string& bytes)
 // What the socket's handlers and the reader share: the messages not yet asked for, the end, and
 // the handler waiting for the next one.
 struct WebSocketRealtimeSocket::Shared {
+    explicit Shared(Limits limits)
+        : limits(limits)
+    {
+    }
+
+    const Limits limits;
     std::mutex mutex;
     std::deque<std::string> messages;
+    std::size_t queuedBytes = 0;
+    // The connection, dropped when the queue overflows.
+    std::weak_ptr<Support::WebSocket> socket;
     std::optional<Support::WebSocketError> end;
     std::function<void(Received)> waiting;
     // Set once the socket has ended (its close handshake answered, or the connection gone).
@@ -36,32 +45,46 @@ struct WebSocketRealtimeSocket::Shared {
     {
         std::function<void(Received)> handler;
         Received result;
+        std::shared_ptr<Support::WebSocket> overflowed;
         {
             std::lock_guard lock(mutex);
-            if (message)
+            if (message && !end) {
+                queuedBytes += message->size();
                 messages.push_back(std::move(*message));
-            else if (!end)
+                if (messages.size() > limits.maxQueuedMessages || queuedBytes > limits.maxQueuedBytes) {
+                    messages.clear();
+                    queuedBytes = 0;
+                    end = Support::WebSocketError(Support::HttpErrorCode::dataLengthExceedsMaximum,
+                        "The server sent more than the connection reads.");
+                    overflowed = socket.lock();
+                }
+            } else if (!message && !end) {
                 end = std::move(error);
-            if (!waiting)
-                return;
-            if (!messages.empty()) {
-                result = std::move(messages.front());
-                messages.pop_front();
-            } else if (end) {
-                result = *end;
-            } else {
-                return;
             }
-            handler = std::exchange(waiting, nullptr);
+            if (waiting && (!messages.empty() || end)) {
+                if (!messages.empty()) {
+                    result = std::move(messages.front());
+                    messages.pop_front();
+                    queuedBytes -= std::get<std::string>(result).size();
+                } else {
+                    result = *end;
+                }
+                handler = std::exchange(waiting, nullptr);
+            }
         }
-        handler(std::move(result));
+        // Dropped at once, without a close handshake that would wait behind what is still coming.
+        if (overflowed)
+            overflowed->close(Support::WebSocketCloseCode::abnormalClosure);
+        if (handler)
+            handler(std::move(result));
     }
 };
 
-WebSocketRealtimeSocket::WebSocketRealtimeSocket(Support::Url url, Support::WebSocketFactory factory)
+WebSocketRealtimeSocket::WebSocketRealtimeSocket(Support::Url url, Support::WebSocketFactory factory, Limits limits)
     : url_(std::move(url))
     , factory_(std::move(factory))
-    , shared_(std::make_shared<Shared>())
+    , limits_(limits)
+    , shared_(std::make_shared<Shared>(limits))
 {
 }
 
@@ -74,20 +97,26 @@ WebSocketRealtimeSocket::~WebSocketRealtimeSocket()
     shared_->endedChanged.wait_for(lock, std::chrono::milliseconds(250), [&] { return shared_->ended || !socket_; });
 }
 
-RealtimeSocketFactory WebSocketRealtimeSocket::factory(Support::WebSocketFactory factory)
+RealtimeSocketFactory WebSocketRealtimeSocket::factory(Support::WebSocketFactory factory, Limits limits)
 {
     if (!factory)
         factory = Support::BeastWebSocket::factory();
-    return [factory](const Support::Url& url) { return std::make_shared<WebSocketRealtimeSocket>(url, factory); };
+    return [factory, limits](
+               const Support::Url& url) { return std::make_shared<WebSocketRealtimeSocket>(url, factory, limits); };
 }
 
 void WebSocketRealtimeSocket::connect()
 {
     try {
-        socket_ = factory_(Support::WebSocketRequest { .url = url_, .timeout = std::chrono::seconds(10) });
+        socket_ = factory_(Support::WebSocketRequest {
+            .url = url_, .timeout = std::chrono::seconds(10), .maxMessageBytes = limits_.maxMessageBytes });
     } catch (const Support::WebSocketError& error) {
         shared_->deliver(std::nullopt, error);
         return;
+    }
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->socket = socket_;
     }
     Support::WebSocket::Handlers handlers;
     handlers.onMessage = [shared = shared_](Support::WebSocketMessage message) {

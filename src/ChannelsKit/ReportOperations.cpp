@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ChannelsKit/ClientFrame.h"
+#include "Support/Json.h"
 
 namespace ChannelsKit {
 
@@ -15,7 +16,7 @@ namespace {
 
 bool decodeBoolean(std::string_view body)
 {
-    const auto parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
+    const auto parsed = Support::Json::parse(body).value_or(json());
     if (!parsed.is_boolean())
         throw ChannelsError::server("decode: the reply is not a Boolean");
     return parsed.get<bool>();
@@ -238,7 +239,7 @@ std::string ChannelsClient::generateReport(const std::string& kitID, const std::
     request["p_body"] = body;
     const auto reply
         = send(user, { .method = "POST", .path = "rpc/generate_channel_report", .body = encode(request) }, stop);
-    const auto parsed = json::parse(reply, nullptr, /*allow_exceptions=*/false);
+    const auto parsed = Support::Json::parse(reply).value_or(json());
     if (!parsed.is_string())
         throw ChannelsError::server("decode: the reply is not a string");
     return parsed.get<std::string>();

@@ -70,7 +70,7 @@ std::string SyncCursors::encode() const
 
 std::optional<SyncCursors> SyncCursors::decode(std::string_view text)
 {
-    const auto object = SortedJson::parse(text, nullptr, false);
+    const auto object = Support::Json::parse<SortedJson>(text).value_or(SortedJson());
     if (object.is_discarded() || !object.is_object())
         return std::nullopt;
     SyncCursors cursors;

@@ -308,6 +308,7 @@ private:
 
     void upgrade()
     {
+        ws_.read_message_max(request_.maxMessageBytes);
         ws_.set_option(
             websocket::stream_base::decorator([headers = request_.headers](websocket::request_type& upgrade) {
                 for (const auto& [name, value] : headers) {
@@ -436,6 +437,13 @@ private:
         }
         if (ec == websocket::error::closed) {
             finishWithPeerReason();
+            return;
+        }
+        if (ec == websocket::error::message_too_big) {
+            finish(WebSocketClosure { .code = WebSocketCloseCode::messageTooBig,
+                .reason = {},
+                .error = WebSocketError(
+                    HttpErrorCode::dataLengthExceedsMaximum, "A message was longer than the connection accepts.") });
             return;
         }
         if (abortedLocally_) {

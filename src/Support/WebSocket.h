@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -73,11 +74,14 @@ private:
 // What a socket is opened with. `timeout` bounds the whole opening (name lookup, TCP connect,
 // TLS handshake and the HTTP upgrade); an open socket has no idle limit. Every header field is
 // sent on the upgrade request as given (an "Authorization" bearer, for instance); the
-// websocket fields of the upgrade itself are the socket's own.
+// websocket fields of the upgrade itself are the socket's own. `maxMessageBytes` bounds one
+// received message: a longer one is not read past the bound, and it ends the socket with close
+// code messageTooBig and the error dataLengthExceedsMaximum.
 struct WebSocketRequest {
     Url url;
     HttpHeaders headers;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    std::size_t maxMessageBytes = defaultMaxResponseBodyBytes;
 
     bool operator==(const WebSocketRequest&) const = default;
 };

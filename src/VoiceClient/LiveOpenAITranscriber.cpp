@@ -37,7 +37,7 @@ bool contains(const std::string& text, std::string_view fragment)
 // does not surface.
 std::optional<std::string> speechStartedItem(const std::string& message)
 {
-    auto json = Support::Json::json::parse(message, nullptr, false);
+    auto json = Support::Json::parse(message).value_or(Support::Json::json());
     if (!json.is_object())
         return std::nullopt;
     auto type = json.find("type");

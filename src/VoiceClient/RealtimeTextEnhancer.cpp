@@ -20,7 +20,7 @@ constexpr std::size_t endedIdsKept = 16;
 // The request tag the server echoes in "response.created", when the message carries one.
 std::optional<std::string> requestTag(const std::string& message)
 {
-    auto parsed = json::parse(message, nullptr, false);
+    auto parsed = Support::Json::parse<json>(message).value_or(json());
     if (!parsed.is_object())
         return std::nullopt;
     auto response = parsed.find("response");

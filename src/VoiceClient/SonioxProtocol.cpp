@@ -43,7 +43,7 @@ std::int64_t readMilliseconds(const json& object, const char* key)
 SonioxMessage SonioxMessage::parse(std::string_view bytes)
 {
     SonioxMessage message;
-    auto object = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    auto object = Support::Json::parse<json>(bytes).value_or(json());
     if (!object.is_object())
         return message;
 

@@ -65,6 +65,7 @@ public:
     std::map<std::size_t, Connection> connections;
     bool refuse = false;
     bool silent = false;
+    bool dropAfterJoin = false;
     // Users kept out by `shutOut`, and the joins refused to each since.
     std::set<std::string> shutOut;
     std::map<std::string, std::size_t> refusedJoins;
@@ -124,11 +125,13 @@ public:
                 ++refusedJoins[*user];
                 return { WebSocketStep::text(reply("error", { { "reason", "unauthorized" } }).dump()) };
             }
-            if (refuse || !user || !tables.mayJoin(*user, name))
+            const auto config = payload.value("config", Json::object());
+            // Every topic is private: a public join would skip the membership check.
+            const bool isPrivate = config.value("private", false);
+            if (refuse || !user || !isPrivate || !tables.mayJoin(*user, name))
                 return { WebSocketStep::text(reply("error", { { "reason", "unauthorized" } }).dump()) };
             connection.user = *user;
             Joined joined { .joinRef = parsed.value("join_ref", "") };
-            const auto config = payload.value("config", Json::object());
             joined.presence = config.contains("presence");
             for (const auto& change : config.value("postgres_changes", Json::array())) {
                 const auto wanted = change.value("event", "");
@@ -137,6 +140,8 @@ public:
             }
             connection.topics[name] = std::move(joined);
             std::vector<WebSocketStep> steps { WebSocketStep::text(reply("ok", Json::object()).dump()) };
+            if (dropAfterJoin)
+                steps.push_back(WebSocketStep::drop());
             return steps;
         }
         if (event == "presence" && payload.value("event", "") == "track") {
@@ -295,6 +300,12 @@ void FakeChannelRealtime::refuseJoins(bool refuse)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->refuse = refuse;
+}
+
+void FakeChannelRealtime::dropAfterEveryJoin(bool drop)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->dropAfterJoin = drop;
 }
 
 void FakeChannelRealtime::drop(std::size_t connection)

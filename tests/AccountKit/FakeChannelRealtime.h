@@ -16,8 +16,8 @@ class FakeChannelTables;
 
 // The channels' realtime service on a LocalWebSocketServer of its own port: Phoenix channels
 // "1.0.0" frames, written here from the wire format alone.
-// - "phx_join" checks the token and the membership ("channel:<id>" of that channel, "call:<id>"
-//   of the session's channel) and answers "ok", or "error" when either fails;
+// - "phx_join" checks that the topic is private, the token and the membership ("channel:<id>" of
+//   that channel, "call:<id>" of the session's channel) and answers "ok", or "error" when any fails;
 // - an insert into "channel_messages", "channel_recordings" or "channel_tasks", and an update of a
 //   "channel_tasks" row (a soft delete too), goes as "postgres_changes" with its "type" to every
 //   joined topic with a filter of that event ("*" takes both) whose "…=eq.…" matches the row;
@@ -53,6 +53,8 @@ public:
 
     void refuseJoins(bool refuse);
     void drop(std::size_t connection);
+    // Every join is answered "ok", and its connection dropped right after.
+    void dropAfterEveryJoin(bool drop);
     // Drops every connection of the user at once (nothing more is sent to them) and refuses the
     // user's joins until `letIn`; `refusedJoinsOf` counts the refusals since.
     void shutOut(const std::string& user);

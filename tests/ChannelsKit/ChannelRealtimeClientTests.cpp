@@ -110,7 +110,7 @@ TEST_F(RealtimeTest, WaitsOneTwoAndFourSecondsBeforeGivingUpAsDegraded)
     expectConnections(4);
 }
 
-TEST_F(RealtimeTest, AnOkJoinResetsTheWait)
+TEST_F(RealtimeTest, OnlyAConnectionUpForAMinuteResetsTheWait)
 {
     RealtimeUser feed(fixture, alice, executor);
     realtime.refuseJoins(true);
@@ -120,18 +120,26 @@ TEST_F(RealtimeTest, AnOkJoinResetsTheWait)
     feed.settle();
     feed.advance(1);
     ASSERT_TRUE(RealtimeUser::eventually([&] { return has(feed.states(), State::connected); }));
-    realtime.drop(1);
-    ASSERT_TRUE(server.waitForEnd(1));
-    ASSERT_TRUE(RealtimeUser::eventually([&] {
+    // Dropped at once after its joins were answered: the next wait is the second one.
+    auto dropAndExpectWait = [&](std::size_t connection, double wait) {
+        realtime.drop(connection);
+        ASSERT_TRUE(server.waitForEnd(connection));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         feed.settle();
-        return feed.states().back() == State::connected && server.hasEnded(1);
-    }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    feed.settle();
-    feed.advance(0.999);
-    expectConnections(2);
-    feed.advance(0.001);
-    ASSERT_TRUE(server.waitForConnections(3));
+        feed.advance(wait - 0.001);
+        expectConnections(connection + 1);
+        feed.advance(0.001);
+        ASSERT_TRUE(server.waitForConnections(connection + 2)) << wait;
+        ASSERT_TRUE(RealtimeUser::eventually([&] {
+            feed.settle();
+            return feed.states().back() == State::connected;
+        }));
+    };
+    dropAndExpectWait(1, 2);
+    // Up for a minute: the next failure waits the first wait again.
+    feed.advance(60);
+    dropAndExpectWait(2, 1);
+    dropAndExpectWait(3, 2);
 }
 
 TEST_F(RealtimeTest, TracksPresenceAfterTheOkAndAgainAfterEveryRejoin)

@@ -25,6 +25,10 @@ RealtimeUser::RealtimeUser(ChannelsFixture& fixture, ChannelsFixture::User& user
     configuration.schedulesTimers = schedulesTimers;
     configuration.clock = clock;
     configuration.executor = std::move(executor);
+    configuration.jitter = [this] {
+        std::lock_guard lock(mutex_);
+        return jitter_;
+    };
     client = ChannelRealtimeClient::create(std::move(configuration));
     client->setConnectionState([this](RealtimeConnectionState state) {
         std::lock_guard lock(mutex_);
@@ -64,6 +68,12 @@ void RealtimeUser::setToken(std::string token)
 {
     std::lock_guard lock(mutex_);
     token_ = std::move(token);
+}
+
+void RealtimeUser::setJitter(double fraction)
+{
+    std::lock_guard lock(mutex_);
+    jitter_ = fraction;
 }
 
 void RealtimeUser::failIdentity(bool fail)

@@ -26,6 +26,8 @@ struct RealtimeUser {
     // The token the identity provider hands out from now on, and the provider's failure.
     void setToken(std::string token);
     void failIdentity(bool fail);
+    // The fraction of each reconnect's wait added at random: none unless a test sets it.
+    void setJitter(double fraction);
 
     std::vector<ChannelsKit::RealtimeConnectionState> states() const;
     std::vector<ChannelsKit::ChannelMessage> messages() const;
@@ -51,6 +53,7 @@ private:
     mutable std::mutex mutex_;
     std::string token_;
     bool failIdentity_ = false;
+    double jitter_ = 0;
     int identityFetches_ = 0;
     std::vector<ChannelsKit::RealtimeConnectionState> states_;
     std::vector<ChannelsKit::ChannelMessage> messages_;

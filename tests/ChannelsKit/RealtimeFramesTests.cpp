@@ -11,13 +11,13 @@ TEST(RealtimeFrames, WritesJoinPresenceAndHeartbeatFramesWithSortedKeys)
 {
     const std::pair<std::string, const char*> frames[] = {
         { makeJoinFrame({ "channel:c1" }, "tok", "1"),
-            R"({"event":"phx_join","join_ref":"1","payload":{"access_token":"tok","config":{"broadcast":{"ack":false,"self":false},"private":false}},"ref":"1","topic":"realtime:channel:c1"})" },
+            R"({"event":"phx_join","join_ref":"1","payload":{"access_token":"tok","config":{"broadcast":{"ack":false,"self":false},"private":true}},"ref":"1","topic":"realtime:channel:c1"})" },
         { makeJoinFrame({ "channel:c1",
                             { { "INSERT", "public", "channel_messages", "channel_id=eq.c1" },
                                 { "INSERT", "public", "channel_recordings", std::nullopt } },
                             true },
               "tok", "7"),
-            R"({"event":"phx_join","join_ref":"7","payload":{"access_token":"tok","config":{"broadcast":{"ack":false,"self":false},"postgres_changes":[{"event":"INSERT","filter":"channel_id=eq.c1","schema":"public","table":"channel_messages"},{"event":"INSERT","schema":"public","table":"channel_recordings"}],"presence":{"key":""},"private":false}},"ref":"7","topic":"realtime:channel:c1"})" },
+            R"({"event":"phx_join","join_ref":"7","payload":{"access_token":"tok","config":{"broadcast":{"ack":false,"self":false},"postgres_changes":[{"event":"INSERT","filter":"channel_id=eq.c1","schema":"public","table":"channel_messages"},{"event":"INSERT","schema":"public","table":"channel_recordings"}],"presence":{"key":""},"private":true}},"ref":"7","topic":"realtime:channel:c1"})" },
         { makePresenceFrame("call:s1", "9", "3", { { "uid", "u" }, { "name", "Ann" } }),
             R"({"event":"presence","join_ref":"3","payload":{"event":"track","payload":{"name":"Ann","uid":"u"},"type":"presence"},"ref":"9","topic":"realtime:call:s1"})" },
         { makeHeartbeatFrame("12"), R"({"event":"heartbeat","payload":{},"ref":"12","topic":"phoenix"})" },
@@ -49,7 +49,7 @@ TEST(RealtimeFrames, ParsesEveryFrameIntoOneEvent)
                 .topic = "c",
                 .table = "channel_messages",
                 .type = "insert",
-                .record = R"({"a":"x","b":1})" } },
+                .record = Support::Json::json { { "b", 1 }, { "a", "x" } } } },
         { "a record that is no object",
             R"({"event":"postgres_changes","payload":{"data":{"table":"t","type":"INSERT","record":[1]}}})", {} },
         { "changes without data", R"({"event":"postgres_changes","payload":{}})", {} },
@@ -69,7 +69,8 @@ TEST(RealtimeFrames, ParsesEveryFrameIntoOneEvent)
                 .leaves = { entry("k", {}) } } },
         { "a diff without joins or leaves", R"({"event":"presence_diff","topic":"t","payload":{"joins":[1]}})",
             { .kind = Kind::presenceDiff, .topic = "t" } },
-        { "an error", R"({"event":"phx_error","topic":"t"})", { .kind = Kind::closed } },
+        { "an error names its topic", R"({"event":"phx_error","topic":"realtime:t"})",
+            { .kind = Kind::closed, .topic = "t" } },
         { "a close", R"({"event":"phx_close"})", { .kind = Kind::closed } },
         { "another event", R"({"event":"broadcast","topic":"t"})", {} },
         { "no event", R"({"topic":"t","payload":{"status":"ok"}})", {} },
@@ -79,6 +80,25 @@ TEST(RealtimeFrames, ParsesEveryFrameIntoOneEvent)
     };
     for (const auto& test : cases)
         EXPECT_EQ(parseInbound(test.text), test.expected) << test.name;
+}
+
+// A change whose record nests `depth` arrays, as a hostile peer sends it.
+std::string changeNested(std::size_t depth)
+{
+    return R"({"event":"postgres_changes","topic":"realtime:c","payload":{"data":{"table":"channel_messages","type":"INSERT","record":{"a":)"
+        + std::string(depth, '[') + std::string(depth, ']') + "}}}}";
+}
+
+TEST(RealtimeFrames, IgnoresAFrameNestedPastTheLimitHoweverDeep)
+{
+    // The frame, its payload, its data and the record take four levels.
+    const struct {
+        std::size_t depth;
+        Kind kind;
+    } cases[] = { { Support::Json::maxDepth - 4, Kind::postgresChange }, { Support::Json::maxDepth - 3, Kind::ignored },
+        { 80'000, Kind::ignored }, { 1'000'000, Kind::ignored } };
+    for (const auto& [depth, kind] : cases)
+        EXPECT_EQ(parseInbound(changeNested(depth)).kind, kind) << depth;
 }
 
 } // namespace

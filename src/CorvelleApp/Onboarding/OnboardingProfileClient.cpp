@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
 #include "Support/Text.h"
 
 namespace CorvelleApp {
@@ -108,7 +109,7 @@ bool OnboardingProfileClient::markDone(std::stop_token stop) const
 
 std::optional<OnboardingProfileClient::ProfileState> OnboardingProfileClient::decodeRow(std::string_view body)
 {
-    const auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+    const auto json = Support::Json::parse<nlohmann::json>(body).value_or(nlohmann::json());
     if (!json.is_array()) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
 #include "Support/Log.h"
 #include "Support/Sleeper.h"
 #include "Support/Text.h"
@@ -13,7 +14,7 @@ namespace CorvelleApp {
 
 std::optional<UpdateManifest> UpdateManifest::decode(std::string_view json)
 {
-    const auto document = nlohmann::json::parse(json, nullptr, false);
+    const auto document = Support::Json::parse<nlohmann::json>(json).value_or(nlohmann::json());
     if (!document.is_object()) {
         return std::nullopt;
     }

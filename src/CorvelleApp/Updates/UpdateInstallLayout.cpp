@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Support/Json.h"
 #include "Support/Log.h"
 
 namespace CorvelleApp {
@@ -127,7 +128,7 @@ UpdateInstallLayout::State UpdateInstallLayout::readState() const
     }
     std::stringstream text;
     text << in.rdbuf();
-    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    const auto json = Support::Json::parse<nlohmann::json>(text.str()).value_or(nlohmann::json());
     if (!json.is_object()) {
         return state;
     }

@@ -10,6 +10,7 @@
 
 #include "CorvelleApp/Updates/UpdateChecker.h"
 #include "Platform/DesktopHandlerLauncher.h"
+#include "Support/Json.h"
 
 namespace CorvelleApp {
 
@@ -97,7 +98,7 @@ std::string code(int value)
 
 std::optional<SignedManifest> SignedManifest::decode(std::string_view json)
 {
-    const auto document = nlohmann::json::parse(json, nullptr, false);
+    const auto document = Support::Json::parse<nlohmann::json>(json).value_or(nlohmann::json());
     if (!document.is_object()) {
         return std::nullopt;
     }
