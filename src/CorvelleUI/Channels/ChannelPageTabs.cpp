@@ -294,6 +294,9 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
             self->membersWereChanged(members);
         }
     };
+    model->readSetting = callbacks.readSetting;
+    model->writeSetting = callbacks.writeSetting;
+    model->readSharesMyCalls();
     settings_ = std::move(model);
     return settings_;
 }
