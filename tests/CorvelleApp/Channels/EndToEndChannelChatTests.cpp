@@ -169,7 +169,7 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     EXPECT_TRUE(settled("Zibbo is thinking\u2026", std::chrono::seconds(10))) << log();
     savePicture("channel-chat-thinking.png");
     api.releaseHeld();
-    const std::string answer = "Zibbo: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
+    const std::string answer = "Zibbo, for you: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
     EXPECT_TRUE(showsWithin(answer, std::chrono::seconds(30))) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows("Zibbo is thinking\u2026"); }, std::chrono::seconds(5)));
     savePicture("channel-chat-answered.png");
