@@ -564,7 +564,7 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
         row.value("external_emails", std::vector<std::string> {}), std::vector<std::string> { "carol@example.com" });
     const auto eventID = row.value("google_event_id", "");
     ASSERT_FALSE(eventID.empty()) << row.dump();
-    EXPECT_EQ(row.value("google_meet_url", ""), "https://meet.example.com/" + eventID);
+    EXPECT_EQ(row.value("google_meet_url", ""), "https://meet.google.com/" + eventID);
     const auto event = nlohmann::json::parse(google.eventBody(eventID).value_or("{}"), nullptr, false);
     ASSERT_TRUE(event.is_object()) << google.eventBody(eventID).value_or("none");
     EXPECT_EQ(event.value("summary", ""), "Design review");

@@ -355,7 +355,7 @@ TEST(ChannelAgendaSave, AFailedWriteBackIsRetriedWithoutASecondEvent)
     const auto& written = f.service->patches.back().second;
     MeetingPatch expected;
     expected.googleEventID = "ev-mt-1";
-    expected.googleMeetURL = "https://meet.example.com/mt-1";
+    expected.googleMeetURL = "https://meet.google.com/mt-1";
     expected.syncStatus = "synced";
     EXPECT_EQ(written, expected);
     EXPECT_FALSE(f.agenda->pendingSyncIDs().contains("mt-1"));
