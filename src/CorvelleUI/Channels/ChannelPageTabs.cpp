@@ -296,7 +296,6 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
     };
     model->readSetting = callbacks.readSetting;
     model->writeSetting = callbacks.writeSetting;
-    model->readSharesMyCalls();
     settings_ = std::move(model);
     return settings_;
 }

@@ -294,7 +294,8 @@ public:
     Q_INVOKABLE void setSharesMyCalls(const QString& typeID, bool shares);
     // The types whose calls the user agreed to share unasked, as last read or set.
     const std::set<std::string>& sharesMyCalls() const { return sharesMyCalls_; }
-    // Reads those consents of the listed types, off the UI thread (the page does it after a load).
+    // Reads those consents of the listed types, off the UI thread; a load that lists other types
+    // reads them again.
     void readSharesMyCalls();
     Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
     // Lenses: the editor, and deletion after a confirmation.
