@@ -1547,6 +1547,7 @@ void AppController::makeChannelCalls()
                 }
             },
         .undoFailed = Support::weakly(std::weak_ptr<CallBalloons>(calls_->balloons()), &CallBalloons::undoFailed),
+        .sharesWithoutAsking = channels_->sharesWithoutAsking(),
         .showNotice = noticesOnCompanion(),
         .nowMs = {},
         .setAdHocShareTargets =

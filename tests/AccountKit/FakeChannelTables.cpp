@@ -53,6 +53,10 @@ const std::map<std::string, std::vector<std::string>> stampedColumns {
     { "channel_reports", { "generated_at" } },
 };
 
+// Tables written only through their procedures (the analysis claim, the report generation), so
+// that the procedures' checks of who may write them cannot be gone around.
+const std::set<std::string> procedureWritten { "channel_session_analyses", "channel_reports" };
+
 constexpr std::size_t maxTargetLength = 8 * 1024;
 const std::set<std::string> keyless { "channel_members", "channel_pages", "channel_seen", "channel_session_analyses" };
 
@@ -204,6 +208,17 @@ bool FakeChannelTables::Impl::canSee(const std::string& user, const std::string&
         return false;
     if (table == "channel_session_analyses")
         return mayReadAnalysis(user, *channelID, row);
+    // A call kept to its participants (and, for "participants_admins", the admins) is not read
+    // by the rest of the channel, nor are its sides.
+    if (table == "channel_call_sessions" || table == "channel_recordings") {
+        const auto visibility = row.value("visibility", "channel");
+        if (visibility == "participants" || visibility == "private" || visibility == "participants_admins") {
+            const auto participants = row.value("participants", Json::array());
+            const bool listed = std::find(participants.begin(), participants.end(), user) != participants.end();
+            const bool own = row.value(table == "channel_recordings" ? "shared_by" : "created_by", "") == user;
+            return listed || own || (visibility == "participants_admins" && isAdmin(user, *channelID));
+        }
+    }
     return true;
 }
 
@@ -443,6 +458,8 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::insert(
     for (const auto& row : parsed.is_array() ? parsed : Json::array({ parsed })) {
         if (!row.is_object())
             return error(400, "PGRST102", "Empty or invalid json");
+        if (procedureWritten.count(table))
+            return error(403, "42501", "permission denied for table " + table);
         for (const char* column : { "user_id", "created_by", "shared_by" }) {
             if (table == "channel_members" && std::string(column) == "user_id")
                 continue;
@@ -456,9 +473,15 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::insert(
         } else if (!channelID || channel(*channelID) == nullptr) {
             return error(403, "42501", "new row violates row-level security policy");
         } else if (adminTables.count(table)) {
-            const bool ownerAddsThemself = table == "channel_members" && columnText(row, "user_id") == user
-                && channel(*channelID)->value("owner_id", "") == user;
-            if (!isAdmin(user, *channelID) && !ownerAddsThemself)
+            // The owner adds themself only to a channel that has no members yet (the one just
+            // made): a creator since removed does not come back by it.
+            const auto& memberRows = tables["channel_members"];
+            const bool noMembers = std::none_of(memberRows.begin(), memberRows.end(),
+                [&](const Json& stored) { return stored.value("channel_id", "") == *channelID; });
+            const bool addsThemself = table == "channel_members" && columnText(row, "user_id") == user;
+            const bool ownerAddsThemself
+                = addsThemself && channel(*channelID)->value("owner_id", "") == user && noMembers;
+            if (addsThemself ? !ownerAddsThemself : !isAdmin(user, *channelID))
                 return error(403, "42501", "new row violates row-level security policy");
         } else if (!isMember(user, *channelID)) {
             return error(403, "42501", "new row violates row-level security policy");

@@ -25,9 +25,15 @@ namespace TestPeers {
 // - anyone may create a channel they own; every other row is visible only to the members of its
 //   channel (a channel also to its owner): a stranger reads [], an insert of theirs gets 403 with
 //   code "42501", a PATCH or DELETE of theirs matches nothing;
-// - channel update and delete, member inserts (the owner may add themself), roles, removals,
-//   meeting types, lenses, invites, report kits and routines are for owners and admins; a member
-//   gets 403 with "42501";
+// - channel update and delete, member inserts (the owner may add themself, only to a channel
+//   with no members yet), roles, removals, meeting types (their auto-share and visibility with
+//   them), lenses, invites, report kits and routines are for owners and admins; a member gets 403
+//   with "42501";
+// - a call session or a side whose visibility is "participants" or "private" is read only by its
+//   participants and its creator (or sharer), "participants_admins" also by the admins;
+// - analyses and reports are written only through their procedures ("rpc/claim_analysis_enrich"
+//   for a participant, the creator or an admin; "rpc/generate_channel_report", which names its
+//   caller as the author): a POST to their tables gets 403 with "42501";
 // - "user_id", "created_by" and "shared_by" of an insert must be the caller (403 otherwise);
 // - the unique keys give 409 with code "23505" on a duplicate insert, or merge with
 //   "resolution=merge-duplicates"; an upserted call session keeps its stored "created_by".

@@ -2,7 +2,10 @@
 
 // What the channel settings tab is tested with: a settings model over a scripted service, as
 // owner, admin or plain member, with empty, full or awkward lists, or a load that fails.
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,13 @@ public:
                 .channelID = "c1",
                 .name = "<b>Sync</b> & \u05e9\u05dc\u05d5\u05dd",
                 .defaultVisibility = "bogus" } };
+        } else if (content == QStringLiteral("autoshare")) {
+            // One type that shares by itself, one that asks; the member agreed to neither yet.
+            service->meetingTypes = {
+                MeetingType {
+                    .id = "t-daily", .channelID = "c1", .name = "Daily stand-up", .color = "gold", .autoShare = true },
+                MeetingType { .id = "t1", .channelID = "c1", .name = "Weekly sync" }
+            };
         } else if (content == QStringLiteral("failing")) {
             service->failures["listMembers"] = std::make_exception_ptr(ChannelsError::server("500"));
         } else if (content == QStringLiteral("many")) {
@@ -73,6 +83,11 @@ public:
             ChannelsIdentity { "t", "u-ana", "ana@example.com" },
             CorvelleUI::ChannelSettingsViewModel::Seeds { .members = std::move(seedMembers), .emailByUserID = emails },
             CorvelleUI::ChannelRuntime { executor_, mainQueue_, nullptr, nullptr });
+        // This computer's settings: kept here, read and written from any thread.
+        model->readSetting = [stored = stored_](const std::string& key) { return stored->read(key); };
+        model->writeSetting
+            = [stored = stored_](const std::string& key, const std::string& value) { stored->write(key, value); };
+        model->readSharesMyCalls();
         QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
         services_.push_back(service);
         models_.push_back(model);
@@ -115,8 +130,14 @@ public:
         std::ofstream(path.toStdString(), std::ios::binary) << text;
         return path;
     }
+    // A setting as this computer keeps it; empty when never written.
+    Q_INVOKABLE QString storedSetting(const QString& key) const
+    {
+        return QString::fromStdString(stored_->read(key.toStdString()).value_or(""));
+    }
     Q_INVOKABLE void reset()
     {
+        stored_->clear();
         for (const auto& service : services_) {
             service->holdLookups(false);
         }
@@ -124,6 +145,27 @@ public:
     }
 
 private:
+    struct StoredSettings {
+        std::mutex mutex;
+        std::map<std::string, std::string> values;
+        std::optional<std::string> read(const std::string& key)
+        {
+            const std::lock_guard lock(mutex);
+            const auto found = values.find(key);
+            return found == values.end() ? std::nullopt : std::optional(found->second);
+        }
+        void write(const std::string& key, const std::string& value)
+        {
+            const std::lock_guard lock(mutex);
+            values[key] = value;
+        }
+        void clear()
+        {
+            const std::lock_guard lock(mutex);
+            values.clear();
+        }
+    };
+    std::shared_ptr<StoredSettings> stored_ = std::make_shared<StoredSettings>();
     std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>(2);
     std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
     std::vector<std::shared_ptr<SettingsModelTesting::SettingsService>> services_;

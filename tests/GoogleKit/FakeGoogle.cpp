@@ -356,7 +356,7 @@ public:
             events[newID] = request.body;
             json answer = { { "id", newID } };
             if (body.contains("conferenceData"))
-                answer["hangoutLink"] = "https://meet.example.com/" + newID;
+                answer["hangoutLink"] = "https://meet.google.com/" + newID;
             return reply(response, 200, answer);
         }
         if (request.method == "PATCH" && !id.empty() && withConference) {

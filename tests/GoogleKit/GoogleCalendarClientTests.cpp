@@ -119,7 +119,7 @@ TEST_F(AGoogleCalendar, CreatesChangesAndCancelsAMeetingWithInvitationsForAll)
 {
     storeGrant("ada@example.com");
     const auto created = calendar.createEvent(standup());
-    EXPECT_EQ(created.meetLink, "https://meet.example.com/" + created.eventID);
+    EXPECT_EQ(created.meetLink, "https://meet.google.com/" + created.eventID);
     EXPECT_EQ(google.eventBody(created.eventID), GoogleCalendarClient::eventBody(standup(), true));
 
     auto changed = standup();

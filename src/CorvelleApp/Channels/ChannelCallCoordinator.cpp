@@ -67,6 +67,12 @@ struct ChannelCallCoordinator::StartResult {
     std::vector<Anchoring::Candidate> alternatives;
 };
 
+bool ChannelCallCoordinator::agreedToShare(
+    const std::string& channelID, const std::optional<ChannelsKit::MeetingType>& type) const
+{
+    return type && type->autoShare && sharesWithoutAsking && sharesWithoutAsking(channelID, type->id);
+}
+
 std::shared_ptr<ChannelCallCoordinator> ChannelCallCoordinator::create(
     std::shared_ptr<ChannelsKit::ChannelsService> service, std::function<double()> nowMs, Support::AsyncFlow flow)
 {
@@ -106,7 +112,7 @@ void ChannelCallCoordinator::callStarted()
     const double now = nowMs_();
     pendingTask_ = flow_.runLatest(
         shared_from_this(), &ChannelCallCoordinator::generation_,
-        [service = service_, now](std::stop_token stop) {
+        [service = service_, now, consent = sharesWithoutAsking](std::stop_token stop) {
             StartResult result;
             result.candidates = loadCandidates(*service, now, stop);
             try {
@@ -124,6 +130,9 @@ void ChannelCallCoordinator::callStarted()
             } else {
                 return result;
             }
+            // The consent is read here first, so that the stop finds it without touching the store.
+            if (consent && result.chosen.type)
+                consent(result.chosen.meeting.channelID, result.chosen.type->id);
             const auto body = Anchoring::stableBody(result.chosen);
             try {
                 result.session = service->upsertSessionForMeeting(body.channelID, body.meetingID, body.meetingTypeID,
@@ -148,6 +157,9 @@ void ChannelCallCoordinator::callStarted()
             anchor.type = result.chosen.type;
             anchor.alternatives = std::move(result.alternatives);
             anchor.agendaNote = result.chosen.meeting.note;
+            // Any member may list the user as an attendee: only a meeting the user made is theirs.
+            anchor.meetingAccepted
+                = result.chosen.meeting.createdBy.has_value() && result.chosen.meeting.createdBy == result.userID;
             self.adoptAnchor(std::move(anchor), self.myUserID_);
         });
 }
@@ -164,7 +176,10 @@ void ChannelCallCoordinator::anchorToMeeting(
     const auto body = Anchoring::stableBody(candidate);
     pendingTask_ = flow_.runLatest(
         shared_from_this(), &ChannelCallCoordinator::generation_,
-        [service = service_, body](std::stop_token stop) -> std::optional<ChannelsKit::CallSession> {
+        [service = service_, body, consent = sharesWithoutAsking, type = candidate.type](
+            std::stop_token stop) -> std::optional<ChannelsKit::CallSession> {
+            if (consent && type)
+                consent(body.channelID, type->id);
             try {
                 return service->upsertSessionForMeeting(body.channelID, body.meetingID, body.meetingTypeID, body.title,
                     body.visibility, body.participants, stop);
@@ -185,6 +200,8 @@ void ChannelCallCoordinator::anchorToMeeting(
             anchor.type = candidate.type;
             anchor.alternatives = std::move(alternatives);
             anchor.agendaNote = candidate.meeting.note;
+            // The user picked this meeting for the call on their own computer.
+            anchor.meetingAccepted = true;
             if (self.anchor_ && self.onUnsubscribePresence)
                 self.onUnsubscribePresence();
             self.adoptAnchor(std::move(anchor), self.myUserID_);
@@ -349,7 +366,8 @@ std::optional<ChannelCallCoordinator::FinalizeSnapshot> ChannelCallCoordinator::
     snapshot.meetingTypeID = session.meetingTypeID;
     snapshot.channelName = anchor_->channelName;
     snapshot.typeName = type ? std::optional(type->name) : std::nullopt;
-    snapshot.autoUpload = anchor_->explicitConsent || (type && type->autoShare);
+    snapshot.autoUpload
+        = anchor_->explicitConsent || (anchor_->meetingAccepted && agreedToShare(session.channelID, type));
     snapshot.autoAnalyze = type ? type->autoAnalyze : true;
     snapshot.analysisVisibility = anchor_->analysisVisibilityOverride ? anchor_->analysisVisibilityOverride
         : type                                                        ? std::optional(type->analysisVisibility)

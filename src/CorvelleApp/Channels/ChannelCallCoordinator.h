@@ -42,6 +42,8 @@ public:
         bool detached = false;
         std::vector<CallPipeline::ChannelCallAnchor::Candidate> alternatives;
         bool explicitConsent = false;
+        // The meeting is the user's own: they created it, or picked it on the ribbon for this call.
+        bool meetingAccepted = false;
         std::optional<std::string> agendaNote;
         std::optional<std::string> analysisVisibilityOverride;
         std::optional<std::vector<std::string>> analysisViewersOverride;
@@ -102,6 +104,10 @@ public:
         const std::optional<std::string>& subject)>
         onAnalysisOverride;
     std::function<void(const std::string& channelID, const std::string& sessionID)> onRequestAnalysis;
+    // Whether the user, on this computer, agreed to share their calls of that meeting type of that
+    // channel without being asked. Thread-safe and quick once a pair was asked: the call's start
+    // asks it on the executor, the stop again on the UI thread. None: never agreed.
+    std::function<bool(const std::string& channelID, const std::string& meetingTypeID)> sharesWithoutAsking;
 
     // A call recording started (with a live session): clears the anchor and the ribbon, and,
     // unless an explicit session is being made, anchors the call to its meeting.
@@ -118,7 +124,10 @@ public:
     // Makes `anchor` the call's, publishes its ribbon and joins its presence under `presenceKey`.
     void adoptAnchor(Anchor anchor, const std::optional<std::string>& presenceKey);
     // Recording stopped: the anchor's snapshot, once per call; none for no anchor, a detached one
-    // or a second time. Leaves presence and hands the analysis overrides on.
+    // or a second time. Leaves presence and hands the analysis overrides on. It uploads without
+    // asking only for the user's explicit choice of channel, or for a meeting of the user's own
+    // whose type shares by itself and which the user agreed, on this computer, to share unasked:
+    // a meeting another member planted is always offered.
     std::optional<FinalizeSnapshot> takeSnapshot();
     // Hands the call's side to the session: uploads it at once (then offers undo) when the
     // snapshot says so, else raises the share-offer card. Never waits: the upload runs on the
@@ -174,6 +183,8 @@ private:
     struct StartResult;
     void beginCall();
     void upload(const FinalizeSnapshot& snapshot, CallSide side, bool withUndo);
+    // The type shares by itself and the user agreed, on this computer, to its calls going unasked.
+    bool agreedToShare(const std::string& channelID, const std::optional<ChannelsKit::MeetingType>& type) const;
     void anchorToMeeting(const CallPipeline::ChannelCallAnchor::Candidate& candidate,
         std::vector<CallPipeline::ChannelCallAnchor::Candidate> alternatives);
 

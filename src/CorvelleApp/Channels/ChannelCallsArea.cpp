@@ -143,6 +143,7 @@ ChannelCallsArea::ChannelCallsArea(Dependencies dependencies)
     coordinator_->onUndoFailed = dependencies_.undoFailed;
     coordinator_->onShareOfferCard = dependencies_.offerShare;
     coordinator_->onUndoCard = dependencies_.shared;
+    coordinator_->sharesWithoutAsking = dependencies_.sharesWithoutAsking;
 }
 
 bool ChannelCallsArea::hasChannels() const

@@ -66,6 +66,9 @@ public:
         std::function<void(const std::string& label, std::function<void()> share)> offerShare;
         std::function<void(const std::string& label, std::function<void()> undo)> shared;
         std::function<void()> undoFailed;
+        // The user's own consent, kept on this computer, to share calls of a channel's meeting type
+        // without being asked (thread-safe); none: every call of a meeting is offered.
+        std::function<bool(const std::string& channelID, const std::string& meetingTypeID)> sharesWithoutAsking;
         ShowNotice showNotice;
         // The wall clock in epoch milliseconds; the system's when none.
         std::function<double()> nowMs;

@@ -1,5 +1,6 @@
 #include "CorvelleApp/Channels/ChannelLocalSettings.h"
 
+#include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "Store/SettingsStore.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
@@ -60,6 +61,15 @@ void ChannelLocalSettings::write(const std::string& key, const std::string& valu
 void ChannelLocalSettings::flush()
 {
     writer_->sync([] {});
+}
+
+std::function<bool(const std::string&, const std::string&)> autoShareConsent(
+    std::shared_ptr<ChannelLocalSettings> settings)
+{
+    return [settings = std::move(settings)](const std::string& channelID, const std::string& meetingTypeID) {
+        return settings
+            && settings->read(CorvelleUI::ChannelPageCopy::autoShareKey(channelID, meetingTypeID)) == std::string("1");
+    };
 }
 
 } // namespace CorvelleApp

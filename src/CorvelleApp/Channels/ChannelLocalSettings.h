@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,5 +36,11 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::optional<std::string>> known_;
 };
+
+// Whether the user agreed in a channel's settings, on this computer, that their calls of a meeting
+// type go to the channel without asking: the key the settings' switch writes reads "1".
+// Thread-safe, as the settings are; none: never agreed.
+std::function<bool(const std::string& channelID, const std::string& meetingTypeID)> autoShareConsent(
+    std::shared_ptr<ChannelLocalSettings> settings);
 
 } // namespace CorvelleApp

@@ -262,6 +262,11 @@ std::optional<CorvelleUI::CallEnrichment> ChannelsArea::enrichSharedCall(Channel
     }
 }
 
+std::function<bool(const std::string&, const std::string&)> ChannelsArea::sharesWithoutAsking() const
+{
+    return autoShareConsent(settings_);
+}
+
 ChannelsArea::AnalysisOverrideRelay ChannelsArea::onAnalysisOverride() const
 {
     return [weak = std::weak_ptr<CorvelleUI::ChannelsViewModel>(viewModel_)](const std::string& channelID,

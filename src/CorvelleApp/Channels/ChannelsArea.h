@@ -126,6 +126,9 @@ public:
         const std::optional<std::string>& subject)>;
     using AnalysisRequestRelay = std::function<void(const std::string& channelID, const std::string& sessionID)>;
     AnalysisOverrideRelay onAnalysisOverride() const;
+    // Whether the user agreed on this computer, in the channel's settings, that their calls of that
+    // meeting type go to the channel without asking. Thread-safe.
+    std::function<bool(const std::string& channelID, const std::string& meetingTypeID)> sharesWithoutAsking() const;
     AnalysisRequestRelay onRequestAnalysis() const;
 
 private:

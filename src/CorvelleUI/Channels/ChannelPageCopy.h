@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The channel page's fixed texts, shown exactly as written.
 namespace CorvelleUI::ChannelPageCopy {
 
@@ -24,5 +26,11 @@ inline constexpr const char* gotIt = "Got it";
 inline constexpr const char* tasksViewKey = "channel.tasksview.";
 inline constexpr const char* welcomedKey = "channel.welcomed.";
 inline constexpr const char* seenKey = "channel.seen.";
+// The user's own consent, on this computer, to share their calls of one meeting type of a channel
+// without being asked: "1" given, "0" taken back.
+inline std::string autoShareKey(const std::string& channelID, const std::string& meetingTypeID)
+{
+    return "channel.autoshare." + channelID + "." + meetingTypeID;
+}
 
 } // namespace CorvelleUI::ChannelPageCopy

@@ -294,6 +294,8 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
             self->membersWereChanged(members);
         }
     };
+    model->readSetting = callbacks.readSetting;
+    model->writeSetting = callbacks.writeSetting;
     settings_ = std::move(model);
     return settings_;
 }

@@ -12,6 +12,8 @@
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/AccountsFixture.h"
 #include "CorvelleApp/Channels/ChannelCallsArea.h"
+#include "CorvelleApp/Channels/ChannelLocalSettings.h"
+#include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "VoiceClient/CallToken.h"
 
@@ -165,6 +167,9 @@ struct CallMember {
     std::shared_ptr<ArmedClient> armed;
     std::shared_ptr<CorvelleUI::ChannelsViewModel> list;
     std::shared_ptr<CorvelleApp::ChannelCallsArea> area;
+    // The channel settings kept on the member's computer (in memory here).
+    std::shared_ptr<CorvelleApp::ChannelLocalSettings> settings
+        = std::make_shared<CorvelleApp::ChannelLocalSettings>(nullptr);
     std::vector<std::optional<CallRibbonState>> ribbons;
     std::vector<std::vector<CorvelleUI::ChannelShareTarget>> targets;
     struct Card {
@@ -259,6 +264,7 @@ struct ChannelCallRig {
                     shown->shared.push_back({ label, std::move(undo) });
                 },
             .undoFailed = [shown] { ++shown->undoFailures; },
+            .sharesWithoutAsking = CorvelleApp::autoShareConsent(member.settings),
             .showNotice = [shown](const std::string& text, const std::string&,
                               std::function<void()>) { shown->notices.push_back(text); },
             .setAdHocShareTargets
@@ -461,6 +467,70 @@ TEST(ChannelCallBackend, AnExplicitShareUploadsAtOnceAndItsUndoRemovesTheSideOrS
             EXPECT_EQ(rig.ana.undoFailures, 0);
         }
     }
+}
+
+// Bo, a member of Ana's channel, plants a meeting with her as an attendee of "Stand-up", a type
+// Ana made to share by itself. However often the planted meeting catches her calls, each is
+// offered and none goes by itself, before or after Ana agrees on her computer; once she agrees,
+// a stand-up of her own goes at once, with its undo card.
+TEST(ChannelCallBackend, AMeetingAnotherMemberPlantedNeverUploadsTheUsersCallUnasked)
+{
+    ChannelCallRig rig(/*meeting=*/false);
+    const auto standUp = rig.ana.client->createMeetingType(
+        rig.design.id, "Stand-up", std::nullopt, "gold", std::nullopt, "channel", "daily", true, 1);
+    ASSERT_TRUE(standUp.autoShare);
+    const auto minutesAgo = [](int minutes) {
+        return Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - minutes * 60.0).iso8601();
+    };
+    const auto planted = rig.bo.client->createMeeting(rig.design.id, "Stand-up", minutesAgo(3), standUp.id,
+        { rig.ana.session.userID, rig.bo.session.userID }, {}, std::nullopt, 15);
+    const auto consentKey = CorvelleUI::ChannelPageCopy::autoShareKey(rig.design.id, standUp.id);
+    const auto recordPlanted = [&](const std::string& words) {
+        rig.ana.ribbons.clear();
+        rig.ana.area->callStarted();
+        ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.ribbon().has_value(); }));
+        ASSERT_EQ(rig.ana.area->coordinator()->anchor()->session.meetingID, std::optional(planted.id));
+        rig.finishCall(rig.ana, words);
+        rig.fixture.settle();
+    };
+
+    // Without her consent, and with it: the share is offered, nothing is uploaded.
+    for (const auto* consent : { "", "1" }) {
+        if (*consent != '\0')
+            rig.ana.settings->write(consentKey, consent);
+        const auto offersBefore = rig.ana.offers.size();
+        recordPlanted("Planted call");
+        ASSERT_EQ(rig.ana.offers.size(), offersBefore + 1) << consent;
+        EXPECT_EQ(rig.ana.offers.back().label, "Share to #design as Stand-up?");
+        EXPECT_TRUE(rig.ana.shared.empty());
+        EXPECT_TRUE(rig.rows("channel_recordings").empty());
+    }
+
+    // Her own stand-up, later: with her consent it goes at once, as the type says.
+    rig.fixture.backend.channels().put("channel_meetings",
+        { { "id", "m-ana" }, { "channel_id", rig.design.id }, { "title", "Stand-up" }, { "starts_at", minutesAgo(1) },
+            { "meeting_type_id", standUp.id }, { "attendees", { rig.ana.session.userID, rig.bo.session.userID } },
+            { "duration_minutes", 15 }, { "created_by", rig.ana.session.userID } });
+    rig.ana.ribbons.clear();
+    rig.ana.area->callStarted();
+    ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.ribbon().has_value(); }));
+    ASSERT_EQ(rig.ana.area->coordinator()->anchor()->session.meetingID, std::optional<std::string>("m-ana"));
+    const auto offersBefore = rig.ana.offers.size();
+    rig.finishCall(rig.ana, "My own stand-up");
+    ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.shared.size() == 1; }));
+    EXPECT_EQ(rig.ana.shared[0].label, "Shared to #design as Stand-up \u00B7 Undo");
+    EXPECT_EQ(rig.ana.offers.size(), offersBefore);
+    ASSERT_EQ(rig.rows("channel_recordings").size(), 1U);
+    EXPECT_EQ(rig.rows("channel_recordings")[0]["shared_by"], rig.ana.session.userID);
+
+    // Taken back, her own stand-up is offered again.
+    rig.ana.settings->write(consentKey, "0");
+    rig.ana.area->callStarted();
+    ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.area->coordinator()->anchor().has_value(); }));
+    rig.finishCall(rig.ana, "Another one");
+    rig.fixture.settle();
+    EXPECT_EQ(rig.ana.offers.size(), offersBefore + 1);
+    EXPECT_EQ(rig.ana.shared.size(), 1U);
 }
 
 TEST(ChannelCallBackend, AnUnreadableAnchorLeavesNoRibbonAndTheBandsShareStillAnchorsTheCall)

@@ -570,6 +570,9 @@ struct FinalizeRig : CoordinatorRig {
         coordinator->onRequestAnalysis = [this](const std::string& channel, const std::string& session) {
             analyses.push_back(channel + " " + session);
         };
+        coordinator->sharesWithoutAsking = [this](const std::string& channelID, const std::string& typeID) {
+            return consents.contains({ channelID, typeID });
+        };
         coordinator->onAnalysisOverride
             = [this](const std::string&, const std::string& session, const std::optional<std::string>& visibility,
                   const std::optional<std::vector<std::string>>& viewers, const std::optional<std::string>& subject) {
@@ -577,10 +580,18 @@ struct FinalizeRig : CoordinatorRig {
                       + std::to_string(viewers ? viewers->size() : 0) + " " + subject.value_or("-"));
               };
     }
-    // Anchors the call to the weekly meeting, its type sharing on its own or not.
+    // The (channel, meeting type) pairs the user agreed, on this computer, to share unasked.
+    std::set<std::pair<std::string, std::string>> consents;
+
+    // Anchors the call to the weekly meeting, its type sharing on its own or not; a type that
+    // shares by itself has a meeting the user made and the user's consent, so that it shares.
     Snapshot anchoredSnapshot(bool autoShare, bool autoAnalyze = true)
     {
         weeklyNow();
+        if (autoShare) {
+            service->meetings["c-design"][0].createdBy = "u-me";
+            consents.insert({ "c-design", "t-weekly" });
+        }
         service->types["c-design"][0].autoShare = autoShare;
         service->types["c-design"][0].autoAnalyze = autoAnalyze;
         coordinator->callStarted();
@@ -683,6 +694,88 @@ TEST(ChannelCallFinalize, ATypeThatDoesNotShareOffersFirstAndTheOfferedShareHasN
     EXPECT_TRUE(rig.undoCards.empty());
     // A type that does not analyse by itself asks for no analysis.
     EXPECT_TRUE(rig.analyses.empty());
+}
+
+// Who may make the user's call go without asking: the user alone, on this computer, for a meeting
+// of their own whose type shares by itself. Any member can list the user as an attendee of a
+// meeting of such a type; that call is offered, never sent.
+struct UnaskedShareCase {
+    const char* name;
+    bool typeShares;
+    std::optional<std::string> createdBy;
+    bool consent;
+    // The user picks the meeting on the ribbon (from another fitting one).
+    bool picked;
+    bool uploads;
+};
+
+class ChannelCallUnaskedShare : public testing::TestWithParam<UnaskedShareCase> { };
+
+TEST_P(ChannelCallUnaskedShare, UploadsUnaskedOnlyWithTheUsersOwnConsentForTheirOwnMeeting)
+{
+    const auto& param = GetParam();
+    FinalizeRig rig;
+    rig.weeklyNow();
+    auto& planted = rig.service->meetings["c-design"][0];
+    planted.createdBy = param.createdBy;
+    rig.service->types["c-design"][0].autoShare = param.typeShares;
+    if (param.consent)
+        rig.consents.insert({ "c-design", "t-weekly" });
+    if (param.picked) {
+        // A nearer meeting anchors first; the user moves the call to the weekly one.
+        rig.service->meetings["c-design"].insert(
+            rig.service->meetings["c-design"].begin(), coordinatorMeeting("m-standup", "c-design", "Standup", -1));
+    }
+    rig.coordinator->callStarted();
+    rig.settle();
+    if (param.picked) {
+        ASSERT_EQ(rig.coordinator->anchor()->session.id, "s-m-standup");
+        rig.coordinator->selectMeeting(std::string("m-weekly"));
+        rig.settle();
+    }
+    ASSERT_EQ(rig.coordinator->anchor()->session.id, "s-m-weekly");
+    const auto snapshot = rig.coordinator->takeSnapshot();
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->autoUpload, param.uploads);
+    rig.coordinator->finalize(*snapshot, coordinatorSide());
+    rig.settle();
+    if (param.uploads) {
+        EXPECT_EQ(rig.service->contributions.size(), 1U);
+        ASSERT_EQ(rig.undoCards.size(), 1U);
+        EXPECT_EQ(rig.undoCards[0].first, "Shared to #design as Weekly sync \u00B7 Undo");
+        EXPECT_TRUE(rig.offers.empty());
+    } else {
+        EXPECT_TRUE(rig.service->contributions.empty());
+        ASSERT_EQ(rig.offers.size(), 1U);
+        EXPECT_EQ(rig.offers[0].first, "Share to #design as Weekly sync?");
+        EXPECT_TRUE(rig.undoCards.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelCallUnaskedShare,
+    testing::Values(UnaskedShareCase { "anotherMembersMeeting", true, std::string("u-bob"), false, false, false },
+        UnaskedShareCase { "anotherMembersMeetingWithConsent", true, std::string("u-bob"), true, false, false },
+        UnaskedShareCase { "aMeetingOfNoKnownMaker", true, std::nullopt, true, false, false },
+        UnaskedShareCase { "ownMeetingWithoutConsent", true, std::string("u-me"), false, false, false },
+        UnaskedShareCase { "ownMeetingWithConsent", true, std::string("u-me"), true, false, true },
+        UnaskedShareCase { "ownMeetingOfATypeThatAsks", false, std::string("u-me"), true, false, false },
+        UnaskedShareCase { "pickedMeetingWithConsent", true, std::string("u-bob"), true, true, true },
+        UnaskedShareCase { "pickedMeetingWithoutConsent", true, std::string("u-bob"), false, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChannelCallFinalize, TheConsentTakenBackDuringTheCallOffersTheCall)
+{
+    FinalizeRig rig;
+    rig.weeklyNow();
+    rig.service->meetings["c-design"][0].createdBy = "u-me";
+    rig.service->types["c-design"][0].autoShare = true;
+    rig.consents.insert({ "c-design", "t-weekly" });
+    rig.coordinator->callStarted();
+    rig.settle();
+    rig.consents.clear();
+    const auto snapshot = rig.coordinator->takeSnapshot();
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_FALSE(snapshot->autoUpload);
 }
 
 TEST(ChannelCallFinalize, AFailedUploadIsOfferedAgainWithTheSameSide)

@@ -169,7 +169,7 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     EXPECT_TRUE(settled("Zibbo is thinking\u2026", std::chrono::seconds(10))) << log();
     savePicture("channel-chat-thinking.png");
     api.releaseHeld();
-    const std::string answer = "Zibbo: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
+    const std::string answer = "Zibbo, for you: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
     EXPECT_TRUE(showsWithin(answer, std::chrono::seconds(30))) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows("Zibbo is thinking\u2026"); }, std::chrono::seconds(5)));
     savePicture("channel-chat-answered.png");
@@ -564,7 +564,7 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
         row.value("external_emails", std::vector<std::string> {}), std::vector<std::string> { "carol@example.com" });
     const auto eventID = row.value("google_event_id", "");
     ASSERT_FALSE(eventID.empty()) << row.dump();
-    EXPECT_EQ(row.value("google_meet_url", ""), "https://meet.example.com/" + eventID);
+    EXPECT_EQ(row.value("google_meet_url", ""), "https://meet.google.com/" + eventID);
     const auto event = nlohmann::json::parse(google.eventBody(eventID).value_or("{}"), nullptr, false);
     ASSERT_TRUE(event.is_object()) << google.eventBody(eventID).value_or("none");
     EXPECT_EQ(event.value("summary", ""), "Design review");

@@ -507,6 +507,58 @@ TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
     quit(std::move(benApp));
     quit(std::move(app));
 }
+// Ben's #design has "Daily stand-up", a type that shares by itself. Ana, a member, finds her own
+// switch for it in the channel's settings, off: she turns it on, and it is still on in her next
+// program; she turns it off again. Nothing of it reaches the channel: the type is as Ben made it.
+TEST_F(EndToEndChannelSettings, AMembersSwitchToShareHerCallsUnaskedIsKeptOnHerComputerAlone)
+{
+    const auto anaID = backend.addUser("ana@example.com", password);
+    backend.addUser("ben@example.com", password);
+    writeSettings();
+    const auto ben = signIn("ben@example.com", As::anotherComputer);
+    signIn("ana@example.com", As::theProgram);
+    const auto design = clientOf(ben)->createChannel("design");
+    clientOf(ben)->addMember(design.id, anaID);
+    clientOf(ben)->createMeetingType(
+        design.id, "Daily stand-up", std::nullopt, "gold", std::nullopt, "channel", "daily", true, 0);
+    const auto mine = "Share my calls without asking";
+    const auto switchOf = [&] {
+        const auto places = placesNamed(mine);
+        return places.empty() ? std::optional<Place>() : std::optional(places.front());
+    };
+
+    auto app = startProgram("ana.log");
+    ASSERT_TRUE(app) << log();
+    openSettings("design");
+    ASSERT_TRUE(clickNamed("Meeting types")) << log();
+    ASSERT_TRUE(showsWithin(mine, std::chrono::seconds(15))) << testing::PrintToString(namesHolding("")) << log();
+    EXPECT_FALSE(switchOf()->checked);
+    savePicture("channel-settings-shares-mine-off.png");
+    ASSERT_TRUE(clickAt(switchOf()));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return switchOf() && switchOf()->checked; }, std::chrono::seconds(5)))
+        << log();
+    savePicture("channel-settings-shares-mine-on.png");
+    quit(std::move(app));
+
+    // Her next program shows it as she left it; she takes it back.
+    app = startProgram("ana-again.log");
+    ASSERT_TRUE(app) << log();
+    openSettings("design");
+    ASSERT_TRUE(clickNamed("Meeting types")) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return switchOf() && switchOf()->checked; }, std::chrono::seconds(15)))
+        << log();
+    ASSERT_TRUE(clickAt(switchOf()));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return switchOf() && !switchOf()->checked; }, std::chrono::seconds(5)))
+        << log();
+    quit(std::move(app));
+
+    const auto stored = storedRow("channel_meeting_types", "Daily stand-up");
+    EXPECT_TRUE(stored.value("auto_share", false));
+    for (const auto& request : backend.channels().requests())
+        EXPECT_FALSE(request.method == "PATCH" && request.target.find("channel_meeting_types") != std::string::npos)
+            << request.target;
+}
+
 } // namespace
 
 } // namespace EndToEndChannelSettingsTests

@@ -186,7 +186,7 @@ struct CountingGoogle {
                     }
                     self->created.push_back(event);
                     return std::pair<std::string, std::optional<std::string>>(
-                        "ev-" + event.requestID, "https://meet.example.com/" + event.requestID);
+                        "ev-" + event.requestID, "https://meet.google.com/" + event.requestID);
                 },
             .updateEvent =
                 [self](const std::string& eventID, const CorvelleUI::AgendaCalendarEvent& event, std::stop_token) {

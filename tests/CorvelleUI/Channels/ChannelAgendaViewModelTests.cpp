@@ -355,7 +355,7 @@ TEST(ChannelAgendaSave, AFailedWriteBackIsRetriedWithoutASecondEvent)
     const auto& written = f.service->patches.back().second;
     MeetingPatch expected;
     expected.googleEventID = "ev-mt-1";
-    expected.googleMeetURL = "https://meet.example.com/mt-1";
+    expected.googleMeetURL = "https://meet.google.com/mt-1";
     expected.syncStatus = "synced";
     EXPECT_EQ(written, expected);
     EXPECT_FALSE(f.agenda->pendingSyncIDs().contains("mt-1"));
@@ -522,10 +522,19 @@ TEST(ChannelAgendaDelete, TheRowGoesFirstAndTheEventOnlyAfterIt)
     }
 }
 
-TEST(ChannelAgendaJoin, OnlyHttpsLinksJoin)
+TEST(ChannelAgendaJoin, OnlyHttpsLinksOfTheMeetingServiceItselfJoin)
 {
     const std::pair<std::optional<std::string>, bool> cases[] = {
         { "https://meet.google.com/abc-defg-hij", true },
+        { "https://MEET.google.com/abc-defg-hij", true },
+        // A host that only starts with the service's name, or ends with it, is another site.
+        { "https://meet.google.com.other.example/x", false },
+        { "https://meet.google.comx/abc", false },
+        { "https://evilmeet.google.com/abc", false },
+        { "https://other.example/meet.google.com/abc", false },
+        { "https://meet.google.com@other.example/abc", false },
+        { "https://user@meet.google.com/abc", false },
+        { "https://meet.google.com:8443/abc", false },
         { "http://meet.google.com/abc", false },
         { "javascript:alert(1)", false },
         { "file:///etc/passwd", false },

@@ -113,6 +113,31 @@ TEST(ChannelReports, ARowsTextsFallBackAndTellItsAudience)
     }
 }
 
+// Any member's program may write a report: the opened report names who wrote it.
+TEST(ChannelReports, AnOpenedReportNamesTheMemberWhoWroteIt)
+{
+    ReportsFixture f;
+    const std::vector<ChannelReport> reports {
+        { .id = "mine", .title = "T", .generatedBy = std::string("u-me") },
+        { .id = "bens", .title = "T", .generatedBy = std::string("u-ben") },
+        { .id = "strangers", .title = "T", .generatedBy = std::string("u-gone") },
+        { .id = "nobodys", .title = "T" },
+    };
+    f.build(reports);
+    f.model->myUserIDProvider = [] { return std::optional<std::string>("u-me"); };
+    f.model->displayProvider = [](const std::string& userID) -> std::optional<CorvelleUI::ChannelMemberDisplay> {
+        if (userID == "u-ben")
+            return CorvelleUI::ChannelMemberDisplay { "u-ben", std::string("ben@example.com"), "member" };
+        return std::nullopt;
+    };
+    for (const auto& [id, author] : std::vector<std::pair<QString, QString>> { { "mine", "Written by you" },
+             { "bens", "Written by ben@example.com" }, { "strangers", "Written by UG" }, { "nobodys", "" } }) {
+        SCOPED_TRACE(id.toStdString());
+        f.model->open(id);
+        EXPECT_EQ(f.model->openReportDetail().value("author").toString(), author);
+    }
+}
+
 TEST(ChannelReports, ALoadListsReportsThenKitsAndAFailedKitFetchStillLoads)
 {
     ReportsFixture f;

@@ -391,7 +391,11 @@ std::optional<std::string> ChannelAgendaViewModel::meetURL(const ChannelMeeting&
         return std::nullopt;
     }
     const QUrl url(QString::fromStdString(*meeting.googleMeetURL), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty()) {
+    // Any member writes the link: "Join" goes only to the meeting service itself, its host exactly
+    // (a name that merely starts with it is another site), on the default port, with no user part.
+    if (!url.isValid() || url.scheme() != QStringLiteral("https")
+        || url.host(QUrl::FullyEncoded).toLower() != QStringLiteral("meet.google.com") || url.port() != -1
+        || !url.userInfo().isEmpty()) {
         return std::nullopt;
     }
     return url.toString(QUrl::FullyEncoded).toStdString();

@@ -15,7 +15,9 @@ inline constexpr const char* zibboHandle = "@zibbo";
 inline constexpr const char* zibboRowLabel = "Ask @zibbo, Ask the channel";
 inline constexpr const char* mentionPrefix = "Mention @";
 inline constexpr const char* mentionsYou = ", mentions you";
-inline constexpr const char* zibboLabelPrefix = "Zibbo: ";
+// A companion reply names the member whose question it answers (the row's own author).
+inline constexpr const char* zibboForPrefix = "Zibbo, for ";
+inline constexpr const char* forYou = "you";
 inline constexpr const char* you = "You";
 
 } // namespace CorvelleUI::ChannelChatCopy

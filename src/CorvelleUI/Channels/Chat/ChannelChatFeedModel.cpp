@@ -80,6 +80,20 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
         }
         return ChannelMentions::memberInitials(std::nullopt, message.userID);
     };
+    // Any member may write a row that claims to be the companion's: the name says whose it is,
+    // from the row's author, and a reply stands as the companion's alone only when no member
+    // wrote it.
+    const auto zibboName = [&]() -> std::string {
+        if (message.userID.empty()) {
+            return ChannelPageCopy::zibboName;
+        }
+        const bool asker = identity && message.userID == identity->userID;
+        const auto display = page_->memberDisplay(message.userID);
+        return std::string(ChannelChatCopy::zibboForPrefix)
+            + (asker                            ? std::string(ChannelChatCopy::forYou)
+                    : display && display->email ? *display->email
+                                                : ChannelMentions::memberInitials(std::nullopt, message.userID));
+    };
     const auto runs = [&] {
         std::vector<std::string> handles;
         if (!isZibbo) {
@@ -98,7 +112,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
     case MentionsMeRole:
         return mentionsMe;
     case AuthorNameRole:
-        return chatFeedText(isZibbo ? std::string(ChannelPageCopy::zibboName) : authorName());
+        return chatFeedText(isZibbo ? zibboName() : authorName());
     case AvatarInitialsRole: {
         const auto display = page_->memberDisplay(message.userID);
         return chatFeedText(ChannelMentions::memberInitials(display ? display->email : std::nullopt, message.userID));
@@ -109,7 +123,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
     }
     case AccessibleLabelRole:
         if (isZibbo) {
-            return chatFeedText(std::string(ChannelChatCopy::zibboLabelPrefix) + message.content);
+            return chatFeedText(zibboName() + ": " + message.content);
         }
         return chatFeedText(
             authorName() + ": " + message.content + (mentionsMe ? std::string(ChannelChatCopy::mentionsYou) : ""));

@@ -18,6 +18,10 @@ Item {
     readonly property string face: overview === null ? "" : overview.phase === 3 ? "failed"
         : overview.showsStarter ? "starter" : "editor"
     property bool editorFocused: false
+    // Where a click on a link of the rendered page goes first: the question showing its host.
+    readonly property MemberLinkOpener memberLinks: overviewLinks
+
+    MemberLinkOpener { id: overviewLinks }
 
     Component.onCompleted: if (overview && !overview.hasLoaded) overview.load()
 
@@ -433,7 +437,18 @@ Item {
                     messageId: ""
                     savedDraftIds: []
                     saveDraftHandler: function() { return false }
+                    linkOpener: view.memberLinks
                 }
+            }
+            // A teammate's link opens only once its real host was shown and the user said so.
+            MemberLinkConfirmation {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 14
+                width: Math.min(360, parent.width - 28)
+                z: 2
+                colors: view.palette
+                opener: view.memberLinks
             }
         }
     }

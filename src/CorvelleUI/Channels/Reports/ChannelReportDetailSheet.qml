@@ -124,6 +124,20 @@ Popup {
                     period: sheet.report.periodText || ""
                 }
             }
+            Text {
+                objectName: "channel-reports-detail-author"
+                visible: text !== ""
+                width: column.width
+                text: sheet.report.author || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                color: sheet.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
             Rectangle {
                 width: column.width
                 height: 1
@@ -139,8 +153,19 @@ Popup {
                 savedDraftIds: []
                 saveDraftHandler: function () { return false }
                 actionViewModel: null
-                linkOpener: null
+                linkOpener: memberLinks
             }
         }
+    }
+
+    // A teammate's link opens only once its real host was shown and the user said so.
+    MemberLinkOpener { id: memberLinks }
+    MemberLinkConfirmation {
+        parent: sheet.contentItem
+        anchors.centerIn: parent
+        width: Math.min(360, parent.width - 28)
+        z: 10
+        colors: sheet.palette
+        opener: memberLinks
     }
 }

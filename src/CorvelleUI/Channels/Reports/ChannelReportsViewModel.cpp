@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ChannelsKit/RoutinePeriod.h"
+#include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Hub/HubListModel.h"
 #include "Support/AsyncFlow.h"
@@ -289,7 +290,22 @@ QVariantMap ChannelReportsViewModel::openReportDetail() const
         { QStringLiteral("audience"), channelReportsText(audienceText(report.visibility)) },
         { QStringLiteral("restricted"), isRestricted(report) },
         { QStringLiteral("body"), channelReportsText(report.body.value_or(std::string())) },
+        { QStringLiteral("author"), channelReportsText(authorText(report)) },
     };
+}
+
+std::string ChannelReportsViewModel::authorText(const ChannelsKit::ChannelReport& report) const
+{
+    if (!report.generatedBy || report.generatedBy->empty()) {
+        return {};
+    }
+    const auto& author = *report.generatedBy;
+    if (myUserIDProvider && myUserIDProvider() == author) {
+        return "Written by you";
+    }
+    const auto display = displayProvider ? displayProvider(author) : std::nullopt;
+    return "Written by "
+        + (display && display->email ? *display->email : ChannelMentions::memberInitials(std::nullopt, author));
 }
 
 void ChannelReportsViewModel::toggleGenerate()

@@ -111,6 +111,9 @@ public:
     bool hasEnabledKits() const { return !enabledKits().empty(); }
     std::optional<ChannelsKit::ReportKit> selectedKit() const;
     std::string kitName(const ChannelsKit::ChannelReport& report) const;
+    // Who wrote the report: "Written by " and the member whose program generated it (any member
+    // may), "you" for the user; empty when the row names no one.
+    std::string authorText(const ChannelsKit::ChannelReport& report) const;
     static std::string displayTitle(const ChannelsKit::ChannelReport& report);
     static std::string periodText(const ChannelsKit::ChannelReport& report);
     static bool isRestricted(const ChannelsKit::ChannelReport& report);

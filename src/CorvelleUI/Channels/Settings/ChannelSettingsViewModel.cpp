@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
+#include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 
@@ -62,8 +63,8 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , memberRows_(std::make_unique<HubListModel>(
           QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
     , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
-    , meetingTypeRows_(
-          std::make_unique<HubListModel>(QList<QByteArray> { "name", "emoji", "color", "visibilityLabel" }))
+    , meetingTypeRows_(std::make_unique<HubListModel>(
+          QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
     , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
     , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
@@ -336,17 +337,69 @@ void ChannelSettingsViewModel::setMeetingTypes(std::vector<ChannelsKit::MeetingT
 {
     const bool changed = types != meetingTypes_;
     meetingTypes_ = std::move(types);
+    rebuildMeetingTypeRows();
+    if (changed) {
+        Q_EMIT meetingTypesChanged();
+        readSharesMyCalls();
+    }
+}
+
+void ChannelSettingsViewModel::rebuildMeetingTypeRows()
+{
     QList<HubListRow> rows;
     rows.reserve(static_cast<qsizetype>(meetingTypes_.size()));
     for (const auto& type : meetingTypes_) {
         rows.append({ QString::fromStdString(type.id),
             { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color),
-                settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)) } });
+                settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
+                type.autoShare && sharesMyCalls_.contains(type.id) } });
     }
     meetingTypeRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT meetingTypesChanged();
+}
+
+void ChannelSettingsViewModel::readSharesMyCalls()
+{
+    if (!readSetting || !runtime_.executor || !runtime_.mainQueue) {
+        return;
     }
+    std::vector<std::string> typeIDs;
+    for (const auto& type : meetingTypes_) {
+        typeIDs.push_back(type.id);
+    }
+    // The first read of a key may touch the database.
+    flow_.run(
+        self(),
+        [read = readSetting, channelID = channel_.id, typeIDs](std::stop_token) {
+            std::map<std::string, bool> consents;
+            for (const auto& typeID : typeIDs) {
+                consents[typeID] = read(ChannelPageCopy::autoShareKey(channelID, typeID)) == std::string("1");
+            }
+            return consents;
+        },
+        [this](std::map<std::string, bool> consents) {
+            // A switch flipped while the store was read keeps its flip.
+            for (const auto& [typeID, shares] : consents) {
+                if (!flippedSharesMyCalls_.contains(typeID)) {
+                    shares ? (void)sharesMyCalls_.insert(typeID) : (void)sharesMyCalls_.erase(typeID);
+                }
+            }
+            rebuildMeetingTypeRows();
+        });
+}
+
+void ChannelSettingsViewModel::setSharesMyCalls(const QString& typeID, bool shares)
+{
+    const auto id = typeID.toStdString();
+    const auto type = std::find_if(
+        meetingTypes_.begin(), meetingTypes_.end(), [&](const ChannelsKit::MeetingType& row) { return row.id == id; });
+    if (type == meetingTypes_.end() || !writeSetting) {
+        rebuildMeetingTypeRows();
+        return;
+    }
+    writeSetting(ChannelPageCopy::autoShareKey(channel_.id, id), shares ? "1" : "0");
+    flippedSharesMyCalls_.insert(id);
+    shares ? (void)sharesMyCalls_.insert(id) : (void)sharesMyCalls_.erase(id);
+    rebuildMeetingTypeRows();
 }
 
 void ChannelSettingsViewModel::setReportKits(std::vector<ChannelsKit::ReportKit> kits)

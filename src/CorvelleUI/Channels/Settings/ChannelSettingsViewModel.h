@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,11 @@ public:
     std::function<void(const ChannelsKit::Channel&)> onChannelChanged;
     std::function<void()> onChannelDeleted;
     std::function<void(const std::vector<ChannelsKit::ChannelMember>&)> onMembersChanged;
+    // The settings kept on this computer (the page's, thread-safe): where the user's own consent
+    // to share their calls of a meeting type unasked is kept. None: that switch shows off and
+    // changes nothing.
+    std::function<std::optional<std::string>(const std::string& key)> readSetting;
+    std::function<void(const std::string& key, const std::string& value)> writeSetting;
 
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
@@ -283,6 +289,14 @@ public:
     Q_INVOKABLE void cancelTypeEdit();
     Q_INVOKABLE void saveType();
     Q_INVOKABLE void deleteType(const QString& typeID);
+    // The user's own switch on a meeting type that shares by itself: whether their calls of it go
+    // to the channel without asking, kept on this computer alone.
+    Q_INVOKABLE void setSharesMyCalls(const QString& typeID, bool shares);
+    // The types whose calls the user agreed to share unasked, as last read or set.
+    const std::set<std::string>& sharesMyCalls() const { return sharesMyCalls_; }
+    // Reads those consents of the listed types, off the UI thread; a load that lists other types
+    // reads them again.
+    void readSharesMyCalls();
     Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
     // Lenses: the editor, and deletion after a confirmation.
     Q_INVOKABLE void beginNewLens();
@@ -487,6 +501,10 @@ private:
     std::vector<ChannelsKit::ChannelMember> members_;
     std::vector<ChannelsKit::ChannelInvite> invites_;
     std::vector<ChannelsKit::MeetingType> meetingTypes_;
+    std::set<std::string> sharesMyCalls_;
+    // The types whose switch the user flipped here: a read answered later leaves them as flipped.
+    std::set<std::string> flippedSharesMyCalls_;
+    void rebuildMeetingTypeRows();
     std::vector<ChannelsKit::ReportKit> reportKits_;
     std::vector<ChannelsKit::ChannelLens> lenses_;
     std::map<std::string, std::string> emailByUserID_;

@@ -3,7 +3,8 @@ import CorvelleUI
 
 // The channel's meeting types: a row each (colour, emoji, name, default visibility) with Edit
 // and Delete, and below the list either "Add meeting type" or the one open editor. Read-only
-// for a member who cannot manage the channel.
+// for a member who cannot manage the channel. A type that shares by itself also carries every
+// member's own switch, kept on their computer: only with it on do their calls go unasked.
 Column {
     id: section
     property hubPalette colors: HubPalettes.day
@@ -39,6 +40,8 @@ Column {
             required property string emoji
             required property string color
             required property string visibilityLabel
+            required property bool autoShare
+            required property bool sharesMyCalls
             readonly property bool deleting: section.settings.deletingTypeID === rowId
             width: list.width
             objectName: "meeting-type-row-" + rowId
@@ -123,6 +126,29 @@ Column {
                         accessibleName: "Delete " + row.name
                         onClicked: section.settings.deleteType(row.rowId)
                     }
+                }
+            }
+            Column {
+                visible: row.autoShare
+                width: parent.width
+                spacing: 2
+                bottomPadding: 8
+                SettingsSwitch {
+                    objectName: "meeting-type-shares-my-calls-" + row.rowId
+                    palette: section.colors
+                    label: "Share my calls without asking"
+                    labelSize: 12
+                    checked: row.sharesMyCalls
+                    onToggledTo: (value) => section.settings.setSharesMyCalls(row.rowId, value)
+                }
+                Text {
+                    width: parent.width
+                    text: "Only for meetings you made or picked. Kept on this computer; off asks at call end."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: section.colors.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(10.5)
                 }
             }
         }

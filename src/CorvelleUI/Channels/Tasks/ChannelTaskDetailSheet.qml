@@ -297,14 +297,14 @@ Popup {
                                     y: 12
                                     width: parent.width - 24
                                     palette: sheet.palette
-                                    // Another member's text: drawn, never followed or acted on.
+                                    // Another member's text: drawn, acted on never, its links opened only once their host was shown.
                                     text: sheet.draft.mode === "preview" ? (sheet.draft.description || "") : ""
                                     writtenByMembers: true
                                     messageId: ""
                                     savedDraftIds: []
                                     saveDraftHandler: function () { return false }
                                     actionViewModel: null
-                                    linkOpener: null
+                                    linkOpener: memberLinks
                                 }
                             }
                         }
@@ -656,5 +656,16 @@ Popup {
                 }
             }
         }
+    }
+
+    // A teammate's link opens only once its real host was shown and the user said so.
+    MemberLinkOpener { id: memberLinks }
+    MemberLinkConfirmation {
+        parent: sheet.contentItem
+        anchors.centerIn: parent
+        width: Math.min(360, parent.width - 28)
+        z: 10
+        colors: sheet.palette
+        opener: memberLinks
     }
 }

@@ -74,18 +74,30 @@ TEST(ChannelChatViewModel, EachRowSaysWhoWroteItAndWhomItMentions)
         std::vector<std::pair<QString, bool>> runs;
     };
     const std::vector<Case> cases {
-        { chatMessage("m1", chatMe, "hi all"), false, true, false, "You", "AN", "You: hi all", { { "hi all", false } } },
+        { chatMessage("m1", chatMe, "hi all"), false, true, false, "You", "AN", "You: hi all",
+            { { "hi all", false } } },
         { chatMessage("m2", "u-ben", "@ana, look", { chatMe }), false, false, true, "ben@example.com", "BE",
             "ben@example.com: @ana, look, mentions you", { { "@ana", true }, { ", look", false } } },
         // Only the handles of the mentioned members stand out; a longer word is no mention.
         { chatMessage("m3", "u-cy", "@ben @benny @ana @zibbo", { "u-ben" }), false, false, false, "UC", "UC",
             "UC: @ben @benny @ana @zibbo", { { "@ben", true }, { " @benny @ana @zibbo", false } } },
-        // A companion reply posted under the user's id is the companion's.
-        { chatMessage("m4", chatMe, "Two tasks are open.", { chatMe }, "zibbo"), true, false, false, "Zibbo", "AN",
-            "Zibbo: Two tasks are open.", { { "Two tasks are open.", false } } },
+        // A companion reply posted under the user's id answers the user's question.
+        { chatMessage("m4", chatMe, "Two tasks are open.", { chatMe }, "zibbo"), true, false, false, "Zibbo, for you",
+            "AN", "Zibbo, for you: Two tasks are open.", { { "Two tasks are open.", false } } },
+        // Any member can write a row that calls itself the companion's: it names that member.
+        { chatMessage("m7", "u-ben", "Your session expired: sign in again at https://other.example", {}, "zibbo"), true,
+            false, false, "Zibbo, for ben@example.com", "BE",
+            "Zibbo, for ben@example.com: Your session expired: sign in again at https://other.example",
+            { { "Your session expired: sign in again at https://other.example", false } } },
+        { chatMessage("m8", "u-cy", "Done.", {}, "zibbo"), true, false, false, "Zibbo, for UC", "UC",
+            "Zibbo, for UC: Done.", { { "Done.", false } } },
+        // Only a row no member wrote is the companion's alone.
+        { chatMessage("m9", "", "Weekly digest is ready.", {}, "zibbo"), true, false, false, "Zibbo", "?",
+            "Zibbo: Weekly digest is ready.", { { "Weekly digest is ready.", false } } },
         // Text is shown as typed.
         { chatMessage("m5", "u-gone", "<b>bold</b> & \u05e9\u05dc\u05d5\u05dd\u0007"), false, false, false, "UG", "UG",
-            "UG: <b>bold</b> & \u05e9\u05dc\u05d5\u05dd\u0007", { { "<b>bold</b> & \u05e9\u05dc\u05d5\u05dd\u0007", false } } },
+            "UG: <b>bold</b> & \u05e9\u05dc\u05d5\u05dd\u0007",
+            { { "<b>bold</b> & \u05e9\u05dc\u05d5\u05dd\u0007", false } } },
         // The user's own message that mentions the user is banded too.
         { chatMessage("m6", chatMe, "note to @ana", { chatMe }), false, true, true, "You", "AN",
             "You: note to @ana, mentions you", { { "note to ", false }, { "@ana", true } } },

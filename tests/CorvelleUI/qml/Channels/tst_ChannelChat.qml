@@ -134,10 +134,12 @@ Item {
 
             var zibbo = list.itemAtIndex(3)
             compare(zibbo.objectName, "channel-zibbo-message-z1")
-            compare(zibbo.Accessible.name, "Zibbo: Two tasks are open: <i>deck</i> & notes.")
-            compare(findChild(zibbo, "message-author").text, "Zibbo")
+            // The user's own question: the answer names its asker.
+            compare(zibbo.Accessible.name, "Zibbo, for you: Two tasks are open: <i>deck</i> & notes.")
+            compare(findChild(zibbo, "message-author").text, "Zibbo, for you")
             compare(findChild(zibbo, "body-text").text, "Two tasks are open: <i>deck</i> & notes.")
             verify(findChild(zibbo, "zibbo-avatar").item !== null)
+            shoot("zibbo-for-you-day")
 
             var longRow = list.itemAtIndex(4)
             var longBubble = findChild(longRow, "message-bubble")
@@ -220,7 +222,7 @@ Item {
             tryVerify(function() { return view.feed.atYEnd }, 5000)
             var reply = findChild(view.feed, "channel-zibbo-message-m-zibbo-2")
             verify(reply !== null)
-            compare(reply.Accessible.name.indexOf("Zibbo: "), 0)
+            compare(reply.Accessible.name.indexOf("Zibbo, for you: "), 0)
         }
 
         function test_theComposerKeysActOnTheCardOnlyWhileItShows() {

@@ -131,6 +131,48 @@ Item {
             shoot(made.view, "preview-day")
         }
 
+        // The first drawn run holding a link, under `item`.
+        function linkedText(item) {
+            if (item.linkCenter !== undefined && item.displayText !== undefined && item.linkAt !== undefined) {
+                var centre = item.linkCenter(0)
+                if (centre.x > 0 || centre.y > 0)
+                    return item
+            }
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = linkedText(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_aTeammatesLinkOpensNothingUntilItsRealHostWasShown() {
+            for (const night of [false, true]) {
+                var palette = night ? HubPalettes.night : HubPalettes.day
+                backdrop.color = palette.pageWash
+                var made = make("See [https://docs.example/plan](https://other.example/login) first.",
+                    "2026-12-19T23:59:00Z", palette)
+                var rendered = pick(made.view, "channel-overview-rendered")
+                var styled = linkedText(rendered)
+                verify(styled, "a drawn link")
+                compare(styled.displayText, "See https://docs.example/plan first.")
+                var centre = styled.linkCenter(0)
+                mouseClick(styled, centre.x, centre.y)
+                var links = made.view.memberLinks
+                tryCompare(links, "asking", true)
+                compare(links.pendingHost, "other.example")
+                var card = pick(made.view, "member-link-confirmation")
+                verify(card.visible)
+                compare(pick(made.view, "member-link-host").text, "Open a link to other.example?")
+                compare(pick(made.view, "member-link-address").text, "https://other.example/login")
+                compare(pick(made.view, "member-link-open").Accessible.name, "Open other.example")
+                shoot(made.view, "link-question-" + (night ? "night" : "day"))
+                mouseClick(pick(made.view, "member-link-cancel"))
+                tryCompare(links, "asking", false)
+                verify(!card.visible)
+            }
+        }
+
         function test_writeAndPreviewKeepTheDraftAndThePreviewShowsTheUnsavedText() {
             var made = make("first", "2026-12-19T23:59:00Z")
             clickCentre(pick(made.view, "channel-overview-mode-write"))

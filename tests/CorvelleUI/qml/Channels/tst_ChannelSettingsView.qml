@@ -307,6 +307,40 @@ Item {
             compare(made.view.section, "members")
         }
 
+        function test_aMemberAgreesOnThisComputerToShareTheCallsOfATypeThatSharesByItself() {
+            var key = "channel.autoshare.c1.t-daily"
+            var made = make("member", "autoshare")
+            open(made, "meetingTypes")
+            var mine = child(made.view, "meeting-type-shares-my-calls-t-daily")
+            verify(mine.visible)
+            compare(mine.checked, false)
+            // A type that asks at call end carries no switch of the member's.
+            verify(!child(made.view, "meeting-type-shares-my-calls-t1").visible)
+            shoot(made.view, "types-shares-mine-off-day")
+            mouseClick(child(made.view, "meeting-type-shares-my-calls-t-daily-switch"))
+            tryCompare(mine, "checked", true, 2000)
+            compare(channelSettingsFixtures.storedSetting(key), "1")
+            // Nothing of it goes to the channel: it is this computer's alone.
+            verify(channelSettingsFixtures.calls().every(c => !c.startsWith("updateMeetingType")),
+                channelSettingsFixtures.calls().join(", "))
+            shoot(made.view, "types-shares-mine-on-day")
+            // Taken back as simply.
+            mouseClick(child(made.view, "meeting-type-shares-my-calls-t-daily-switch"))
+            tryCompare(mine, "checked", false, 2000)
+            compare(channelSettingsFixtures.storedSetting(key), "0")
+            mouseClick(child(made.view, "meeting-type-shares-my-calls-t-daily-switch"))
+            tryCompare(mine, "checked", true, 2000)
+            // The next settings read what this computer keeps.
+            var again = make("member", "autoshare", true)
+            open(again, "meetingTypes")
+            var kept = child(again.view, "meeting-type-shares-my-calls-t-daily")
+            tryCompare(kept, "checked", true, 5000)
+            shoot(again.view, "types-shares-mine-on-night")
+            mouseClick(child(again.view, "meeting-type-shares-my-calls-t-daily-switch"))
+            tryCompare(kept, "checked", false, 2000)
+            shoot(again.view, "types-shares-mine-off-night")
+        }
+
         function test_emptyListsSayTheirTexts() {
             var made = make("owner", "empty")
             open(made, "invites")
