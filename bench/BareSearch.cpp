@@ -145,19 +145,7 @@ std::vector<BareHit> BareSearch::hits(const std::string& expression, std::int64_
     // Not copied: the expression outlives the steps, and the next call binds again before it steps.
     sqlite3_bind_text(statement_, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
     sqlite3_bind_int64(statement_, 2, limit);
-    std::vector<BareHit> hits;
-    int result;
-    while ((result = sqlite3_step(statement_)) == SQLITE_ROW) {
-        hits.push_back(BareHit {
-            columnText(statement_, 0),
-            columnText(statement_, 1),
-            sqlite3_column_double(statement_, 2),
-            sqlite3_column_type(statement_, 3) == SQLITE_NULL ? std::nullopt : std::optional(columnText(statement_, 3)),
-            columnText(statement_, 4),
-        });
-    }
-    check(result, db_, SQLITE_DONE);
-    return hits;
+    return readHits(db_, statement_);
 }
 
 } // namespace Bench
