@@ -186,6 +186,14 @@ void CachedLayer::draw(QPainter& painter, QPointF at) const
     }
     // Logical coordinates of the device: a band of `rowsPerBand` starts and ends on whole device rows.
     const QRectF area = world.mapRect(target);
+    // A transform that is not finite (a scale of a scene's first frame) or throws the image far
+    // off any device has no whole rows to band: drawn in one go, as Qt draws it.
+    constexpr double farthest = 1 << 24;
+    if (!(std::abs(area.left()) < farthest && std::abs(area.right()) < farthest && std::abs(area.top()) < farthest
+            && std::abs(area.bottom()) < farthest)) {
+        painter.drawImage(target.topLeft(), image);
+        return;
+    }
     const int top = static_cast<int>(std::floor(area.top()));
     const int bottom = static_cast<int>(std::ceil(area.bottom()));
     const int left = static_cast<int>(std::floor(area.left()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,37 @@ TEST(CachedLayerDrawing, BandedDrawingOfATransformedLayerEqualsOneDrawImage)
                 EXPECT_EQ(differing, 0) << "clipped " << clipped << " opacity " << opacity;
             }
         }
+    }
+}
+
+// A transform that is not finite, or that throws the layer billions of pixels away, has no rows
+// to band: the layer is drawn as one drawImage draws it (nothing here), never through a row
+// number past what an int holds (which the sanitized build stops at).
+TEST(CachedLayerDrawing, ATransformThatIsNotFiniteOrFarOffDrawsAsOneDrawImage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<DrawCase> cases {
+        { "scaled by not a number", 1, QTransform(nan, 0, 0, nan, 75, 100) },
+        { "moved by not a number", 1, QTransform(1.02, 0, 0, 1.02, nan, 100) },
+        { "scaled without end", 1, QTransform(std::numeric_limits<double>::infinity(), 0, 0, 1.5, 75, 100) },
+        { "thrown far off", 1, QTransform(1.02, 0, 0, 1.02, 4.0e9, -3.0e9) },
+    };
+    const CachedLayer layer = bodyLikeLayer(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage expected = canvas(1);
+        QImage drawn = canvas(1);
+        for (QImage* image : { &expected, &drawn }) {
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setWorldTransform(c.transform);
+            if (image == &expected) {
+                painter.drawImage(layer.origin, layer.image);
+            } else {
+                layer.draw(painter);
+            }
+        }
+        EXPECT_EQ(drawn, expected);
     }
 }
 
