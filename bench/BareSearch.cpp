@@ -24,6 +24,14 @@ std::string columnText(sqlite3_stmt* statement, int column)
     return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// A connection of the floor's own to the database at `path` and its one statement.
+void openWithStatement(const std::string& path, const char* sql, sqlite3*& db, sqlite3_stmt*& statement)
+{
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
+}
+
 } // namespace
 
 std::string bareMatchExpression(std::string_view words)
@@ -68,15 +76,12 @@ bool sameHits(const std::vector<BareHit>& floor, const std::vector<Store::Search
 
 BareSearch::BareSearch(const std::string& path)
 {
-    check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
-    check(sqlite3_exec(db_, "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), db_);
-    check(sqlite3_prepare_v2(db_,
-              "SELECT r.id, r.kind, r.created_at, r.title, snippet(recordings_fts, -1, '', '', '…', 12)\n"
-              "FROM recordings_fts f CROSS JOIN recordings r\n"
-              "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid\n"
-              "ORDER BY f.rowid DESC LIMIT ?2;",
-              -1, &statement_, nullptr),
-        db_);
+    openWithStatement(path,
+        "SELECT r.id, r.kind, r.created_at, r.title, snippet(recordings_fts, -1, '', '', '…', 12)\n"
+        "FROM recordings_fts f CROSS JOIN recordings r\n"
+        "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid\n"
+        "ORDER BY f.rowid DESC LIMIT ?2;",
+        db_, statement_);
 }
 
 BareSearch::~BareSearch()
@@ -108,18 +113,15 @@ std::vector<BareHit> readHits(sqlite3* db, sqlite3_stmt* statement)
 
 BareDatedSearch::BareDatedSearch(const std::string& path)
 {
-    check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
-    check(sqlite3_exec(db_, "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), db_);
-    check(sqlite3_prepare_v2(db_,
-              "SELECT r.id, r.kind, r.created_at, r.title,\n"
-              "(SELECT snippet(recordings_fts, -1, '', '', '…', 12) FROM recordings_fts\n"
-              " WHERE recordings_fts MATCH ?1 AND rowid = r.rowid)\n"
-              "FROM recordings r\n"
-              "WHERE r.created_at >= ?2 AND r.created_at <= ?3\n"
-              "AND EXISTS (SELECT 1 FROM recordings_fts WHERE recordings_fts MATCH ?1 AND rowid = r.rowid)\n"
-              "ORDER BY r.created_at DESC, r.id DESC LIMIT ?4;",
-              -1, &statement_, nullptr),
-        db_);
+    openWithStatement(path,
+        "SELECT r.id, r.kind, r.created_at, r.title,\n"
+        "(SELECT snippet(recordings_fts, -1, '', '', '…', 12) FROM recordings_fts\n"
+        " WHERE recordings_fts MATCH ?1 AND rowid = r.rowid)\n"
+        "FROM recordings r\n"
+        "WHERE r.created_at >= ?2 AND r.created_at <= ?3\n"
+        "AND EXISTS (SELECT 1 FROM recordings_fts WHERE recordings_fts MATCH ?1 AND rowid = r.rowid)\n"
+        "ORDER BY r.created_at DESC, r.id DESC LIMIT ?4;",
+        db_, statement_);
 }
 
 BareDatedSearch::~BareDatedSearch()
