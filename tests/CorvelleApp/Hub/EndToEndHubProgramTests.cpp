@@ -189,7 +189,8 @@ TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsS
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Your words."); }));
-    EXPECT_EQ(CorvelleAppTests::occurrences(log(), "settled fresh=Y"), 2u) << "the window was made again";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return CorvelleAppTests::occurrences(log(), "settled fresh=Y") == 2; }))
+        << "the window was made again";
     savePicture("hub-library-after-let-go");
 
     app->terminate();
