@@ -99,6 +99,21 @@ protected:
         return PlatformTests::waitUntil([&] { return !shows(app, "Room"); }, std::chrono::seconds(15));
     }
 
+    // The program launched with its hub's signal armed, once its ghost shows (`ghost`, 0 when
+    // it never showed).
+    std::unique_ptr<ProgramRun> launchToTheGhost()
+    {
+        auto app = launch();
+        EXPECT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
+        EXPECT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        PlatformTests::waitUntil([&] {
+            const auto windows = GhostX11::windowsOfProcess(app->processId());
+            ghost = windows.size() == 1 ? windows.front() : 0;
+            return ghost != 0;
+        });
+        return app;
+    }
+
     GhostX11::Window ghost = 0;
 };
 
@@ -107,14 +122,8 @@ protected:
 TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEverySectionAnswers)
 {
     fillLibrary(12);
-    const auto app = launch();
-    ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
-    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
-    ASSERT_TRUE(PlatformTests::waitUntil([&] {
-        const auto windows = GhostX11::windowsOfProcess(app->processId());
-        ghost = windows.size() == 1 ? windows.front() : 0;
-        return ghost != 0;
-    })) << log();
+    const auto app = launchToTheGhost();
+    ASSERT_NE(ghost, 0u) << log();
     EXPECT_FALSE(shows(*app, "Room")) << "no hub before it is asked for";
 
     // The developer's signal opens the hub on home.
@@ -164,14 +173,8 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
 TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsSection)
 {
     fillLibrary(3);
-    const auto app = launch();
-    ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
-    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
-    ASSERT_TRUE(PlatformTests::waitUntil([&] {
-        const auto windows = GhostX11::windowsOfProcess(app->processId());
-        ghost = windows.size() == 1 ? windows.front() : 0;
-        return ghost != 0;
-    })) << log();
+    const auto app = launchToTheGhost();
+    ASSERT_NE(ghost, 0u) << log();
     ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
     const auto library = waitForControl(*app, "Library", "push button");
