@@ -106,4 +106,43 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
+// A note typed, then the hub closed with Ctrl+W and left alone until its window and pages go: a
+// second start brings the hub back on the notepad, which lists the note with what was typed.
+TEST_F(EndToEndNotepad, ANoteTypedBeforeTheHubsPagesWentShowsWhenTheHubComesBack)
+{
+    const auto app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    ASSERT_TRUE(openNotepad(*app)) << log();
+    const auto create = waitForControl(*app, "Create a new note", "push button");
+    ASSERT_TRUE(create) << log();
+    clickCentre(*create);
+    const auto title = waitForControl(*app, "Note title", "text");
+    ASSERT_TRUE(title) << log() << describeControls(*app);
+    clickCentre(*title);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 30 'errands'"), 0);
+    const auto body = waitForControl(*app, "Edit note", "push button");
+    ASSERT_TRUE(body) << log() << describeControls(*app);
+    clickCentre(*body);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The close comes well within the save pause.
+    ASSERT_EQ(std::system("xdotool type --delay 30 'post the letter' && xdotool key ctrl+w"), 0);
+    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
+        << log();
+
+    CorvelleAppTests::ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return PlatformTests::findAccessibleControl(app->processId(), "Your notepad.", "heading").has_value(); },
+        std::chrono::seconds(15)))
+        << log() << describeControls(*app);
+    const auto row = waitForControl(*app, "errands", "push button");
+    ASSERT_TRUE(row) << log() << describeControls(*app) << storedNotes();
+    clickCentre(*row);
+    EXPECT_TRUE(waitForControl(*app, "post the letter")) << log() << describeControls(*app);
+    savePicture("notepad-after-the-hub-let-go");
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
 } // namespace EndToEndNotepadTests
