@@ -36,7 +36,6 @@
 #include "Platform/SingleInstance.h"
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
-#include "ReturningUser.h"
 #include "SpawnWithLog.h"
 #include "LaunchedProgram.h"
 
@@ -51,33 +50,8 @@ const std::vector<std::string> sections { "zibbo", "home", "library", "notepad",
 constexpr int rounds = 20;
 constexpr double goalOverSettledMB = 30;
 
-// A scratch home for one run of the program.
-struct Home {
-    fs::path folder;
-    Home()
-    {
-        std::string pattern = (fs::temp_directory_path() / "corvelle-hubmemory-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        for (const char* name : { "config", "data", "runtime" }) {
-            fs::create_directories(folder / name);
-        }
-        fs::permissions(folder / "runtime", fs::perms::owner_all);
-        Bench::seedReturningUser(folder / "data");
-    }
-    ~Home()
-    {
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    std::vector<std::string> environment() const
-    {
-        return { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
-            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "CORVELLE_DEBUG_HOOKS=1" };
-    }
-};
-
 struct Program {
-    Home home;
+    ReturningUserHome home { "corvelle-hubmemory" };
     Child child;
     Program()
         : child({ CORVELLE_EXECUTABLE, "--mock" }, home.environment(), home.folder / "corvelle.log")
@@ -217,12 +191,7 @@ void print(const std::string& desktop, const Figures& figures)
 
 int main(int argc, char** argv)
 {
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--runs") {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        }
-    }
+    const int runs = LaunchedProgram::runsAsked(argc, argv, 3);
     int status = 0;
     for (const bool composited : { false, true }) {
         const auto services

@@ -2,6 +2,7 @@
 
 // What the benchmarks that launch the real program share: its log read back, waits on it, and
 // its memory read once it settles.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include <vector>
 
 #include <signal.h>
+#include <cstdlib>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include "ResidentMemory.h"
+#include "ReturningUser.h"
 #include "SpawnWithLog.h"
 
 namespace LaunchedProgram {
@@ -69,6 +73,46 @@ inline ProcessMemory settledMemory(pid_t pid, std::chrono::milliseconds least)
     }
     return last;
 }
+
+// The number of runs given as "--runs N" (at least one), else `otherwise`.
+inline int runsAsked(int argc, char** argv, int otherwise)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--runs") {
+            return std::max(1, std::atoi(argv[i + 1]));
+        }
+    }
+    return otherwise;
+}
+
+// A scratch home for one launch of the program as a returning user (the first-run tour done, so
+// the figures are of a program idling at its talk key), with its debug hooks; removed at the
+// destructor. `name` begins the folder's name under $TMPDIR.
+struct ReturningUserHome {
+    fs::path folder;
+    explicit ReturningUserHome(const std::string& name)
+    {
+        std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+        folder = ::mkdtemp(pattern.data());
+        for (const char* part : { "config", "data", "runtime" }) {
+            fs::create_directories(folder / part);
+        }
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        Bench::seedReturningUser(folder / "data");
+    }
+    ~ReturningUserHome()
+    {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    ReturningUserHome(const ReturningUserHome&) = delete;
+    ReturningUserHome& operator=(const ReturningUserHome&) = delete;
+    std::vector<std::string> environment() const
+    {
+        return { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
+            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "CORVELLE_DEBUG_HOOKS=1" };
+    }
+};
 
 // A child process whose standard error and output go to `log`; ended at the destructor.
 struct Child {

@@ -36,7 +36,6 @@
 #include "Platform/SingleInstance.h"
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
-#include "ReturningUser.h"
 #include "SpawnWithLog.h"
 #include "LaunchedProgram.h"
 
@@ -55,34 +54,15 @@ void setMemory(benchmark::State& state, const std::string& prefix, const Process
 }
 
 // The private desktop and a scratch home for the program, for the whole run.
-struct Desktop {
+struct Desktop : ReturningUserHome {
     std::string services;
-    fs::path folder;
     Desktop()
+        : ReturningUserHome("corvelle-memory")
     {
         services = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
-        std::string pattern = (fs::temp_directory_path() / "corvelle-memory-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        for (const char* name : { "config", "data", "runtime" }) {
-            fs::create_directories(folder / name);
-        }
-        fs::permissions(folder / "runtime", fs::perms::owner_all);
-        // The figures are of a program idling at its talk key, not of the first-run tour.
-        Bench::seedReturningUser(folder / "data");
     }
-    ~Desktop()
-    {
-        stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services);
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    std::vector<std::string> environment() const
-    {
-        return { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
-            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "CORVELLE_DEBUG_HOOKS=1" };
-    }
+    ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services); }
 };
-
 
 // The program and the ways the run shows and closes its panels.
 struct Program {

@@ -27,24 +27,17 @@
 
 #include "Platform/SingleInstance.h"
 #include "PrivateServices.h"
-#include "ReturningUser.h"
-#include "SpawnWithLog.h"
+#include "LaunchedProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using LaunchedProgram::Child;
+using LaunchedProgram::readFile;
 
 constexpr double goalCorePercent = 10;
 constexpr auto interval = 10s;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream input(path);
-    std::stringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
 
 bool waitForLog(const fs::path& log, const std::string& fragment, std::chrono::milliseconds timeout = 30s)
 {
@@ -85,20 +78,6 @@ double corePercent(pid_t pid)
     return 100 * (after - before) / seconds;
 }
 
-struct Child {
-    pid_t pid = -1;
-    Child(std::vector<std::string> arguments, const std::vector<std::string>& environment, const fs::path& log)
-    {
-        pid = spawnWithLog(std::move(arguments), environment, log, LogWrite::truncate, StandardOutput::discard);
-    }
-    ~Child()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 struct Run {
     // The program's line saying how the hub is drawn; empty when it says nothing.
@@ -110,20 +89,12 @@ struct Run {
 
 bool runOnce(Run& run)
 {
-    std::string pattern = (fs::temp_directory_path() / "corvelle-roomcore-XXXXXX").string();
-    const fs::path folder = ::mkdtemp(pattern.data());
-    for (const char* name : { "config", "data", "runtime" }) {
-        fs::create_directories(folder / name);
-    }
-    fs::permissions(folder / "runtime", fs::perms::owner_all);
-    Bench::seedReturningUser(folder / "data");
+    const LaunchedProgram::ReturningUserHome home("corvelle-roomcore");
+    const fs::path& folder = home.folder;
     const fs::path log = folder / "corvelle.log";
     bool ok = false;
     {
-        Child program({ CORVELLE_EXECUTABLE, "--mock" },
-            { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
-                "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "CORVELLE_DEBUG_HOOKS=1" },
-            log);
+        Child program({ CORVELLE_EXECUTABLE, "--mock" }, home.environment(), log);
         if (program.pid > 0 && waitForLog(log, "Corvelle talk key armed")) {
             std::this_thread::sleep_for(5s);
             run.idlePercent = corePercent(program.pid);
@@ -156,8 +127,6 @@ bool runOnce(Run& run)
             std::fprintf(stderr, "RoomCoreBench: the bare Qt Quick window did not animate\n");
         }
     }
-    std::error_code error;
-    fs::remove_all(folder, error);
     return ok;
 }
 
@@ -171,12 +140,7 @@ void printRow(const char* name, std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--runs") {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        }
-    }
+    const int runs = LaunchedProgram::runsAsked(argc, argv, 3);
     const auto services = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
     if (services.empty()) {
         std::fprintf(stderr, "RoomCoreBench: the private desktop did not start\n");
