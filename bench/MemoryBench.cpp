@@ -5,7 +5,7 @@
 //  - settled after the launch, no panel shown ("settled_…", the bare app's "bare_…", and the
 //    program's excess over it, "over_bare_…");
 //  - once a balloon, the notepad and the hub have been shown and closed and their release times
-//    have passed as they are in the program (a minute for a panel, five for the hub):
+//    have passed as they are in the program (a minute for a panel, ten seconds for the hub):
 //    "after_use_…", and its PSS over the settled figure;
 //  - 100 shows and closes of each of the three: what the first cycle added and what all of
 //    them added ("<panel>_first_cycle_…", "<panel>_hundred_cycles_…").
@@ -13,7 +13,7 @@
 // debug hooks: the balloon is the notice of a
 // take on a desktop without a sound server, the notepad opens as for a take that found no field
 // and closes as Ctrl+W does, the hub opens as the ghost menu's "Open voxlet" does and closes with
-// Ctrl+W. Runs about eight minutes.
+// Ctrl+W. Runs about four minutes.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -170,7 +170,7 @@ void BM_ProgramMemoryFollowsUse(benchmark::State& state)
             }
             const auto shown = settledMemory(program.child.pid, 2s);
             setMemory(state, "shown_and_closed_", shown);
-            std::this_thread::sleep_for(5min + 10s);
+            std::this_thread::sleep_for(1min + 10s);
             const auto later = settledMemory(program.child.pid, 0ms);
             setMemory(state, "after_use_", later);
             state.counters["after_use_pss_over_settled_MB"] = later.pssMB - settled.pssMB;
