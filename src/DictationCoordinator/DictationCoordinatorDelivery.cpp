@@ -349,6 +349,9 @@ void DictationCoordinator::progressiveOutcome(
     std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome)
 {
     using Kind = DictationCore::ProgressiveInsertOutcome::Kind;
+    if (outcome.privateField) {
+        foundPasswordField(*take);
+    }
     auto& delivery = take->delivery;
     delivery.progressive = outcome;
     delivery.enhanced = true;
@@ -379,7 +382,7 @@ void DictationCoordinator::progressiveOutcome(
         if (!outcome.text.empty() || split.rest) {
             saveTake(*take, split.whole);
         }
-        if (split.rest) {
+        if (split.rest && !take->privateAfterAll) {
             keepText(*split.rest, KeptText::restOfTake);
         }
         writeTakeEvent(take->pathWord(), take->release.voiced, false);
@@ -408,7 +411,7 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
             if (!delivery.finalText.empty()) {
                 saveTake(*take, delivery.finalText);
             }
-            if (delivery.untypedRest) {
+            if (delivery.untypedRest && !take->privateAfterAll) {
                 keepText(*delivery.untypedRest, KeptText::restOfTake);
             }
         } else if (!Support::Text::trimmed(delivery.finalText).empty()) {
@@ -468,6 +471,9 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     lastDestination_ = outcome;
     const bool current = isCurrent(*take);
     const auto& privacy = *take->context.privacy;
+    if (outcome.privateField) {
+        foundPasswordField(*take);
+    }
     if (!delivery.progressive && privacy.knownOrdinary()) {
         // Its field was known to be an ordinary one only after the words came.
         noteLastDictation(delivery.finalText, take->context.generation);
@@ -476,17 +482,14 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         // Nothing typed into a field that may take a password: no panel shows the words, nothing
         // keeps them, and the user is told why.
         Support::Log::info("Corvelle dictation dropped: the field could not be known");
-        if (current && deps_.onActiveMode) {
-            deps_.onActiveMode(std::nullopt);
-        }
-        if (deps_.onUnknownFieldDropped) {
-            deps_.onUnknownFieldDropped();
-        }
-        if (current) {
-            post(AppCore::AppEvent::returnedToIdle());
-        }
-        writeTakeEvent(take->pathWord(), take->release.voiced, false);
-        take->finished();
+        endUnshownTake(std::move(take), deps_.onUnknownFieldDropped);
+        return;
+    }
+    if (take->privateAfterAll && outcome.kind != Kind::inserted) {
+        // Typing into the password field stopped (or never began): the field holds what it got,
+        // and no panel offers the rest.
+        Support::Log::info("Corvelle dictation stopped in a password field: nothing shown");
+        endUnshownTake(std::move(take), deps_.onPasswordTakeStopped);
         return;
     }
     if (outcome.kind == Kind::inserted && outcome.appTarget) {
@@ -503,7 +506,12 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         if (!partlyTyped && deps_.onInserted && privacy.knownOrdinary()) {
             deps_.onInserted(delivery.finalText);
         }
-        if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
+        if (take->privateAfterAll) {
+            // A password's words wait in no panel; only a stop part-way is told.
+            if (delivery.untypedRest && deps_.onPasswordTakeStopped) {
+                deps_.onPasswordTakeStopped();
+            }
+        } else if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
             // The field got the text on one line (a Return would have run or sent something):
             // the take's own text, line breaks and all, waits for the user.
             keepText(delivery.finalText, KeptText::lineBreaks);
@@ -561,6 +569,22 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             post(AppCore::AppEvent::returnedToIdle());
         }
         break;
+    }
+    writeTakeEvent(take->pathWord(), take->release.voiced, false);
+    take->finished();
+}
+
+void DictationCoordinator::endUnshownTake(std::shared_ptr<TakeFinish> take, const std::function<void()>& tell)
+{
+    const bool current = isCurrent(*take);
+    if (current && deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    if (tell) {
+        tell();
+    }
+    if (current) {
+        post(AppCore::AppEvent::returnedToIdle());
     }
     writeTakeEvent(take->pathWord(), take->release.voiced, false);
     take->finished();

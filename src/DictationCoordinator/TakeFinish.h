@@ -139,6 +139,9 @@ struct TakeFinish {
     // The application the text was inserted into, when the inserter named one.
     std::optional<std::string> landedIn;
 
+    // Its field turned out to be a password field after the press took it for an ordinary one:
+    // no panel shows any of its words (set on the UI thread).
+    bool privateAfterAll = false;
     // Set on the UI thread when the transcript is handed back.
     bool transcribed = false;
     // Its upload gave no transcript: it waits, saved, for another transcription.

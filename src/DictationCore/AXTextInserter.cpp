@@ -231,7 +231,16 @@ bool AXTextInserter::dropsWrites(const std::optional<std::string>& app)
     return app && writesDroppedBy_.contains(*app);
 }
 
-InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
+InsertionOutcome AXTextInserter::insert(std::string_view text, std::function<void()> onLateFailure)
+{
+    bool password = false;
+    auto outcome = insertInto(text, std::move(onLateFailure), password);
+    outcome.privateField = password;
+    return outcome;
+}
+
+InsertionOutcome AXTextInserter::insertInto(
+    std::string_view rawText, std::function<void()> onLateFailure, bool& passwordField)
 {
     std::string text = DeliveryText::withoutControlCharacters(rawText);
     // Measured before any line break becomes a space.
@@ -258,6 +267,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const bool terminal = PasteConfirmabilityRule::isTerminal(app) || focus.terminal;
     // A password goes in as keys only: never through the clipboard, where anyone can read it.
     const bool password = FocusProbe::isPasswordField(focus.role, focus.subrole);
+    passwordField = password;
     if (focus.singleLine || password) {
         text = DeliveryText::lineBreaksAsSpaces(text);
     }

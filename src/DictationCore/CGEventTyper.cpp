@@ -85,8 +85,8 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
         lineBreaks_ = LineBreaks::returnKey;
     }
     // A password is typed as spoken: its field shows no text to join the words to.
-    beforeCaret_ = FocusProbe::isPasswordField(read.role, read.subrole) ? std::nullopt
-                                                                        : CaretSpacing::textBeforeCaret(*element);
+    targetIsPassword_ = FocusProbe::isPasswordField(read.role, read.subrole);
+    beforeCaret_ = targetIsPassword_ ? std::nullopt : CaretSpacing::textBeforeCaret(*element);
     joined_ = false;
     target_ = std::move(element);
     targetWindow_ = app->windowId;
@@ -183,10 +183,17 @@ void CGEventTyper::endSession()
     target_.reset();
     targetWindow_.reset();
     targetIsTerminal_ = false;
+    targetIsPassword_ = false;
     lineBreaks_ = LineBreaks::returnKey;
     typed_ = {};
     beforeCaret_.reset();
     joined_ = false;
+}
+
+bool CGEventTyper::sessionFieldIsPrivate()
+{
+    std::lock_guard lock(lock_);
+    return target_ && targetIsPassword_;
 }
 
 bool CGEventTyper::typesLineBreaks()

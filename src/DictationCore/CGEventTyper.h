@@ -49,6 +49,7 @@ public:
     void endSession() override;
     // False while the session's element is a terminal's.
     bool typesLineBreaks() override;
+    bool sessionFieldIsPrivate() override;
 
     // Whether the session's element still has the focus in the session's window (what is
     // checked before every chunk).
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<DictationCore::AccessibleElement> target_;
     std::optional<std::uint32_t> targetWindow_;
     bool targetIsTerminal_ = false;
+    bool targetIsPassword_ = false;
     LineBreaks lineBreaks_ = LineBreaks::returnKey;
     DeliveryText::Extent typed_;
     // The characters before the caret when the session began, and whether the first chunk has

@@ -26,6 +26,10 @@ public:
     // reading the terminal takes a pasted line break as text). Its caller then types a space for
     // each line break. True by default.
     virtual bool typesLineBreaks() { return true; }
+
+    // Whether the session's element is a password field (what was typed there must be kept
+    // nowhere). False by default, and while no session is open.
+    virtual bool sessionFieldIsPrivate() { return false; }
 };
 
 } // namespace DictationCore

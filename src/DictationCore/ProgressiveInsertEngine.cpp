@@ -102,12 +102,14 @@ void ProgressiveInsertEngine::flushChunk(std::string chunk)
         }
         lock.unlock();
         const bool opened = typer_->beginSession(expectedBundleID_);
+        const bool privateField = opened && typer_->sessionFieldIsPrivate();
         lock.lock();
         if (!opened) {
             stop_ = Stop::refused;
             return;
         }
         committed_ = true;
+        privateField_ = privateField_ || privateField;
         if (stop_) {
             return;
         }
@@ -134,10 +136,13 @@ bool ProgressiveInsertEngine::type(const std::string& text, std::unique_lock<std
     } else {
         sent = typer_->typeText(text);
     }
+    // A typer that changed its route part-way may have opened on another element.
+    const bool privateField = typer_->sessionFieldIsPrivate();
     lock.lock();
     if (sent && flattened) {
         lineBreaksAsSpaces_ = true;
     }
+    privateField_ = privateField_ || privateField;
     return sent;
 }
 
@@ -210,6 +215,7 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcileLocked(std::u
     // An abort that came while the last words were typed does not undo them.
     auto outcome = Outcome::reconciled(typed_, degraded);
     outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_;
+    outcome.privateField = privateField_;
     return outcome;
 }
 
@@ -238,6 +244,7 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::currentOutcome() const
         return Outcome::notCommitted();
     }();
     outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_ && outcome.kind != Outcome::Kind::notCommitted;
+    outcome.privateField = privateField_;
     return outcome;
 }
 

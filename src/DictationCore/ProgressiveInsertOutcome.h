@@ -29,6 +29,9 @@ struct ProgressiveInsertOutcome {
     bool degraded = false;
     // The typer took no line break (a terminal): each was typed as a space. `text` keeps them.
     bool lineBreaksAsSpaces = false;
+    // The session opened on a password field: the caller treats the take as private from here
+    // on, whatever it knew of the field before.
+    bool privateField = false;
 
     static ProgressiveInsertOutcome completed(std::string text) { return { Kind::completed, std::move(text), false }; }
     static ProgressiveInsertOutcome reconciled(std::string text, bool degraded)

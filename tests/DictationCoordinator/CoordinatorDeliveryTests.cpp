@@ -801,6 +801,121 @@ TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothing
     }
 }
 
+TEST(DictationCoordinatorDelivery, ATakeWhoseFieldTurnsOutToBeAPasswordFieldLeavesNothingBehind)
+{
+    // The application may still name the field it left when the key goes down: the press then
+    // answers "ordinary", the take's audio and pending record go in at release, and only the
+    // insertion (or the typing session) sees the password field.
+    using DictationCoordinator::FieldPrivacy;
+    using DictationCore::InsertionOutcome;
+    enum class Route { whole, streamed };
+    const auto atPassword = [](InsertionOutcome outcome) {
+        outcome.privateField = true;
+        return outcome;
+    };
+    const struct {
+        const char* name;
+        FieldPrivacy atPress;
+        bool passwordAtInsert;
+        Route route;
+        InsertionOutcome outcome;
+        // The streamed route: typing fails from this call on (0: never).
+        int typingFailsFrom;
+        bool stoppedNotice;
+    } cases[] = {
+        { "ordinary, then ordinary", FieldPrivacy::ordinary, false, Route::whole,
+            InsertionOutcome::inserted("com.example.browser"), 0, false },
+        { "ordinary, then a password typed whole", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::inserted("com.example.browser")), 0, false },
+        { "ordinary, then a password left part-way", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::stoppedByFocusMove()), 0, true },
+        { "ordinary, then a password that refused a character", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::stoppedBefore("\U0001F680")), 0, true },
+        { "ordinary, then a password too long for keys", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::pasteFailed()), 0, true },
+        { "password, then ordinary", FieldPrivacy::password, false, Route::whole,
+            InsertionOutcome::inserted("com.example.browser"), 0, false },
+        { "password, then a password", FieldPrivacy::password, true, Route::whole,
+            atPassword(InsertionOutcome::inserted("com.example.browser")), 0, false },
+        { "unknown, then ordinary", FieldPrivacy::unknown, false, Route::whole,
+            InsertionOutcome::inserted("com.example.browser"), 0, false },
+        { "unknown, then a password", FieldPrivacy::unknown, true, Route::whole,
+            atPassword(InsertionOutcome::inserted("com.example.browser")), 0, false },
+        { "streamed: ordinary, then ordinary", FieldPrivacy::ordinary, false, Route::streamed, {}, 0, false },
+        { "streamed: ordinary, then a password typed whole", FieldPrivacy::ordinary, true, Route::streamed, {}, 0,
+            false },
+        { "streamed: ordinary, then a password left part-way", FieldPrivacy::ordinary, true, Route::streamed, {}, 2,
+            true },
+        { "streamed: password, then a password", FieldPrivacy::password, true, Route::streamed, {}, 0, false },
+        { "streamed: unknown, then ordinary", FieldPrivacy::unknown, false, Route::streamed, {}, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Long enough for the streamed route to ask the model (a short take is tidied locally).
+        const std::string secret = c.route == Route::whole
+            ? "correct horse battery staple"
+            : "correct horse battery staple and seven purple lemons on the windowsill";
+        Harness h;
+        h.privateTarget = c.atPress;
+        h.transport->transcripts = { std::optional<std::string>(secret) };
+        if (c.route == Route::whole) {
+            h.mode.weight = AppCore::ModeWeight::raw;
+            h.inserter->outcome = c.outcome;
+        } else {
+            h.gate = false;
+            h.typer = std::make_shared<RecordingTyper>();
+            h.typer->passwordField = c.passwordAtInsert;
+            h.typer->failFromCall = c.typingFailsFrom;
+            auto streaming = std::make_shared<StreamingScriptedTransport>();
+            streaming->pieces = { "correct horse battery ", "staple and seven purple ", "lemons on the windowsill" };
+            streaming->streamedResult = secret;
+            h.transport = streaming;
+            h.streaming = streaming;
+            h.transport->transcripts = { std::optional<std::string>(secret) };
+        }
+        // What the take had left behind when its field was reached.
+        std::size_t keptAtInsert = 0;
+        std::size_t savedAtInsert = 0;
+        const auto atInsert = [&] {
+            keptAtInsert = h.takeAudio->keptIDs().size();
+            savedAtInsert = h.saved().size();
+        };
+        h.inserter->duringInsert = atInsert;
+        if (h.typer) {
+            h.typer->whileTyping = atInsert;
+        }
+        auto coordinator = h.make();
+        Support::Log::Capture log;
+        EXPECT_TRUE(h.take(*coordinator));
+        h.settle();
+
+        const bool ordinary = c.atPress == FieldPrivacy::ordinary && !c.passwordAtInsert;
+        if (c.atPress == FieldPrivacy::ordinary) {
+            // The race itself: an ordinary take's audio and record were in before the field was.
+            EXPECT_EQ(keptAtInsert, 1u);
+            EXPECT_EQ(savedAtInsert, 1u);
+        }
+        EXPECT_EQ(h.saved().size(), ordinary ? 1u : 0u);
+        EXPECT_TRUE(h.takeAudio->keptIDs().empty());
+        EXPECT_EQ(coordinator->lastDictation(), ordinary ? std::optional<std::string>(secret) : std::nullopt);
+        EXPECT_EQ(h.eventsStartingWith("inserted:").size(), ordinary ? 1u : 0u);
+        for (const char* shown : { "kept:", "recovery:", "notepad:", "untypable:", "unknownFieldDropped" }) {
+            EXPECT_TRUE(h.eventsStartingWith(shown).empty()) << shown;
+        }
+        EXPECT_EQ(h.eventsStartingWith("passwordTakeStopped").size(), c.stoppedNotice ? 1u : 0u);
+        EXPECT_EQ(log.contains("Corvelle dictation private after all"),
+            c.atPress == FieldPrivacy::ordinary && c.passwordAtInsert);
+        if (!ordinary) {
+            for (const auto& line : log.lines()) {
+                EXPECT_EQ(line.find("horse"), std::string::npos) << line;
+            }
+            for (const auto& line : h.diagnostics->lines()) {
+                EXPECT_EQ(line.find("horse"), std::string::npos) << line;
+            }
+        }
+    }
+}
+
 TEST(DictationCoordinatorDelivery, TheRecordSaysWhichApplicationTheTextLandedIn)
 {
     const struct {

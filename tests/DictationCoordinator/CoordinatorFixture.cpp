@@ -263,6 +263,7 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
         events.push_back("untypable:" + character + ":" + text);
     };
     d.onUnknownFieldDropped = [this] { events.push_back("unknownFieldDropped"); };
+    d.onPasswordTakeStopped = [this] { events.push_back("passwordTakeStopped"); };
     if (privateTarget) {
         d.targetPrivacy = [answer = *privateTarget] { return answer; };
     }

@@ -169,12 +169,15 @@ public:
     bool typeText(std::string_view text) override;
     void endSession() override { ++ends; }
     bool typesLineBreaks() override { return !terminal; }
+    bool sessionFieldIsPrivate() override { return passwordField && begins > ends; }
 
     bool accepts = true;
     // typeText fails from this call on (1-based); 0 = never.
     int failFromCall = 0;
     // A terminal: takes no line break (and fails text that holds one).
     bool terminal = false;
+    // The session's element is a password field.
+    bool passwordField = false;
     int calls = 0;
     int begins = 0;
     int ends = 0;

@@ -346,7 +346,10 @@ TEST(AXTextInserter, MoreThanAScreenfulIsNeverTypedAsKeys)
         desktop.front(c.app);
         desktop.startTake();
         desktop.tree->focus(c.focused);
-        EXPECT_EQ(desktop.inserter->insert(c.text), c.outcome);
+        const auto outcome = desktop.inserter->insert(c.text);
+        EXPECT_EQ(outcome, c.outcome);
+        // Not typed, and still the caller learns the field was a password field.
+        EXPECT_EQ(outcome.privateField, c.focused && c.focused->attributes().subrole == "AXSecureTextField");
         EXPECT_EQ(desktop.lastPath(), c.path);
         if (c.outcome.kind == InsertionOutcome::Kind::pasteFailed) {
             EXPECT_TRUE(desktop.keys->postedChunks().empty());
@@ -384,7 +387,9 @@ TEST(AXTextInserter, APasswordFieldGetsKeysOnlyAndTheClipboardIsNeverWritten)
         auto field = FakeAccessibleElement::make(c.field);
         desktop.tree->focus(field);
         const auto before = desktop.pasteboard->changeCount();
-        EXPECT_EQ(desktop.inserter->insert("correct\thorse\nbattery", [] {}), InsertionOutcome::inserted("chromium"));
+        const auto outcome = desktop.inserter->insert("correct\thorse\nbattery", [] {});
+        EXPECT_EQ(outcome, InsertionOutcome::inserted("chromium"));
+        EXPECT_TRUE(outcome.privateField) << "the caller learns it was a password field";
         EXPECT_EQ(desktop.lastPath(), "typed");
         EXPECT_EQ(desktop.keys->postedKeys(), "correct horse battery") << "no Tab, no Return";
         EXPECT_TRUE(field->selectedTextWrites().empty()) << "not through accessibility either";

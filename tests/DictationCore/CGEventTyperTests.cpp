@@ -83,6 +83,10 @@ TEST(CGEventTyper, AcceptsAnElementByItsRoleAndTheFrontmostApplication)
         Rig rig;
         rig.tree->focus(FakeAccessibleElement::make(c.element));
         EXPECT_EQ(rig.typer.beginSession(std::nullopt), c.accepted) << c.name;
+        // The caller learns that what it types goes into a password field.
+        EXPECT_EQ(rig.typer.sessionFieldIsPrivate(), c.accepted && c.element.subrole == "AXSecureTextField") << c.name;
+        rig.typer.endSession();
+        EXPECT_FALSE(rig.typer.sessionFieldIsPrivate()) << c.name;
     }
 
     Rig rig;

@@ -38,8 +38,13 @@ struct ScriptTyper final : IncrementalTextTyping {
         open = false;
     }
     bool typesLineBreaks() override { return !terminal; }
+    bool sessionFieldIsPrivate() override { return open && (passwordField || calls >= passwordFromCall); }
 
     bool accepts = true;
+    // The session's element is a password field; or becomes one from this typing call on (the
+    // typer changed its route to another element).
+    bool passwordField = false;
+    int passwordFromCall = 1000;
     bool open = false;
     int failOnCall = 0;
     int calls = 0;
@@ -255,4 +260,43 @@ TEST(RawTailAlignment, LinesTypedWordsUpWithTheRawOnes)
     for (const auto& c : cases) {
         EXPECT_EQ(RawTailAlignment::remainder(c.raw, c.typed), c.remainder) << c.raw << " / " << c.typed;
     }
+}
+
+TEST_F(EngineTest, EveryOutcomeSaysWhenTheSessionWasOnAPasswordField)
+{
+    const struct {
+        const char* name;
+        bool passwordField;
+        int passwordFromCall;
+        int failOnCall;
+        bool streamFails;
+        Outcome::Kind kind;
+        bool privateField;
+    } cases[] = {
+        { "an ordinary field", false, 1000, 0, false, Outcome::Kind::completed, false },
+        { "a password field", true, 1000, 0, false, Outcome::Kind::completed, true },
+        { "a password field left part-way", true, 1000, 2, false, Outcome::Kind::focusLost, true },
+        { "a password field completed from the raw words", true, 1000, 0, true, Outcome::Kind::reconciled, true },
+        { "a password field reached after the first chunk", false, 2, 0, false, Outcome::Kind::completed, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typer = std::make_shared<ScriptTyper>();
+        typer->passwordField = c.passwordField;
+        typer->passwordFromCall = c.passwordFromCall;
+        typer->failOnCall = c.failOnCall;
+        auto engine = make();
+        engine.feed("so we need to ship ");
+        engine.feed("the build today ");
+        const auto outcome = c.streamFails ? engine.reconcile() : engine.finish();
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.privateField, c.privateField);
+    }
+    // Nothing typed, nothing private to report.
+    typer = std::make_shared<ScriptTyper>();
+    typer->passwordField = true;
+    typer->accepts = false;
+    auto engine = make();
+    engine.feed("so we need to ship the build today ");
+    EXPECT_EQ(engine.finish(), Outcome::notCommitted());
 }

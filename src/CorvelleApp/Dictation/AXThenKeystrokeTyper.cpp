@@ -111,4 +111,14 @@ bool AXThenKeystrokeTyper::typesLineBreaks()
     return !keysLive || keys_->typesLineBreaks();
 }
 
+bool AXThenKeystrokeTyper::sessionFieldIsPrivate()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive && keys_->sessionFieldIsPrivate();
+}
+
 } // namespace CorvelleApp

@@ -36,6 +36,8 @@ public:
     void endSession() override;
     // A keystroke session into a terminal takes no line break; an accessibility session does.
     bool typesLineBreaks() override;
+    // Only a keystroke session opens on a password field (the accessibility one refuses it).
+    bool sessionFieldIsPrivate() override;
 
 private:
     const std::shared_ptr<DictationCore::AXTextInserter> ax_;
