@@ -81,6 +81,8 @@ public:
         notSaved,
         // The focus moved while the take was typed: what did not reach the field.
         focusMoved,
+        // Typing stopped at a screenful of keys: what did not reach the field.
+        screenful,
         // The clean-up's reply strayed too far from the spoken words: the field got the words as
         // spoken, and the reply is offered instead of typed.
         refusedCleanup,

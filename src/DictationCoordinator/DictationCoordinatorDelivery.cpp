@@ -85,6 +85,27 @@ TypedSplit splitTyped(const std::optional<std::string>& streamed, const std::str
     return { typedText + " \u2014 " + rawText, rawText };
 }
 
+// The log's words for a stop of progressive typing; a refused character by its code point only,
+// and not at all for a private take's.
+std::string whyTypingStopped(const DictationCore::TypingStop& stopped, bool privateTake)
+{
+    using Reason = DictationCore::TypingStop::Reason;
+    switch (stopped.reason) {
+    case Reason::untypableCharacter: {
+        if (privateTake) {
+            return "the window cannot take a character";
+        }
+        const auto points = Support::Text::codePoints(stopped.character);
+        return fmt::format("the window cannot take U+{:04X}", points.empty() ? 0u : static_cast<std::uint32_t>(points[0]));
+    }
+    case Reason::screenful:
+        return "a screenful typed";
+    case Reason::focusMoved:
+        break;
+    }
+    return "focus moved";
+}
+
 } // namespace
 
 void DictationCoordinator::chooseRoute(std::shared_ptr<TakeFinish> take)
@@ -365,10 +386,20 @@ void DictationCoordinator::progressiveOutcome(
         delivery.typedInFull = true;
         break;
     case Kind::focusLost: {
-        Support::Log::info("Corvelle progressive stopped: focus moved");
+        using Reason = DictationCore::TypingStop::Reason;
+        const auto& stopped = outcome.stopped;
+        Support::Log::info("Corvelle progressive stopped: {}",
+            whyTypingStopped(stopped, take->context.privacy->answered().value_or(true)));
         delivery.typedInFull = false;
+        delivery.typingStop = stopped;
         // The take is the whole answer, not just the part that reached the field.
         auto split = splitTyped(take->enhancement.streamedText, outcome.text, take->transcription.replaced);
+        if (split.rest && stopped.reason == Reason::untypableCharacter) {
+            // Keys went in up to the character the window refused: the rest begins there.
+            if (const auto at = split.rest->find(stopped.character); at != std::string::npos) {
+                split.rest = split.rest->substr(at);
+            }
+        }
         delivery.untypedRest = std::move(split.rest);
         delivery.finalText = std::move(split.whole);
         take->timings.ttftMs = ttftMs(*take);
@@ -516,9 +547,17 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             // the take's own text, line breaks and all, waits for the user.
             keepText(delivery.finalText, KeptText::lineBreaks);
         } else if (delivery.untypedRest) {
-            // Typing stopped part-way (the focus moved, or the field would take no more keys):
-            // the rest of the answer is offered again instead of being lost.
-            keepText(*delivery.untypedRest, KeptText::focusMoved);
+            // Typing stopped part-way (the focus moved, the window refused a character, or the
+            // field would take no more keys): the rest of the answer is offered again, under the
+            // reason, instead of being lost.
+            using Reason = DictationCore::TypingStop::Reason;
+            const auto& stopped = delivery.typingStop;
+            if (stopped.reason == Reason::untypableCharacter && deps_.onUntypableCharacter) {
+                deps_.onUntypableCharacter(*delivery.untypedRest, stopped.character);
+            } else {
+                keepText(*delivery.untypedRest,
+                    stopped.reason == Reason::screenful ? KeptText::screenful : KeptText::focusMoved);
+            }
         } else if (take->enhancement.refusedReply && !take->context.privacy->answered().value_or(false)) {
             // The words went in as spoken; the clean-up's reply waits beside them.
             keepText(*take->enhancement.refusedReply, KeptText::refusedCleanup);

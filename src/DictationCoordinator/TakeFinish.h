@@ -107,8 +107,9 @@ struct TakeFinish {
         // Progressive routes: the engine typed the whole final text.
         bool typedInFull = false;
         std::optional<DictationCore::ProgressiveInsertOutcome> progressive;
-        // What progressive typing did not reach.
+        // What progressive typing did not reach, and why it stopped.
         std::optional<std::string> untypedRest;
+        DictationCore::TypingStop typingStop;
         // The progressive engine typed the line breaks as spaces (a terminal).
         bool lineBreaksAsSpaces = false;
     } delivery;

@@ -5,6 +5,8 @@
 #include <deque>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "AppCore/KnownApplications.h"
 #include "DictationCore/CGEventTyper.h"
 #include "DictationCore/CaretSpacing.h"
@@ -369,9 +371,11 @@ InsertionOutcome AXTextInserter::insertInto(
         const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus, refused);
         if (typed == KeysTyped::refused && refused) {
             record(app, focus, webAncestor, "typed-refused");
-            Support::Log::info("Corvelle insert path=typed-refused app={} (the window cannot take U+{:04X}, the rest "
-                               "not typed)",
-                orQuestionMark(app), static_cast<std::uint32_t>(*refused));
+            // Not a character of a password, though.
+            Support::Log::info("Corvelle insert path=typed-refused app={} (the window cannot take {}, the rest not "
+                               "typed)",
+                orQuestionMark(app),
+                password ? std::string("a character") : fmt::format("U+{:04X}", static_cast<std::uint32_t>(*refused)));
             return InsertionOutcome::stoppedBefore(Support::Text::utf8(*refused));
         }
         if (typed != KeysTyped::all) {

@@ -157,6 +157,7 @@ bool CGEventTyper::targetStillFocused()
 bool CGEventTyper::typeText(std::string_view rawText)
 {
     std::lock_guard lock(lock_);
+    lastStop_ = {};
     auto text = DeliveryText::withoutControlCharacters(rawText);
     if (text.empty()) {
         return targetStillFocusedLocked();
@@ -169,12 +170,29 @@ bool CGEventTyper::typeText(std::string_view rawText)
     // More than a screenful is never typed as keys: the caller keeps what is refused.
     const auto after = typed_ + DeliveryText::extent(text);
     if (after.isLongerThanAScreenful()) {
+        lastStop_.reason = TypingStop::Reason::screenful;
         return false;
     }
     typed_ = after;
     // The target is checked right before each chunk, the first one included: a check here as well
     // would ask the application the same question twice in a row.
-    return typeAsKeys(*services_.keys, text, lineBreaks_, targetWindow_, [this] { return targetStillFocusedLocked(); });
+    bool moved = false;
+    const bool all = typeAsKeys(*services_.keys, text, lineBreaks_, targetWindow_, [this, &moved] {
+        moved = !targetStillFocusedLocked();
+        return !moved;
+    });
+    if (!all && !moved) {
+        if (const auto refused = services_.keys->lastRefusedCharacter()) {
+            lastStop_ = { TypingStop::Reason::untypableCharacter, Support::Text::utf8(*refused) };
+        }
+    }
+    return all;
+}
+
+TypingStop CGEventTyper::lastStop()
+{
+    std::lock_guard lock(lock_);
+    return lastStop_;
 }
 
 void CGEventTyper::endSession()
@@ -184,6 +202,7 @@ void CGEventTyper::endSession()
     targetWindow_.reset();
     targetIsTerminal_ = false;
     targetIsPassword_ = false;
+    lastStop_ = {};
     lineBreaks_ = LineBreaks::returnKey;
     typed_ = {};
     beforeCaret_.reset();

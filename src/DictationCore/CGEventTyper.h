@@ -50,6 +50,8 @@ public:
     // False while the session's element is a terminal's.
     bool typesLineBreaks() override;
     bool sessionFieldIsPrivate() override;
+    // A screenful, a character the synthesizer refused, or else a focus move.
+    TypingStop lastStop() override;
 
     // Whether the session's element still has the focus in the session's window (what is
     // checked before every chunk).
@@ -82,6 +84,7 @@ private:
     std::optional<std::uint32_t> targetWindow_;
     bool targetIsTerminal_ = false;
     bool targetIsPassword_ = false;
+    TypingStop lastStop_;
     LineBreaks lineBreaks_ = LineBreaks::returnKey;
     DeliveryText::Extent typed_;
     // The characters before the caret when the session began, and whether the first chunk has

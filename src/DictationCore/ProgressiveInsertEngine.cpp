@@ -138,7 +138,11 @@ bool ProgressiveInsertEngine::type(const std::string& text, std::unique_lock<std
     }
     // A typer that changed its route part-way may have opened on another element.
     const bool privateField = typer_->sessionFieldIsPrivate();
+    const auto stopped = sent ? TypingStop {} : typer_->lastStop();
     lock.lock();
+    if (!sent) {
+        typingStop_ = stopped;
+    }
     if (sent && flattened) {
         lineBreaksAsSpaces_ = true;
     }
@@ -236,8 +240,11 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::currentOutcome() const
         switch (*stop_) {
         case Stop::refused:
             return Outcome::notCommitted();
-        case Stop::focusLost:
-            return Outcome::focusLost(typed_);
+        case Stop::focusLost: {
+            auto lost = Outcome::focusLost(typed_);
+            lost.stopped = typingStop_;
+            return lost;
+        }
         case Stop::aborted:
             return Outcome::aborted(typed_);
         }

@@ -76,6 +76,8 @@ private:
     bool lineBreaksAsSpaces_ = false;
     // A session opened on a password field.
     bool privateField_ = false;
+    // Why the typer stopped, when it did.
+    TypingStop typingStop_;
     // What the first finish or reconcile reported; later calls report it again.
     std::optional<Outcome> result_;
 };

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "DictationCore/IncrementalTextTyping.h"
+
 namespace DictationCore {
 
 // How a progressive insert ended (the result of the progressive insert engine's `finish` and
@@ -32,6 +34,8 @@ struct ProgressiveInsertOutcome {
     // The session opened on a password field: the caller treats the take as private from here
     // on, whatever it knew of the field before.
     bool privateField = false;
+    // Only for `focusLost`: why the typer stopped.
+    TypingStop stopped;
 
     static ProgressiveInsertOutcome completed(std::string text) { return { Kind::completed, std::move(text), false }; }
     static ProgressiveInsertOutcome reconciled(std::string text, bool degraded)

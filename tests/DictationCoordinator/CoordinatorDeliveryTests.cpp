@@ -284,6 +284,50 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffers
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
 }
 
+TEST(DictationCoordinatorDelivery, AStreamedTakeStoppedPartWayOffersTheRestUnderItsOwnReason)
+{
+    using Reason = DictationCore::TypingStop::Reason;
+    // Typed as one chunk up to "soon.", which fails: the keys before the refused character went in.
+    const std::string whole = "So we need to ship the build today and then tell the whole team \U0001F680 soon.";
+    const struct {
+        const char* name;
+        DictationCore::TypingStop stop;
+        std::string offered;
+        const char* logged;
+    } cases[] = {
+        { "the focus moved", {}, "kept:focusMoved:" + whole, "stopped: focus moved" },
+        // The keys went in up to the character: the rest begins with it.
+        { "a character the window cannot take", { Reason::untypableCharacter, "\U0001F680" },
+            "untypable:\U0001F680:\U0001F680 soon.", "stopped: the window cannot take U+1F680" },
+        { "a screenful", { Reason::screenful, {} }, "kept:screenful:" + whole, "stopped: a screenful typed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.gate = false;
+        h.typer = std::make_shared<RecordingTyper>();
+        h.typer->failFromCall = 1;
+        h.typer->stop = c.stop;
+        auto streaming = std::make_shared<StreamingScriptedTransport>();
+        streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team \U0001F680 soon." };
+        streaming->streamedResult = whole;
+        h.transport = streaming;
+        h.streaming = streaming;
+        h.transport->transcripts = { std::optional<std::string>(rawText) };
+        auto coordinator = h.make();
+        Support::Log::Capture log;
+        h.take(*coordinator);
+
+        std::vector<std::string> offered = h.eventsStartingWith("kept:");
+        const auto untypable = h.eventsStartingWith("untypable:");
+        offered.insert(offered.end(), untypable.begin(), untypable.end());
+        EXPECT_EQ(offered, std::vector<std::string> { c.offered });
+        EXPECT_TRUE(log.contains(std::string("Corvelle progressive ") + c.logged));
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].transcript, streaming->streamedResult);
+    }
+}
+
 TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaitingForTheChunk)
 {
     Harness h;

@@ -170,6 +170,7 @@ public:
     void endSession() override { ++ends; }
     bool typesLineBreaks() override { return !terminal; }
     bool sessionFieldIsPrivate() override { return passwordField && begins > ends; }
+    DictationCore::TypingStop lastStop() override { return stop; }
 
     bool accepts = true;
     // typeText fails from this call on (1-based); 0 = never.
@@ -178,6 +179,8 @@ public:
     bool terminal = false;
     // The session's element is a password field.
     bool passwordField = false;
+    // What a failed typeText gives as its reason.
+    DictationCore::TypingStop stop;
     int calls = 0;
     int begins = 0;
     int ends = 0;

@@ -889,6 +889,18 @@ TEST(AXTextInserter, KeysStopBeforeACharacterTheWindowCannotTakeAndNameIt)
         EXPECT_TRUE(log.contains("(the window cannot take U+1F680, the rest not typed)"));
         EXPECT_TRUE(desktop.keys->postedChords().empty()) << "no paste after keys went in";
     }
+    {
+        // A password field's character is named to the caller, never in the log.
+        Support::Log::Capture log;
+        DictationDesktop desktop;
+        desktop.startTakeIn("chromium", FakeAccessibleElement::secureField());
+        desktop.keys->refuseCharacter(U'🚀');
+        const auto outcome = desktop.inserter->insert("horse 🚀 staple");
+        EXPECT_EQ(outcome.untypableCharacter, "🚀");
+        EXPECT_TRUE(outcome.privateField);
+        EXPECT_TRUE(log.contains("(the window cannot take a character, the rest not typed)"));
+        EXPECT_FALSE(log.contains("U+1F680"));
+    }
     // Every character taken: nothing is named.
     DictationDesktop desktop;
     desktop.front("org.kde.kate");

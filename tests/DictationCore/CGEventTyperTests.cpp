@@ -316,3 +316,44 @@ TEST(CGEventTyper, AFieldOfOneLineGetsSpacesForLineBreaksAndATerminalTypesNone)
     terminal.typer.endSession();
     EXPECT_TRUE(terminal.typer.typesLineBreaks());
 }
+
+// The caller learns why typing stopped, so its panel can say so: a character the window cannot
+// take (named), a screenful, or else a focus move.
+TEST(CGEventTyper, SaysWhyTypingStopped)
+{
+    using Reason = TypingStop::Reason;
+    {
+        SCOPED_TRACE("a character the window cannot take");
+        Rig rig;
+        auto field = FakeAccessibleElement::textArea();
+        rig.tree->focus(field);
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        rig.keys->refuseCharacter(U'🚀');
+        EXPECT_FALSE(rig.typer.typeText("Launch day 🚀 is Friday"));
+        EXPECT_EQ(rig.typer.lastStop(), (TypingStop { Reason::untypableCharacter, "🚀" }));
+        EXPECT_EQ(rig.keys->postedKeys(), "Launch day ");
+        // The next call that goes through leaves no reason behind.
+        EXPECT_TRUE(rig.typer.typeText(" on time"));
+        EXPECT_EQ(rig.typer.lastStop(), TypingStop {});
+    }
+    {
+        SCOPED_TRACE("a screenful");
+        Rig rig;
+        rig.tree->focus(FakeAccessibleElement::textArea());
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        EXPECT_TRUE(rig.typer.typeText(std::string(2000, 'a')));
+        EXPECT_FALSE(rig.typer.typeText("b"));
+        EXPECT_EQ(rig.typer.lastStop().reason, Reason::screenful);
+    }
+    {
+        SCOPED_TRACE("the focus moved");
+        Rig rig;
+        rig.tree->focus(FakeAccessibleElement::textArea());
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        rig.keys->refuseCharacter(U'🚀');
+        rig.keys->afterChunks(1, [&rig] { rig.tree->focus(FakeAccessibleElement::textField()); });
+        // The move comes before the refused character: the move is the reason.
+        EXPECT_FALSE(rig.typer.typeText(std::string(16, 'a') + " 🚀"));
+        EXPECT_EQ(rig.typer.lastStop().reason, Reason::focusMoved);
+    }
+}

@@ -39,12 +39,15 @@ struct ScriptTyper final : IncrementalTextTyping {
     }
     bool typesLineBreaks() override { return !terminal; }
     bool sessionFieldIsPrivate() override { return open && (passwordField || calls >= passwordFromCall); }
+    TypingStop lastStop() override { return stop; }
 
     bool accepts = true;
     // The session's element is a password field; or becomes one from this typing call on (the
     // typer changed its route to another element).
     bool passwordField = false;
     int passwordFromCall = 1000;
+    // What a failed call gives as its reason.
+    TypingStop stop;
     bool open = false;
     int failOnCall = 0;
     int calls = 0;
@@ -299,4 +302,21 @@ TEST_F(EngineTest, EveryOutcomeSaysWhenTheSessionWasOnAPasswordField)
     auto engine = make();
     engine.feed("so we need to ship the build today ");
     EXPECT_EQ(engine.finish(), Outcome::notCommitted());
+}
+
+TEST_F(EngineTest, AStopPartWaySaysWhyTheTyperStopped)
+{
+    for (const auto& stop : { TypingStop {}, TypingStop { TypingStop::Reason::untypableCharacter, "🚀" },
+             TypingStop { TypingStop::Reason::screenful, {} } }) {
+        SCOPED_TRACE(static_cast<int>(stop.reason));
+        typer = std::make_shared<ScriptTyper>();
+        typer->failOnCall = 2;
+        typer->stop = stop;
+        auto engine = make();
+        engine.feed("so we need to ship ");
+        engine.feed("the build today ");
+        auto expected = Outcome::focusLost("so we need to ship");
+        expected.stopped = stop;
+        EXPECT_EQ(engine.finish(), expected);
+    }
 }

@@ -111,6 +111,16 @@ bool AXThenKeystrokeTyper::typesLineBreaks()
     return !keysLive || keys_->typesLineBreaks();
 }
 
+DictationCore::TypingStop AXThenKeystrokeTyper::lastStop()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive ? keys_->lastStop() : DictationCore::TypingStop {};
+}
+
 bool AXThenKeystrokeTyper::sessionFieldIsPrivate()
 {
     bool keysLive = false;

@@ -38,6 +38,8 @@ public:
     bool typesLineBreaks() override;
     // Only a keystroke session opens on a password field (the accessibility one refuses it).
     bool sessionFieldIsPrivate() override;
+    // The keystroke session's reason; an accessibility chunk refused counts as a focus move.
+    DictationCore::TypingStop lastStop() override;
 
 private:
     const std::shared_ptr<DictationCore::AXTextInserter> ax_;

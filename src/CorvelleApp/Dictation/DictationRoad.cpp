@@ -82,6 +82,9 @@ void offerKeptText(CompanionPanels& panels, const std::string& text, DictationCo
     case KeptText::focusMoved:
         panels.showRecovery(text, Model::focusMovedHeader);
         return;
+    case KeptText::screenful:
+        panels.showRecovery(text, Model::screenfulHeader);
+        return;
     case KeptText::superseded:
         panels.showRecovery(text, Model::supersededHeader);
         return;

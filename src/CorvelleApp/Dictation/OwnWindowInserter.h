@@ -69,6 +69,7 @@ public:
     void endSession() override { desktop_->endSession(); }
     bool typesLineBreaks() override { return desktop_->typesLineBreaks(); }
     bool sessionFieldIsPrivate() override { return desktop_->sessionFieldIsPrivate(); }
+    DictationCore::TypingStop lastStop() override { return desktop_->lastStop(); }
 
 private:
     std::shared_ptr<DictationCore::IncrementalTextTyping> desktop_;
