@@ -377,6 +377,7 @@ void DictationCoordinator::progressiveOutcome(
     delivery.progressive = outcome;
     delivery.enhanced = true;
     delivery.lineBreaksAsSpaces = outcome.lineBreaksAsSpaces;
+    delivery.missingCharacter = outcome.missingCharacter;
     switch (outcome.kind) {
     case Kind::completed:
         delivery.typedInFull = true;
@@ -532,7 +533,7 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     saveTake(*take, delivery.finalText);
     switch (outcome.kind) {
     case Kind::inserted: {
-        const bool partlyTyped = delivery.progressive && !delivery.typedInFull;
+        const bool partlyTyped = delivery.progressive && (!delivery.typedInFull || delivery.missingCharacter);
         // The watcher reads the field back to learn corrections: never a private one.
         if (!partlyTyped && deps_.onInserted && privacy.knownOrdinary()) {
             deps_.onInserted(delivery.finalText);
@@ -558,6 +559,11 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
                 keepText(*delivery.untypedRest,
                     stopped.reason == Reason::screenful ? KeptText::screenful : KeptText::focusMoved);
             }
+        } else if (delivery.missingCharacter && deps_.onUntypableCharacter) {
+            // Every key went, and the field read back lacks one of the characters: the take waits
+            // in the panel, the character named (nothing more is typed).
+            Support::Log::info("Corvelle progressive read back: a character typed is not in the field");
+            deps_.onUntypableCharacter(delivery.finalText, *delivery.missingCharacter);
         } else if (take->enhancement.refusedReply && !take->context.privacy->answered().value_or(false)) {
             // The words went in as spoken; the clean-up's reply waits beside them.
             keepText(*take->enhancement.refusedReply, KeptText::refusedCleanup);

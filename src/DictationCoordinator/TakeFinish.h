@@ -110,6 +110,8 @@ struct TakeFinish {
         // What progressive typing did not reach, and why it stopped.
         std::optional<std::string> untypedRest;
         DictationCore::TypingStop typingStop;
+        // Everything was typed, and the field read back lacks this character.
+        std::optional<std::string> missingCharacter;
         // The progressive engine typed the line breaks as spaces (a terminal).
         bool lineBreaksAsSpaces = false;
     } delivery;

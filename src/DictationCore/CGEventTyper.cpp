@@ -1,5 +1,9 @@
 #include "DictationCore/CGEventTyper.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
 #include "AppCore/KnownApplications.h"
 #include "DictationCore/CaretSpacing.h"
 #include "DictationCore/FocusProbe.h"
@@ -10,6 +14,59 @@
 namespace DictationCore {
 
 namespace {
+
+// How long, and how often, a field is read back after the keys while it does not show them yet.
+constexpr auto readBackStep = std::chrono::milliseconds(40);
+constexpr int readBackTries = 15;
+// A field holding more characters than this is not searched for what was typed.
+constexpr std::size_t readBackLimit = 20000;
+
+// The characters of the text, white space left out (a field may show a typed line break or space
+// its own way).
+std::vector<std::string> visibleCharacters(std::string_view text)
+{
+    std::vector<std::string> kept;
+    for (auto& cluster : Support::Text::graphemes(text)) {
+        const auto first = Support::Text::firstCodePoint(cluster);
+        if (first && !Support::Text::isWhitespace(*first, Support::Text::WhitespaceSet::whitespaceAndNewlines)) {
+            kept.push_back(std::move(cluster));
+        }
+    }
+    return kept;
+}
+
+// The longest run of `wanted`, from its first character, that `shown` holds in one piece.
+std::size_t shownRun(const std::vector<std::string>& wanted, const std::vector<std::string>& shown)
+{
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < shown.size() && longest < wanted.size(); ++start) {
+        std::size_t length = 0;
+        while (length < wanted.size() && start + length < shown.size() && shown[start + length] == wanted[length]) {
+            ++length;
+        }
+        longest = std::max(longest, length);
+    }
+    return longest;
+}
+
+// The character of `wanted` that `shown` lacks when it holds all the others in one piece (every
+// place of that character left out); nothing when it holds them all, or when more than one
+// character is missing (the field then shows something else than what was typed).
+std::optional<std::string> missingFrom(const std::vector<std::string>& wanted, const std::vector<std::string>& shown)
+{
+    const auto run = shownRun(wanted, shown);
+    if (run == wanted.size()) {
+        return std::nullopt;
+    }
+    const auto& lacking = wanted[run];
+    std::vector<std::string> rest;
+    std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(rest),
+        [&](const std::string& character) { return character != lacking; });
+    if (rest.empty() || shownRun(rest, shown) != rest.size()) {
+        return std::nullopt;
+    }
+    return lacking;
+}
 
 // How far up a field's ancestors a web page is looked for.
 constexpr int webAreaAncestorLimit = 12;
@@ -87,6 +144,9 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
     // A password is typed as spoken: its field shows no text to join the words to.
     targetIsPassword_ = FocusProbe::isPasswordField(read.role, read.subrole);
     beforeCaret_ = targetIsPassword_ ? std::nullopt : CaretSpacing::textBeforeCaret(*element);
+    // A password field shows nothing to read, and a terminal's screen is the program's to change.
+    valueBefore_ = targetIsPassword_ || terminal ? std::nullopt : element->value();
+    sent_.clear();
     joined_ = false;
     target_ = std::move(element);
     targetWindow_ = app->windowId;
@@ -174,6 +234,7 @@ bool CGEventTyper::typeText(std::string_view rawText)
         return false;
     }
     typed_ = after;
+    sent_ += text;
     // The target is checked right before each chunk, the first one included: a check here as well
     // would ask the application the same question twice in a row.
     bool moved = false;
@@ -187,6 +248,41 @@ bool CGEventTyper::typeText(std::string_view rawText)
         }
     }
     return all;
+}
+
+std::optional<std::string> CGEventTyper::firstMissing(std::string_view typed, std::string_view value)
+{
+    return missingFrom(visibleCharacters(typed), visibleCharacters(value));
+}
+
+std::optional<std::string> CGEventTyper::missingCharacter()
+{
+    std::lock_guard lock(lock_);
+    const auto wanted = visibleCharacters(sent_);
+    if (!target_ || !valueBefore_ || wanted.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> missing;
+    for (int attempt = 0; attempt < readBackTries; ++attempt) {
+        if (attempt > 0) {
+            if (!services_.sleeper) {
+                break;
+            }
+            services_.sleeper->sleep(readBackStep, {});
+        }
+        const auto value = target_->value();
+        const auto shown = value ? visibleCharacters(*value) : std::vector<std::string> {};
+        if (!value || *value == *valueBefore_ || shown.size() > readBackLimit) {
+            // Nothing to read, nothing shown yet, or too much to search: no verdict from it.
+            missing.reset();
+            continue;
+        }
+        if (shownRun(wanted, shown) == wanted.size()) {
+            return std::nullopt;
+        }
+        missing = missingFrom(wanted, shown);
+    }
+    return missing;
 }
 
 TypingStop CGEventTyper::lastStop()
@@ -203,6 +299,8 @@ void CGEventTyper::endSession()
     targetIsTerminal_ = false;
     targetIsPassword_ = false;
     lastStop_ = {};
+    valueBefore_.reset();
+    sent_.clear();
     lineBreaks_ = LineBreaks::returnKey;
     typed_ = {};
     beforeCaret_.reset();

@@ -51,6 +51,13 @@ public:
     // Why the latest `typeText` answered false; asked right after it, by the same caller. A focus
     // move by default.
     virtual TypingStop lastStop() { return {}; }
+
+    // Once everything was typed, before `endSession`: reads the session's field back and names the
+    // first character typed that it does not show (UTF-8). Nothing when every character is there,
+    // and nothing when the field cannot be read back reliably (no readable value, or one that does
+    // not show what was typed at all). Never types anything. May block for a moment while the
+    // field catches up with the keys. Nothing by default.
+    virtual std::optional<std::string> missingCharacter() { return std::nullopt; }
 };
 
 } // namespace DictationCore

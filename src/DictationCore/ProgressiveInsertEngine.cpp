@@ -168,9 +168,12 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
                 lock.lock();
             }
         }
+        const bool readBack = committed_ && !stop_;
         lock.unlock();
+        auto missing = readBack ? typer_->missingCharacter() : std::nullopt;
         typer_->endSession();
         lock.lock();
+        missingCharacter_ = std::move(missing);
     }
     result_ = currentOutcome();
     return *result_;
@@ -215,10 +218,14 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcileLocked(std::u
         }
         typed_ += addition;
     }
+    lock.unlock();
+    auto missing = typer_->missingCharacter();
+    lock.lock();
     endSession();
     // An abort that came while the last words were typed does not undo them.
     auto outcome = Outcome::reconciled(typed_, degraded);
     outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_;
+    outcome.missingCharacter = std::move(missing);
     outcome.privateField = privateField_;
     return outcome;
 }
@@ -252,6 +259,9 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::currentOutcome() const
     }();
     outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_ && outcome.kind != Outcome::Kind::notCommitted;
     outcome.privateField = privateField_;
+    if (outcome.kind == Outcome::Kind::completed) {
+        outcome.missingCharacter = missingCharacter_;
+    }
     return outcome;
 }
 

@@ -78,6 +78,8 @@ private:
     bool privateField_ = false;
     // Why the typer stopped, when it did.
     TypingStop typingStop_;
+    // What the field, read back once everything was typed, lacks.
+    std::optional<std::string> missingCharacter_;
     // What the first finish or reconcile reported; later calls report it again.
     std::optional<Outcome> result_;
 };

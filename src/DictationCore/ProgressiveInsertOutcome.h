@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,9 @@ struct ProgressiveInsertOutcome {
     bool privateField = false;
     // Only for `focusLost`: why the typer stopped.
     TypingStop stopped;
+    // Only for `completed` and `reconciled`: the field, read back, lacks this character of what
+    // was typed (the window dropped it).
+    std::optional<std::string> missingCharacter;
 
     static ProgressiveInsertOutcome completed(std::string text) { return { Kind::completed, std::move(text), false }; }
     static ProgressiveInsertOutcome reconciled(std::string text, bool degraded)

@@ -328,6 +328,37 @@ TEST(DictationCoordinatorDelivery, AStreamedTakeStoppedPartWayOffersTheRestUnder
     }
 }
 
+TEST(DictationCoordinatorDelivery, AStreamedTakeWhoseFieldLacksATypedCharacterNamesItInThePanel)
+{
+    const std::string whole = "So we need to ship the build today and then tell the whole team \u2713";
+    for (const bool lacks : { false, true }) {
+        SCOPED_TRACE(lacks ? "a character missing" : "every character there");
+        Harness h;
+        h.gate = false;
+        h.typer = std::make_shared<RecordingTyper>();
+        if (lacks) {
+            h.typer->missing = "\u2713";
+        }
+        auto streaming = std::make_shared<StreamingScriptedTransport>();
+        streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team \u2713" };
+        streaming->streamedResult = whole;
+        h.transport = streaming;
+        h.streaming = streaming;
+        h.transport->transcripts = { std::optional<std::string>(rawText) };
+        auto coordinator = h.make();
+        h.take(*coordinator);
+
+        EXPECT_EQ(h.eventsStartingWith("untypable:"),
+            lacks ? std::vector<std::string> { "untypable:\u2713:" + whole } : std::vector<std::string> {});
+        // The watcher that learns corrections from the field is not fooled by the gap.
+        EXPECT_EQ(h.eventsStartingWith("inserted:").size(), lacks ? 0u : 1u);
+        EXPECT_TRUE(h.eventsStartingWith("kept:").empty());
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].transcript, whole);
+        EXPECT_EQ(coordinator->lastDictation(), whole);
+    }
+}
+
 TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaitingForTheChunk)
 {
     Harness h;

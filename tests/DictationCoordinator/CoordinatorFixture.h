@@ -171,6 +171,7 @@ public:
     bool typesLineBreaks() override { return !terminal; }
     bool sessionFieldIsPrivate() override { return passwordField && begins > ends; }
     DictationCore::TypingStop lastStop() override { return stop; }
+    std::optional<std::string> missingCharacter() override { return missing; }
 
     bool accepts = true;
     // typeText fails from this call on (1-based); 0 = never.
@@ -181,6 +182,8 @@ public:
     bool passwordField = false;
     // What a failed typeText gives as its reason.
     DictationCore::TypingStop stop;
+    // What the field, read back after the keys, lacks.
+    std::optional<std::string> missing;
     int calls = 0;
     int begins = 0;
     int ends = 0;

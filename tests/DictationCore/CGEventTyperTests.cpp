@@ -357,3 +357,51 @@ TEST(CGEventTyper, SaysWhyTypingStopped)
         EXPECT_EQ(rig.typer.lastStop().reason, Reason::focusMoved);
     }
 }
+
+TEST(CGEventTyper, NamesTheFirstTypedCharacterTheFieldDoesNotShow)
+{
+    const struct {
+        const char* typed;
+        const char* value;
+        std::optional<std::string> missing;
+    } cases[] = {
+        { "All checks passed \u2713", "All checks passed \u2713", std::nullopt },
+        { "All checks passed \u2713", "Note: All checks passed", "\u2713" },
+        { "Ship it \U0001F680 today", "Ship it  today", "\U0001F680" },
+        // White space is the field's own business: a line break may show as a paragraph.
+        { "one\ntwo three", "one two\nthree", std::nullopt },
+        // A field that shows none of it says nothing either way.
+        { "hello there", "something else", std::nullopt },
+        { "", "anything", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CGEventTyper::firstMissing(c.typed, c.value), c.missing) << c.typed << " / " << c.value;
+    }
+
+    // In a session: read back after the keys, never typed into again.
+    Rig rig;
+    auto field = FakeAccessibleElement::textArea();
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    rig.keys->dropCharacter(U'\u2713');
+    EXPECT_TRUE(rig.typer.typeText("All checks passed \u2713"));
+    const auto keys = rig.keys->postedKeys();
+    EXPECT_EQ(rig.typer.missingCharacter(), "\u2713");
+    EXPECT_EQ(rig.keys->postedKeys(), keys);
+
+    // Every character there; and a password field or a terminal is not read back.
+    for (const auto& element : { FakeAccessibleElement::textArea(), FakeAccessibleElement::secureField(),
+             FakeAccessibleElement::terminalScreen("$ ") }) {
+        Rig other;
+        other.tree->focus(element);
+        ASSERT_TRUE(other.typer.beginSession(std::nullopt));
+        EXPECT_TRUE(other.typer.typeText("All checks passed"));
+        EXPECT_EQ(other.typer.missingCharacter(), std::nullopt);
+    }
+    Rig secret;
+    secret.tree->focus(FakeAccessibleElement::secureField());
+    ASSERT_TRUE(secret.typer.beginSession(std::nullopt));
+    secret.keys->dropCharacter(U'\u2713');
+    EXPECT_TRUE(secret.typer.typeText("horse \u2713"));
+    EXPECT_EQ(secret.typer.missingCharacter(), std::nullopt) << "a password field is never read";
+}

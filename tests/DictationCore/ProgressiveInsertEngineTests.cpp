@@ -40,6 +40,11 @@ struct ScriptTyper final : IncrementalTextTyping {
     bool typesLineBreaks() override { return !terminal; }
     bool sessionFieldIsPrivate() override { return open && (passwordField || calls >= passwordFromCall); }
     TypingStop lastStop() override { return stop; }
+    std::optional<std::string> missingCharacter() override
+    {
+        ++readBacks;
+        return missing;
+    }
 
     bool accepts = true;
     // The session's element is a password field; or becomes one from this typing call on (the
@@ -48,6 +53,9 @@ struct ScriptTyper final : IncrementalTextTyping {
     int passwordFromCall = 1000;
     // What a failed call gives as its reason.
     TypingStop stop;
+    // What the field read back lacks.
+    std::optional<std::string> missing;
+    int readBacks = 0;
     bool open = false;
     int failOnCall = 0;
     int calls = 0;
@@ -319,4 +327,27 @@ TEST_F(EngineTest, AStopPartWaySaysWhyTheTyperStopped)
         expected.stopped = stop;
         EXPECT_EQ(engine.finish(), expected);
     }
+}
+
+TEST_F(EngineTest, AFieldReadBackAfterTheLastKeysNamesWhatItLacks)
+{
+    typer->missing = "\u2713";
+    auto engine = make("all checks passed");
+    engine.feed("All checks passed ");
+    engine.feed("\u2713");
+    auto expected = Outcome::completed("All checks passed \u2713");
+    expected.missingCharacter = "\u2713";
+    EXPECT_EQ(engine.finish(), expected);
+    EXPECT_EQ(typer->readBacks, 1);
+    EXPECT_EQ(typer->ends, 1);
+
+    // Stopped part-way: nothing to read back.
+    typer = std::make_shared<ScriptTyper>();
+    typer->missing = "\u2713";
+    typer->failOnCall = 2;
+    auto stopped = make();
+    stopped.feed("so we need to ship ");
+    stopped.feed("the build today ");
+    EXPECT_EQ(stopped.finish().missingCharacter, std::nullopt);
+    EXPECT_EQ(typer->readBacks, 0);
 }

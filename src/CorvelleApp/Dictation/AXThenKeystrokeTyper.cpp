@@ -121,6 +121,16 @@ DictationCore::TypingStop AXThenKeystrokeTyper::lastStop()
     return keysLive ? keys_->lastStop() : DictationCore::TypingStop {};
 }
 
+std::optional<std::string> AXThenKeystrokeTyper::missingCharacter()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive ? keys_->missingCharacter() : std::nullopt;
+}
+
 bool AXThenKeystrokeTyper::sessionFieldIsPrivate()
 {
     bool keysLive = false;

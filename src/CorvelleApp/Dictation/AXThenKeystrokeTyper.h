@@ -40,6 +40,8 @@ public:
     bool sessionFieldIsPrivate() override;
     // The keystroke session's reason; an accessibility chunk refused counts as a focus move.
     DictationCore::TypingStop lastStop() override;
+    // The keystroke session's reading back; an accessibility session confirmed every chunk itself.
+    std::optional<std::string> missingCharacter() override;
 
 private:
     const std::shared_ptr<DictationCore::AXTextInserter> ax_;

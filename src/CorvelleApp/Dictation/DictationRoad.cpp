@@ -222,7 +222,7 @@ void DictationRoad::build(Dependencies dependencies)
             globalKeys_, diagLog_, clock_, sleeper_, mainQueue_, background_, executor_ });
 
     keyTyper_ = std::make_shared<DictationCore::CGEventTyper>(
-        DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_ });
+        DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_, sleeper_ });
     incrementalTyper_ = std::make_shared<AXThenKeystrokeTyper>(inserter_, keyTyper_);
     // A take while the caret is in a window of ours (the notepad's editor) goes in through Qt.
     ownWindowInserter_ = std::make_shared<OwnWindowInserter>(

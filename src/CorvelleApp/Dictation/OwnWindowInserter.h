@@ -70,6 +70,7 @@ public:
     bool typesLineBreaks() override { return desktop_->typesLineBreaks(); }
     bool sessionFieldIsPrivate() override { return desktop_->sessionFieldIsPrivate(); }
     DictationCore::TypingStop lastStop() override { return desktop_->lastStop(); }
+    std::optional<std::string> missingCharacter() override { return desktop_->missingCharacter(); }
 
 private:
     std::shared_ptr<DictationCore::IncrementalTextTyping> desktop_;
