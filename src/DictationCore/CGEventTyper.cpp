@@ -18,18 +18,36 @@ namespace {
 // How long, and how often, a field is read back after the keys while it does not show them yet.
 constexpr auto readBackStep = std::chrono::milliseconds(40);
 constexpr int readBackTries = 15;
+// A field that still shows its old value after this many readings does not show keys to
+// accessibility (or not soon enough to judge by).
+constexpr int unchangedTries = 5;
 // A field holding more characters than this is not searched for what was typed.
 constexpr std::size_t readBackLimit = 20000;
 
-// The characters of the text, white space left out (a field may show a typed line break or space
-// its own way).
+// Characters that show nothing, which a field may add of its own (Firefox puts a zero-width
+// no-break space after an emoji) or leave out: soft hyphen, zero-width spaces and joiners,
+// direction marks and embeddings, word joiners and invisible operators, the byte order mark.
+bool isInvisible(char32_t c)
+{
+    return c == 0x00AD || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+// The characters of the text that show, white space left out too (a field may show a typed line
+// break or space its own way).
 std::vector<std::string> visibleCharacters(std::string_view text)
 {
     std::vector<std::string> kept;
     for (auto& cluster : Support::Text::graphemes(text)) {
-        const auto first = Support::Text::firstCodePoint(cluster);
+        std::string shown;
+        for (const char32_t c : Support::Text::codePoints(cluster)) {
+            if (!isInvisible(c)) {
+                shown += Support::Text::utf8(c);
+            }
+        }
+        const auto first = Support::Text::firstCodePoint(shown);
         if (first && !Support::Text::isWhitespace(*first, Support::Text::WhitespaceSet::whitespaceAndNewlines)) {
-            kept.push_back(std::move(cluster));
+            kept.push_back(std::move(shown));
         }
     }
     return kept;
@@ -272,8 +290,14 @@ std::optional<std::string> CGEventTyper::missingCharacter()
         }
         const auto value = target_->value();
         const auto shown = value ? visibleCharacters(*value) : std::vector<std::string> {};
-        if (!value || *value == *valueBefore_ || shown.size() > readBackLimit) {
-            // Nothing to read, nothing shown yet, or too much to search: no verdict from it.
+        if (!value || shown.size() > readBackLimit) {
+            return std::nullopt;
+        }
+        if (*value == *valueBefore_) {
+            // Nothing shown yet: a field that shows nothing for a while is not one to judge by.
+            if (attempt + 1 >= unchangedTries) {
+                return std::nullopt;
+            }
             missing.reset();
             continue;
         }

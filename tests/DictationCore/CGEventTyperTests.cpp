@@ -368,8 +368,11 @@ TEST(CGEventTyper, NamesTheFirstTypedCharacterTheFieldDoesNotShow)
         { "All checks passed \u2713", "All checks passed \u2713", std::nullopt },
         { "All checks passed \u2713", "Note: All checks passed", "\u2713" },
         { "Ship it \U0001F680 today", "Ship it  today", "\U0001F680" },
-        // White space is the field's own business: a line break may show as a paragraph.
+        // White space is the field's own business: a line break may show as a paragraph, and
+        // an emoji may come with a zero-width no-break space (Firefox).
         { "one\ntwo three", "one two\nthree", std::nullopt },
+        { "See you there! \U0001F389 \u4F60\u597D", "See you there! \U0001F389\uFEFF \u4F60\u597D", std::nullopt },
+        { "See you there! \U0001F389 \u4F60\u597D", "See you there! \uFEFF \u4F60\u597D", "\U0001F389" },
         // A field that shows none of it says nothing either way.
         { "hello there", "something else", std::nullopt },
         { "", "anything", std::nullopt },
@@ -404,4 +407,48 @@ TEST(CGEventTyper, NamesTheFirstTypedCharacterTheFieldDoesNotShow)
     secret.keys->dropCharacter(U'\u2713');
     EXPECT_TRUE(secret.typer.typeText("horse \u2713"));
     EXPECT_EQ(secret.typer.missingCharacter(), std::nullopt) << "a password field is never read";
+}
+
+namespace {
+
+// Sleeps not at all, and counts; `onSleep` runs at each sleep (a field catching up).
+struct CountingSleeper final : Support::Sleeper {
+    bool sleep(Support::Clock::Duration, std::stop_token) override
+    {
+        ++sleeps;
+        if (onSleep) {
+            onSleep(sleeps);
+        }
+        return true;
+    }
+    int sleeps = 0;
+    std::function<void(int)> onSleep;
+};
+
+} // namespace
+
+TEST(CGEventTyper, AFieldIsReadBackUntilItCatchesUpAndNotJudgedWhenItShowsNothing)
+{
+    for (const bool catchesUp : { true, false }) {
+        SCOPED_TRACE(catchesUp ? "shows the keys after three pauses" : "never shows them");
+        Rig rig;
+        auto sleeper = std::make_shared<CountingSleeper>();
+        CGEventTyper typer { { rig.tree, rig.keys, rig.frontmost, sleeper } };
+        auto field = FakeAccessibleElement::textArea();
+        rig.tree->focus(field);
+        ASSERT_TRUE(typer.beginSession(std::nullopt));
+        rig.keys->dropCharacter(U'\u2713');
+        EXPECT_TRUE(typer.typeText("All checks passed \u2713"));
+        const auto landed = field->trueValue();
+        field->setTrueValue("");
+        sleeper->onSleep = [&](int sleeps) {
+            if (catchesUp && sleeps == 3) {
+                field->setTrueValue(landed);
+            }
+        };
+        EXPECT_EQ(typer.missingCharacter(), catchesUp ? std::optional<std::string>("\u2713") : std::nullopt);
+        // A field that showed nothing is given up after five readings; one that caught up is
+        // watched a little longer, for the character that might still come.
+        EXPECT_EQ(sleeper->sleeps, catchesUp ? 14 : 4);
+    }
 }
