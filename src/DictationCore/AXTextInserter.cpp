@@ -254,8 +254,9 @@ InsertionOutcome AXTextInserter::insertInto(
     Focus focus = readFocusAttributes(looked.element);
     const bool unansweredOnBus = looked.unansweredOnBus;
     // A browser reports the focus on its window's container for a moment after a page's field
-    // took it; the page's own element surfaces shortly.
-    const bool browserContainer = FocusProbe::isGenericContainer(focus.role) && app
+    // took it; the page's own element surfaces shortly. A container that takes text is the
+    // field itself (Firefox's contenteditable element): nothing to wait for.
+    const bool browserContainer = FocusProbe::isGenericContainer(focus.role) && !focus.settable && app
         && AppCore::KnownApplications::has(*app, AppCore::KnownApplication::Trait::browser);
     if ((focus.role == FocusProbe::webAreaRole || browserContainer) && frontmost) {
         nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));

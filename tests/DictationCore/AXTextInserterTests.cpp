@@ -97,6 +97,21 @@ TEST(AXTextInserter, ABrowserWhoseFocusStillRestsOnItsWindowGetsTheTextInThePage
     EXPECT_TRUE(desktop.keys->postedChords().empty());
 }
 
+// Firefox's contenteditable element is a group that takes text: it is the field, and the insert
+// does not wait for another element to surface.
+TEST(AXTextInserter, ABrowserGroupThatTakesTextIsTheFieldItself)
+{
+    DictationDesktop desktop;
+    desktop.front("firefox-esr");
+    auto editable = FakeAccessibleElement::widget("AXGroup", true);
+    desktop.tree->focus(editable);
+    const auto reads = desktop.tree->focusReads();
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::inserted("firefox-esr"));
+    EXPECT_EQ(desktop.lastPath(), "paste");
+    EXPECT_TRUE(desktop.tree->hints().empty()) << "no nudge";
+    EXPECT_LE(desktop.tree->focusReads() - reads, 2u) << "no polling for another element";
+}
+
 TEST(AXTextInserter, AnElementInsideAPageIsPastedAndTheClipboardComesBackAfterTheSlowDelay)
 {
     DictationDesktop desktop;
