@@ -304,16 +304,10 @@ TEST(DictationCoordinatorDelivery, AStreamedTakeStoppedPartWayOffersTheRestUnder
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.gate = false;
-        h.typer = std::make_shared<RecordingTyper>();
-        h.typer->failFromCall = 1;
-        h.typer->stop = c.stop;
-        auto streaming = std::make_shared<StreamingScriptedTransport>();
-        streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team \U0001F680 soon." };
-        streaming->streamedResult = whole;
-        h.transport = streaming;
-        h.streaming = streaming;
-        h.transport->transcripts = { std::optional<std::string>(rawText) };
+        const auto typer = h.streamsInto(
+            rawText, { "So we need to ship ", "the build today and then ", "tell the whole team \U0001F680 soon." }, whole);
+        typer->failFromCall = 1;
+        typer->stop = c.stop;
         auto coordinator = h.make();
         Support::Log::Capture log;
         h.take(*coordinator);
@@ -324,7 +318,7 @@ TEST(DictationCoordinatorDelivery, AStreamedTakeStoppedPartWayOffersTheRestUnder
         EXPECT_EQ(offered, std::vector<std::string> { c.offered });
         EXPECT_TRUE(log.contains(std::string("Corvelle progressive ") + c.logged));
         ASSERT_EQ(h.saved().size(), 1u);
-        EXPECT_EQ(h.saved()[0].transcript, streaming->streamedResult);
+        EXPECT_EQ(h.saved()[0].transcript, whole);
     }
 }
 
@@ -334,17 +328,11 @@ TEST(DictationCoordinatorDelivery, AStreamedTakeWhoseFieldLacksATypedCharacterNa
     for (const bool lacks : { false, true }) {
         SCOPED_TRACE(lacks ? "a character missing" : "every character there");
         Harness h;
-        h.gate = false;
-        h.typer = std::make_shared<RecordingTyper>();
+        const auto typer
+            = h.streamsInto(rawText, { "So we need to ship ", "the build today and then ", "tell the whole team \u2713" }, whole);
         if (lacks) {
-            h.typer->missing = "\u2713";
+            typer->missing = "\u2713";
         }
-        auto streaming = std::make_shared<StreamingScriptedTransport>();
-        streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team \u2713" };
-        streaming->streamedResult = whole;
-        h.transport = streaming;
-        h.streaming = streaming;
-        h.transport->transcripts = { std::optional<std::string>(rawText) };
         auto coordinator = h.make();
         h.take(*coordinator);
 
@@ -937,16 +925,10 @@ TEST(DictationCoordinatorDelivery, ATakeWhoseFieldTurnsOutToBeAPasswordFieldLeav
             h.mode.weight = AppCore::ModeWeight::raw;
             h.inserter->outcome = c.outcome;
         } else {
-            h.gate = false;
-            h.typer = std::make_shared<RecordingTyper>();
-            h.typer->passwordField = c.passwordAtInsert;
-            h.typer->failFromCall = c.typingFailsFrom;
-            auto streaming = std::make_shared<StreamingScriptedTransport>();
-            streaming->pieces = { "correct horse battery ", "staple and seven purple ", "lemons on the windowsill" };
-            streaming->streamedResult = secret;
-            h.transport = streaming;
-            h.streaming = streaming;
-            h.transport->transcripts = { std::optional<std::string>(secret) };
+            const auto typer = h.streamsInto(
+                secret, { "correct horse battery ", "staple and seven purple ", "lemons on the windowsill" }, secret);
+            typer->passwordField = c.passwordAtInsert;
+            typer->failFromCall = c.typingFailsFrom;
         }
         // What the take had left behind when its field was reached.
         std::size_t keptAtInsert = 0;

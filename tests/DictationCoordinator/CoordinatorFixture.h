@@ -233,6 +233,11 @@ struct Harness {
     std::vector<std::string> events;
     std::vector<std::tuple<std::int64_t, std::string, std::string>> samples;
 
+    // The take is heard as `transcript`, and its clean-up streams `pieces` (the whole answer
+    // `streamed`) into a recording typer, which it returns: the gate is off, so the model is asked.
+    std::shared_ptr<RecordingTyper> streamsInto(
+        const std::string& transcript, std::vector<std::string> pieces, const std::string& streamed);
+
     DictationCoordinator::DictationCoordinator::Dependencies dependencies();
     std::shared_ptr<DictationCoordinator::DictationCoordinator> make();
     std::shared_ptr<DictationCoordinator::DictationCoordinator> make(
