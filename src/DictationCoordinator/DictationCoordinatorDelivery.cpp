@@ -96,7 +96,8 @@ std::string whyTypingStopped(const DictationCore::TypingStop& stopped, bool priv
             return "the window cannot take a character";
         }
         const auto points = Support::Text::codePoints(stopped.character);
-        return fmt::format("the window cannot take U+{:04X}", points.empty() ? 0u : static_cast<std::uint32_t>(points[0]));
+        return fmt::format(
+            "the window cannot take U+{:04X}", points.empty() ? 0u : static_cast<std::uint32_t>(points[0]));
     }
     case Reason::screenful:
         return "a screenful typed";

@@ -304,8 +304,8 @@ TEST(DictationCoordinatorDelivery, AStreamedTakeStoppedPartWayOffersTheRestUnder
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        const auto typer = h.streamsInto(
-            rawText, { "So we need to ship ", "the build today and then ", "tell the whole team \U0001F680 soon." }, whole);
+        const auto typer = h.streamsInto(rawText,
+            { "So we need to ship ", "the build today and then ", "tell the whole team \U0001F680 soon." }, whole);
         typer->failFromCall = 1;
         typer->stop = c.stop;
         auto coordinator = h.make();
@@ -328,8 +328,8 @@ TEST(DictationCoordinatorDelivery, AStreamedTakeWhoseFieldLacksATypedCharacterNa
     for (const bool lacks : { false, true }) {
         SCOPED_TRACE(lacks ? "a character missing" : "every character there");
         Harness h;
-        const auto typer
-            = h.streamsInto(rawText, { "So we need to ship ", "the build today and then ", "tell the whole team \u2713" }, whole);
+        const auto typer = h.streamsInto(
+            rawText, { "So we need to ship ", "the build today and then ", "tell the whole team \u2713" }, whole);
         if (lacks) {
             typer->missing = "\u2713";
         }

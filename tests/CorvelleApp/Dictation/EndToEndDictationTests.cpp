@@ -1815,9 +1815,9 @@ TEST_F(EndToEndDictation, ATakeThatMeetsAPasswordFieldOnlyAtItsInsertionLeavesNo
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return window.passwordText() == secret; }))
         << "\"" << window.passwordText() << "\"\n"
         << log();
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return log().find("Corvelle dictation private after all", offset) != std::string::npos; }))
-        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return log().find("Corvelle dictation private after all", offset) != std::string::npos;
+    })) << log();
     // A save of the take would be in by now: the saves run right after the insert.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(lastDictationShown("n")) << "the password is there to copy\n" << log();
