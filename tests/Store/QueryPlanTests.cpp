@@ -144,6 +144,16 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
         for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
             for (const char* query : { "budget review", "everywhere" })
                 searcher.search(query, earliest, latest, 20);
+    // A phrase with kinds alone: paged from its hits (none, and more than a page stored in the
+    // order they were made), counted by joining few hits or along the kind index for many.
+    for (const char* phrase : { "budget", "everywhere" })
+        for (const auto& kinds : { std::vector<Kind>(), std::vector<Kind> { Kind::note, Kind::call } })
+            for (const std::int64_t offset : { 0, 40 }) {
+                const Store::RecordingPageRequest request { .limit = 20, .offset = offset, .kinds = kinds, .phrase = phrase };
+                store.recordingPage(request);
+                store.recordingCount(request);
+                store.countedRecordingPage(request);
+            }
 
     store.recordingsChangedSince(testDate(0));
     store.unsentRecordingsAfter(testDate(0), "r0", 50);
