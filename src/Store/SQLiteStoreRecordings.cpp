@@ -262,11 +262,13 @@ std::vector<Recording> SQLiteStore::recordingsWithAudioBefore(Support::Date cuto
 
 std::vector<Recording> SQLiteStore::dictationsAwaitingText()
 {
-    // Through the index of recordings that hold audio: few rows, however large the library.
+    // Through the index of recordings that hold audio: few rows, however large the library. The
+    // kind is tested on those rows alone (the unary plus): along the kind index the read would
+    // visit every dictation's row.
     return serial([&] {
         SQLiteStatement statement(connection(), statements(),
             "SELECT " + recordingColumns()
-                + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND kind = ? AND transcript = ''\n"
+                + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND +kind = ? AND transcript = ''\n"
                   "ORDER BY created_at DESC;");
         statement.bindText(1, AppCore::toString(Recording::Kind::dictation));
         return readRecordings(statement);

@@ -470,6 +470,27 @@ TEST(QueryPlans, WordBucketsAreSummedAlongTheKindIndexWithoutSorting)
     }
 }
 
+TEST(QueryPlans, TheReadsOfRecordingsThatHoldAudioGoAlongTheAudioIndexAlone)
+{
+    // The retention sweep and the stranded dictations read the few recordings that still hold
+    // audio; along the kind or creation-time index they would visit the rows of a whole library.
+    std::vector<std::string> audioReads;
+    for (const auto& sql : everyStatement()) {
+        if (sql.find("audio_ref IS NOT NULL AND audio_ref != ''") != std::string::npos && sql.starts_with("SELECT"))
+            audioReads.push_back(sql);
+    }
+    ASSERT_EQ(audioReads.size(), 2U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& sql : audioReads) {
+        const auto plan = planOf(raw.get(), sql);
+        ASSERT_EQ(plan.size(), 1U) << testing::PrintToString(plan) << " in: " << sql;
+        EXPECT_NE(plan.front().find(" INDEX recordings_audio_created_at_idx"), std::string::npos) << plan.front() << " in: " << sql;
+    }
+}
+
 TEST(QueryPlans, CreationTimesAreReadFromTheIndexesAloneWithoutSorting)
 {
     std::vector<std::string> timeStatements;
