@@ -161,6 +161,16 @@ std::string RecordingFilterQuery::countedPageSQL(const std::string& columns)
         + arms + recordingFilterOrder + " LIMIT " + limit + " OFFSET " + offset + "))" + recordingFilterOrder + ";";
 }
 
+bool RecordingFilterQuery::countsByTally(const RecordingPageRequest& request)
+{
+    return !request.folderID && !request.phrase && !request.earliest && !request.latest && !request.after;
+}
+
+std::string RecordingFilterQuery::tallySQL()
+{
+    return "SELECT coalesce(sum(tally), 0) FROM recording_kind_tallies WHERE 1" + kindList("kind") + ";";
+}
+
 bool RecordingFilterQuery::countsHitsFirst(const RecordingPageRequest& request)
 {
     return request.phrase && !request.folderID && !request.earliest && !request.latest && !request.after;

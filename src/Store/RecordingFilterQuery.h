@@ -45,6 +45,12 @@ public:
     // and how many selected recordings come before it.
     std::string positionSQL(Support::Date createdAt, const std::string& id);
 
+    // Whether the count of `request` is the sum of the kept tallies of its kinds (every kind
+    // without any): kinds at most, no folder, phrase, dates or cursor.
+    static bool countsByTally(const RecordingPageRequest& request);
+    // One row, one column: that sum.
+    std::string tallySQL();
+
     // Whether a page of `request` is read from the phrase's hits first: a phrase with kinds at
     // most, no folder, dates or cursor, and a page that ends within the first `hitsFirstDepth`
     // recordings. The hits come from the full-text index newest stored first, which is the page

@@ -426,6 +426,16 @@ std::int64_t SQLiteStore::recordingCount(const RecordingPageRequest& request)
 
 std::int64_t SQLiteStore::readRecordingCount(const RecordingPageRequest& request)
 {
+    // The whole library or some of its kinds: the kept tallies.
+    if (RecordingFilterQuery::countsByTally(request)) {
+        RecordingFilterQuery query(request);
+        if (query.selectsNothing())
+            return 0;
+        SQLiteStatement statement(connection(), statements(), query.tallySQL());
+        query.bind(statement);
+        statement.step();
+        return statement.int64(0);
+    }
     if (RecordingFilterQuery::narrows(request)) {
         RecordingFilterQuery query(request);
         if (query.selectsNothing())

@@ -527,9 +527,10 @@ TEST(QueryPlans, NumberedPagesSkipAndCountInsideAnIndexAndReadOnlyThePagesRows)
         if (sql == "SELECT count(*) FROM recordings;" || sql.starts_with("SELECT count(*) FROM recordings WHERE "))
             counting.push_back(sql);
     }
-    // Every shape of kind, bounds and cursor (a cursor beside a latest time is one bound).
+    // Every shape of kind, bounds and cursor (a cursor beside a latest time is one bound); the
+    // counts without bounds or cursor read the kept tallies instead.
     ASSERT_EQ(skipping.size(), 12U);
-    ASSERT_GE(counting.size(), 12U);
+    ASSERT_GE(counting.size(), 10U);
     ScratchFolder scratch;
     const auto path = scratch.path() / "quorrel.sqlite";
     Store::SQLiteStore store(path.string());
