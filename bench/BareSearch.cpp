@@ -150,21 +150,29 @@ std::vector<BareHit> BareSearch::hits(const std::string& expression, std::int64_
     return readHits(db_, statement_);
 }
 
+const std::string& bareTypedPageSQL()
+{
+    static const std::string sql
+        = "SELECT r.id, r.kind, r.audio_ref, r.transcript, r.raw_transcript, r.duration_seconds, r.created_at,\n"
+          "r.app_target, r.mode_used, r.mood, r.updated_at, r.title, r.summary, r.notes, r.folder_id, r.lens_id,\n"
+          "r.highlights, r.live_notes\n"
+          "FROM recordings_fts f CROSS JOIN recordings r\n"
+          "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid AND r.kind IN ('dictation', 'call')\n"
+          "ORDER BY f.rowid DESC LIMIT ?2;";
+    return sql;
+}
+
+const std::string& bareTypedCountSQL()
+{
+    static const std::string sql = "SELECT count(*) FROM recordings_fts f CROSS JOIN recordings r\n"
+                                   "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid AND r.kind IN ('dictation', 'call');";
+    return sql;
+}
+
 BareTypedSearch::BareTypedSearch(const std::string& path)
 {
-    openWithStatement(path,
-        "SELECT r.id, r.kind, r.audio_ref, r.transcript, r.raw_transcript, r.duration_seconds, r.created_at,\n"
-        "r.app_target, r.mode_used, r.mood, r.updated_at, r.title, r.summary, r.notes, r.folder_id, r.lens_id,\n"
-        "r.highlights, r.live_notes\n"
-        "FROM recordings_fts f CROSS JOIN recordings r\n"
-        "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid AND r.kind IN ('dictation', 'call')\n"
-        "ORDER BY f.rowid DESC LIMIT ?2;",
-        db_, page_);
-    check(sqlite3_prepare_v2(db_,
-              "SELECT count(*) FROM recordings_fts f CROSS JOIN recordings r\n"
-              "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid AND r.kind IN ('dictation', 'call');",
-              -1, &count_, nullptr),
-        db_);
+    openWithStatement(path, bareTypedPageSQL().c_str(), db_, page_);
+    check(sqlite3_prepare_v2(db_, bareTypedCountSQL().c_str(), -1, &count_, nullptr), db_);
 }
 
 BareTypedSearch::~BareTypedSearch()

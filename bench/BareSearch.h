@@ -79,6 +79,11 @@ private:
 // copied as SQLite gives it; the count as the matches joined to their rows and counted. Both
 // prepared once on a connection of their own. The page is the library's only where rowid order
 // is creation order, as in the generated library: the caller checks that it is.
+// Its two statements, for floors that run them their own way: ?1 the FTS5 expression, and the
+// page's ?2 its limit; the page's columns are the store's column list, in its order.
+const std::string& bareTypedPageSQL();
+const std::string& bareTypedCountSQL();
+
 class BareTypedSearch {
 public:
     // Opens its own connection to the database at `path`; throws std::runtime_error.
