@@ -178,8 +178,8 @@ bool RecordingFilterQuery::countsHitsFirst(const RecordingPageRequest& request)
 
 bool RecordingFilterQuery::readsHitsFirst(const RecordingPageRequest& request)
 {
-    return countsHitsFirst(request) && request.limit > 0 && request.offset >= 0
-        && request.offset + request.limit <= hitsFirstDepth;
+    return countsHitsFirst(request) && request.limit > 0 && request.limit <= hitsFirstDepth && request.offset >= 0
+        && request.offset <= hitsFirstDepth - request.limit;
 }
 
 std::string RecordingFilterQuery::phraseParameter()
