@@ -998,6 +998,7 @@ void AppController::makeGhostMenu()
         .recoveryPasteboard = recoveryPasteboard_,
         .showRecovery = Support::weakly(std::weak_ptr<CompanionPanels>(panels_),
             [](CompanionPanels& panels, const std::string& text) { panels.showRecovery(text); }),
+        .showNotice = noticesOnCompanion(),
         .quit = Support::weakly(weak, &AppController::quit),
     });
     keep("ghost menu", ghostMenu_);

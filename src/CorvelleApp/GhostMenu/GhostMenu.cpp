@@ -195,11 +195,13 @@ void GhostMenu::addExtraItems(QMenu& menu)
         return item;
     };
 
-    const auto last = c_.lastDictation ? c_.lastDictation() : std::nullopt;
-    if (last && !last->empty()) {
+    // Offered whether or not there is a take, so that choosing it always answers: copied, or
+    // nothing to copy yet.
+    if (c_.lastDictation) {
+        const auto last = c_.lastDictation();
         auto* copy = make(QStringLiteral("Copy last dictation"),
             [](GhostMenu& self, const QAction& item) { self.copyLastDictation(item); });
-        copy->setData(QString::fromStdString(*last));
+        copy->setData(QString::fromStdString(last.value_or(std::string())));
         copy->setEnabled(static_cast<bool>(c_.recoveryPasteboard));
         place(copy);
     }
@@ -304,6 +306,12 @@ void GhostMenu::copyLastDictation(const QAction& item)
         return;
     }
     const std::string plain = text.toString().toStdString();
+    if (plain.empty()) {
+        if (c_.onNothingToCopy) {
+            c_.onNothingToCopy();
+        }
+        return;
+    }
     const bool copied = c_.recoveryPasteboard(plain);
     if (c_.onLastDictationCopied) {
         c_.onLastDictationCopied(copied, plain);

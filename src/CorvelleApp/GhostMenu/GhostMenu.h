@@ -53,6 +53,8 @@ public:
         CorvelleUI::RecoveryPasteboard recoveryPasteboard;
         // Whether the copy went through, and the text.
         std::function<void(bool copied, const std::string& text)> onLastDictationCopied;
+        // "Copy last dictation" chosen while there is no take to copy.
+        std::function<void()> onNothingToCopy;
         // The application's quit path.
         std::function<void()> quit;
     };
