@@ -195,15 +195,20 @@ void GhostMenu::addExtraItems(QMenu& menu)
         return item;
     };
 
-    // Offered whether or not there is a take, so that choosing it always answers: copied, or
-    // nothing to copy yet.
+    // Before the first take the entry says, greyed, that there is nothing to copy yet.
     if (c_.lastDictation) {
         const auto last = c_.lastDictation();
-        auto* copy = make(QStringLiteral("Copy last dictation"),
-            [](GhostMenu& self, const QAction& item) { self.copyLastDictation(item); });
-        copy->setData(QString::fromStdString(last.value_or(std::string())));
-        copy->setEnabled(static_cast<bool>(c_.recoveryPasteboard));
-        place(copy);
+        if (last && !last->empty()) {
+            auto* copy = make(QStringLiteral("Copy last dictation"),
+                [](GhostMenu& self, const QAction& item) { self.copyLastDictation(item); });
+            copy->setData(QString::fromStdString(*last));
+            copy->setEnabled(static_cast<bool>(c_.recoveryPasteboard));
+            place(copy);
+        } else {
+            auto* nothing = new QAction(QString::fromUtf8(nothingToCopyTitle), &menu);
+            nothing->setEnabled(false);
+            place(nothing);
+        }
     }
 
     auto* share = make(QStringLiteral("Visible in screen sharing"),
@@ -307,9 +312,6 @@ void GhostMenu::copyLastDictation(const QAction& item)
     }
     const std::string plain = text.toString().toStdString();
     if (plain.empty()) {
-        if (c_.onNothingToCopy) {
-            c_.onNothingToCopy();
-        }
         return;
     }
     const bool copied = c_.recoveryPasteboard(plain);

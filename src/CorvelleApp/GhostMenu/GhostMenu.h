@@ -53,14 +53,14 @@ public:
         CorvelleUI::RecoveryPasteboard recoveryPasteboard;
         // Whether the copy went through, and the text.
         std::function<void(bool copied, const std::string& text)> onLastDictationCopied;
-        // "Copy last dictation" chosen while there is no take to copy.
-        std::function<void()> onNothingToCopy;
         // The application's quit path.
         std::function<void()> quit;
     };
 
     // Object names of the entries the menu looks up again.
     static constexpr const char* quitItemName = "ghost-menu-quit";
+    // The greyed entry in the copy's place before the first take.
+    static constexpr const char* nothingToCopyTitle = "Nothing to copy yet";
 
     static std::shared_ptr<GhostMenu> create(Collaborators collaborators);
     GhostMenu(const GhostMenu&) = delete;

@@ -74,12 +74,6 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
                     showRecovery(text);
                 }
             },
-        .onNothingToCopy =
-            [showNotice = dependencies.showNotice] {
-                if (showNotice) {
-                    showNotice(std::string(nothingToCopyNotice), "text.cursor", nullptr);
-                }
-            },
         .quit = std::move(dependencies.quit),
     });
     if (character_) {

@@ -25,7 +25,6 @@ class GhostMenuArea {
 public:
     // What the companion says after "Copy last dictation".
     static constexpr const char* copiedNotice = "Copied your last dictation \u2014 paste it anywhere.";
-    static constexpr const char* nothingToCopyNotice = "Nothing to copy yet \u2014 your next dictation will be here.";
 
     struct Dependencies {
         std::shared_ptr<CharacterKit::CharacterController> character;
@@ -57,7 +56,7 @@ public:
         // The recovery panel's clipboard, and its panel for a copy that failed.
         CorvelleUI::RecoveryPasteboard recoveryPasteboard;
         std::function<void(const std::string& text)> showRecovery;
-        // The companion's notice that says a copy went through, or that there was nothing to copy.
+        // The companion's notice that says a copy went through.
         ShowNotice showNotice;
         std::function<void()> quit;
     };

@@ -156,7 +156,7 @@ TEST_F(GhostMenuTest, APinnedModeIsCheckedAndNothingShowsTheMixedMark)
     }
 }
 
-TEST_F(GhostMenuTest, PutsTheExtraEntriesAboveQuitWhenTheyApply)
+TEST_F(GhostMenuTest, PutsTheExtraEntriesAboveQuitOnlyWhenTheyApply)
 {
     struct Case {
         const char* name;
@@ -168,11 +168,11 @@ TEST_F(GhostMenuTest, PutsTheExtraEntriesAboveQuitWhenTheyApply)
     const std::vector<Case> cases {
         { "all three", "words", true, false,
             { "---", "Copy last dictation", "Visible in screen sharing", "Preview moves", "Quit voxlet" } },
-        // Offered without a take too, where choosing it says there is nothing to copy yet.
+        // Before the first take, a greyed line says there is nothing to copy yet.
         { "no last dictation", std::nullopt, false, true,
-            { "---", "Copy last dictation", "Visible in screen sharing [x]", "Quit voxlet" } },
+            { "---", "Nothing to copy yet (off)", "Visible in screen sharing [x]", "Quit voxlet" } },
         { "an empty last dictation", "", true, true,
-            { "---", "Copy last dictation", "Visible in screen sharing [x]", "Preview moves", "Quit voxlet" } },
+            { "---", "Nothing to copy yet (off)", "Visible in screen sharing [x]", "Preview moves", "Quit voxlet" } },
     };
     for (const auto& c : cases) {
         last = c.last;
@@ -298,12 +298,12 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndGreysTheShari
     using Notices = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(notices, (Notices { { CorvelleApp::GhostMenuArea::copiedNotice, "doc.on.clipboard" } }))
         << "a copy that went through says so";
-    // With no take yet, the entry is there and says that there is nothing to copy.
+    // With no take yet, the menu says, greyed, that there is nothing to copy.
     last.reset();
     auto bare = std::dynamic_pointer_cast<Platform::QtQuickMenu>(ghost.controller->quickMenuProvider());
-    entry(bare->menu(), "Copy last dictation")->trigger();
-    EXPECT_EQ(notices.back(), (std::pair<std::string, std::string> { CorvelleApp::GhostMenuArea::nothingToCopyNotice, "text.cursor" }));
-    EXPECT_EQ(recovered.size(), 1U);
+    EXPECT_EQ(entry(bare->menu(), "Copy last dictation"), nullptr);
+    ASSERT_NE(entry(bare->menu(), "Nothing to copy yet"), nullptr);
+    EXPECT_FALSE(entry(bare->menu(), "Nothing to copy yet")->isEnabled());
     last = "send the numbers";
 
     // This desktop cannot leave windows out of a share: the entry shows the stored choice,
