@@ -31,6 +31,8 @@ Item {
     readonly property bool holdsTypedText: pane.composer.draft.length > 0
     readonly property alias conversationList: list
     readonly property alias conversationMenu: conversationMenu
+    // The composer takes the keyboard when the page comes on screen (HubShellView.focusPage).
+    readonly property Item initialFocus: pane.composer.editor
 
     readonly property string countLabelText: viewModel && viewModel.dateFilter.isFiltering
         ? viewModel.chatCountText(viewModel.filteredCount) : ""

@@ -134,8 +134,8 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     EXPECT_LT(field->y - newest->y, 150) << "the newest message sits right above the composer";
     savePicture("channel-chat-opened.png");
 
-    // "@be" offers Ben; Return inserts him; Send posts with his id, and his client reads it.
-    ASSERT_TRUE(clickAt(field));
+    // The composer has the keyboard as the tab opens: "@be", typed at once, offers Ben; Return
+    // inserts him; Send posts with his id, and his client reads it.
     typeText("@be");
     ASSERT_TRUE(settled("Mention @ben", std::chrono::seconds(10))) << log();
     savePicture("channel-chat-mention.png");

@@ -1304,7 +1304,7 @@ TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithT
 
 // The ghost's menu in the real program: after a take landed in the field and something else
 // took the clipboard, a right click on the ghost opens the menu, whose "Copy last dictation" puts
-// the take on the clipboard; the field in front keeps the keyboard throughout.
+// the take on the clipboard and says so; the field in front keeps the keyboard throughout.
 TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastTakeOnTheClipboard)
 {
     serve(FakeSpeechService::Realtime::speaks);
@@ -1346,6 +1346,10 @@ TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastT
     PlatformTests::releaseKey("Return");
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; })) << clipboardText();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !menuShown(); })) << "the menu closes";
+    // The companion says that it copied, beside the ghost, and the field keeps the keyboard.
+    EXPECT_TRUE(app->waitForLog("Corvelle notice: Copied your last dictation — paste it anywhere.")) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-ghost-menu-copied.png");
     EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
 
     app->terminate();
