@@ -7,6 +7,7 @@
 #include "CorvelleUI/FakePanelHost.h"
 #include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "Store/MemoryModeStore.h"
+#include "Support/Executor.h"
 
 using CorvelleApp::CallBalloons;
 using CorvelleUI::BalloonAnchor;
@@ -43,6 +44,7 @@ struct CallBalloonsFixture : ::testing::Test {
             .transient = &transient,
             .flags = flags,
             .ghostName = [] { return std::string("Zib"); },
+            .executor = std::make_shared<Support::InlineExecutor>(),
         });
     }
     FakePanelHost& prompt() { return *hosts[0]; }
