@@ -14,9 +14,9 @@ bool isCurrent();
 
 // A blocking operation (`what`: "the store", "D-Bus call org.freedesktop.FileManager1.ShowItems")
 // is about to run: in builds with assertions, when the caller is the UI thread, writes the error
-// line "Corvelle UI thread blocked: <what>" (the end-to-end suites fail on it) with the caller's
-// stack under the sanitizers, the first few times. Never blocks and never throws; does nothing
-// in release builds.
+// line "Corvelle UI thread blocked: <what>", under the sanitizers with " at <function> (<file>)",
+// the function of ours that asked for it (the end-to-end suites fail on a line they do not know).
+// Never blocks and never throws; does nothing in release builds.
 void expectOff(std::string_view what);
 
 // The error line's fixed part, which the suites look for.
