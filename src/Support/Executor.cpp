@@ -69,6 +69,17 @@ void TaskHandle::wait() const
     state_->finished.wait(lock, [&] { return state_->done; });
 }
 
+bool TaskHandle::waitFor(std::chrono::milliseconds limit) const
+{
+    if (!state_) {
+        return true;
+    }
+    std::unique_lock lock(state_->mutex);
+    assert((state_->done || state_->runner != std::this_thread::get_id())
+        && "TaskHandle::waitFor called from inside its own work: it would never return");
+    return state_->finished.wait_for(lock, limit, [&] { return state_->done; });
+}
+
 bool TaskHandle::isDone() const
 {
     if (!state_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -26,6 +27,8 @@ public:
     void requestStop() const;
     // Blocks until the work has returned. Must not be called from inside the work itself.
     void wait() const;
+    // As wait, for at most `limit`; whether the work has returned.
+    bool waitFor(std::chrono::milliseconds limit) const;
     // Whether the work has returned.
     bool isDone() const;
 
