@@ -1432,6 +1432,9 @@ void AppController::runDebugProbe(const std::string& probe)
         }
         return;
     }
+    if (hub_ && hub_->runDebugProbe(probe)) {
+        return;
+    }
     if (probe == "hub-open") {
         // The ghost menu's "Open voxlet".
         if (hub_) {

@@ -27,6 +27,8 @@ Item {
     readonly property alias showWorkspaces: popover.opened
     readonly property alias hoveredWorkspace: popover.hoveredWorkspace
     readonly property alias chatPane: pane
+    // A question typed and not sent lives only in the composer: the hub keeps the page for it.
+    readonly property bool holdsTypedText: pane.composer.draft.length > 0
     readonly property alias conversationList: list
     readonly property alias conversationMenu: conversationMenu
 

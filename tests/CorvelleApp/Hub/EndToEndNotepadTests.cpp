@@ -49,6 +49,28 @@ protected:
         }
         return text;
     }
+    // A new note made on the open notepad page, its title typed over "Untitled note" and its body
+    // typed into the editor; the last keystroke is followed by `then` (xdotool's keys), at once.
+    void typeNewNote(const ProgramRun& app, const std::string& titleText, const std::string& bodyText,
+        const std::string& then)
+    {
+        const auto create = waitForControl(app, "Create a new note", "push button");
+        ASSERT_TRUE(create) << log();
+        clickCentre(*create);
+        ASSERT_TRUE(waitForControl(app, "Untitled note", "push button")) << log();
+        const auto title = waitForControl(app, "Note title", "text");
+        ASSERT_TRUE(title) << log() << describeControls(app);
+        clickCentre(*title);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A new note's title reads "Untitled note": the user selects it and types over it.
+        ASSERT_EQ(std::system(("xdotool key ctrl+a && xdotool type --delay 30 '" + titleText + "'").c_str()), 0);
+        const auto body = waitForControl(app, "Edit note", "push button");
+        ASSERT_TRUE(body) << log() << describeControls(app);
+        EXPECT_GT(body->y, title->y);
+        clickCentre(*body);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(std::system(("xdotool type --delay 30 '" + bodyText + "' && xdotool key " + then).c_str()), 0);
+    }
     std::optional<AppCore::Recording> storedNote(const std::string& title) const
     {
         Store::SQLiteStore store(database().string());
@@ -68,23 +90,8 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
         const auto app = launch();
         ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
         ASSERT_TRUE(openNotepad(*app)) << log();
-        const auto create = waitForControl(*app, "Create a new note", "push button");
-        ASSERT_TRUE(create) << log();
-        clickCentre(*create);
-        ASSERT_TRUE(waitForControl(*app, "Untitled note", "push button")) << log();
-        const auto title = waitForControl(*app, "Note title", "text");
-        ASSERT_TRUE(title) << log() << describeControls(*app);
-        clickCentre(*title);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        // A new note's title reads "Untitled note": the user selects it and types over it.
-        ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 30 'groceries'"), 0);
-        const auto body = waitForControl(*app, "Edit note", "push button");
-        ASSERT_TRUE(body) << log() << describeControls(*app);
-        EXPECT_GT(body->y, title->y);
-        clickCentre(*body);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The last keystroke and the quit come well within the save pause.
-        ASSERT_EQ(std::system("xdotool type --delay 30 'milk and eggs' && xdotool key ctrl+q"), 0);
+        ASSERT_NO_FATAL_FAILURE(typeNewNote(*app, "groceries", "milk and eggs", "ctrl+q"));
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
     const auto stored = storedNote("groceries");
@@ -104,6 +111,33 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
     savePicture("notepad-after-restart");
     again->terminate();
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// A note typed, then the hub closed with Ctrl+W and left alone until its window and pages go: a
+// second start brings the hub back on the notepad, which lists the note with what was typed.
+TEST_F(EndToEndNotepad, ANoteTypedBeforeTheHubsPagesWentShowsWhenTheHubComesBack)
+{
+    const auto app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    ASSERT_TRUE(openNotepad(*app)) << log();
+    // The close comes well within the save pause.
+    ASSERT_NO_FATAL_FAILURE(typeNewNote(*app, "errands", "post the letter", "ctrl+w"));
+    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
+        << log();
+
+    CorvelleAppTests::ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return PlatformTests::findAccessibleControl(app->processId(), "Your notepad.", "heading").has_value(); },
+        std::chrono::seconds(15)))
+        << log() << describeControls(*app);
+    const auto row = waitForControl(*app, "errands", "push button");
+    ASSERT_TRUE(row) << log() << describeControls(*app) << storedNotes();
+    clickCentre(*row);
+    EXPECT_TRUE(waitForControl(*app, "post the letter")) << log() << describeControls(*app);
+    savePicture("notepad-after-the-hub-let-go");
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
 } // namespace EndToEndNotepadTests

@@ -192,6 +192,17 @@ Rectangle {
             }, 3000, "the rows read " + JSON.stringify(rowTitles(page)))
         }
 
+        // A question typed and not sent lives only in the composer: the page says it holds it, so
+        // the hub keeps the page while closed; sent or cleared, it holds nothing.
+        function test_aQuestionTypedAndNotSentIsHeldByThePage() {
+            var page = shown({ seed: function() { chatModels.seedDated("C-a", "A", 3) } })
+            verify(!page.holdsTypedText)
+            page.chatPane.composer.draft = "what did I say on Monday"
+            verify(page.holdsTypedText)
+            page.chatPane.composer.draft = ""
+            verify(!page.holdsTypedText)
+        }
+
         function test_aNewFolderIsNamedSelectedAndEmpty() {
             var page = shown({ seed: function() { chatModels.seedDated("C-a", "A", 3) } })
             openWorkspaces(page)
