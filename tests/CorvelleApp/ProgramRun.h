@@ -242,13 +242,14 @@ public:
     static constexpr long long launchMs = 5000;
     static constexpr long long lateLimitMs = 2500;
 
-    // No turn of the event loop after the launch came more than `lateLimitMs` late.
+    // No turn of the event loop that began after the launch came more than `lateLimitMs` late.
     void expectTheEventLoopKeptTurning() const
     {
         const std::string marker = "Corvelle event loop: turn at=";
         const auto text = log();
         std::istringstream lines(text);
         long long first = -1;
+        long long previous = -1;
         for (std::string line; std::getline(lines, line);) {
             const auto turn = line.find(marker);
             if (turn == std::string::npos) {
@@ -260,11 +261,13 @@ public:
             if (first < 0) {
                 first = at;
             }
-            if (at - first > launchMs && late > lateLimitMs) {
-                ADD_FAILURE() << "the program's event loop stopped for " << late << " ms, " << (at - first)
+            // A wait that began during the launch is the launch's.
+            if (previous - first > launchMs && late > lateLimitMs) {
+                ADD_FAILURE() << "the program's event loop stopped for " << late << " ms, from " << (previous - first)
                               << " ms after its first turn";
                 return;
             }
+            previous = at;
         }
     }
 
