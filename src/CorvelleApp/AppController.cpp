@@ -1379,9 +1379,7 @@ void AppController::flushOnTerminate(std::function<void()> then)
     // The saves and the diagnostic lines are written before the process ends; the waiting
     // happens on the executor, so the UI thread keeps serving its event loop.
     // A call being recorded keeps both tracks whole and waits for processing at the next start.
-    if (calls_) {
-        calls_->stopForQuit();
-    }
+    auto waitForCalls = calls_ ? calls_->stopForQuit() : std::function<void()>();
     auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
     // The notes typed within the save pause are written before the process ends.
     auto waitForNotes = hub_ && hub_->manager()->notepad()
@@ -1392,8 +1390,11 @@ void AppController::flushOnTerminate(std::function<void()> then)
     const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
     Support::AsyncFlow(executor_, mainQueue_)
         .run(
-            [waitForDictation = std::move(waitForDictation), waitForNotes = std::move(waitForNotes), updateCheckStopped,
-                sync = sync_](std::stop_token) {
+            [waitForCalls = std::move(waitForCalls), waitForDictation = std::move(waitForDictation),
+                waitForNotes = std::move(waitForNotes), updateCheckStopped, sync = sync_](std::stop_token) {
+                if (waitForCalls) {
+                    waitForCalls();
+                }
                 if (waitForDictation) {
                     waitForDictation();
                 }

@@ -29,6 +29,7 @@
 #include "Platform/SingleInstance.h"
 #include "Support/Date.h"
 #include "Support/Log.h"
+#include "Support/UiThread.h"
 #include "Support/UserDefaults.h"
 
 namespace {
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     // which the desktop watchers' sleep schedule would otherwise make on the UI thread.
     earlyWork.executor->spawn([](std::stop_token) { Support::Calendar::current(); });
     QApplication application(argc, argv);
+    Support::UiThread::adopt();
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "Support/UiThread.h"
+
 namespace Platform::AccessibilityBusStatus {
 
 namespace {
@@ -39,6 +41,7 @@ std::optional<bool> propertyCall(const char* property, Call call, std::chrono::m
             dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
             dbus_message_iter_close_container(&arguments, &variant);
         }
+        Support::UiThread::expectOff("D-Bus call org.a11y.Bus");
         DBusMessage* reply
             = dbus_connection_send_with_reply_and_block(bus, message, static_cast<int>(timeout.count()), &error);
         dbus_message_unref(message);
@@ -120,6 +123,7 @@ std::optional<std::string> address(std::chrono::milliseconds timeout)
     if (DBusMessage* message
         = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
         message != nullptr) {
+        Support::UiThread::expectOff("D-Bus call org.a11y.Bus");
         DBusMessage* reply
             = dbus_connection_send_with_reply_and_block(bus, message, static_cast<int>(timeout.count()), &error);
         dbus_message_unref(message);

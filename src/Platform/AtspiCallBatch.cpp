@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/AtspiThread.h"
+#include "Support/UiThread.h"
 
 namespace Platform {
 
@@ -285,6 +286,9 @@ void AtspiCallBatch::run()
     }
     if (connection_ != nullptr) {
         dbus_connection_flush(connection_);
+    }
+    if (sent_ > first) {
+        Support::UiThread::expectOff("D-Bus calls of the accessibility bus");
     }
     for (std::size_t index = first; index < sent_; ++index) {
         if (DBusPendingCall* call = pending[index - first]) {

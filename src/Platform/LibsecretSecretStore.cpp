@@ -4,6 +4,7 @@
 #include <libsecret/secret.h>
 
 #include "Support/LibrarySymbols.h"
+#include "Support/UiThread.h"
 
 namespace Platform {
 
@@ -108,6 +109,7 @@ bool lockedItemExists(const std::string& service, const std::string& account)
 
 std::optional<std::string> LibsecretSecretStore::read(std::string_view service, std::string_view account)
 {
+    Support::UiThread::expectOff("D-Bus call of the secret service (lookup)");
     const std::string serviceText(service);
     const std::string accountText(account);
     GError* error = nullptr;
@@ -129,6 +131,7 @@ std::optional<std::string> LibsecretSecretStore::read(std::string_view service, 
 
 void LibsecretSecretStore::write(std::string_view service, std::string_view account, std::string_view secret)
 {
+    Support::UiThread::expectOff("D-Bus call of the secret service (store)");
     const std::string serviceText(service);
     const std::string accountText(account);
     const std::string label = "Corvelle: " + serviceText + " (" + accountText + ")";
@@ -143,6 +146,7 @@ void LibsecretSecretStore::write(std::string_view service, std::string_view acco
 
 void LibsecretSecretStore::remove(std::string_view service, std::string_view account)
 {
+    Support::UiThread::expectOff("D-Bus call of the secret service (clear)");
     const std::string serviceText(service);
     const std::string accountText(account);
     GError* error = nullptr;

@@ -25,6 +25,7 @@
 #include "Store/SettingsStore.h"
 #include "Support/Clock.h"
 #include "Support/Date.h"
+#include "Support/UiThread.h"
 
 struct sqlite3;
 
@@ -414,6 +415,7 @@ template <class Body> decltype(auto) SQLiteStore::serial(Body&& body)
     if (queueOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
         throw std::logic_error("SQLiteStore: a store operation was called from inside another one");
 #endif
+    Support::UiThread::expectOff("the store");
     std::lock_guard lock(queue);
     const QueueOwnerMark mark(queueOwner);
     return std::forward<Body>(body)();

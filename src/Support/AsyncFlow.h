@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <type_traits>
 #include <utility>
@@ -49,6 +52,23 @@ private:
     std::uint64_t current_ = 0;
 };
 
+// The hold of an owner that is not itself shared (a QObject view model, a panel) on the work it
+// handed out: a continuation given with the token runs while the token lives and is dropped once
+// it is gone. Held as a member and destroyed with its owner, on the UI thread, where the
+// continuations run and check it. Not copyable: each owner has its own.
+class OwnerToken {
+public:
+    OwnerToken() = default;
+    OwnerToken(const OwnerToken&) = delete;
+    OwnerToken& operator=(const OwnerToken&) = delete;
+
+    // What a continuation keeps: expired once the token is gone.
+    std::weak_ptr<const void> watch() const { return alive_; }
+
+private:
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+};
+
 // The one way to run a piece of blocking work: `work` on the executor with its stop token, then
 // its result on the main queue. `work` must not throw; its result is moved to the UI thread.
 class AsyncFlow {
@@ -92,6 +112,40 @@ public:
         });
     }
 
+    // Blocking work that may fail: `then(value)` (`then()` for void work) on the main queue when
+    // `work(stop)` returns, `failed(error)` when it throws (anything but a std::exception arrives
+    // as std::runtime_error "unknown error"); neither once `owner` is gone. The one way a worker's
+    // result and its failure reach a view model.
+    template <class Work, class Then, class Failed>
+    TaskHandle attempt(const OwnerToken& owner, Work work, Then then, Failed failed) const
+    {
+        return spawnAttempt(std::move(work),
+            [watch = owner.watch(), then = std::move(then), failed = std::move(failed)](auto&& outcome) mutable {
+                if (!watch.expired()) {
+                    deliverOutcome(std::move(outcome), then, failed);
+                }
+            });
+    }
+    // As above for a shared owner: `then(owner, value)` and `failed(owner, error)` while it lives.
+    template <class Owner, class Work, class Then, class Failed>
+    TaskHandle attempt(std::weak_ptr<Owner> owner, Work work, Then then, Failed failed) const
+    {
+        return spawnAttempt(std::move(work),
+            [weak = std::move(owner), then = std::move(then), failed = std::move(failed)](auto&& outcome) mutable {
+                if (const auto self = weak.lock()) {
+                    deliverOutcome(
+                        std::move(outcome),
+                        [&](auto&&... value) { then(*self, std::forward<decltype(value)>(value)...); },
+                        [&](const std::exception& error) { failed(*self, error); });
+                }
+            });
+    }
+    template <class Owner, class Work, class Then, class Failed>
+    TaskHandle attempt(const std::shared_ptr<Owner>& owner, Work work, Then then, Failed failed) const
+    {
+        return attempt(std::weak_ptr<Owner>(owner), std::move(work), std::move(then), std::move(failed));
+    }
+
     // As runWeakly, and dropped as well when the owner's `generation` has moved on since.
     template <class Owner, class Work, class Then>
     TaskHandle runLatest(const std::shared_ptr<Owner>& owner, Generation Owner::*generation, Work work, Then then) const
@@ -130,6 +184,53 @@ private:
                 then(*self, std::forward<decltype(result)>(result)...);
             }
         };
+    }
+
+    // What `work` gave or threw, moved to the UI thread.
+    template <class Value> struct Outcome {
+        std::optional<Value> value;
+        std::exception_ptr error;
+    };
+    struct Done {};
+
+    template <class Value, class Then, class Failed>
+    static void deliverOutcome(Outcome<Value>&& outcome, Then&& then, Failed&& failed)
+    {
+        if (outcome.error) {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const std::exception& error) {
+                failed(error);
+            } catch (...) {
+                failed(std::runtime_error("unknown error"));
+            }
+        } else if constexpr (std::is_same_v<Value, Done>) {
+            then();
+        } else {
+            then(std::move(*outcome.value));
+        }
+    }
+
+    template <class Work, class Deliver> TaskHandle spawnAttempt(Work work, Deliver deliver) const
+    {
+        return spawn(
+            [work = std::move(work)](std::stop_token stop) mutable {
+                using Result = decltype(work(stop));
+                using Value = std::conditional_t<std::is_void_v<Result>, Done, Result>;
+                Outcome<Value> outcome;
+                try {
+                    if constexpr (std::is_void_v<Result>) {
+                        work(stop);
+                        outcome.value.emplace();
+                    } else {
+                        outcome.value.emplace(work(stop));
+                    }
+                } catch (...) {
+                    outcome.error = std::current_exception();
+                }
+                return outcome;
+            },
+            std::move(deliver));
     }
 
     template <class Work, class Deliver> TaskHandle spawn(Work work, Deliver deliver) const

@@ -69,6 +69,17 @@ void TaskHandle::wait() const
     state_->finished.wait(lock, [&] { return state_->done; });
 }
 
+bool TaskHandle::waitFor(std::chrono::milliseconds limit) const
+{
+    if (!state_) {
+        return true;
+    }
+    std::unique_lock lock(state_->mutex);
+    assert((state_->done || state_->runner != std::this_thread::get_id())
+        && "TaskHandle::waitFor called from inside its own work: it would never return");
+    return state_->finished.wait_for(lock, limit, [&] { return state_->done; });
+}
+
 bool TaskHandle::isDone() const
 {
     if (!state_) {
@@ -207,6 +218,46 @@ TaskHandle ThreadPoolExecutor::spawn(Work work)
 std::size_t ThreadPoolExecutor::defaultIdleThreads()
 {
     return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
+
+SerialExecutor::SerialExecutor(std::shared_ptr<Executor> executor)
+    : executor_(std::move(executor))
+{
+    assert(executor_);
+}
+
+TaskHandle SerialExecutor::spawn(Work work)
+{
+    auto task = std::make_shared<Detail::TaskState>(std::move(work));
+    bool start = false;
+    {
+        const std::lock_guard lock(lane_->mutex);
+        lane_->waiting.push_back(task);
+        start = !std::exchange(lane_->running, true);
+    }
+    if (start) {
+        executor_->spawn([lane = lane_](std::stop_token stop) { drain(lane, stop); });
+    }
+    return TaskHandle(std::move(task));
+}
+
+void SerialExecutor::drain(const std::shared_ptr<Lane>& lane, std::stop_token stop)
+{
+    for (;;) {
+        std::shared_ptr<Detail::TaskState> task;
+        {
+            const std::lock_guard lock(lane->mutex);
+            if (lane->waiting.empty()) {
+                lane->running = false;
+                return;
+            }
+            task = std::move(lane->waiting.front());
+            lane->waiting.pop_front();
+        }
+        // The lane's stop (the pool's shutdown) reaches the piece that runs and each after it.
+        const std::stop_callback forward(stop, [&task] { task->stop.request_stop(); });
+        task->run();
+    }
 }
 
 TaskHandle InlineExecutor::spawn(Work work)

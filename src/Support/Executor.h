@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 
 namespace Support {
@@ -24,6 +27,8 @@ public:
     void requestStop() const;
     // Blocks until the work has returned. Must not be called from inside the work itself.
     void wait() const;
+    // As wait, for at most `limit`; whether the work has returned.
+    bool waitFor(std::chrono::milliseconds limit) const;
     // Whether the work has returned.
     bool isDone() const;
 
@@ -70,6 +75,31 @@ public:
 private:
     struct Pool;
     std::shared_ptr<Pool> pool_;
+};
+
+// Runs its work one piece at a time, in the order it was spawned, on another executor: the lane
+// of one owner whose writes must land in the order they were made (a row's edits). A piece
+// never waits for a thread of its own while one runs, and a stop requested on one piece leaves
+// the others alone. When the underlying executor stops the lane (its shutdown), every piece
+// still waiting runs with its token stopped, so each can settle what it owes. Any thread.
+class SerialExecutor final : public Executor {
+public:
+    explicit SerialExecutor(std::shared_ptr<Executor> executor);
+    SerialExecutor(const SerialExecutor&) = delete;
+    SerialExecutor& operator=(const SerialExecutor&) = delete;
+
+    TaskHandle spawn(Work work) override;
+
+private:
+    struct Lane {
+        std::mutex mutex;
+        std::deque<std::shared_ptr<Detail::TaskState>> waiting;
+        bool running = false;
+    };
+    static void drain(const std::shared_ptr<Lane>& lane, std::stop_token stop);
+
+    std::shared_ptr<Executor> executor_;
+    std::shared_ptr<Lane> lane_ = std::make_shared<Lane>();
 };
 
 // Runs the work on the caller's thread before `spawn` returns; its token is never stopped while

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,10 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "Platform/DesktopTestTools.h"
 #include "Store/SQLiteStore.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "SpawnWithLog.h"
+#include "Support/UiThread.h"
 
 namespace CorvelleAppTests {
 
@@ -162,10 +166,24 @@ public:
         const char* other = std::getenv("CORVELLE_TEST_PROGRAM");
         std::vector<std::string> args { other != nullptr && *other != '\0' ? other : CORVELLE_EXECUTABLE };
         args.insert(args.end(), arguments.begin(), arguments.end());
-        pid_ = spawnWithLog(std::move(args), environment, log, LogWrite::append, StandardOutput::discard);
+        // Every run shows its event loop's turns (a case may ask for its own period).
+        auto withProbe = environment;
+        if (std::none_of(withProbe.begin(), withProbe.end(),
+                [](const std::string& entry) { return entry.starts_with("CORVELLE_EVENT_LOOP_PROBE_MS="); })) {
+            withProbe.push_back("CORVELLE_EVENT_LOOP_PROBE_MS=" + std::to_string(probePeriodMs));
+        }
+        pid_ = spawnWithLog(std::move(args), withProbe, log, LogWrite::append, StandardOutput::discard);
     }
     ~ProgramRun()
     {
+        // CORVELLE_TEST_KEEP_PROGRAM_LOGS=<folder>: each run's log kept there, to read its turns.
+        if (std::getenv("CORVELLE_TEST_KEEP_PROGRAM_LOGS") != nullptr) {
+            std::ofstream(std::filesystem::path(std::getenv("CORVELLE_TEST_KEEP_PROGRAM_LOGS"))
+                / (std::to_string(pid_) + ".log"))
+                << log();
+        }
+        expectTheUIThreadNeverBlocked();
+        expectTheEventLoopKeptTurning();
         if (pid_ > 0 && !exited_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -194,6 +212,86 @@ public:
             }
             return;
         }
+    }
+
+    // The program's UI thread ran no blocking operation (the store, a D-Bus round trip) beyond
+    // the sites still listed in fixtures/ui-thread-blocking-sites.txt: in the test build each one
+    // writes "Corvelle UI thread blocked: <what> at <function>". A site moved off the UI thread
+    // leaves the list; a new one fails the suite.
+    void expectTheUIThreadNeverBlocked() const
+    {
+        const auto unknown = unknownBlockingSites(log());
+        if (!unknown.empty()) {
+            std::string lines;
+            for (const auto& line : unknown) {
+                lines += "  " + line + "\n";
+            }
+            ADD_FAILURE() << "the program's UI thread ran blocking operations at sites not in "
+                          << CORVELLE_UI_THREAD_BLOCKING_SITES << ":\n"
+                          << lines;
+        }
+    }
+    // The probe's period, the launch (the first turns, while the views are compiled and first
+    // drawn) and how late a turn after it may come. The goal is 50 ms. Measured on the sanitized
+    // program on a loaded machine (the end-to-end suites four at a time beside other builds, load
+    // 25 on 15 cores; 70 runs, 23 248 turns after the launch): 0.5 % of the turns came more than
+    // 50 ms late and the latest 1.7 s, each while the hub's first window or the views library was
+    // loaded and drawn in software. So every run is held to 2.5 s, and the cases that measure a
+    // window of their own (the sound server that stops answering) to 50 ms.
+    static constexpr int probePeriodMs = 20;
+    static constexpr long long launchMs = 5000;
+    static constexpr long long lateLimitMs = 2500;
+
+    // No turn of the event loop that began after the launch came more than `lateLimitMs` late.
+    void expectTheEventLoopKeptTurning() const
+    {
+        const std::string marker = "Corvelle event loop: turn at=";
+        const auto text = log();
+        std::istringstream lines(text);
+        long long first = -1;
+        long long previous = -1;
+        for (std::string line; std::getline(lines, line);) {
+            const auto turn = line.find(marker);
+            if (turn == std::string::npos) {
+                continue;
+            }
+            const auto at = std::stoll(line.substr(turn + marker.size()));
+            const auto lateAt = line.find("late=", turn);
+            const auto late = lateAt == std::string::npos ? 0 : std::stoll(line.substr(lateAt + 5));
+            if (first < 0) {
+                first = at;
+            }
+            // A wait that began during the launch is the launch's.
+            if (previous - first > launchMs && late > lateLimitMs) {
+                ADD_FAILURE() << "the program's event loop stopped for " << late << " ms, from " << (previous - first)
+                              << " ms after its first turn";
+                return;
+            }
+            previous = at;
+        }
+    }
+
+    static std::set<std::string> unknownBlockingSites(const std::string& log)
+    {
+        std::set<std::string> listed;
+        std::istringstream list(readFile(CORVELLE_UI_THREAD_BLOCKING_SITES));
+        for (std::string line; std::getline(list, line);) {
+            if (!line.empty() && line.front() != '#') {
+                listed.insert(line);
+            }
+        }
+        std::set<std::string> unknown;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find(Support::UiThread::blockedLine);
+            if (at != std::string::npos) {
+                const auto site = line.substr(at + Support::UiThread::blockedLine.size());
+                if (!listed.contains(site)) {
+                    unknown.insert(site);
+                }
+            }
+        }
+        return unknown;
     }
 
     ProgramRun(const ProgramRun&) = delete;

@@ -106,12 +106,19 @@ public:
             Q_EMIT changed();
             return true;
         };
+        // Called on the executor (after the UI thread set `exportFails`): what the view reads
+        // changes on the UI thread.
         services.exportTo = [this](const std::string& path, const std::string&) -> std::optional<std::string> {
             if (exportFails_) {
                 return std::string("Permission denied");
             }
-            exported_.push_back(QString::fromStdString(path));
-            Q_EMIT changed();
+            QMetaObject::invokeMethod(
+                this,
+                [this, path = QString::fromStdString(path)] {
+                    exported_.push_back(path);
+                    Q_EMIT changed();
+                },
+                Qt::QueuedConnection);
             return std::nullopt;
         };
         services.executor = executor_;

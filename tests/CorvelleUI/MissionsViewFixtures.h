@@ -47,12 +47,19 @@ public:
                     Q_EMIT changed();
                     return true;
                 },
+            // Called on the worker, as the file manager's D-Bus call is.
             .revealFile =
                 [this](const QString& path) {
-                    revealed_.append(path);
-                    Q_EMIT changed();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, path] {
+                            revealed_.append(path);
+                            Q_EMIT changed();
+                        },
+                        Qt::QueuedConnection);
                 },
         });
+        CorvelleUI::RecapSharing::setWork(std::make_shared<Support::ThreadPoolExecutor>(2), std::make_shared<EventLoopQueue>());
     }
 
     // The mode bits of a file or folder (0600, 0700 ...), -1 when it does not exist.

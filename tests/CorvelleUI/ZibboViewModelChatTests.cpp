@@ -11,8 +11,11 @@
 #include <thread>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include "CorvelleUI/Assistant/ZibboChatRows.h"
 #include "CorvelleUI/Assistant/ZibboChatRowsModel.h"
@@ -176,6 +179,7 @@ public:
             return clipboardAccepts;
         };
         services.exportTo = [this](const std::string& path, const std::string& text) {
+            const std::lock_guard lock(titledMutex);
             exported.emplace_back(path, text);
             return exportFailure;
         };
@@ -457,12 +461,18 @@ TEST(ZibboViewModelChat, CopyOpenAndExportGoThroughTheirServicesOnly)
     Support::Log::Capture log;
     EXPECT_FALSE(model->exportConversation(QUrl(QStringLiteral("https://example.com/chat.md"))));
     EXPECT_TRUE(rig.exported.empty());
+    QSignalSpy exportFailed(model.get(), &ZibboViewModel::exportFailed);
     EXPECT_TRUE(model->exportConversation(QUrl::fromLocalFile(QStringLiteral("/tmp/chat.md"))));
-    ASSERT_EQ(rig.exported.size(), 1u);
+    ASSERT_TRUE(rig.pumpUntil([&] {
+        const std::lock_guard lock(rig.titledMutex);
+        return rig.exported.size() == 1;
+    }));
     EXPECT_EQ(rig.exported[0].first, "/tmp/chat.md");
     EXPECT_NE(rig.exported[0].second.find("**bold** <b>raw</b>"), std::string::npos);
     rig.exportFailure = "Permission denied";
-    EXPECT_FALSE(model->exportConversation(QUrl::fromLocalFile(QStringLiteral("/root/chat.md"))));
+    EXPECT_TRUE(model->exportConversation(QUrl::fromLocalFile(QStringLiteral("/root/chat.md"))))
+        << "the write runs off the UI thread";
+    ASSERT_TRUE(rig.pumpUntil([&] { return exportFailed.count() == 1; }));
     EXPECT_TRUE(log.contains("Corvelle assistant: export failed path=/root/chat.md reason=Permission denied"));
 
     model->startNewChat();

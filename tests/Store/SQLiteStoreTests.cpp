@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "Support/Log.h"
+#include "Support/UiThread.h"
 
 namespace {
 
@@ -150,6 +152,23 @@ TEST(SQLiteStoreOpening, CreatesEveryMissingFolderPrivately)
     EXPECT_EQ(permissions(scratch.path() / "a"), 0700u);
     EXPECT_EQ(permissions(scratch.path() / "a" / "b"), 0700u);
     EXPECT_EQ(permissions(path), 0600u);
+}
+
+// An operation of the store run on the UI thread says so (the end-to-end suites fail on it); the
+// same operation on a worker says nothing.
+TEST(SQLiteStoreOpening, AnOperationOnTheUIThreadSaysSo)
+{
+    SQLiteStore store(":memory:");
+    Support::Log::Capture log;
+    store.saveRecording(bareRecording("r", Recording::Kind::note, "from a worker", testDate(1)));
+    std::thread ui([&store] {
+        Support::UiThread::adopt();
+        EXPECT_TRUE(store.recording("r"));
+    });
+    ui.join();
+#ifndef NDEBUG
+    EXPECT_EQ(log.count("Corvelle UI thread blocked: the store"), 1u);
+#endif
 }
 
 TEST(SQLiteStoreOpening, KeepsAnInMemoryDatabaseOffTheDiskAndToItself)

@@ -113,3 +113,71 @@ TEST_F(AsyncFlowFixture, RunLatestDropsAResultWhoseGenerationMovedOn)
     mainQueue->drain();
     EXPECT_EQ(owner->seen, std::vector<std::string> { "third" });
 }
+
+namespace {
+
+// A view model that is not shared: it holds a token, as a QObject does.
+struct TokenOwner {
+    Support::OwnerToken token;
+    std::vector<std::string> seen;
+};
+
+} // namespace
+
+TEST_F(AsyncFlowFixture, AttemptCarriesTheResultOrTheFailureBackOnlyWhileTheTokenLives)
+{
+    auto model = std::make_unique<TokenOwner>();
+    const auto note = [&model](const std::string& text) { model->seen.push_back(text); };
+    flow.attempt(
+        model->token, [](std::stop_token) { return std::string("read"); },
+        [note](std::string text) { note("value " + text); },
+        [note](const std::exception& error) { note(std::string("failed ") + error.what()); });
+    flow.attempt(
+        model->token, [](std::stop_token) -> int { throw std::runtime_error("disk full"); },
+        [note](int) { note("no value"); },
+        [note](const std::exception& error) { note(std::string("failed ") + error.what()); });
+    flow.attempt(
+        model->token, [](std::stop_token) { throw 42; }, [note] { note("no value"); },
+        [note](const std::exception& error) { note(std::string("failed ") + error.what()); });
+    flow.attempt(
+        model->token, [](std::stop_token) {}, [note] { note("done"); },
+        [note](const std::exception&) { note("no failure"); });
+    EXPECT_TRUE(model->seen.empty()) << "nothing lands before the main queue turns";
+    EXPECT_EQ(mainQueue->drain(), 4u);
+    EXPECT_EQ(model->seen,
+        (std::vector<std::string> { "value read", "failed disk full", "failed unknown error", "done" }));
+
+    bool landed = false;
+    flow.attempt(
+        model->token, [](std::stop_token) { return 1; }, [&landed](int) { landed = true; },
+        [&landed](const std::exception&) { landed = true; });
+    flow.attempt(
+        model->token, [](std::stop_token) -> int { throw std::runtime_error("late"); },
+        [&landed](int) { landed = true; }, [&landed](const std::exception&) { landed = true; });
+    model.reset();
+    EXPECT_EQ(mainQueue->drain(), 2u);
+    EXPECT_FALSE(landed) << "a gone owner hears of neither result nor failure";
+}
+
+TEST_F(AsyncFlowFixture, AttemptWithASharedOwnerHandsItToTheContinuationsAndNeverKeepsItAlive)
+{
+    flow.attempt(
+        owner, [](std::stop_token) { return std::string("kept"); },
+        [](FlowOwner& self, std::string text) { self.note(text); },
+        [](FlowOwner& self, const std::exception& error) { self.note(error.what()); });
+    flow.attempt(
+        owner, [](std::stop_token) { throw std::runtime_error("refused"); }, [](FlowOwner& self) { self.note("ok"); },
+        [](FlowOwner& self, const std::exception& error) { self.note(error.what()); });
+    mainQueue->drain();
+    EXPECT_EQ(owner->seen, (std::vector<std::string> { "kept", "refused" }));
+
+    std::weak_ptr<FlowOwner> watched = owner;
+    bool landed = false;
+    flow.attempt(
+        owner, [](std::stop_token) { return 1; }, [&landed](FlowOwner&, int) { landed = true; },
+        [&landed](FlowOwner&, const std::exception&) { landed = true; });
+    owner.reset();
+    EXPECT_TRUE(watched.expired()) << "the pending work holds the owner only weakly";
+    mainQueue->drain();
+    EXPECT_FALSE(landed);
+}

@@ -1,6 +1,7 @@
 #include "Support/Executor.h"
 #include "Support/ExecutorShutdown.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -171,4 +173,109 @@ TEST(ThreadPoolExecutor, ItsThreadsFindATokenThatOnlyItsShutdownStops)
         shuttingDown.count_down();
     }
     EXPECT_TRUE(stoppedAtShutdown.get_future().get());
+}
+
+// Ten pieces given while the first is held run after it, one at a time and in their order, on
+// the pool's threads; their results come back in that order too.
+TEST(SerialExecutor, RunsItsPiecesOneAtATimeInTheOrderTheyCame)
+{
+    auto pool = std::make_shared<Support::ThreadPoolExecutor>(4);
+    Support::SerialExecutor lane(pool);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int running = 0;
+    int mostAtOnce = 0;
+    std::vector<int> order;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> offTheCaller { true };
+    std::vector<Support::TaskHandle> handles;
+    for (int n = 0; n < 10; ++n) {
+        handles.push_back(lane.spawn([&, n](std::stop_token) {
+            offTheCaller = offTheCaller && std::this_thread::get_id() != caller;
+            std::unique_lock lock(mutex);
+            mostAtOnce = std::max(mostAtOnce, ++running);
+            if (n == 0) {
+                changed.wait(lock, [&] { return released; });
+            }
+            order.push_back(n);
+            --running;
+        }));
+    }
+    EXPECT_FALSE(handles.back().isDone());
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_TRUE(order.empty()) << "nothing overtakes the held first piece";
+        released = true;
+    }
+    changed.notify_all();
+    handles.back().wait();
+    EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_TRUE(offTheCaller);
+    for (const auto& handle : handles) {
+        EXPECT_TRUE(handle.isDone());
+    }
+}
+
+// A stop asked of one piece reaches that piece only.
+TEST(SerialExecutor, AStopAskedOfOnePieceReachesThatPieceOnly)
+{
+    Support::SerialExecutor lane(std::make_shared<Support::ThreadPoolExecutor>(2));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::vector<std::string> seen;
+    const auto note = [&](const char* name, std::stop_token stop) {
+        const std::lock_guard lock(mutex);
+        seen.push_back(std::string(name) + (stop.stop_requested() ? " stopped" : ""));
+    };
+    lane.spawn([&](std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+        lock.unlock();
+        note("first", stop);
+    });
+    const auto second = lane.spawn([&](std::stop_token stop) { note("second", stop); });
+    const auto third = lane.spawn([&](std::stop_token stop) { note("third", stop); });
+    second.requestStop();
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    third.wait();
+    EXPECT_EQ(seen, (std::vector<std::string> { "first", "second stopped", "third" }));
+}
+
+// The pool's shutdown stops the piece that runs and still runs every piece waiting in the lane,
+// each with its token stopped, so none is lost unsettled.
+TEST(SerialExecutor, ThePoolsShutdownRunsEveryWaitingPieceWithItsTokenStopped)
+{
+    auto pool = std::make_shared<Support::ThreadPoolExecutor>(2);
+    auto lane = std::make_shared<Support::SerialExecutor>(pool);
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool firstStarted = false;
+    std::vector<std::string> seen;
+    lane->spawn([&](std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        firstStarted = true;
+        changed.notify_all();
+        changed.wait(lock, stop, [] { return false; });
+        seen.push_back(stop.stop_requested() ? "first stopped" : "first");
+    });
+    for (const char* name : { "second", "third" }) {
+        lane->spawn([&, name](std::stop_token stop) {
+            const std::lock_guard lock(mutex);
+            seen.push_back(std::string(name) + (stop.stop_requested() ? " stopped" : ""));
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return firstStarted; });
+    }
+    lane.reset();
+    pool.reset();
+    EXPECT_EQ(seen, (std::vector<std::string> { "first stopped", "second stopped", "third stopped" }));
 }

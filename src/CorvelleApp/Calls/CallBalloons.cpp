@@ -6,6 +6,7 @@
 #include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "CorvelleUI/Panels/ShareCardCopy.h"
 #include "Store/ModeStore.h"
+#include "Support/Executor.h"
 #include "Support/Log.h"
 
 namespace CorvelleApp {
@@ -35,8 +36,8 @@ std::shared_ptr<CallBalloons> CallBalloons::create(Dependencies dependencies)
     return balloons;
 }
 
-std::shared_ptr<CallBalloons> CallBalloons::beside(
-    const std::shared_ptr<CompanionPanels>& panels, std::shared_ptr<Store::ModeStore> flags)
+std::shared_ptr<CallBalloons> CallBalloons::beside(const std::shared_ptr<CompanionPanels>& panels,
+    std::shared_ptr<Store::ModeStore> flags, std::shared_ptr<Support::Executor> executor)
 {
     const std::weak_ptr<CompanionPanels> weak = panels;
     return create({
@@ -53,6 +54,7 @@ std::shared_ptr<CallBalloons> CallBalloons::beside(
                 const auto alive = weak.lock();
                 return alive ? alive->ghostName() : std::string("Zib");
             },
+        .executor = std::move(executor),
     });
 }
 
@@ -81,19 +83,25 @@ void CallBalloons::callNoticed(const CallCapture::KnownCallApp& app, std::functi
     dependencies_.transient->dismiss(TransientBalloon::callPrompt);
     callPrompt_->onRecord = std::move(record);
     callPrompt_->onNotNow = nullptr;
-    const std::shared_ptr<Store::ModeStore> flags = dependencies_.flags;
-    const std::string muteKey = CallCapture::RadarSettings::muteKey(app.bundleID);
-    callPrompt_->onDontAsk = [flags, muteKey] {
-        if (!flags) {
-            return;
-        }
-        try {
-            flags->setFlag(muteKey);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle radar: mute flag not saved: {}", error.what());
-        }
+    callPrompt_->onDontAsk = [this, muteKey = CallCapture::RadarSettings::muteKey(app.bundleID)] {
+        setFlagOffThread(muteKey, "Corvelle radar: mute flag not saved: ");
     };
     callPrompt_->show(app.displayName, *anchor);
+}
+
+void CallBalloons::setFlagOffThread(const std::string& key, const char* failure) const
+{
+    if (!dependencies_.flags) {
+        return;
+    }
+    // Nothing waits for the write: its failure is only logged (the flag is asked again later).
+    dependencies_.executor->spawn([flags = dependencies_.flags, key, failure](std::stop_token) {
+        try {
+            flags->setFlag(key);
+        } catch (const std::exception& error) {
+            Support::Log::error(std::string(failure) + error.what());
+        }
+    });
 }
 
 void CallBalloons::showRecordConfirm(
@@ -146,12 +154,12 @@ void CallBalloons::recordingStarted()
         if (dependencies_.flags->isFlagSet(notesHintShownKey)) {
             return;
         }
-        dependencies_.flags->setFlag(notesHintShownKey);
     } catch (const std::exception& error) {
         // Without its flag the hint could come back at every call: better not shown at all.
         Support::Log::error("Corvelle notes hint: flag unreadable: {}", error.what());
         return;
     }
+    setFlagOffThread(notesHintShownKey, "Corvelle notes hint: flag not saved: ");
     notesHint_->show(*anchor);
 }
 

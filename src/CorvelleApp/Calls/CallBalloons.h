@@ -14,6 +14,7 @@
 #include "CorvelleUI/Panels/RecordConfirmPanel.h"
 #include "CorvelleUI/Panels/ShareCardPanels.h"
 #include "CorvelleUI/TransientBalloons.h"
+#include "Support/Executor.h"
 
 namespace CallCapture {
 struct KnownCallApp;
@@ -49,6 +50,8 @@ public:
         // Where "radar.mute.<bundle id>" and the notes hint's flag are kept.
         std::shared_ptr<Store::ModeStore> flags;
         std::function<std::string()> ghostName;
+        // Where the flags are written (the store blocks); required.
+        std::shared_ptr<Support::Executor> executor;
     };
 
     // What a tap on the ask-offer chip works with: the live-call panel, when the overlay has one,
@@ -65,8 +68,8 @@ public:
     static std::shared_ptr<CallBalloons> create(Dependencies dependencies);
     // Beside the ghost of `panels`, with its hosts, its anchor, its one-balloon rule and the
     // companion's name; `panels` must outlive the result.
-    static std::shared_ptr<CallBalloons> beside(
-        const std::shared_ptr<CompanionPanels>& panels, std::shared_ptr<Store::ModeStore> flags);
+    static std::shared_ptr<CallBalloons> beside(const std::shared_ptr<CompanionPanels>& panels,
+        std::shared_ptr<Store::ModeStore> flags, std::shared_ptr<Support::Executor> executor);
 
     // The radar found `app` using the microphone: the prompt offers to `record` it, Not now only
     // closes, and Don't ask mutes the radar for that application.
@@ -121,6 +124,8 @@ public:
 
 private:
     explicit CallBalloons(Dependencies dependencies);
+    // Sets `key` on the executor; a failure is logged as `failure` and its cause.
+    void setFlagOffThread(const std::string& key, const char* failure) const;
     void showRecordConfirm(
         CorvelleUI::RecordConfirmKind kind, const std::optional<std::string>& appName, std::function<void()> primary);
 

@@ -44,6 +44,11 @@ std::string describe(const std::exception& error)
     return error.what();
 }
 
+// A call edit whose row could not be read: nothing was written.
+struct RowUnread : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 bool flagIn(Store::ModeStore& flags, const std::string& key)
 {
     try {
@@ -74,7 +79,8 @@ CallRoad::CallRoad(Dependencies dependencies)
         dependencies_.mainQueue = dependencies_.live.mainQueue;
     if (!dependencies_.executor || !dependencies_.mainQueue)
         throw std::invalid_argument("CallRoad needs an executor and a main queue");
-    storeFlow_.emplace(dependencies_.executor, dependencies_.mainQueue);
+    // One lane for the road's store work: a call's edits land in the order they were made.
+    storeFlow_.emplace(std::make_shared<Support::SerialExecutor>(dependencies_.executor), dependencies_.mainQueue);
 }
 
 bool CallRoad::isRecording() const
@@ -87,18 +93,22 @@ bool CallRoad::flagSet(const std::string& key) const
     return dependencies_.flags && flagIn(*dependencies_.flags, key);
 }
 
-void CallRoad::setFlag(const std::string& key, bool on) const
+void CallRoad::setFlag(const std::string& key, bool on)
 {
     if (!dependencies_.flags)
         return;
-    try {
-        if (on)
-            dependencies_.flags->setFlag(key);
-        else
-            dependencies_.flags->clearFlag(key);
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle calls: flag {} not saved: {}", key, error.what());
-    }
+    lastWrite_ = storeFlow_->attempt(
+        weak_from_this(),
+        [flags = dependencies_.flags, key, on](std::stop_token) {
+            if (on)
+                flags->setFlag(key);
+            else
+                flags->clearFlag(key);
+        },
+        [](CallRoad&) {},
+        [key](CallRoad&, const std::exception& error) {
+            Support::Log::error("Corvelle calls: flag {} not saved: {}", key, error.what());
+        });
 }
 
 void CallRoad::toggleCallRecording(const std::optional<CallCapture::KnownCallApp>& app)
@@ -193,20 +203,22 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
     if (surfaces.setCallActive)
         surfaces.setCallActive(true);
 
-    try {
-        dependencies_.store->saveRecording(Recording {
-            .id = callID,
-            .kind = Recording::Kind::call,
-            .audioRef = (dependencies_.callsFolder / callID).string(),
-            .transcript = "",
-            .durationSeconds = 0,
-            .createdAt = startedAt,
-            .appTarget = appTarget,
-            .updatedAt = startedAt,
+    lastWrite_ = storeFlow_->attempt(
+        weak_from_this(),
+        [store = dependencies_.store, row = Recording {
+                                          .id = callID,
+                                          .kind = Recording::Kind::call,
+                                          .audioRef = (dependencies_.callsFolder / callID).string(),
+                                          .transcript = "",
+                                          .durationSeconds = 0,
+                                          .createdAt = startedAt,
+                                          .appTarget = appTarget,
+                                          .updatedAt = startedAt,
+                                      }](std::stop_token) { store->saveRecording(row); },
+        [](CallRoad&) {},
+        [](CallRoad&, const std::exception& error) {
+            Support::Log::error("Corvelle call row-at-start upsert failed: {}", describe(error));
         });
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle call row-at-start upsert failed: {}", describe(error));
-    }
 
     auto& notepad = dependencies_.notepad;
     if (session) {
@@ -331,12 +343,17 @@ void CallRoad::stopForQuit()
     // the next start; a duration saved now spares reading the tracks then.
     if (currentCallID_)
         editRow(
-            *currentCallID_, "stopForQuit", [&](Recording& row) { row.durationSeconds = tracks.duration; },
-            [](const std::exception& error) {
+            *currentCallID_, "stopForQuit", [duration = tracks.duration](Recording& row) { row.durationSeconds = duration; },
+            [](CallRoad&, const std::exception& error) {
                 Support::Log::error("Corvelle call duration save at quit failed: {}", describe(error));
             });
     currentCallID_.reset();
     currentCallAppTarget_.reset();
+}
+
+std::function<void()> CallRoad::waitForWrites() const
+{
+    return [last = lastWrite_] { last.wait(); };
 }
 
 void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,
@@ -347,10 +364,17 @@ void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, c
         saveLiveNotes(liveNotesText, callID);
     if (!dependencies_.processor)
         return;
-    dependencies_.processor->process(callID, tracks, appTarget, liveTranscript, progressFor(callID),
-        weakly(weak_from_this(), [callID](CallRoad& road, const CallPipeline::SpokenTracks& spoken) {
-            road.spokenTracks_.insert_or_assign(callID, spoken);
-        }));
+    // The processing reads and rewrites the row: it starts once the call's own edits have landed.
+    const auto process = [tracks, callID, appTarget, liveTranscript](CallRoad& road) {
+        road.dependencies_.processor->process(callID, tracks, appTarget, liveTranscript, road.progressFor(callID),
+            weakly(road.weak_from_this(), [callID](CallRoad& self, const CallPipeline::SpokenTracks& spoken) {
+                self.spokenTracks_.insert_or_assign(callID, spoken);
+            }));
+    };
+    lastWrite_ = storeFlow_->attempt(
+        weak_from_this(), [](std::stop_token) {}, process, [process](CallRoad& road, const std::exception&) {
+            process(road);
+        });
 }
 
 void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session, const std::string& callID)
@@ -709,37 +733,42 @@ void CallRoad::disableCallNotesAutoOpen()
         setFlag(autoOpenDisabledFlag, true);
 }
 
-bool CallRoad::editRow(const std::string& callID, const char* member, const std::function<void(Recording&)>& edit,
-    const std::function<void(const std::exception&)>& saveFailed)
+void CallRoad::editRow(const std::string& callID, const char* member, std::function<void(Recording&)> edit,
+    std::function<void(CallRoad&, const std::exception&)> saveFailed, std::function<void(CallRoad&)> saved)
 {
-    std::optional<Recording> row;
-    try {
-        row = dependencies_.store->recording(callID);
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle {} read failed \u2014 write dropped: {}", member, describe(error));
-        saveFailed(error);
-        return false;
-    }
-    const auto now = dependencies_.now();
-    if (!row)
-        row = Recording {
-            .id = callID,
-            .kind = Recording::Kind::call,
-            .audioRef = (dependencies_.callsFolder / callID).string(),
-            .transcript = "",
-            .durationSeconds = 0,
-            .createdAt = now,
-            .appTarget = currentCallAppTarget_,
-        };
-    edit(*row);
-    row->updatedAt = now;
-    try {
-        dependencies_.store->saveRecording(*row);
-    } catch (const std::exception& error) {
-        saveFailed(error);
-        return true;
-    }
-    return true;
+    // The placeholder's fields are what the UI thread knows now; the read and the write run on
+    // the road's lane, after every edit asked for before this one.
+    auto placeholder = Recording {
+        .id = callID,
+        .kind = Recording::Kind::call,
+        .audioRef = (dependencies_.callsFolder / callID).string(),
+        .transcript = "",
+        .durationSeconds = 0,
+        .createdAt = dependencies_.now(),
+        .appTarget = currentCallAppTarget_,
+    };
+    lastWrite_ = storeFlow_->attempt(
+        weak_from_this(),
+        [store = dependencies_.store, callID, member, placeholder = std::move(placeholder), edit = std::move(edit)](
+            std::stop_token) {
+            std::optional<Recording> row;
+            try {
+                row = store->recording(callID);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle {} read failed \u2014 write dropped: {}", member, describe(error));
+                throw RowUnread(error.what());
+            }
+            if (!row)
+                row = placeholder;
+            edit(*row);
+            row->updatedAt = placeholder.createdAt;
+            store->saveRecording(*row);
+        },
+        [saved = std::move(saved)](CallRoad& road) {
+            if (saved)
+                saved(road);
+        },
+        std::move(saveFailed));
 }
 
 void CallRoad::keepUnsaved(const std::string& text, const std::string& notice) const
@@ -752,19 +781,17 @@ void CallRoad::saveCallNotes(const std::string& text, const std::string& callID)
 {
     if (currentCallID_ != callID)
         return;
-    bool failed = false;
-    const auto read = editRow(
-        callID, "saveCallNotes", [&](Recording& row) { row.notes = text.empty() ? std::nullopt : std::optional(text); },
-        [&](const std::exception& error) {
-            failed = true;
+    editRow(
+        callID, "saveCallNotes",
+        [notes = text.empty() ? std::nullopt : std::optional(text)](Recording& row) { row.notes = notes; },
+        [text](CallRoad& road, const std::exception& error) {
             // Every failed save keeps the newest text; the notice comes once until a save works.
-            keepUnsaved(text, callNotesSaveFailureLogged_ ? "" : callNotesUnsavedNotice);
-            if (!callNotesSaveFailureLogged_)
+            road.keepUnsaved(text, road.callNotesSaveFailureLogged_ ? "" : callNotesUnsavedNotice);
+            if (!road.callNotesSaveFailureLogged_)
                 Support::Log::error("Corvelle call notes save failed: {}", describe(error));
-            callNotesSaveFailureLogged_ = true;
-        });
-    if (read && !failed)
-        callNotesSaveFailureLogged_ = false;
+            road.callNotesSaveFailureLogged_ = true;
+        },
+        [](CallRoad& road) { road.callNotesSaveFailureLogged_ = false; });
 }
 
 void CallRoad::saveCallLens(const std::string& lensID, const std::string& callID)
@@ -772,10 +799,10 @@ void CallRoad::saveCallLens(const std::string& lensID, const std::string& callID
     if (currentCallID_ != callID)
         return;
     editRow(
-        callID, "saveCallLens", [&](Recording& row) { row.lensID = lensID; },
-        [this](const std::exception& error) {
+        callID, "saveCallLens", [lensID](Recording& row) { row.lensID = lensID; },
+        [](CallRoad& road, const std::exception& error) {
             Support::Log::error("Corvelle call lens save failed: {}", describe(error));
-            keepUnsaved("", lensUnsavedNotice);
+            road.keepUnsaved("", lensUnsavedNotice);
         });
 }
 
@@ -783,10 +810,10 @@ void CallRoad::saveLiveNotes(const std::string& text, const std::string& callID)
 {
     editRow(
         callID, "saveLiveNotes",
-        [&](Recording& row) { row.liveNotes = text.empty() ? std::nullopt : std::optional(text); },
-        [this, &text](const std::exception& error) {
+        [notes = text.empty() ? std::nullopt : std::optional(text)](Recording& row) { row.liveNotes = notes; },
+        [text](CallRoad& road, const std::exception& error) {
             Support::Log::error("Corvelle live notes save failed: {}", describe(error));
-            keepUnsaved(text, liveNotesUnsavedNotice);
+            road.keepUnsaved(text, liveNotesUnsavedNotice);
         });
 }
 
@@ -794,17 +821,23 @@ bool CallRoad::markCallMoment()
 {
     if (!currentCallID_)
         return false;
-    const auto moment = static_cast<std::int64_t>(callSeconds_) * 1000;
-    const auto read = editRow(
+    const int seconds = callSeconds_;
+    const auto moment = static_cast<std::int64_t>(seconds) * 1000;
+    const auto perkUp = [](CallRoad& road) {
+        if (road.dependencies_.surfaces.fire)
+            road.dependencies_.surfaces.fire("perkUp");
+    };
+    editRow(
         *currentCallID_, "markCallMoment",
-        [&](Recording& row) { row.highlights = CallPipeline::CallMoments::add(moment, row.highlights); },
-        [this](const std::exception& error) {
+        [moment](Recording& row) { row.highlights = CallPipeline::CallMoments::add(moment, row.highlights); },
+        [seconds, perkUp](CallRoad& road, const std::exception& error) {
             Support::Log::error("Corvelle call moment save failed: {}", describe(error));
-            keepUnsaved(fmt::format("Moment at {:02d}:{:02d}", callSeconds_ / 60, callSeconds_ % 60),
-                momentUnsavedNotice);
-        });
-    if (read && dependencies_.surfaces.fire)
-        dependencies_.surfaces.fire("perkUp");
+            road.keepUnsaved(fmt::format("Moment at {:02d}:{:02d}", seconds / 60, seconds % 60), momentUnsavedNotice);
+            // The moment was taken: only its save failed.
+            if (!dynamic_cast<const RowUnread*>(&error))
+                perkUp(road);
+        },
+        perkUp);
     return true;
 }
 

@@ -46,7 +46,7 @@ namespace CorvelleApp {
 // scope, the recorder, the row at start, the call notepad), the call clock and pause, the
 // record confirmations, the radar's prompt and preferences, the stop, and after-call
 // processing with its status texts, retry and re-analysis; and the call edits (notes, lens,
-// live notes, moments), each saved by read-before-write. Without a live session every call
+// live notes, moments), each saved by read-before-write on the road's store lane. Without a live session every call
 // takes notes in the call notepad and is transcribed from its tracks.
 //
 // UI thread only; everything handed out holds the road weakly.
@@ -192,6 +192,8 @@ public:
     // The quit path: a running recording is stopped so both tracks are complete files; the call
     // stays awaiting processing (its row at start).
     void stopForQuit();
+    // Waits (blocks: off the UI thread) until the store writes asked for so far have run.
+    std::function<void()> waitForWrites() const;
 
     // The call clock's tick, pause and resume.
     void callTimerTick();
@@ -216,7 +218,9 @@ public:
     // The call notepad was closed while recording: it opens no more by itself.
     void disableCallNotesAutoOpen();
 
-    // The call edits, each by read-before-write. Notes and lens only for the current call.
+    // The call edits, each by read-before-write off the UI thread, in the order they were made;
+    // a refused one goes to the recovery panel with its notice. Notes and lens only for the
+    // current call.
     void saveCallNotes(const std::string& text, const std::string& callID);
     void saveCallLens(const std::string& lensID, const std::string& callID);
     void saveLiveNotes(const std::string& text, const std::string& callID);
@@ -264,7 +268,8 @@ private:
     explicit CallRoad(Dependencies dependencies);
     bool flagSet(const std::string& key) const;
     bool canShowGuardNotice() const;
-    void setFlag(const std::string& key, bool on) const;
+    // Writes the flag on the road's lane (the store blocks); a failure is logged.
+    void setFlag(const std::string& key, bool on);
     void reportStartFailure(std::exception_ptr failure);
     void startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,
         const std::string& callID, const std::optional<std::string>& appTarget,
@@ -274,10 +279,13 @@ private:
     // the UI thread and its transcript taken when it covers the call.
     void stopLive(const CallCapture::CallTracks& tracks, const std::string& callID,
         const std::optional<std::string>& appTarget, std::optional<double> recordedAtWallMs = std::nullopt);
-    // Reads the row (or a placeholder), applies `edit`, saves; false when the read failed.
-    // `saveFailed` hears of a failed read as of a failed save: the edit is not kept either way.
-    bool editRow(const std::string& callID, const char* member, const std::function<void(AppCore::Recording&)>& edit,
-        const std::function<void(const std::exception&)>& saveFailed);
+    // Reads the row (or a placeholder), applies `edit`, saves: on the road's lane, after the
+    // edits asked for before. Then `saved` or `saveFailed` on the UI thread while the road lives;
+    // `saveFailed` hears of a failed read (a RowUnread) as of a failed save: the edit is not kept
+    // either way.
+    void editRow(const std::string& callID, const char* member, std::function<void(AppCore::Recording&)> edit,
+        std::function<void(CallRoad&, const std::exception&)> saveFailed,
+        std::function<void(CallRoad&)> saved = nullptr);
     // Hands an edit that was not saved to the recovery panel with its notice (surfaces.unsaved).
     void keepUnsaved(const std::string& text, const std::string& notice) const;
     std::function<void(const CallPipeline::CallProcessor::Progress&)> progressFor(const std::string& callID);
@@ -301,7 +309,10 @@ private:
     std::optional<CallCapture::MicSilenceDetector> micSilence_;
     // The live insights' open-question flag, followed while the live call runs.
     Support::Subscription openQuestionSub_;
+    // The road's store work, one piece at a time in the order asked (the serial lane), and the
+    // last piece given to it.
     std::optional<Support::AsyncFlow> storeFlow_;
+    Support::TaskHandle lastWrite_;
     // What each call's tracks said, from its transcription until its processing ends.
     std::map<std::string, CallPipeline::SpokenTracks> spokenTracks_;
 };

@@ -156,7 +156,7 @@ CallsArea::CallsArea(Dependencies dependencies)
     processor_ = CallPipeline::CallProcessor::make(std::move(services));
     Support::Log::info("Corvelle call STT: {}", callTranscription(dependencies.mockTransport, dependencies.flags));
 
-    balloons_ = CallBalloons::beside(dependencies.panels, dependencies.flags);
+    balloons_ = CallBalloons::beside(dependencies.panels, dependencies.flags, dependencies.executor);
 
     std::weak_ptr<CallBalloons> balloons = balloons_;
     std::weak_ptr<AppCore::CharacterStateHub> hub = dependencies.stateHub;
@@ -434,9 +434,10 @@ void CallsArea::stopRadar()
     radar_->stop();
 }
 
-void CallsArea::stopForQuit()
+std::function<void()> CallsArea::stopForQuit()
 {
     road_->stopForQuit();
+    return road_->waitForWrites();
 }
 
 bool CallsArea::runDebugProbe(const std::string& probe)

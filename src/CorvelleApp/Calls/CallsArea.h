@@ -111,8 +111,9 @@ public:
 
     void startRadar();
     void stopRadar();
-    // The quit path: a recording call is stopped so its tracks are complete files.
-    void stopForQuit();
+    // The quit path: a recording call is stopped so its tracks are complete files. Returns what
+    // waits (off the UI thread) for the call's store writes.
+    std::function<void()> stopForQuit();
     // The debug probes of the call road; false when `probe` is not one of them.
     bool runDebugProbe(const std::string& probe);
 

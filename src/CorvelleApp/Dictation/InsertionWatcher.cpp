@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "CorvelleApp/Dictation/FocusedFieldReading.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Text.h"
@@ -260,12 +261,11 @@ std::optional<std::vector<CorrectionPair>> InsertionWatcher::extractPairs()
 
 void InsertionWatcher::emit(std::vector<CorrectionPair> pairs)
 {
-    mainQueue_->post([weak = weak_from_this(), pairs = std::move(pairs)] {
-        const auto self = weak.lock();
-        if (self && self->onPairs_) {
-            self->onPairs_(pairs);
+    Support::onMainQueue(mainQueue_, Support::weakly(weak_from_this(), [](InsertionWatcher& self, const auto& found) {
+        if (self.onPairs_) {
+            self.onPairs_(found);
         }
-    });
+    }))(pairs);
 }
 
 std::function<void()> InsertionWatcher::forThisWindow(void (InsertionWatcher::*reaction)())

@@ -2,6 +2,7 @@
 #include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleUI/Hub/SoftwareRasterizer.h"
+#include "CorvelleUI/Missions/RecapSharing.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
 #include "Support/Log.h"
 
@@ -64,6 +65,8 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     auto made = std::make_unique<QQmlEngine>();
     QQmlEngine* engine = made.get();
     engine_ = std::move(made);
+    // The weekly recap's "Save to Downloads" writes and shows its file off the UI thread.
+    CorvelleUI::RecapSharing::setWork(dependencies_.executor, dependencies_.mainQueue);
     // The static module's qmldir is at qrc:/CorvelleUI/.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("appicon"),

@@ -245,11 +245,9 @@ OnboardingModel::Actions OnboardingArea::actionsFor(const std::string& key)
         if (pendingKey) {
             onboardingAreaWrite(*settings, *pendingKey, &done);
         }
-        mainQueue->post([presenter] {
-            if (const auto strong = presenter.lock()) {
-                strong->dismiss(dismissDelaySeconds);
-            }
-        });
+        Support::onMainQueue(mainQueue, Support::weakly(presenter, [](CorvelleUI::OnboardingPresenter& shown) {
+            shown.dismiss(dismissDelaySeconds);
+        }))();
         if (profile && pendingKey && profile->markDone()) {
             onboardingAreaWrite(*settings, *pendingKey, nullptr);
         }

@@ -71,6 +71,7 @@ DesktopWatchersArea::DesktopWatchersArea(Dependencies dependencies, Readings rea
         .recomputeMood = dependencies.recomputeMood,
         .idle = readings.idle,
         .timers = dependencies.timers,
+        .executor = dependencies.executor,
     });
     wakeGreeter_ = std::make_shared<WakeGreeter>(WakeGreeter::Dependencies {
         .hub = dependencies.hub,

@@ -2,6 +2,7 @@
 
 #include "AppCore/SleepScheduleRule.h"
 #include "Store/ModeStore.h"
+#include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainThreadTimers.h"
 #include "Support/Screens.h"
@@ -72,12 +73,15 @@ void SleepScheduler::tick()
         if (dependencies_.recomputeMood) {
             dependencies_.recomputeMood();
         }
-        try {
-            if (dependencies_.flags) {
-                dependencies_.flags->setFlag(key);
-            }
-        } catch (const std::exception& error) {
-            Support::Log::error("SleepScheduler: flag write failed (mood may recompute again): {}", error.what());
+        if (dependencies_.flags) {
+            dependencies_.executor->spawn([flags = dependencies_.flags, key](std::stop_token) {
+                try {
+                    flags->setFlag(key);
+                } catch (const std::exception& error) {
+                    Support::Log::error(
+                        "SleepScheduler: flag write failed (mood may recompute again): {}", error.what());
+                }
+            });
         }
     }
     hub.refresh();

@@ -10,6 +10,7 @@
 #include "Support/Date.h"
 
 namespace Support {
+class Executor;
 class MainThreadTimers;
 class OneShotTimer;
 } // namespace Support
@@ -38,6 +39,8 @@ public:
         std::function<void()> recomputeMood;
         std::shared_ptr<AppCore::IdleTimeSource> idle;
         std::shared_ptr<Support::MainThreadTimers> timers;
+        // Where the day's marker is written (the store blocks).
+        std::shared_ptr<Support::Executor> executor;
         std::function<Support::Date()> now = [] { return Support::Date::now(); };
         Support::Calendar calendar = Support::Calendar::current();
     };

@@ -93,6 +93,12 @@ Item {
         }
     }
     Connections {
+        target: chatPane.viewModel
+        function onExportFailed() {
+            chatPane.showExportFailure()
+        }
+    }
+    Connections {
         target: composer
         function onDraftChanged() {
             const wasEmpty = chatPane.previousDraft.length === 0

@@ -223,8 +223,9 @@ public:
     Q_INVOKABLE bool copyMessage(const QString& messageID);
     // Opens the message's cited recording at `index`; nothing for an unknown one.
     Q_INVOKABLE void openSource(const QString& messageID, int index);
-    // The conversation as Markdown, written to a local file; false (with the cause logged) when
-    // the address is not a local file or the write failed.
+    // The conversation as Markdown, written to a local file off the UI thread; false (with the
+    // cause logged) when the address is not a local file. A write that fails afterwards is
+    // logged and told by exportFailed.
     Q_INVOKABLE bool exportConversation(const QUrl& file);
     // The name the save dialog proposes: the title made safe, with ".md".
     Q_INVOKABLE QString exportFileName() const;
@@ -369,6 +370,8 @@ Q_SIGNALS:
     void foldersChanged();
     void workspaceNameChanged();
     void listLoadedChanged();
+    // The export's file could not be written.
+    void exportFailed();
 
 private:
     struct Lifetime;

@@ -527,12 +527,23 @@ bool ZibboViewModel::exportConversation(const QUrl& file)
         Support::Log::error("Corvelle assistant: export failed reason=no file writer");
         return false;
     }
-    const auto path = file.toLocalFile().toStdString();
-    const auto failure = services_.exportTo(path, ZibboCore::ZibboExport::markdown(selectedTitle(), messages_));
-    if (failure) {
-        Support::Log::error("Corvelle assistant: export failed path={} reason={}", path, *failure);
-        return false;
-    }
+    // The file is written off the UI thread; a failure comes back as exportFailed.
+    const auto failed = [path = file.toLocalFile().toStdString()](Lifetime& lifetime, const std::string& reason) {
+        Support::Log::error("Corvelle assistant: export failed path={} reason={}", path, reason);
+        Q_EMIT lifetime.model->exportFailed();
+    };
+    Support::AsyncFlow(services_.executor, services_.mainQueue)
+        .attempt(
+            std::weak_ptr<Lifetime>(lifetime_),
+            [exportTo = services_.exportTo, path = file.toLocalFile().toStdString(),
+                text = ZibboCore::ZibboExport::markdown(selectedTitle(), messages_)](std::stop_token) {
+                return exportTo(path, text);
+            },
+            [failed](Lifetime& lifetime, const std::optional<std::string>& failure) {
+                if (failure)
+                    failed(lifetime, *failure);
+            },
+            [failed](Lifetime& lifetime, const std::exception& error) { failed(lifetime, error.what()); });
     return true;
 }
 

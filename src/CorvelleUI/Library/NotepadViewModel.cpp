@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
+#include <functional>
 #include <utility>
 
 #include <QTimer>
@@ -26,6 +24,16 @@ struct NotepadViewModel::Alive {
     Support::Generation reveals;
 };
 
+template <class Work, class Then, class Failed> void NotepadViewModel::write(Work work, Then then, Failed failed)
+{
+    lastWrite_ = writes_.attempt(
+        std::weak_ptr<Alive>(alive_), [work = std::move(work)](std::stop_token) mutable { return work(); },
+        [then = std::move(then)](Alive& alive, auto&&... result) mutable {
+            std::invoke(then, *alive.model, std::forward<decltype(result)>(result)...);
+        },
+        [failed = std::move(failed)](Alive& alive, const std::exception& error) mutable { failed(*alive.model, error); });
+}
+
 struct NotepadViewModel::Loaded {
     std::int64_t totalCount = 0;
     std::int64_t filteredCount = 0;
@@ -34,50 +42,6 @@ struct NotepadViewModel::Loaded {
     std::optional<std::vector<Store::NoteFolder>> folders;
     std::optional<std::string> revealed;
     std::optional<std::string> failure;
-};
-
-// One worker at a time runs the queued writes in order, on the executor.
-struct NotepadViewModel::Writer {
-    std::shared_ptr<Support::Executor> executor;
-    std::mutex mutex;
-    std::condition_variable idle;
-    std::deque<std::function<void()>> queue;
-    bool running = false;
-
-    void push(std::function<void()> work)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            queue.push_back(std::move(work));
-            if (running)
-                return;
-            running = true;
-        }
-        executor->spawn([self = this, keep = keepAlive.lock()](std::stop_token) { self->drain(); });
-    }
-    void drain()
-    {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(mutex);
-                if (queue.empty()) {
-                    running = false;
-                    idle.notify_all();
-                    return;
-                }
-                work = std::move(queue.front());
-                queue.pop_front();
-            }
-            work();
-        }
-    }
-    bool waitIdle(std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(mutex);
-        return idle.wait_for(lock, limit, [this] { return !running && queue.empty(); });
-    }
-    std::weak_ptr<Writer> keepAlive;
 };
 
 namespace {
@@ -103,6 +67,13 @@ namespace {
 
     std::string notepadNewID() { return QString::fromStdString(Support::newUuidString()).toUpper().toStdString(); }
 
+    // A folder change the store refused: the lists show what is stored.
+    void reloadAfterFailure(NotepadViewModel& model, const std::exception& error)
+    {
+        Support::Log::error("Corvelle notepad: a folder change failed: {}", error.what());
+        model.reload();
+    }
+
 } // namespace
 
 NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
@@ -110,7 +81,7 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
     , services_(std::move(services))
     , flow_(services_.executor, services_.mainQueue)
     , alive_(std::make_shared<Alive>())
-    , writer_(std::make_shared<Writer>())
+    , writes_(std::make_shared<Support::SerialExecutor>(services_.executor), services_.mainQueue)
     , notes_(std::make_unique<HubListModel>(notepadRoleNames))
     , folders_(std::make_unique<HubListModel>(notepadFolderRoleNames))
 {
@@ -121,8 +92,6 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
             QTimer::singleShot(delay, this, std::move(work));
         };
     }
-    writer_->executor = services_.executor;
-    writer_->keepAlive = writer_;
     alive_->model = this;
     storeChanges_ = Store::reloadOnRecordingChanges(
         *services_.store, services_.mainQueue, [weak = std::weak_ptr<Alive>(alive_)] {
@@ -405,11 +374,8 @@ void NotepadViewModel::flush()
         if (edit.queued || edit.confirmed)
             continue;
         edit.queued = true;
-        enqueue([store = services_.store, now = services_.now, mainQueue = services_.mainQueue,
-                    weak = std::weak_ptr<Alive>(alive_), id = id, title = edit.title, body = edit.body,
-                    sequence = edit.sequence] {
-            bool ok = false;
-            try {
+        write(
+            [store = services_.store, now = services_.now, id = id, title = edit.title, body = edit.body] {
                 if (auto recording = store->recording(id)) {
                     if (title)
                         recording->title = *title;
@@ -417,18 +383,16 @@ void NotepadViewModel::flush()
                         recording->transcript = *body;
                     recording->updatedAt = now();
                     store->saveRecording(*recording);
-                    ok = true;
-                } else {
-                    Support::Log::error("Corvelle notepad: the note to save is gone");
+                    return true;
                 }
-            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle notepad: the note to save is gone");
+                return false;
+            },
+            [id = id, sequence = edit.sequence](NotepadViewModel& model, bool ok) { model.saved(id, sequence, ok); },
+            [id = id, sequence = edit.sequence](NotepadViewModel& model, const std::exception& error) {
                 Support::Log::error("Corvelle notepad: saving a note failed: {}", error.what());
-            }
-            mainQueue->post([weak, id, sequence, ok] {
-                if (const auto alive = weak.lock())
-                    alive->model->saved(id, sequence, ok);
+                model.saved(id, sequence, false);
             });
-        });
     }
 }
 
@@ -456,21 +420,16 @@ bool NotepadViewModel::flushAndWait(std::chrono::milliseconds limit)
 
 bool NotepadViewModel::waitForWrites(std::chrono::milliseconds limit)
 {
-    return writer_->waitIdle(limit);
+    return lastWrite_.waitFor(limit);
 }
 
 std::function<void()> NotepadViewModel::flushForQuit(std::chrono::milliseconds limit)
 {
     flush();
-    return [writer = writer_, limit] {
-        if (!writer->waitIdle(limit))
+    return [last = lastWrite_, limit] {
+        if (!last.waitFor(limit))
             Support::Log::error("Corvelle notepad: the last note writes did not finish before the quit");
     };
-}
-
-void NotepadViewModel::enqueue(std::function<void()> work)
-{
-    writer_->push(std::move(work));
 }
 
 void NotepadViewModel::setSaveError(const QString& text)
@@ -517,23 +476,8 @@ QString NotepadViewModel::newNote()
     note.updatedAt = services_.now();
     note.title = std::string(untitledTitle);
     setCreateError({});
-    enqueue([store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), note] {
-        bool ok = false;
-        try {
-            store->saveRecording(note);
-            ok = true;
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle notepad: creating a note failed: {}", error.what());
-        }
-        mainQueue->post([weak, id = note.id, ok] {
-            const auto alive = weak.lock();
-            if (!alive)
-                return;
-            auto& model = *alive->model;
-            if (!ok) {
-                model.setCreateError(QString::fromUtf8(createFailedText));
-                return;
-            }
+    write([store = services_.store, note] { store->saveRecording(note); },
+        [id](NotepadViewModel& model) {
             // Widened without reloads of their own: the one reload below lists the note first.
             if (model.dateFilter_ != DateFilter::all()) {
                 model.dateFilter_ = DateFilter::all();
@@ -544,8 +488,11 @@ QString NotepadViewModel::newNote()
                 Q_EMIT model.selectedNoteFolderIDChanged();
             }
             model.loadFromFirstPage(id);
+        },
+        [](NotepadViewModel& model, const std::exception& error) {
+            Support::Log::error("Corvelle notepad: creating a note failed: {}", error.what());
+            model.setCreateError(QString::fromUtf8(createFailedText));
         });
-    });
     return QString::fromStdString(id);
 }
 
@@ -553,17 +500,11 @@ void NotepadViewModel::deleteNote(const QString& id)
 {
     const auto wanted = id.toStdString();
     edits_.erase(wanted);
-    enqueue([store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), wanted] {
-        try {
-            store->deleteRecording(wanted);
-        } catch (const std::exception& error) {
+    write([store = services_.store, wanted] { store->deleteRecording(wanted); }, &NotepadViewModel::reload,
+        [](NotepadViewModel& model, const std::exception& error) {
             Support::Log::error("Corvelle: delete failed ({})", error.what());
-        }
-        mainQueue->post([weak] {
-            if (const auto alive = weak.lock())
-                alive->model->reload();
+            model.reload();
         });
-    });
 }
 
 QString NotepadViewModel::createFolder(const QString& name)
@@ -572,15 +513,12 @@ QString NotepadViewModel::createFolder(const QString& name)
     if (trimmed.isEmpty())
         return {};
     const auto id = Support::newUuidString();
-    enqueue([create = createNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), id,
-                name = trimmed.toStdString()] {
-        if (create)
-            create(id, name);
-        mainQueue->post([weak] {
-            if (const auto alive = weak.lock())
-                alive->model->reload();
-        });
-    });
+    write(
+        [create = createNoteFolderRow, id, name = trimmed.toStdString()] {
+            if (create)
+                create(id, name);
+        },
+        &NotepadViewModel::reload, reloadAfterFailure);
     return QString::fromStdString(id);
 }
 
@@ -589,48 +527,42 @@ void NotepadViewModel::renameFolder(const QString& id, const QString& name)
     const auto trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
-    enqueue([rename = renameNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_),
-                id = id.toStdString(), name = trimmed.toStdString()] {
-        if (rename)
-            rename(id, name);
-        mainQueue->post([weak] {
-            if (const auto alive = weak.lock())
-                alive->model->reload();
-        });
-    });
+    write(
+        [rename = renameNoteFolderRow, id = id.toStdString(), name = trimmed.toStdString()] {
+            if (rename)
+                rename(id, name);
+        },
+        &NotepadViewModel::reload, reloadAfterFailure);
 }
 
 void NotepadViewModel::deleteFolder(const QString& id)
 {
-    enqueue([remove = deleteNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_),
-                id = id.toStdString()] {
-        if (remove)
-            remove(id);
-        mainQueue->post([weak, id] {
-            const auto alive = weak.lock();
-            if (!alive)
-                return;
-            auto& model = *alive->model;
-            if (model.selectedFolderID_ == id)
-                model.setSelectedNoteFolderID(std::nullopt);
-            else
-                model.reload();
+    const auto folderGone = [id = id.toStdString()](NotepadViewModel& model) {
+        if (model.selectedFolderID_ == id)
+            model.setSelectedNoteFolderID(std::nullopt);
+        else
+            model.reload();
+    };
+    write(
+        [remove = deleteNoteFolderRow, id = id.toStdString()] {
+            if (remove)
+                remove(id);
+        },
+        folderGone, [folderGone](NotepadViewModel& model, const std::exception& error) {
+            Support::Log::error("Corvelle notepad: a folder change failed: {}", error.what());
+            folderGone(model);
         });
-    });
 }
 
 void NotepadViewModel::assignFolder(const QString& noteID, const QString& folderID)
 {
-    enqueue([assign = assignNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_),
-                noteID = noteID.toStdString(),
-                folderID = folderID.isEmpty() ? std::optional<std::string>() : std::optional(folderID.toStdString())] {
-        if (assign)
-            assign(noteID, folderID);
-        mainQueue->post([weak] {
-            if (const auto alive = weak.lock())
-                alive->model->reload();
-        });
-    });
+    write(
+        [assign = assignNoteFolderRow, noteID = noteID.toStdString(),
+            folderID = folderID.isEmpty() ? std::optional<std::string>() : std::optional(folderID.toStdString())] {
+            if (assign)
+                assign(noteID, folderID);
+        },
+        &NotepadViewModel::reload, reloadAfterFailure);
 }
 
 void NotepadViewModel::reveal(const QString& id)

@@ -188,7 +188,6 @@ Q_SIGNALS:
 private:
     struct Alive;
     struct Loaded;
-    struct Writer;
     struct Edit {
         std::optional<std::optional<std::string>> title;
         std::optional<std::string> body;
@@ -208,7 +207,9 @@ private:
     void saved(const std::string& id, std::uint64_t sequence, bool ok);
     void setSaveError(const QString& text);
     void setCreateError(const QString& text);
-    void enqueue(std::function<void()> work);
+    // `work` (blocking: may throw) on the model's write lane after every write asked before, then
+    // `then(model, result)` or `failed(model, error)` on the UI thread while the model lives.
+    template <class Work, class Then, class Failed> void write(Work work, Then then, Failed failed);
     HubListRow rowFor(const AppCore::Recording& recording, Support::Date now) const;
     void reloadFolders(std::vector<Store::NoteFolder> folders);
     std::function<std::vector<Store::NoteFolder>()> folderLoader() const;
@@ -216,7 +217,9 @@ private:
     Services services_;
     Support::AsyncFlow flow_;
     std::shared_ptr<Alive> alive_;
-    std::shared_ptr<Writer> writer_;
+    // The writes, one at a time in the order asked, and the last one asked.
+    Support::AsyncFlow writes_;
+    Support::TaskHandle lastWrite_;
     std::unique_ptr<HubListModel> notes_;
     std::unique_ptr<HubListModel> folders_;
     Support::Subscription storeChanges_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -29,6 +30,7 @@
 #include <QUuid>
 
 #include "Support/Log.h"
+#include "Support/UiThread.h"
 
 namespace CorvelleUI {
 
@@ -113,10 +115,31 @@ namespace {
 
 } // namespace
 
+namespace {
+
+struct RecapSharingWork {
+    std::shared_ptr<Support::Executor> executor;
+    std::shared_ptr<Support::MainQueue> mainQueue;
+};
+
+RecapSharingWork& recapSharingWork()
+{
+    static RecapSharingWork work;
+    return work;
+}
+
+} // namespace
+
 void RecapSharing::setDesktop(Desktop desktop)
 {
     std::lock_guard guard(recapSharingDesktopLock());
     recapSharingDesktop() = std::move(desktop);
+}
+
+void RecapSharing::setWork(std::shared_ptr<Support::Executor> executor, std::shared_ptr<Support::MainQueue> mainQueue)
+{
+    std::lock_guard guard(recapSharingDesktopLock());
+    recapSharingWork() = { std::move(executor), std::move(mainQueue) };
 }
 
 RecapSharing::Desktop RecapSharing::defaultDesktop()
@@ -130,6 +153,7 @@ RecapSharing::Desktop RecapSharing::defaultDesktop()
                     QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
                     QStringLiteral("ShowItems"));
                 call << QStringList { QUrl::fromLocalFile(path).toString() } << QString();
+                Support::UiThread::expectOff("D-Bus call org.freedesktop.FileManager1.ShowItems");
                 const auto reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
                 if (reply.type() != QDBusMessage::ReplyMessage)
                     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
@@ -231,20 +255,42 @@ bool RecapSharing::saveToDownloads()
     const auto folder = downloadsFolder();
     if (folder.isEmpty())
         return false;
-    const auto path = RecapFiles::freeFileName(folder, RecapFiles::downloadsBaseName(QDateTime::currentDateTime()));
-    if (!RecapFiles::writePNG(card(), path, false)) {
-        Support::Log::error("Corvelle recap: the card could not be saved in the Downloads folder");
-        return false;
-    }
-    lastFile_ = path;
-    Q_EMIT written();
     Desktop desktop;
+    RecapSharingWork work;
     {
         std::lock_guard guard(recapSharingDesktopLock());
         desktop = recapSharingDesktop();
+        work = recapSharingWork();
     }
-    if (desktop.revealFile)
-        desktop.revealFile(path);
+    if (!work.executor || !work.mainQueue) {
+        Support::Log::error("Corvelle recap: the card could not be saved in the Downloads folder (no worker)");
+        return false;
+    }
+    auto image = card();
+    if (image.isNull()) {
+        Support::Log::error("Corvelle recap: the card could not be saved in the Downloads folder");
+        return false;
+    }
+    Support::AsyncFlow(work.executor, work.mainQueue)
+        .attempt(
+            owner_,
+            [folder, image = std::move(image), reveal = desktop.revealFile,
+                base = RecapFiles::downloadsBaseName(QDateTime::currentDateTime())](std::stop_token) {
+                const auto path = RecapFiles::freeFileName(folder, base);
+                if (!RecapFiles::writePNG(image, path, false))
+                    throw std::runtime_error("the card could not be written");
+                if (reveal)
+                    reveal(path);
+                return path;
+            },
+            [this](const QString& path) {
+                lastFile_ = path;
+                Q_EMIT written();
+            },
+            [this](const std::exception& error) {
+                Support::Log::error("Corvelle recap: the card could not be saved in the Downloads folder: {}", error.what());
+                Q_EMIT saveFailed();
+            });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include "Support/AsyncFlow.h"
 
 class QQmlEngine;
 
@@ -67,6 +70,9 @@ public:
     };
     static void setDesktop(Desktop desktop);
     static Desktop defaultDesktop();
+    // Where "Save to Downloads" writes its file and asks the file manager (both block), and the
+    // UI thread its outcome comes back on; set once at launch. Without them the card is not saved.
+    static void setWork(std::shared_ptr<Support::Executor> executor, std::shared_ptr<Support::MainQueue> mainQueue);
 
     explicit RecapSharing(QObject* parent = nullptr);
     ~RecapSharing() override;
@@ -79,7 +85,10 @@ public:
     Q_INVOKABLE bool openImage();
     // "Copy Image": the card on the clipboard as an image (and its private file as a link).
     Q_INVOKABLE bool copyImage();
-    // "Save to Downloads": the card under a free name in the Downloads folder, then shown there.
+    // "Save to Downloads": the card drawn, then off the UI thread written under a free name in
+    // the Downloads folder and shown there (`written`, with `lastFile` its path); false when it
+    // cannot start (no folder, no card, no worker). A write that fails afterwards is logged and
+    // told by `saveFailed`; the file manager's D-Bus call (`revealFile`) runs on the worker.
     Q_INVOKABLE bool saveToDownloads();
 
     // The card drawn offscreen at its pixel size with the figures given; empty when it cannot be
@@ -92,6 +101,7 @@ public:
 Q_SIGNALS:
     void changed();
     void written();
+    void saveFailed();
 
 private:
     QImage card();
@@ -103,6 +113,7 @@ private:
     QString ghostName_ = QStringLiteral("Zib");
     QString downloadsFolder_;
     QString lastFile_;
+    Support::OwnerToken owner_;
 };
 
 } // namespace CorvelleUI

@@ -1,5 +1,9 @@
 #include "CorvelleApp/Calls/CallBalloons.h"
 
+#include <stop_token>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "CallCapture/KnownCallApps.h"
@@ -7,6 +11,7 @@
 #include "CorvelleUI/FakePanelHost.h"
 #include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "Store/MemoryModeStore.h"
+#include "Support/Executor.h"
 
 using CorvelleApp::CallBalloons;
 using CorvelleUI::BalloonAnchor;
@@ -28,6 +33,8 @@ struct CallBalloonsFixture : ::testing::Test {
     std::optional<BalloonAnchor> anchor = BalloonAnchor { CharacterKit::Rect(1100, 100, 150, 200), true };
     CorvelleUI::TransientBalloons transient;
     std::shared_ptr<Store::MemoryModeStore> flags = std::make_shared<Store::MemoryModeStore>();
+    // Where the balloons write their flags.
+    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>();
     std::shared_ptr<CallBalloons> balloons = make();
     CallCapture::KnownCallApp zoom { "us.zoom.xos", "Zoom" };
 
@@ -43,6 +50,7 @@ struct CallBalloonsFixture : ::testing::Test {
             .transient = &transient,
             .flags = flags,
             .ghostName = [] { return std::string("Zib"); },
+            .executor = executor,
         });
     }
     FakePanelHost& prompt() { return *hosts[0]; }
@@ -75,6 +83,47 @@ TEST_F(CallBalloonsFixture, ANoticedCallOffersToRecordAndDontAskMutesTheRadarFor
     timers->advance(61);
     EXPECT_FALSE(prompt().isShown());
     EXPECT_EQ(recorded, 1);
+}
+
+namespace {
+
+// Keeps what is spawned until the test runs it: the flag writes wait for it, the balloons do not.
+class HeldExecutor final : public Support::Executor {
+public:
+    Support::TaskHandle spawn(Work work) override
+    {
+        held.push_back(std::move(work));
+        return {};
+    }
+    void runAll()
+    {
+        for (auto& work : std::exchange(held, {})) {
+            work(std::stop_token {});
+        }
+    }
+    std::vector<Work> held;
+};
+
+} // namespace
+
+// Don't ask and the notes hint write their flags through the executor (the store blocks), never
+// on the UI thread: the balloon's part is done before the write runs.
+TEST_F(CallBalloonsFixture, DontAskAndTheNotesHintWriteTheirFlagsOffTheUIThread)
+{
+    const auto held = std::make_shared<HeldExecutor>();
+    executor = held;
+    hosts.clear();
+    balloons = make();
+    balloons->callNoticed(zoom, [] {});
+    ASSERT_TRUE(prompt().trigger("onDontAsk"));
+    balloons->recordingStarted();
+    EXPECT_TRUE(hint().isShown());
+    EXPECT_FALSE(flags->isFlagSet("radar.mute.us.zoom.xos"));
+    EXPECT_FALSE(flags->isFlagSet(CallBalloons::notesHintShownKey));
+    EXPECT_EQ(held->held.size(), 2u);
+    held->runAll();
+    EXPECT_TRUE(flags->isFlagSet("radar.mute.us.zoom.xos"));
+    EXPECT_TRUE(flags->isFlagSet(CallBalloons::notesHintShownKey));
 }
 
 TEST_F(CallBalloonsFixture, ShowsNothingWithoutTheGhostsFrame)

@@ -446,6 +446,7 @@ TEST(CallRoad, SavesCallEditsByReadBeforeWrite)
         rig.tick();
     EXPECT_TRUE(rig.road->markCallMoment());
     EXPECT_TRUE(rig.road->markCallMoment());
+    rig.drain();
     EXPECT_EQ(rig.store->recording(callID)->highlights, (std::vector<std::int64_t> { 75000 }));
     EXPECT_EQ(std::count(rig.events.begin(), rig.events.end(), "take.perkUp"), 2);
 
@@ -460,6 +461,7 @@ TEST(CallRoad, SavesCallEditsByReadBeforeWrite)
     rig.notepadSave("abcd");
     failing = true;
     rig.notepadSave("abcde");
+    rig.drain();
     EXPECT_EQ(log.count("Corvelle call notes save failed: "), 2u);
     EXPECT_EQ(rig.store->recording(callID)->notes, "abcd");
     rig.road->stopForQuit();
@@ -499,16 +501,57 @@ TEST(CallRoad, KeepsEveryCallEditTheLibraryRefusesInRecoveryWithANotice)
     for (const auto& c : cases) {
         rig.events.clear();
         c.edit();
+        // What the edit leaves comes back on the UI thread's next turn.
+        rig.drain();
         EXPECT_EQ(rig.events, c.events) << c.name;
     }
     // A save that works again ends the streak: the next refusal is said again.
     rig.store->failSave = [](const AppCore::Recording&) { return false; };
     rig.notepadSave("saved");
+    rig.drain();
     rig.store->failSave = [](const AppCore::Recording&) { return true; };
     rig.events.clear();
     rig.notepadSave("saved and more");
+    rig.drain();
     EXPECT_EQ(rig.events, (std::vector<std::string> { unsaved("saved and more", CallRoad::callNotesUnsavedNotice) }));
     rig.road->stopForQuit();
+}
+
+// The row at a call's start, its notes, its lens and its moments are written off the UI thread:
+// with the library stuck, each returns at once and nothing lands; once it answers, the edits land
+// in the order they were made, and the moment's reaction comes after its save.
+TEST(CallRoad, MakesEveryCallEditOffTheUIThreadInTheOrderItWasMade)
+{
+    CallRoadRig rig(std::nullopt, std::make_shared<Support::ThreadPoolExecutor>(2));
+    rig.flags->setFlag(CallRoad::autoOpenDisabledFlag);
+    rig.roadStore->hold();
+    rig.road->toggleCallRecording(std::nullopt);
+    const auto callID = *rig.road->currentCallID();
+    ASSERT_TRUE(rig.roadStore->waitForWaiting(1)) << "the row at start waits for the library";
+    for (int i = 0; i < 75; ++i)
+        rig.tick();
+    rig.notepadSave("first");
+    rig.road->saveCallLens("lens_sales", callID);
+    EXPECT_TRUE(rig.road->markCallMoment());
+    rig.notepadSave("second");
+    rig.queue->drain();
+    const auto perkUps = [&rig] { return std::count(rig.events.begin(), rig.events.end(), "take.perkUp"); };
+    EXPECT_FALSE(rig.store->recording(callID)) << "nothing is written while the library is stuck";
+    EXPECT_EQ(perkUps(), 0);
+
+    rig.roadStore->release();
+    EXPECT_TRUE(rig.drainUntil([&] { return perkUps() == 1; }));
+    rig.road->waitForWrites()();
+    const auto row = rig.store->recording(callID);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->notes, "second");
+    EXPECT_EQ(row->lensID, "lens_sales");
+    EXPECT_EQ(row->highlights, (std::vector<std::int64_t> { 75000 }));
+    for (const auto& thread : rig.roadStore->threads())
+        EXPECT_NE(thread, std::this_thread::get_id());
+    rig.road->stopForQuit();
+    rig.road->waitForWrites()();
+    rig.drain();
 }
 
 TEST(CallRoad, CountsCallSecondsOnlyWhileNotPaused)

@@ -271,6 +271,7 @@ struct Night {
             .recomputeMood = [this] { ++moods; },
             .idle = companion.idle,
             .timers = companion.timers,
+            .executor = std::make_shared<Support::InlineExecutor>(),
             .now = [this] { return now; },
             .calendar = calendar,
         });

@@ -203,7 +203,7 @@ Rectangle {
             tryVerify(function() { return loader.item !== null }, 3000)
             loader.item.reject()
             loader.item.chosen(data.file)
-            verify(failed.visible)
+            tryVerify(function() { return failed.visible }, 3000)
             compare(failed.text, "Couldn't save the conversation.")
             compare(chatModels.exported.length, 0)
             save(view, "export-failed")
@@ -220,6 +220,7 @@ Rectangle {
             tryVerify(function() { return loader.item !== null }, 3000)
             loader.item.reject()
             loader.item.chosen("file:///tmp/corvelle-export-test.md")
+            tryVerify(function() { return chatModels.exported.length === 1 }, 3000)
             compare(chatModels.exported, ["/tmp/corvelle-export-test.md"])
             verify(!child(view, "export-failed").visible)
         }

@@ -30,7 +30,13 @@ Item {
         }
     }
 
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
+    }
+
     TestCase {
+        id: testCase
         name: "WeeklyRecap"
         when: windowShown
 
@@ -93,22 +99,32 @@ Item {
         function test_saveToDownloadsTakesAFreeNameAndShowsTheFile() {
             var scene = make("full")
             var sharing = scene.section.sharing
+            var written = createTemporaryObject(signalSpyComponent, testCase, { target: sharing, signalName: "written" })
+            var failed = createTemporaryObject(signalSpyComponent, testCase, { target: sharing, signalName: "saveFailed" })
             sharing.downloadsFolder = missionsFixtures.scratchFolder() + "/Downloads"
             verify(sharing.saveToDownloads())
+            // The file is written and shown off the UI thread.
+            written.wait(5000)
             var first = sharing.lastFile
             verify(/\/voxlet Recap \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$/.test(first), first)
+            tryVerify(function() { return missionsFixtures.revealed.length === 1 }, 5000)
             compare(missionsFixtures.revealed[missionsFixtures.revealed.length - 1], first)
             compare(missionsFixtures.pictureSize(first), Qt.size(1440, 840))
             verify(sharing.saveToDownloads())
+            written.wait(5000)
             var second = sharing.lastFile
             verify(second !== first)
             verify(missionsFixtures.exists(first))
             verify(missionsFixtures.exists(second))
+            tryVerify(function() { return missionsFixtures.revealed.length === 2 }, 5000)
             // A folder that cannot be made writes nothing and shows nothing.
             var shown = missionsFixtures.revealed.length
             sharing.downloadsFolder = first + "/inside-a-file"
-            verify(!sharing.saveToDownloads())
+            verify(sharing.saveToDownloads())
+            failed.wait(5000)
+            compare(sharing.lastFile, second)
             compare(missionsFixtures.revealed.length, shown)
+            compare(written.count, 2)
         }
 
         function test_theCardLooksTheSameOnADayHub() {
