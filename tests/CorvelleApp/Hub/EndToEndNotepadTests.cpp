@@ -5,10 +5,15 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 
 #include "CorvelleApp/Hub/HubProgramFixture.h"
+#include "CorvelleApp/Notepad/NotepadArea.h"
+#include "CorvelleApp/Notepad/UnsavedNotes.h"
+#include "TestSupport/SmallDisk.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
 namespace EndToEndNotepadTests {
@@ -102,6 +107,68 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
     // The body as the page shows it again, read from the rendered note, not the store.
     EXPECT_TRUE(waitForControl(*again, "milk and eggs")) << log() << describeControls(*again);
     savePicture("notepad-after-restart");
+    again->terminate();
+    EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// The library's disk fills up while a note is typed: its save at the quit is refused, the text is
+// kept in a private file of ours outside that disk, and the next start, with room again, offers
+// it in the recovery panel with a notice; once copied the file is gone.
+TEST_F(EndToEndNotepad, ANoteTheFullDiskRefusedAtTheQuitIsOfferedAtTheNextStart)
+{
+    const auto data = folder / "data" / "Corvelle";
+    TestSupport::SmallDisk disk(8 * 1024 * 1024, data);
+    const auto kept = folder / "runtime" / "corvelle" / CorvelleApp::UnsavedNotes::fileName;
+    {
+        const auto app = launch();
+        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        ASSERT_TRUE(openNotepad(*app)) << log();
+        const auto create = waitForControl(*app, "Create a new note", "push button");
+        ASSERT_TRUE(create) << log();
+        clickCentre(*create);
+        const auto title = waitForControl(*app, "Note title", "text");
+        ASSERT_TRUE(title) << log() << describeControls(*app);
+        clickCentre(*title);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 30 'groceries'"), 0);
+        // The title is stored; then the disk has no byte left.
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return storedNote("groceries").has_value(); })) << log();
+        std::system(("dd if=/dev/zero of='" + (data / "filler").string() + "' bs=64k >/dev/null 2>&1").c_str());
+        ASSERT_EQ(std::filesystem::space(data).available, 0u);
+        const auto body = waitForControl(*app, "Edit note", "push button");
+        ASSERT_TRUE(body) << log() << describeControls(*app);
+        clickCentre(*body);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(std::system("xdotool type --delay 30 'milk and eggs' && xdotool key ctrl+q"), 0);
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    }
+    const auto stored = storedNote("groceries");
+    ASSERT_TRUE(stored) << log() << storedNotes();
+    EXPECT_EQ(stored->transcript, "") << "the body was saved: the disk was not full for it";
+    ASSERT_TRUE(std::filesystem::exists(kept)) << log();
+    struct stat status {};
+    ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(data / CorvelleApp::UnsavedNotes::fileName));
+
+    std::filesystem::remove(data / "filler");
+    std::filesystem::remove(folder / "corvelle.log");
+    const auto again = launch();
+    ASSERT_TRUE(again->waitForLog("Corvelle unsaved notes offered count=1")) << log();
+    EXPECT_TRUE(again->waitForLog(std::string("Corvelle notice: ") + CorvelleApp::NotepadArea::leftOverNoteNotice))
+        << log();
+    const auto text = waitForControl(*again, "groceries\n\nmilk and eggs");
+    ASSERT_TRUE(text) << log() << describeControls(*again);
+    EXPECT_TRUE(waitForControl(*again, "Here's what couldn't be saved.")) << describeControls(*again);
+    savePicture("notepad-unsaved-offered");
+    // Offered, not yet copied: the file stays until the user has it.
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    const auto copy = waitForControl(*again, "Copy", "push button");
+    ASSERT_TRUE(copy) << describeControls(*again);
+    clickCentre(*copy);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !std::filesystem::exists(kept); }, std::chrono::seconds(10)))
+        << log();
+    EXPECT_FALSE(std::filesystem::exists(data / CorvelleApp::UnsavedNotes::fileName));
     again->terminate();
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
