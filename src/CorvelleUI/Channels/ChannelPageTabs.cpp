@@ -9,6 +9,7 @@
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "Support/Clock.h"
 
 namespace CorvelleUI {
@@ -229,6 +230,21 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
         const auto self = weak.lock();
         return self ? self->myUserID() : std::nullopt;
     };
+    // The task figures are the board's: its rows, its people, its today.
+    model->tasksProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->tasks() : std::vector<ChannelsKit::ChannelTask> {};
+    };
+    model->personGroupsProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->personGroups() : std::vector<TaskPersonGroup> {};
+    };
+    model->todayProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? ChannelTaskRules::dueDateKey(self->clockNow()) : std::string();
+    };
+    connect(this, &ChannelPageViewModel::tasksChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
+    connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
     dashboard_ = std::move(model);
     return dashboard_;
 }
@@ -294,6 +310,24 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
             self->membersWereChanged(members);
         }
     };
+    // Members are named from the page's e-mails, and what Settings learns the page learns.
+    model->emailResolver = [weak](const std::string& userID) -> std::optional<std::string> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto found = self->emailByUserID_.find(userID);
+        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+    };
+    model->onEmailLearned = [weak](const std::string& userID, const std::string& email) {
+        const auto self = weak.lock();
+        if (!self || self->emailByUserID_[userID] == email) {
+            return;
+        }
+        self->emailByUserID_[userID] = email;
+        Q_EMIT self->membersChanged();
+    };
+    connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelSettingsViewModel::emailsChanged);
     model->readSetting = callbacks.readSetting;
     model->writeSetting = callbacks.writeSetting;
     settings_ = std::move(model);

@@ -107,7 +107,7 @@ ChannelMemberDisplay ChannelCallsViewModel::displayOf(const std::string& userID)
 
 std::string ChannelCallsViewModel::displayName(const ChannelMemberDisplay& display) const
 {
-    return display.email ? *display.email : ChannelMentions::memberInitials(std::nullopt, display.userID);
+    return ChannelMentions::memberName(display.email, display.userID);
 }
 
 HubListRow ChannelCallsViewModel::cardRow(

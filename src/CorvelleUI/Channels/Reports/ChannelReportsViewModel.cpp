@@ -304,8 +304,7 @@ std::string ChannelReportsViewModel::authorText(const ChannelsKit::ChannelReport
         return "Written by you";
     }
     const auto display = displayProvider ? displayProvider(author) : std::nullopt;
-    return "Written by "
-        + (display && display->email ? *display->email : ChannelMentions::memberInitials(std::nullopt, author));
+    return "Written by " + ChannelMentions::memberName(display ? display->email : std::nullopt, author);
 }
 
 void ChannelReportsViewModel::toggleGenerate()
