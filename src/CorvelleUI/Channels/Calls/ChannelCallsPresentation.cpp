@@ -230,6 +230,19 @@ std::optional<std::string> ChannelCallsViewModel::inPersonBanner() const
     return ChannelsKit::ChannelCallRules::inPersonCaption(recorder.substr(0, 8));
 }
 
+std::string ChannelCallsViewModel::analysisAuthorText(const ChannelsKit::SessionAnalysis& analysis) const
+{
+    if (!analysis.enrichBy || analysis.enrichBy->empty()) {
+        return {};
+    }
+    const auto& author = *analysis.enrichBy;
+    if (myUserIDProvider && myUserIDProvider() == author) {
+        return "Written by you";
+    }
+    const auto display = displayProvider ? displayProvider(author) : std::nullopt;
+    return "Written by " + ChannelMentions::memberName(display ? display->email : std::nullopt, author);
+}
+
 QVariantMap ChannelCallsViewModel::detailValues() const
 {
     QVariantMap values;
@@ -259,6 +272,7 @@ QVariantMap ChannelCallsViewModel::detailValues() const
     values["summary"] = analysis ? callsText(analysis->summary.value_or("")) : QString();
     values["note"] = analysis ? callsText(analysis->note.value_or("")) : QString();
     values["performance"] = analysis ? callsText(analysis->performance.value_or("")) : QString();
+    values["analysisAuthor"] = analysis ? callsText(analysisAuthorText(*analysis)) : QString();
     values["isAdmin"] = isAdmin();
     values["canReanalyze"] = canReanalyze(session);
     values["reanalyzing"] = reanalyzingSessionID_ == session.id;
