@@ -94,6 +94,18 @@ void ChannelPageViewModel::recordingArrived(const ChannelsKit::ChannelRecording&
     }
 }
 
+std::function<std::optional<std::string>(const std::string& userID)> ChannelPageViewModel::knownEmails()
+{
+    return [weak = weak_from_this()](const std::string& userID) -> std::optional<std::string> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto found = self->emailByUserID_.find(userID);
+        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
 std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewModel()
 {
     if (overview_) {
@@ -108,14 +120,7 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
         model = std::make_shared<ChannelOverviewViewModel>(channel_, service_, identity_, std::move(emails), runtime_);
     }
     const auto weak = weak_from_this();
-    model->emailResolver = [weak](const std::string& userID) -> std::optional<std::string> {
-        const auto self = weak.lock();
-        if (!self) {
-            return std::nullopt;
-        }
-        const auto found = self->emailByUserID_.find(userID);
-        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
-    };
+    model->emailResolver = knownEmails();
     model->onDirtyChanged = [weak](bool dirty) {
         if (const auto self = weak.lock()) {
             self->setOverviewDirty(dirty);
@@ -311,14 +316,7 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
         }
     };
     // Members are named from the page's e-mails, and what Settings learns the page learns.
-    model->emailResolver = [weak](const std::string& userID) -> std::optional<std::string> {
-        const auto self = weak.lock();
-        if (!self) {
-            return std::nullopt;
-        }
-        const auto found = self->emailByUserID_.find(userID);
-        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
-    };
+    model->emailResolver = knownEmails();
     model->onEmailLearned = [weak](const std::string& userID, const std::string& email) {
         const auto self = weak.lock();
         if (!self || self->emailByUserID_[userID] == email) {

@@ -111,6 +111,7 @@ std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
 
 using CallWalks::Background;
 using CallWalks::CallApplicationSpeaker;
+using CallWalks::ZoomCall;
 
 // Where a test's pictures go: CORVELLE_TEST_PICTURES when set, else `folder`.
 using CorvelleAppTests::picturesIn;
@@ -309,7 +310,15 @@ protected:
     }
 
     // The flag in the program's database before its launch.
-    void disableLiveTranscription() const
+    // The radar offers to record the call; the user clicks Record.
+    void record(const ProgramRun& app, const ZoomCall& call)
+    {
+        ASSERT_GT(call.speaker.pid(), 0);
+        const auto button = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+        ASSERT_TRUE(button) << describeControls(app.processId()) << log();
+        clickOn(*button);
+    }
+        void disableLiveTranscription() const
     {
         const auto data = folder / "data" / "Corvelle";
         std::filesystem::create_directories(data);
@@ -1691,14 +1700,8 @@ TEST_F(EndToEndCall, ATrackThatCannotBeWrittenOnAFullDiskIsSaidAndWhatItWroteIsK
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
-    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
-    Background listening(
-        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
-    CallApplicationSpeaker speaker(callApplication);
-    ASSERT_GT(speaker.pid(), 0);
-    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
-    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
-    clickOn(*record);
+    ZoomCall call;
+    ASSERT_NO_FATAL_FAILURE(record(app, call));
 
     const std::string micStopped = std::string("Corvelle notice: ") + CorvelleApp::CallRoad::micTrackStoppedNotice;
     const std::string systemStopped
@@ -1893,14 +1896,8 @@ TEST_F(EndToEndCall, CallNotesTheFullLibraryDiskRefusesWaitInTheRecoveryPanelWit
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
-    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
-    Background listening(
-        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
-    CallApplicationSpeaker speaker(callApplication);
-    ASSERT_GT(speaker.pid(), 0);
-    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
-    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
-    clickOn(*record);
+    ZoomCall call;
+    ASSERT_NO_FATAL_FAILURE(record(app, call));
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return savedCalls().size() == 1; })) << log();
     const auto notes = waitForControl(app.processId(), "Call notes", "text");
     ASSERT_TRUE(notes) << describeControls(app.processId()) << log();
@@ -1927,8 +1924,8 @@ TEST_F(EndToEndCall, CallNotesTheFullLibraryDiskRefusesWaitInTheRecoveryPanelWit
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows.front().notes, typedNote) << "the notes were saved: the disk was not full for them";
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(1)), -1) << "the program runs on\n" << log();
-    speaker.hangUp();
-    listening.end();
+    call.speaker.hangUp();
+    call.listening.end();
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << log();
 }

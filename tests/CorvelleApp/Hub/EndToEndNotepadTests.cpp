@@ -54,6 +54,34 @@ protected:
         }
         return text;
     }
+    // On the notes page: a new note, with `title` typed over its "Untitled note".
+    void newNoteTitled(const ProgramRun& app, const std::string& title)
+    {
+        ASSERT_TRUE(app.waitForLog("Corvelle ghost: shown")) << log();
+        ASSERT_TRUE(openNotepad(app)) << log();
+        const auto create = waitForControl(app, "Create a new note", "push button");
+        ASSERT_TRUE(create) << log();
+        clickCentre(*create);
+        ASSERT_TRUE(waitForControl(app, "Untitled note", "push button")) << log();
+        const auto field = waitForControl(app, "Note title", "text");
+        ASSERT_TRUE(field) << log() << describeControls(app);
+        clickCentre(*field);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A new note's title reads "Untitled note": the user selects it and types over it.
+        ASSERT_EQ(std::system(("xdotool key ctrl+a && xdotool type --delay 30 '" + title + "'").c_str()), 0);
+        titleY = field->y;
+    }
+    // Types `body` into the open note's editor and quits with Ctrl+Q well within the save pause.
+    void typeBodyAndQuit(ProgramRun& app, const std::string& body)
+    {
+        const auto editor = waitForControl(app, "Edit note", "push button");
+        ASSERT_TRUE(editor) << log() << describeControls(app);
+        EXPECT_GT(editor->y, titleY);
+        clickCentre(*editor);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(std::system(("xdotool type --delay 30 '" + body + "' && xdotool key ctrl+q").c_str()), 0);
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+    }
     std::optional<AppCore::Recording> storedNote(const std::string& title) const
     {
         Store::SQLiteStore store(database().string());
@@ -63,6 +91,7 @@ protected:
         }
         return std::nullopt;
     }
+    int titleY = 0;
 };
 
 } // namespace
@@ -71,26 +100,8 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
 {
     {
         const auto app = launch();
-        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
-        ASSERT_TRUE(openNotepad(*app)) << log();
-        const auto create = waitForControl(*app, "Create a new note", "push button");
-        ASSERT_TRUE(create) << log();
-        clickCentre(*create);
-        ASSERT_TRUE(waitForControl(*app, "Untitled note", "push button")) << log();
-        const auto title = waitForControl(*app, "Note title", "text");
-        ASSERT_TRUE(title) << log() << describeControls(*app);
-        clickCentre(*title);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        // A new note's title reads "Untitled note": the user selects it and types over it.
-        ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 30 'groceries'"), 0);
-        const auto body = waitForControl(*app, "Edit note", "push button");
-        ASSERT_TRUE(body) << log() << describeControls(*app);
-        EXPECT_GT(body->y, title->y);
-        clickCentre(*body);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        // The last keystroke and the quit come well within the save pause.
-        ASSERT_EQ(std::system("xdotool type --delay 30 'milk and eggs' && xdotool key ctrl+q"), 0);
-        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+        ASSERT_NO_FATAL_FAILURE(newNoteTitled(*app, "groceries"));
+        ASSERT_NO_FATAL_FAILURE(typeBodyAndQuit(*app, "milk and eggs"));
     }
     const auto stored = storedNote("groceries");
     ASSERT_TRUE(stored) << log() << storedNotes();
@@ -121,26 +132,13 @@ TEST_F(EndToEndNotepad, ANoteTheFullDiskRefusedAtTheQuitIsOfferedAtTheNextStart)
     const auto kept = folder / "runtime" / "corvelle" / CorvelleApp::UnsavedNotes::fileName;
     {
         const auto app = launch();
-        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
-        ASSERT_TRUE(openNotepad(*app)) << log();
-        const auto create = waitForControl(*app, "Create a new note", "push button");
-        ASSERT_TRUE(create) << log();
-        clickCentre(*create);
-        const auto title = waitForControl(*app, "Note title", "text");
-        ASSERT_TRUE(title) << log() << describeControls(*app);
-        clickCentre(*title);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 30 'groceries'"), 0);
+        ASSERT_NO_FATAL_FAILURE(newNoteTitled(*app, "groceries"));
         // The title is stored; then the disk has no byte left.
         ASSERT_TRUE(PlatformTests::waitUntil([&] { return storedNote("groceries").has_value(); })) << log();
+        // dd ends with an error once no byte more fits.
         std::system(("dd if=/dev/zero of='" + (data / "filler").string() + "' bs=64k >/dev/null 2>&1").c_str());
         ASSERT_EQ(std::filesystem::space(data).available, 0u);
-        const auto body = waitForControl(*app, "Edit note", "push button");
-        ASSERT_TRUE(body) << log() << describeControls(*app);
-        clickCentre(*body);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_EQ(std::system("xdotool type --delay 30 'milk and eggs' && xdotool key ctrl+q"), 0);
-        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+        ASSERT_NO_FATAL_FAILURE(typeBodyAndQuit(*app, "milk and eggs"));
     }
     const auto stored = storedNote("groceries");
     ASSERT_TRUE(stored) << log() << storedNotes();

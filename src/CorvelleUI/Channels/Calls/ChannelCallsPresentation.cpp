@@ -232,15 +232,10 @@ std::optional<std::string> ChannelCallsViewModel::inPersonBanner() const
 
 std::string ChannelCallsViewModel::analysisAuthorText(const ChannelsKit::SessionAnalysis& analysis) const
 {
-    if (!analysis.enrichBy || analysis.enrichBy->empty()) {
-        return {};
-    }
-    const auto& author = *analysis.enrichBy;
-    if (myUserIDProvider && myUserIDProvider() == author) {
-        return "Written by you";
-    }
-    const auto display = displayProvider ? displayProvider(author) : std::nullopt;
-    return "Written by " + ChannelMentions::memberName(display ? display->email : std::nullopt, author);
+    const auto display
+        = displayProvider && analysis.enrichBy ? displayProvider(*analysis.enrichBy) : std::nullopt;
+    return ChannelMentions::writtenBy(analysis.enrichBy, myUserIDProvider ? myUserIDProvider() : std::nullopt,
+        display ? display->email : std::nullopt);
 }
 
 QVariantMap ChannelCallsViewModel::detailValues() const
