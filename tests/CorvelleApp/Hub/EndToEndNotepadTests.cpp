@@ -13,6 +13,7 @@
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "CorvelleApp/Notepad/NotepadArea.h"
 #include "CorvelleApp/Notepad/UnsavedNotes.h"
+#include "Platform/SingleInstance.h"
 #include "TestSupport/SmallDisk.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
@@ -167,6 +168,48 @@ TEST_F(EndToEndNotepad, ANoteTheFullDiskRefusedAtTheQuitIsOfferedAtTheNextStart)
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !std::filesystem::exists(kept); }, std::chrono::seconds(10)))
         << log();
     EXPECT_FALSE(std::filesystem::exists(data / CorvelleApp::UnsavedNotes::fileName));
+    again->terminate();
+    EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// The floating notepad on a full disk: dictation that found no field opens it and its save is
+// refused, SIGTERM quits the program (the path a log-out takes), and the next start offers the
+// note; closing the panel lets it go.
+TEST_F(EndToEndNotepad, TheFloatingNotepadsNoteTheFullDiskRefusedIsOfferedAtTheNextStartUntilDismissed)
+{
+    const auto data = folder / "data" / "Corvelle";
+    TestSupport::SmallDisk disk(8 * 1024 * 1024, data);
+    const auto kept = folder / "runtime" / "corvelle" / CorvelleApp::UnsavedNotes::fileName;
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    {
+        const auto app = launch();
+        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        // dd ends with an error once no byte more fits.
+        std::system(("dd if=/dev/zero of='" + (data / "filler").string() + "' bs=64k >/dev/null 2>&1").c_str());
+        ASSERT_EQ(std::filesystem::space(data).available, 0u);
+        // A take that found no text field: the floating notepad opens with its words.
+        ASSERT_EQ(Platform::SingleInstance::handOff(folder / "runtime" / "corvelle" / "instance.socket",
+                      { "debug notepad-open" }),
+            Platform::SingleInstance::HandOff::delivered);
+        ASSERT_TRUE(app->waitForLog("Corvelle notepad save failed")) << log();
+        ASSERT_TRUE(waitForControl(*app, "notepad check")) << log() << describeControls(*app);
+        app->terminate();
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    }
+    ASSERT_TRUE(std::filesystem::exists(kept)) << log();
+
+    std::filesystem::remove(data / "filler");
+    std::filesystem::remove(folder / "corvelle.log");
+    const auto again = launch();
+    ASSERT_TRUE(again->waitForLog("Corvelle unsaved notes offered count=1")) << log();
+    EXPECT_TRUE(again->waitForLog(std::string("Corvelle notice: ") + CorvelleApp::NotepadArea::leftOverNoteNotice))
+        << log();
+    ASSERT_TRUE(waitForControl(*again, "notepad check")) << log() << describeControls(*again);
+    const auto dismiss = waitForControl(*again, "Dismiss", "push button");
+    ASSERT_TRUE(dismiss) << describeControls(*again);
+    clickCentre(*dismiss);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !std::filesystem::exists(kept); }, std::chrono::seconds(10)))
+        << log();
     again->terminate();
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
