@@ -131,29 +131,28 @@ void NotepadArea::offerLeftOverNotes()
             if (kept.notes.empty()) {
                 return;
             }
-            std::vector<std::string> ids;
             std::string text;
             for (const auto& note : kept.notes) {
-                ids.push_back(note.id);
                 text += (text.empty() ? "" : "\n\n") + note.text;
             }
-            mainQueue->post([weak, ids = std::move(ids), text = std::move(text),
-                                notice = leftOverNotice(kept.notes.size(), kept.cut)] {
+            auto notice = leftOverNotice(kept.notes.size(), kept.cut);
+            mainQueue->post([weak, notes = std::move(kept.notes), text = std::move(text),
+                                notice = std::move(notice)]() mutable {
                 if (const auto self = weak.lock()) {
-                    self->showLeftOver(ids, text, notice);
+                    self->showLeftOver(std::move(notes), text, notice);
                 }
             });
         });
 }
 
-void NotepadArea::showLeftOver(const std::vector<std::string>& ids, const std::string& text, const std::string& notice)
+void NotepadArea::showLeftOver(std::vector<UnsavedNotes::Note> notes, const std::string& text, const std::string& notice)
 {
-    Support::Log::info("Corvelle unsaved notes offered count={}", ids.size());
+    Support::Log::info("Corvelle unsaved notes offered count={}", notes.size());
     dependencies_.panels->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::unsavedHeader,
         CompanionPanels::Pill { notice, "square.and.pencil" },
-        [unsaved = std::weak_ptr<UnsavedNotes>(dependencies_.unsavedNotes), ids] {
+        [unsaved = std::weak_ptr<UnsavedNotes>(dependencies_.unsavedNotes), notes = std::move(notes)] {
             if (const auto strong = unsaved.lock()) {
-                strong->forget(ids);
+                strong->forget(notes);
             }
         });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvelleApp/Notepad/UnsavedNotes.h"
 #include "CorvelleApp/ShowNotice.h"
 
 class QWindow;
@@ -36,7 +37,6 @@ class VoiceTransport;
 namespace CorvelleApp {
 
 class CompanionPanels;
-class UnsavedNotes;
 
 // The two notepads: the floating notepad that collects dictation no field took (its note saved
 // in the library, titled by the language model after it closes) and the call notes. Both are
@@ -121,7 +121,7 @@ private:
     void build();
     void insertAtCursor(const std::string& text);
     void notify(const std::string& text, const std::string& symbol) const;
-    void showLeftOver(const std::vector<std::string>& ids, const std::string& text, const std::string& notice);
+    void showLeftOver(std::vector<UnsavedNotes::Note> notes, const std::string& text, const std::string& notice);
 
     Dependencies dependencies_;
     std::shared_ptr<CorvelleUI::PanelHost> notepadHost_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,17 @@ struct UnsavedNotes::State {
         Support::Log::info("Corvelle unsaved notes: {} left by the last run", kept.notes.size());
     }
 
+    void remove(const std::function<bool(const Note&)>& which)
+    {
+        const auto before = kept.notes.size();
+        std::erase_if(kept.notes, which);
+        if (kept.notes.size() == before)
+            return;
+        if (kept.notes.empty())
+            kept.cut = false;
+        write();
+    }
+
     void write()
     {
         if (kept.notes.empty()) {
@@ -224,20 +236,15 @@ void UnsavedNotes::keep(std::string id, std::string text)
 
 void UnsavedNotes::forget(std::string id)
 {
-    forget(std::vector<std::string> { std::move(id) });
+    queue_->async([state = state_, id = std::move(id)] {
+        state->remove([&](const Note& note) { return note.id == id; });
+    });
 }
 
-void UnsavedNotes::forget(std::vector<std::string> ids)
+void UnsavedNotes::forget(std::vector<Note> offered)
 {
-    queue_->async([state = state_, ids = std::move(ids)] {
-        auto& notes = state->kept.notes;
-        const auto before = notes.size();
-        std::erase_if(notes, [&](const Note& note) { return std::find(ids.begin(), ids.end(), note.id) != ids.end(); });
-        if (notes.size() == before)
-            return;
-        if (notes.empty())
-            state->kept.cut = false;
-        state->write();
+    queue_->async([state = state_, offered = std::move(offered)] {
+        state->remove([&](const Note& note) { return std::find(offered.begin(), offered.end(), note) != offered.end(); });
     });
 }
 

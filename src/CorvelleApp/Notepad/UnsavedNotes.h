@@ -61,8 +61,8 @@ public:
     void keep(std::string id, std::string text);
     // The note saved: its kept text goes.
     void forget(std::string id);
-    // Forgets these notes (the user copied or dismissed them).
-    void forget(std::vector<std::string> ids);
+    // The user copied or dismissed these notes: each goes unless this run kept newer text for it.
+    void forget(std::vector<Note> offered);
     // Hands what the last run left, still kept now, to `then` on the queue's thread.
     void leftOver(std::function<void(Kept)> then);
     // Blocks until every read and write asked so far is done (for the quit). Not from the queue.

@@ -72,7 +72,7 @@ TEST(UnsavedNotes, KeepsARefusedNotePrivatelyInTheDataFolderUntilItSavesAndTheNe
         notes.waitForWrites();
         EXPECT_EQ(offered, (Kept { { Note { "note-1", "milk, eggs and bread" } }, false }));
         // The user copied the offered note: it goes, the other stays.
-        notes.forget(std::vector<std::string> { "note-1" });
+        notes.forget(offered.notes);
         notes.waitForWrites();
     }
     EXPECT_EQ(leftOverOf(data, runtime), (Kept { { Note { "note-3", "call the plumber" } }, false }));
@@ -82,6 +82,23 @@ TEST(UnsavedNotes, KeepsARefusedNotePrivatelyInTheDataFolderUntilItSavesAndTheNe
         notes.waitForWrites();
     }
     EXPECT_FALSE(std::filesystem::exists(file)) << "nothing kept leaves no file";
+
+    // A note refused again while its older text is offered keeps the newer text when the offer
+    // is dismissed.
+    {
+        UnsavedNotes notes(data, runtime);
+        notes.keep("note-4", "first");
+        notes.waitForWrites();
+    }
+    {
+        UnsavedNotes notes(data, runtime);
+        Kept offered;
+        notes.leftOver([&](Kept left) { offered = std::move(left); });
+        notes.keep("note-4", "first, then more");
+        notes.forget(offered.notes);
+        notes.waitForWrites();
+    }
+    EXPECT_EQ(leftOverOf(data, runtime), (Kept { { Note { "note-4", "first, then more" } }, false }));
 }
 
 // The data folder on a full disk: the text goes to the runtime folder, and the next write the
