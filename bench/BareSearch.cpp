@@ -150,4 +150,61 @@ std::vector<BareHit> BareSearch::hits(const std::string& expression, std::int64_
     return readHits(db_, statement_);
 }
 
+const std::string& bareTypedPageSQL()
+{
+    static const std::string sql
+        = "SELECT r.id, r.kind, r.audio_ref, r.transcript, r.raw_transcript, r.duration_seconds, r.created_at,\n"
+          "r.app_target, r.mode_used, r.mood, r.updated_at, r.title, r.summary, r.notes, r.folder_id, r.lens_id,\n"
+          "r.highlights, r.live_notes\n"
+          "FROM recordings_fts f CROSS JOIN recordings r\n"
+          "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid AND r.kind IN ('dictation', 'call')\n"
+          "ORDER BY f.rowid DESC LIMIT ?2;";
+    return sql;
+}
+
+const std::string& bareTypedCountSQL()
+{
+    static const std::string sql = "SELECT count(*) FROM recordings_fts f CROSS JOIN recordings r\n"
+                                   "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid AND r.kind IN ('dictation', 'call');";
+    return sql;
+}
+
+BareTypedSearch::BareTypedSearch(const std::string& path)
+{
+    openWithStatement(path, bareTypedPageSQL().c_str(), db_, page_);
+    check(sqlite3_prepare_v2(db_, bareTypedCountSQL().c_str(), -1, &count_, nullptr), db_);
+}
+
+BareTypedSearch::~BareTypedSearch()
+{
+    sqlite3_finalize(page_);
+    sqlite3_finalize(count_);
+    sqlite3_close(db_);
+}
+
+std::vector<std::string> BareTypedSearch::page(const std::string& expression, std::int64_t limit)
+{
+    sqlite3_reset(page_);
+    sqlite3_bind_text(page_, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(page_, 2, limit);
+    std::vector<std::string> ids;
+    std::vector<std::string> columns(static_cast<std::size_t>(sqlite3_column_count(page_)));
+    int result;
+    while ((result = sqlite3_step(page_)) == SQLITE_ROW) {
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            columns[column] = columnText(page_, static_cast<int>(column));
+        ids.push_back(std::move(columns[0]));
+    }
+    check(result, db_, SQLITE_DONE);
+    return ids;
+}
+
+std::int64_t BareTypedSearch::count(const std::string& expression)
+{
+    sqlite3_reset(count_);
+    sqlite3_bind_text(count_, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+    check(sqlite3_step(count_), db_, SQLITE_ROW);
+    return sqlite3_column_int64(count_, 0);
+}
+
 } // namespace Bench

@@ -73,4 +73,35 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The floor of the library's typed search on the generated library (dictations and calls that
+// hold a word): the page as one pass over the full-text index's matches from the highest rowid
+// down, joined to the recordings by rowid and stopped at the limit, every column of each row
+// copied as SQLite gives it; the count as the matches joined to their rows and counted. Both
+// prepared once on a connection of their own. The page is the library's only where rowid order
+// is creation order, as in the generated library: the caller checks that it is.
+// Its two statements, for floors that run them their own way: ?1 the FTS5 expression, and the
+// page's ?2 its limit; the page's columns are the store's column list, in its order.
+const std::string& bareTypedPageSQL();
+const std::string& bareTypedCountSQL();
+
+class BareTypedSearch {
+public:
+    // Opens its own connection to the database at `path`; throws std::runtime_error.
+    explicit BareTypedSearch(const std::string& path);
+    ~BareTypedSearch();
+    BareTypedSearch(const BareTypedSearch&) = delete;
+    BareTypedSearch& operator=(const BareTypedSearch&) = delete;
+
+    // The ids of the newest `limit` dictations and calls `expression` matches, each row's
+    // columns read whole.
+    std::vector<std::string> page(const std::string& expression, std::int64_t limit);
+    // How many dictations and calls `expression` matches.
+    std::int64_t count(const std::string& expression);
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* page_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
+};
+
 } // namespace Bench

@@ -7,7 +7,8 @@
 //   own instant parsed and compared, added to the count kept so far ("x_least");
 // - a 200-message page load (members, messages, tasks and the seen record through the real
 //   client over CurlHttpTransport against the fake backend, the page's main queue drained by
-//   hand), against the bare client call listing the same 200 messages.
+//   hand), against the same requests made with bare libcurl (one easy handle kept, the very
+//   addresses and bodies the page sent) and each reply parsed with nlohmann::json.
 // The "x_floor" counters are each case's median over its floor's median.
 
 #include <algorithm>
@@ -159,7 +160,18 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
         ChannelBench::clientConfiguration(backend, owner, curl->transport()));
     const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
     const ChannelsKit::Channel channel { .id = owner.channelID, .ownerID = owner.userID, .name = "Bench" };
-    client->listMessages(owner.channelID);
+    // The page's own requests, from a first load, are the floor's.
+    const auto before = tables.requests().size();
+    {
+        const auto first = CorvelleUI::ChannelPageViewModel::create(channel, client,
+            ChannelsKit::ChannelsIdentity { owner.token, owner.userID, owner.email }, {},
+            { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
+        first->reload();
+        while (mainQueue->drain() > 0) { }
+    }
+    auto sent = tables.requests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    ChannelBench::BareCurl bare(backend.publishableKey(), owner.token);
     std::vector<double> loads, floor;
     for (auto _ : state) {
         const auto page = CorvelleUI::ChannelPageViewModel::create(channel, client,
@@ -170,8 +182,18 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
             while (mainQueue->drain() > 0) { }
         }));
         std::size_t listed = 0;
-        floor.push_back(microsecondsOf([&] { listed = client->listMessages(owner.channelID).size(); }));
-        if (page->messages().size() != 200 || listed != 200 || page->unseenMentionCount() != 200) {
+        bool answered = true;
+        floor.push_back(microsecondsOf([&] {
+            for (const auto& request : sent) {
+                const auto url = backend.baseURL().string() + request.target.substr(1);
+                const long status = request.method == "GET" ? bare.get(url) : bare.post(url, request.body);
+                answered = answered && status >= 200 && status < 300;
+                const auto reply = Json::parse(bare.body(), nullptr, false);
+                if (request.path.ends_with("/channel_messages") && reply.is_array())
+                    listed = reply.size();
+            }
+        }));
+        if (page->messages().size() != 200 || listed != 200 || !answered || page->unseenMentionCount() != 200) {
             state.SkipWithError("a load came back short");
             return;
         }

@@ -33,6 +33,7 @@
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
 
+#include "BareSearch.h"
 #include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "MedianCollector.h"
@@ -214,21 +215,20 @@ std::vector<Read> makeReads()
         },
         [&place] { return countAsRows(place.number()); } });
     const auto match = "\"" + lib.phrase + "\"";
-    auto& phrasePage = lib.floor("SELECT " + columns()
-            + " FROM recordings WHERE kind = 'dictation' AND +rowid IN (SELECT rowid FROM recordings_fts WHERE "
-              "recordings_fts MATCH ?1) UNION ALL SELECT "
-            + columns()
-            + " FROM recordings WHERE kind = 'call' AND +rowid IN (SELECT rowid FROM recordings_fts WHERE "
-              "recordings_fts MATCH ?1) ORDER BY created_at DESC, id DESC LIMIT 20;",
-        [match](Store::SQLiteStatement& statement) { statement.bindText(1, match); });
+    // The phrase's floors: one pass of the full-text index from the highest rowid down, joined
+    // to the rows (the library's order, as the library was stored oldest first), and the hits
+    // joined to their rows and counted.
+    auto& phrasePage = lib.floor(Bench::bareTypedPageSQL(), [match](Store::SQLiteStatement& statement) {
+        statement.bindText(1, match);
+        statement.bindInt64(2, pageSize);
+    });
     reads.push_back({ "PhrasePage",
         [kinds] {
             return library().store->recordingPage({ .limit = pageSize, .kinds = kinds, .phrase = library().phrase });
         },
         [&phrasePage] { return phrasePage.rows(); } });
-    auto& phraseCount = lib.floor("SELECT count(*) FROM recordings WHERE kind IN ('dictation', 'call') AND rowid IN "
-                                  "(SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1);",
-        [match](Store::SQLiteStatement& statement) { statement.bindText(1, match); });
+    auto& phraseCount = lib.floor(
+        Bench::bareTypedCountSQL(), [match](Store::SQLiteStatement& statement) { statement.bindText(1, match); });
     reads.push_back({ "PhraseCount",
         [kinds] {
             return countAsRows(library().store->recordingCount({ .kinds = kinds, .phrase = library().phrase }));

@@ -11,7 +11,8 @@
 //     the characters each lost ("lost_chars");
 //   - the verified paste (AXTextInserter on a field that refuses accessibility writes: clipboard,
 //     Ctrl+V, restore and late check) until its late check has run and the user's clipboard is
-//     back, beside the waits it is made of (the restore delay and the check after it).
+//     back, beside the same work with bare X calls (a bare Xlib clipboard owner, Ctrl+V through
+//     XTest, the same designed waits, the user's clipboard offered back, the field read again).
 // Beside the GTK field, xterm and GNOME Terminal (see "Terminals" below).
 // Each iteration's time runs from the call until the window reports the whole text; after each
 // the field's text must equal the inserted text exactly (no character lost or reordered), or the
@@ -677,6 +678,63 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
     reportCharacters(state);
 }
 BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The verified paste's floor: the same work with the bare X calls alone. The text offered as
+// the clipboard from a bare Xlib owner, Ctrl+V sent through XTest, the field watched until it
+// holds the text; then the same designed waits as the path's (the restore delay, the user's
+// clipboard offered back from the bare owner, the 0.1 s before the late check) and the field's
+// text read once more.
+void BM_VerifiedPasteFloor_BareX(benchmark::State& state)
+{
+    platformTreeCreated = true;
+    X11DictationDesktop desktop;
+    Window window(desktop);
+    if (!window.field) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    const auto& text = insertedText();
+    InsertionBench::XTestChord keys;
+    InsertionBench::BareSelectionOwner owner;
+    const auto pump = [&] {
+        desktop.pump();
+        owner.serve();
+    };
+    const double restoreDelay = DictationCore::AXTextInserter::clipboardRestoreDelay(std::nullopt, window.identifier);
+    const auto waitServing = [&](double seconds) {
+        const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < until) {
+            owner.serve();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    Times doneTimes;
+    for (auto _ : state) {
+        if (!window.clear(desktop)) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        const std::string usersClipboard = "the user's clipboard " + std::to_string(state.iterations());
+        const auto start = Clock::now();
+        const bool landed = owner.own("CLIPBOARD", text) && keys.press({ "Control_L", "v" })
+            && waitForText(window.window, text, pump);
+        waitServing(restoreDelay);
+        const bool restored = owner.own("CLIPBOARD", usersClipboard);
+        waitServing(0.1);
+        const bool checked = window.window.text() == text;
+        const double seconds = secondsSince(start);
+        doneTimes.add(seconds);
+        state.SetIterationTime(seconds);
+        if (!landed || !restored || !checked) {
+            state.SkipWithError(("the bare paste did not land; the field holds: " + window.window.text()).c_str());
+            return;
+        }
+    }
+    state.counters["done_median_ms"] = doneTimes.median() * 1000;
+    state.counters["waits_ms"] = (restoreDelay + 0.1) * 1000;
+    reportCharacters(state);
+}
+BENCHMARK(BM_VerifiedPasteFloor_BareX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK(BM_TypingFloor_BareXTest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 // The xdotool reference runs after the paths: on this desktop a window opened after an xdotool

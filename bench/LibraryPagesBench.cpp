@@ -41,6 +41,7 @@
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "CorvelleUI/Library/NotepadViewModel.h"
+#include "BareSearch.h"
 #include "FailingRuns.h"
 #include "GeneratedLibrary.h"
 #include "PlainPairRows.h"
@@ -268,14 +269,9 @@ struct Run {
             throw std::runtime_error("the library holds " + std::to_string(callCount) + " calls and "
                 + std::to_string(noteCount) + " notes");
         phrase = words.word(40);
-        const auto& columns = Store::SQLiteStore::recordingColumns();
-        floorPhrasePage = std::make_unique<Store::SQLiteStatement>(floorConnection,
-            "SELECT " + columns
-                + " FROM recordings WHERE kind = 'dictation' AND +rowid IN (SELECT rowid FROM recordings_fts WHERE "
-                  "recordings_fts MATCH ?1) UNION ALL SELECT "
-                + columns
-                + " FROM recordings WHERE kind = 'call' AND +rowid IN (SELECT rowid FROM recordings_fts WHERE "
-                  "recordings_fts MATCH ?1) ORDER BY created_at DESC, id DESC LIMIT 20;");
+        // One pass of the full-text index from the highest rowid down, joined to the rows: the
+        // library's order, as the library was stored oldest first.
+        floorPhrasePage = std::make_unique<Store::SQLiteStatement>(floorConnection, Bench::bareTypedPageSQL());
 
         // One note of 200 KB of prose, the Notes page's only one.
         while (noteText.size() < noteBytes)
@@ -350,6 +346,7 @@ struct Run {
     std::vector<Recording> floorPhrase(const std::string& typed)
     {
         floorPhrasePage->bindText(1, "\"" + typed + "\"");
+        floorPhrasePage->bindInt64(2, 20);
         std::vector<Recording> found;
         while (floorPhrasePage->step())
             found.push_back(Store::SQLiteStore::decodeRecordingRow(*floorPhrasePage));
@@ -621,8 +618,14 @@ void BM_LibraryTypedSearchFloor(benchmark::State& state)
             view->show();
         },
         [&] { return view->isExposed(); });
-    if (r.floorPhrase(r.phrase).empty()) {
+    const auto floorPage = r.floorPhrase(r.phrase);
+    if (floorPage.empty()) {
         state.SkipWithError("the phrase matches nothing");
+        return;
+    }
+    if (floorPage
+        != r.store->recordingPage({ .limit = 20, .kinds = { Kind::dictation, Kind::call }, .phrase = r.phrase })) {
+        state.SkipWithError("the floor's statement reads other rows than the store");
         return;
     }
     for (auto _ : state) {

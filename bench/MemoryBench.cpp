@@ -5,7 +5,7 @@
 //  - settled after the launch, no panel shown ("settled_…", the bare app's "bare_…", and the
 //    program's excess over it, "over_bare_…");
 //  - once a balloon, the notepad and the hub have been shown and closed and their release times
-//    have passed as they are in the program (a minute for a panel, five for the hub):
+//    have passed as they are in the program (a minute for a panel, ten seconds for the hub):
 //    "after_use_…", and its PSS over the settled figure;
 //  - 100 shows and closes of each of the three: what the first cycle added and what all of
 //    them added ("<panel>_first_cycle_…", "<panel>_hundred_cycles_…").
@@ -13,7 +13,7 @@
 // debug hooks: the balloon is the notice of a
 // take on a desktop without a sound server, the notepad opens as for a take that found no field
 // and closes as Ctrl+W does, the hub opens as the ghost menu's "Open voxlet" does and closes with
-// Ctrl+W. Runs about eight minutes.
+// Ctrl+W. Runs about four minutes.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,60 +36,14 @@
 #include "Platform/SingleInstance.h"
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
-#include "ReturningUser.h"
 #include "SpawnWithLog.h"
+#include "LaunchedProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream input(path);
-    std::stringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
-
-std::size_t occurrences(const std::string& text, const std::string& fragment)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
-// Reads a process's memory every half second until two readings in a row are within half a
-// megabyte of each other (at least `least` after the call, at most 30 s).
-ProcessMemory settledMemory(pid_t pid, std::chrono::milliseconds least)
-{
-    std::this_thread::sleep_for(least);
-    ProcessMemory last = processMemory(pid);
-    for (int i = 0; i < 60; ++i) {
-        std::this_thread::sleep_for(500ms);
-        const ProcessMemory now = processMemory(pid);
-        const bool steady = std::abs(now.residentMB - last.residentMB) < 0.5 && std::abs(now.pssMB - last.pssMB) < 0.5;
-        last = now;
-        if (steady) {
-            break;
-        }
-    }
-    return last;
-}
+using namespace LaunchedProgram;
 
 void setMemory(benchmark::State& state, const std::string& prefix, const ProcessMemory& memory)
 {
@@ -100,54 +54,14 @@ void setMemory(benchmark::State& state, const std::string& prefix, const Process
 }
 
 // The private desktop and a scratch home for the program, for the whole run.
-struct Desktop {
+struct Desktop : ReturningUserHome {
     std::string services;
-    fs::path folder;
     Desktop()
+        : ReturningUserHome("corvelle-memory")
     {
         services = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
-        std::string pattern = (fs::temp_directory_path() / "corvelle-memory-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        for (const char* name : { "config", "data", "runtime" }) {
-            fs::create_directories(folder / name);
-        }
-        fs::permissions(folder / "runtime", fs::perms::owner_all);
-        // The figures are of a program idling at its talk key, not of the first-run tour.
-        Bench::seedReturningUser(folder / "data");
     }
-    ~Desktop()
-    {
-        stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services);
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    std::vector<std::string> environment() const
-    {
-        return { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
-            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "CORVELLE_DEBUG_HOOKS=1" };
-    }
-};
-
-struct Child {
-    pid_t pid = -1;
-    fs::path log;
-    Child(std::vector<std::string> arguments, const std::vector<std::string>& environment, fs::path logFile)
-        : log(std::move(logFile))
-    {
-        pid = spawnWithLog(std::move(arguments), environment, log, LogWrite::truncate, StandardOutput::discard);
-    }
-    ~Child()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    std::string text() const { return readFile(log); }
-    bool waitForLog(const std::string& fragment, std::size_t count = 1, std::chrono::milliseconds timeout = 20s) const
-    {
-        return waitUntil([&] { return occurrences(text(), fragment) >= count; }, timeout);
-    }
+    ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services); }
 };
 
 // The program and the ways the run shows and closes its panels.
@@ -256,7 +170,7 @@ void BM_ProgramMemoryFollowsUse(benchmark::State& state)
             }
             const auto shown = settledMemory(program.child.pid, 2s);
             setMemory(state, "shown_and_closed_", shown);
-            std::this_thread::sleep_for(5min + 10s);
+            std::this_thread::sleep_for(1min + 10s);
             const auto later = settledMemory(program.child.pid, 0ms);
             setMemory(state, "after_use_", later);
             state.counters["after_use_pss_over_settled_MB"] = later.pssMB - settled.pssMB;

@@ -5,7 +5,7 @@
 //   the room reads: the identity row, this week's dictations and calls, the missions, the owned
 //   skins, the newest dictation), and the whole refresh from `refresh` on the UI thread through
 //   the thread pool to the published fields, the latter beside the floor taking the same trip
-//   through the same pool and main queue. The floor: the same figures by hand with the sqlite3
+//   on a bare thread and queue of its own, handed back through Qt's event queue. The floor: the same figures by hand with the sqlite3
 //   C API on the same indexes (the week's dictations along (kind, created_at, id), its calls
 //   counted in that index, the newest dictation down it), its statements prepared once, only the
 //   columns the page shows or its rules read (the stored word count, not the transcript; the
@@ -31,15 +31,20 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -467,20 +472,77 @@ void BM_RoomRefreshFloor(benchmark::State& state)
         benchmark::DoNotOptimize(floor.gather(r.library.now, roomCalendar()));
 }
 
-// The floor's figures gathered the way the room gathers: on the same thread pool, handed back
-// through the same main queue, timed until the UI thread holds them.
+// A bare worker: one thread kept for the run, taking jobs from a queue under a mutex and a
+// condition variable.
+class BareWorker {
+public:
+    BareWorker()
+        : thread_([this] { work(); })
+    {
+    }
+    ~BareWorker()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+    BareWorker(const BareWorker&) = delete;
+    BareWorker& operator=(const BareWorker&) = delete;
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// The floor's figures gathered on a bare thread of their own and handed back to the UI thread
+// through Qt's event queue alone, timed until the UI thread holds them.
 void BM_RoomRefreshPublishedFloor(benchmark::State& state)
 {
     auto& r = run();
     RoomFloor floor(r.library.raw);
+    BareWorker worker;
     for (auto _ : state) {
         bool published = false;
-        r.executor->spawn([&](std::stop_token) {
+        worker.post([&] {
             auto figures = floor.gather(r.library.now, roomCalendar());
-            r.mainQueue->post([&published, figures = std::move(figures)] {
-                benchmark::DoNotOptimize(figures.week.weekWords);
-                published = true;
-            });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&published, figures = std::move(figures)] {
+                    benchmark::DoNotOptimize(figures.week.weekWords);
+                    published = true;
+                },
+                Qt::QueuedConnection);
         });
         if (!pumpUntil([&] { return published; })) {
             state.SkipWithError("the floor never published");

@@ -127,8 +127,9 @@ endfunction()
 # corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [DESKTOP_SUITES regex] [QUICK_SUITES suite ...])
 # One GoogleTest executable per module, its cases registered with CTest. The suites whose names
 # match DESKTOP_SUITES drive a whole program on a private desktop of their own: each counts as
-# three of CTest's jobs (the program, its desktop and the test), so that a machine of two cores
-# runs them alone and a larger one runs several side by side.
+# three of CTest's jobs (the program, its desktop and the test), so that a larger machine runs
+# several side by side, or as many as CORVELLE_DESKTOP_SUITE_SLOTS in the environment of CTest
+# says (scripts/test gives two on a machine of two cores: see there).
 function(corvelle_test module)
   cmake_parse_arguments(ARG "" "DESKTOP_SUITES" "SOURCES;LIBS;QUICK_SUITES" ${ARGN})
   set(target ${module}Tests)
@@ -158,7 +159,13 @@ function(corvelle_discover_test_suites target)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(tests_file "${base}_suites.cmake")
   file(GENERATE OUTPUT "${base}_suites_include.cmake" CONTENT
-"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+"# The job slots of a suite on the private desktop (corvelle_test).
+if(\"\$ENV{CORVELLE_DESKTOP_SUITE_SLOTS}\" MATCHES \"^[1-9][0-9]*$\")
+  set(CORVELLE_DESKTOP_SUITE_SLOTS \$ENV{CORVELLE_DESKTOP_SUITE_SLOTS})
+else()
+  set(CORVELLE_DESKTOP_SUITE_SLOTS 3)
+endif()
+if(EXISTS [==[$<TARGET_FILE:${target}>]==])
   if(NOT EXISTS [==[${tests_file}]==] OR
      NOT [==[${tests_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
      NOT [==[${tests_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})

@@ -3,8 +3,9 @@
 # CTEST_FILE, each running that suite's cases in one process.
 #
 # Set before it is included: TEST_EXECUTABLE, CTEST_FILE, TEST_LABELS and TEST_ENVIRONMENT (lists),
-# TEST_DESKTOP_SUITES (a regular expression: each suite it matches takes three of CTest's job slots,
-# and so runs alone where there are three or fewer; empty: none) and
+# TEST_DESKTOP_SUITES (a regular expression: each suite it matches takes CORVELLE_DESKTOP_SUITE_SLOTS
+# of CTest's job slots, a variable the including script sets when CTest reads the tests; empty:
+# none) and
 # TEST_TIMEOUT (seconds, for a whole suite); TEST_QUICK_SUITES,
 # the suites that draw with Qt Quick in their own process: OpenGL on Mesa leaks at exit from a
 # module it unloads, where no suppression can match, so their leak check is off, as for the views.
@@ -33,7 +34,8 @@ foreach(line IN LISTS lines)
     endif()
     set(processors 1)
     if(NOT TEST_DESKTOP_SUITES STREQUAL "" AND suite MATCHES "${TEST_DESKTOP_SUITES}")
-      set(processors 3)
+      # Read each time CTest reads the tests, not when they are listed.
+      set(processors "\${CORVELLE_DESKTOP_SUITE_SLOTS}")
     endif()
     string(APPEND script
       "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"

@@ -694,6 +694,7 @@ void AppController::makeAccounts()
                     self->hub_->showForAccount(section, floating);
                 }
             },
+        .offersGoogleSignIn = GoogleKit::GoogleOAuthConfig::hasClientID(*environment_.defaults),
         .websiteHost = CORVELLE_WEBSITE_HOST,
         .executor = executor_,
         .mainQueue = mainQueue_,
@@ -709,7 +710,8 @@ void AppController::makeAccounts()
         };
     };
     companion_->setAccountActions(StatusIcon::AccountActions {
-        .signInWithGoogle = onAccounts(&AccountsArea::signInWithGoogle),
+        .signInWithGoogle
+        = accounts_->offersGoogleSignIn() ? onAccounts(&AccountsArea::signInWithGoogle) : std::function<void()>(),
         .createAccount = onAccounts(&AccountsArea::createAccountOnWebsite),
         .signOut = onAccounts(&AccountsArea::signOut),
     });
@@ -1007,6 +1009,7 @@ void AppController::makeGhostMenu()
         .recoveryPasteboard = recoveryPasteboard_,
         .showRecovery = Support::weakly(std::weak_ptr<CompanionPanels>(panels_),
             [](CompanionPanels& panels, const std::string& text) { panels.showRecovery(text); }),
+        .showNotice = noticesOnCompanion(),
         .quit = Support::weakly(weak, &AppController::quit),
     });
     keep("ghost menu", ghostMenu_);
@@ -1443,6 +1446,9 @@ void AppController::runDebugProbe(const std::string& probe)
         if (google_ && google_->connectModel()) {
             google_->connectModel()->connect();
         }
+        return;
+    }
+    if (hub_ && hub_->runDebugProbe(probe)) {
         return;
     }
     if (probe == "hub-open") {

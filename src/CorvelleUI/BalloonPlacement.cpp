@@ -91,8 +91,26 @@ Support::Point centred(const Support::Size& size, const std::optional<Support::S
     return { visible.midX() - size.width / 2, visible.midY() - size.height / 2 };
 }
 
+namespace {
+
+double clampInto(double value, double low, double high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+double overlapArea(const Support::Rect& a, const Support::Rect& b)
+{
+    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+constexpr double ghostGap = 12;
+
+} // namespace
+
 Support::Rect panelBesideGhost(const Support::Size& size, const std::optional<Support::Rect>& anchor,
-    const Support::ScreenList* screens, CentreIn centre)
+    const Support::ScreenList* screens, CentreIn centre, const BesideGhost& rule)
 {
     const double w = size.width;
     const double h = size.height;
@@ -103,16 +121,83 @@ Support::Rect panelBesideGhost(const Support::Size& size, const std::optional<Su
         return { v.midX() - w / 2, v.midY() - h / 2, w, h };
     }
     const Support::Rect& a = *anchor;
+    const auto levelY = [&](double height) {
+        return rule.level == BesideGhost::Level::tops ? a.maxY() - height : a.midY() - height / 2;
+    };
     const auto screen = screens ? screenOf(BalloonAnchor { a }, screens->screens(), main) : main;
     if (!screen) {
-        return { a.maxX() + 12, a.midY() - h / 2, w, h };
+        return { a.maxX() + ghostGap, levelY(h), w, h };
     }
-    const Support::Rect& f = screen->frame;
-    const Support::Rect& v = screen->visibleFrame;
-    double x = f.midX() >= a.midX() ? a.maxX() + 12 : a.minX() - w - 12;
-    x = std::min(std::max(x, f.minX() + 8), f.maxX() - w - 8);
-    const double y = std::min(std::max(a.midY() - h / 2, v.minY() + 8), v.maxY() - h - 8);
-    return { x, y, w, h };
+    const double left = screen->frame.minX() + rule.sideInset;
+    const double right = screen->frame.maxX() - rule.sideInset;
+    const double bottom = screen->visibleFrame.minY() + rule.bottomInset;
+    const double top = screen->visibleFrame.maxY() - rule.topInset;
+
+    // The sides of the ghost in the order tried: the free one (which has more room than the
+    // other), above, below.
+    enum class Side { right, left, above, below };
+    const Side order[] = { screen->frame.midX() >= a.midX() ? Side::right : Side::left, Side::above, Side::below };
+    const auto room = [&](Side side) {
+        switch (side) {
+        case Side::right:
+            return right - std::max(a.maxX() + ghostGap, left);
+        case Side::left:
+            return std::min(a.minX() - ghostGap, right) - left;
+        case Side::above:
+            return top - std::max(a.maxY() + ghostGap, bottom);
+        case Side::below:
+            return std::min(a.minY() - ghostGap, top) - bottom;
+        }
+        return 0.0;
+    };
+    // The panel of `width` × `height` on `side`, kept inside the screen, clear of the ghost when
+    // the room allows.
+    const auto placed = [&](Side side, double width, double height) {
+        double x = clampInto(a.midX() - width / 2, left, right - width);
+        double y = clampInto(levelY(height), bottom, top - height);
+        if (side == Side::right) {
+            x = std::min(std::max(a.maxX() + ghostGap, left), right - width);
+        } else if (side == Side::left) {
+            x = std::max(std::min(a.minX() - ghostGap - width, right - width), left);
+        } else if (side == Side::above) {
+            y = std::min(std::max(a.maxY() + ghostGap, bottom), top - height);
+        } else {
+            y = std::max(std::min(a.minY() - ghostGap - height, top - height), bottom);
+        }
+        return Support::Rect(x, y, width, height);
+    };
+
+    for (const Side side : order) {
+        const bool sideways = side == Side::right || side == Side::left;
+        if (room(side) >= (sideways ? w : h)) {
+            return placed(side, w, h);
+        }
+    }
+    if (rule.smallest) {
+        std::optional<Support::Rect> best;
+        for (const Side side : order) {
+            const bool sideways = side == Side::right || side == Side::left;
+            const double width = std::min(sideways ? room(side) : w, right - left);
+            const double height = std::min(sideways ? h : room(side), top - bottom);
+            if (width < rule.smallest->width || height < rule.smallest->height) {
+                continue;
+            }
+            if (!best || width * height > best->width() * best->height()) {
+                best = placed(side, width, height);
+            }
+        }
+        if (best) {
+            return *best;
+        }
+    }
+    std::optional<Support::Rect> least;
+    for (const Side side : order) {
+        const auto frame = placed(side, w, h);
+        if (!least || overlapArea(frame, a) < overlapArea(*least, a)) {
+            least = frame;
+        }
+    }
+    return *least;
 }
 
 } // namespace CorvelleUI::BalloonPlacement

@@ -42,14 +42,32 @@ std::optional<Support::Screen> screenOf(const BalloonAnchor& anchor, const std::
 // origin with no screen.
 Support::Point centred(const Support::Size& size, const std::optional<Support::Screen>& mainScreen);
 
-// Where a panel of `size` opens beside the ghost's frame `anchor`: 12 from the ghost on the side
-// that faces the middle of the ghost's screen (the first in `screens`' order whose frame meets
-// the anchor, else the main screen), kept 8 inside that screen's frame left and right and its
-// visible frame above and below; 12 right of the ghost with no screen at all. Without a ghost,
-// centred in the main screen's visible frame or its whole frame, as `centre` says.
+// How a panel beside the ghost lines up with it, how far it keeps inside the ghost's screen, and
+// how small it may be made to stay off the ghost.
+struct BesideGhost {
+    // Its middle level with the ghost's middle, or its top level with the ghost's top.
+    enum class Level { middles, tops };
+    Level level = Level::middles;
+    double sideInset = 8;   // inside the screen's frame, left and right
+    double topInset = 8;    // below the top of the screen's visible frame
+    double bottomInset = 8; // above its bottom
+    // The least size it may shrink to; none: it keeps its size.
+    std::optional<Support::Size> smallest;
+};
+
+// Where a panel of `size` opens beside the ghost's frame `anchor`, never over it: 12 from the ghost
+// on the free side, the one that faces the middle of the ghost's screen (the first in `screens`'
+// order whose frame meets the anchor, else the main screen), as the balloons extend away from the
+// docked edge (the other side has less room); where it has no room, 12 above the ghost (where the
+// balloons go), else 12 below it, centred on the ghost; where none has, made smaller (down to
+// `rule.smallest`) on the side that keeps it largest. Always kept inside the screen as
+// `rule` says, level with the ghost as far as the screen allows. Only where no side can hold it
+// does it overlap the ghost, on the side where it covers least. 12 right of the ghost with no
+// screen at all. Without a ghost, centred in the main screen's visible frame or its whole frame,
+// as `centre` says.
 enum class CentreIn { visibleFrame, wholeFrame };
 Support::Rect panelBesideGhost(const Support::Size& size, const std::optional<Support::Rect>& anchor,
-    const Support::ScreenList* screens, CentreIn centre);
+    const Support::ScreenList* screens, CentreIn centre, const BesideGhost& rule = {});
 
 } // namespace BalloonPlacement
 

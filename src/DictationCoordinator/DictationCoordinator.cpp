@@ -606,6 +606,42 @@ void DictationCoordinator::dropPendingTake(TakeFinish& take)
     take.record.audioRef.reset();
 }
 
+void DictationCoordinator::foundPasswordField(TakeFinish& take)
+{
+    if (!take.context.privacy->foundPasswordField()) {
+        return;
+    }
+    // The application still named the field it had left when the key went down, so the take was
+    // begun as an ordinary one: its pending record and audio may be in already, and its words in
+    // the last dictation. None of it stays; saves still to come see a private take and do nothing.
+    take.privateAfterAll = true;
+    Support::Log::info("Corvelle dictation private after all: the take reached a password field, nothing kept");
+    if (lastDictationGeneration_ == take.context.generation) {
+        lastDictation_.reset();
+    }
+    if (!deps_.recordings) {
+        return;
+    }
+    std::optional<std::string> audioRef = take.record.audioRef;
+    if (!audioRef && deps_.takeAudio) {
+        audioRef = deps_.takeAudio->referenceFor(take.record.recordingID);
+    }
+    take.record.audioRef.reset();
+    lastSave_ = deps_.executor->spawn([previous = lastSave_, store = deps_.recordings, takeAudio = deps_.takeAudio,
+                                          id = take.record.recordingID, audioRef](std::stop_token) {
+        previous.wait();
+        // The audio goes even when the record cannot: a password's sound is never kept for another try.
+        if (takeAudio && audioRef) {
+            takeAudio->discard(*audioRef);
+        }
+        try {
+            store->deleteRecording(id);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle: recording delete failed: {}", error.what());
+        }
+    });
+}
+
 void DictationCoordinator::emptyOutcome(std::shared_ptr<TakeFinish> take)
 {
     dropPendingTake(*take);

@@ -81,6 +81,8 @@ public:
         notSaved,
         // The focus moved while the take was typed: what did not reach the field.
         focusMoved,
+        // Typing stopped at a screenful of keys: what did not reach the field.
+        screenful,
         // The clean-up's reply strayed too far from the spoken words: the field got the words as
         // spoken, and the reply is offered instead of typed.
         refusedCleanup,
@@ -164,6 +166,10 @@ public:
         // A take was neither typed nor shown anywhere: its field could not be known, and might
         // have been a password field.
         std::function<void()> onUnknownFieldDropped;
+        // Typing into a field the press took for an ordinary one and the insertion found to be a
+        // password field did not reach the end (or never began): the take is private after all,
+        // so nothing shows its words.
+        std::function<void()> onPasswordTakeStopped;
         // The mode of that name, for another transcription of a saved take; none when there is
         // no such mode any more (the take's application decides then).
         std::function<std::optional<AppCore::Mode>(const std::string& name)> modeNamed;
@@ -283,6 +289,13 @@ private:
     void keepPendingTake(const std::shared_ptr<TakeFinish>& take);
     // Removes the record and the audio `keepPendingTake` kept, after every earlier save.
     void dropPendingTake(TakeFinish& take);
+    // The take reached a password field (the outcome of its insertion or typing said so): when
+    // the press took the field for an ordinary one, the take is private from now on, and what was
+    // kept of it as an ordinary take's goes (its record, its audio, the last dictation).
+    void foundPasswordField(TakeFinish& take);
+    // A take that did not go into its field whole, and whose words nothing may show (its field
+    // could not be known, or was a password field after all): the user is told, the take ends.
+    void endUnshownTake(std::shared_ptr<TakeFinish> take, const std::function<void()>& tell);
     // Waits (off the UI thread) for the take's privacy answer: true when it may be saved.
     static std::function<bool()> savableTake(const TakeFinish& take);
     void keepText(const std::string& text, KeptText why);

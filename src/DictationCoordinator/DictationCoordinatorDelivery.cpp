@@ -85,6 +85,28 @@ TypedSplit splitTyped(const std::optional<std::string>& streamed, const std::str
     return { typedText + " \u2014 " + rawText, rawText };
 }
 
+// The log's words for a stop of progressive typing; a refused character by its code point only,
+// and not at all for a private take's.
+std::string whyTypingStopped(const DictationCore::TypingStop& stopped, bool privateTake)
+{
+    using Reason = DictationCore::TypingStop::Reason;
+    switch (stopped.reason) {
+    case Reason::untypableCharacter: {
+        if (privateTake) {
+            return "the window cannot take a character";
+        }
+        const auto points = Support::Text::codePoints(stopped.character);
+        return fmt::format(
+            "the window cannot take U+{:04X}", points.empty() ? 0u : static_cast<std::uint32_t>(points[0]));
+    }
+    case Reason::screenful:
+        return "a screenful typed";
+    case Reason::focusMoved:
+        break;
+    }
+    return "focus moved";
+}
+
 } // namespace
 
 void DictationCoordinator::chooseRoute(std::shared_ptr<TakeFinish> take)
@@ -349,10 +371,14 @@ void DictationCoordinator::progressiveOutcome(
     std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome)
 {
     using Kind = DictationCore::ProgressiveInsertOutcome::Kind;
+    if (outcome.privateField) {
+        foundPasswordField(*take);
+    }
     auto& delivery = take->delivery;
     delivery.progressive = outcome;
     delivery.enhanced = true;
     delivery.lineBreaksAsSpaces = outcome.lineBreaksAsSpaces;
+    delivery.missingCharacter = outcome.missingCharacter;
     switch (outcome.kind) {
     case Kind::completed:
         delivery.typedInFull = true;
@@ -362,10 +388,20 @@ void DictationCoordinator::progressiveOutcome(
         delivery.typedInFull = true;
         break;
     case Kind::focusLost: {
-        Support::Log::info("Corvelle progressive stopped: focus moved");
+        using Reason = DictationCore::TypingStop::Reason;
+        const auto& stopped = outcome.stopped;
+        Support::Log::info("Corvelle progressive stopped: {}",
+            whyTypingStopped(stopped, take->context.privacy->answered().value_or(true)));
         delivery.typedInFull = false;
+        delivery.typingStop = stopped;
         // The take is the whole answer, not just the part that reached the field.
         auto split = splitTyped(take->enhancement.streamedText, outcome.text, take->transcription.replaced);
+        if (split.rest && stopped.reason == Reason::untypableCharacter) {
+            // Keys went in up to the character the window refused: the rest begins there.
+            if (const auto at = split.rest->find(stopped.character); at != std::string::npos) {
+                split.rest = split.rest->substr(at);
+            }
+        }
         delivery.untypedRest = std::move(split.rest);
         delivery.finalText = std::move(split.whole);
         take->timings.ttftMs = ttftMs(*take);
@@ -379,7 +415,7 @@ void DictationCoordinator::progressiveOutcome(
         if (!outcome.text.empty() || split.rest) {
             saveTake(*take, split.whole);
         }
-        if (split.rest) {
+        if (split.rest && !take->privateAfterAll) {
             keepText(*split.rest, KeptText::restOfTake);
         }
         writeTakeEvent(take->pathWord(), take->release.voiced, false);
@@ -408,7 +444,7 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
             if (!delivery.finalText.empty()) {
                 saveTake(*take, delivery.finalText);
             }
-            if (delivery.untypedRest) {
+            if (delivery.untypedRest && !take->privateAfterAll) {
                 keepText(*delivery.untypedRest, KeptText::restOfTake);
             }
         } else if (!Support::Text::trimmed(delivery.finalText).empty()) {
@@ -468,6 +504,9 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     lastDestination_ = outcome;
     const bool current = isCurrent(*take);
     const auto& privacy = *take->context.privacy;
+    if (outcome.privateField) {
+        foundPasswordField(*take);
+    }
     if (!delivery.progressive && privacy.knownOrdinary()) {
         // Its field was known to be an ordinary one only after the words came.
         noteLastDictation(delivery.finalText, take->context.generation);
@@ -476,17 +515,14 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         // Nothing typed into a field that may take a password: no panel shows the words, nothing
         // keeps them, and the user is told why.
         Support::Log::info("Corvelle dictation dropped: the field could not be known");
-        if (current && deps_.onActiveMode) {
-            deps_.onActiveMode(std::nullopt);
-        }
-        if (deps_.onUnknownFieldDropped) {
-            deps_.onUnknownFieldDropped();
-        }
-        if (current) {
-            post(AppCore::AppEvent::returnedToIdle());
-        }
-        writeTakeEvent(take->pathWord(), take->release.voiced, false);
-        take->finished();
+        endUnshownTake(std::move(take), deps_.onUnknownFieldDropped);
+        return;
+    }
+    if (take->privateAfterAll && outcome.kind != Kind::inserted) {
+        // Typing into the password field stopped (or never began): the field holds what it got,
+        // and no panel offers the rest.
+        Support::Log::info("Corvelle dictation stopped in a password field: nothing shown");
+        endUnshownTake(std::move(take), deps_.onPasswordTakeStopped);
         return;
     }
     if (outcome.kind == Kind::inserted && outcome.appTarget) {
@@ -498,19 +534,37 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     saveTake(*take, delivery.finalText);
     switch (outcome.kind) {
     case Kind::inserted: {
-        const bool partlyTyped = delivery.progressive && !delivery.typedInFull;
+        const bool partlyTyped = delivery.progressive && (!delivery.typedInFull || delivery.missingCharacter);
         // The watcher reads the field back to learn corrections: never a private one.
         if (!partlyTyped && deps_.onInserted && privacy.knownOrdinary()) {
             deps_.onInserted(delivery.finalText);
         }
-        if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
+        if (take->privateAfterAll) {
+            // A password's words wait in no panel; only a stop part-way is told.
+            if (delivery.untypedRest && deps_.onPasswordTakeStopped) {
+                deps_.onPasswordTakeStopped();
+            }
+        } else if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
             // The field got the text on one line (a Return would have run or sent something):
             // the take's own text, line breaks and all, waits for the user.
             keepText(delivery.finalText, KeptText::lineBreaks);
         } else if (delivery.untypedRest) {
-            // Typing stopped part-way (the focus moved, or the field would take no more keys):
-            // the rest of the answer is offered again instead of being lost.
-            keepText(*delivery.untypedRest, KeptText::focusMoved);
+            // Typing stopped part-way (the focus moved, the window refused a character, or the
+            // field would take no more keys): the rest of the answer is offered again, under the
+            // reason, instead of being lost.
+            using Reason = DictationCore::TypingStop::Reason;
+            const auto& stopped = delivery.typingStop;
+            if (stopped.reason == Reason::untypableCharacter && deps_.onUntypableCharacter) {
+                deps_.onUntypableCharacter(*delivery.untypedRest, stopped.character);
+            } else {
+                keepText(*delivery.untypedRest,
+                    stopped.reason == Reason::screenful ? KeptText::screenful : KeptText::focusMoved);
+            }
+        } else if (delivery.missingCharacter && deps_.onUntypableCharacter) {
+            // Every key went, and the field read back lacks one of the characters: the take waits
+            // in the panel, the character named (nothing more is typed).
+            Support::Log::info("Corvelle progressive read back: a character typed is not in the field");
+            deps_.onUntypableCharacter(delivery.finalText, *delivery.missingCharacter);
         } else if (take->enhancement.refusedReply && !take->context.privacy->answered().value_or(false)) {
             // The words went in as spoken; the clean-up's reply waits beside them.
             keepText(*take->enhancement.refusedReply, KeptText::refusedCleanup);
@@ -561,6 +615,22 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             post(AppCore::AppEvent::returnedToIdle());
         }
         break;
+    }
+    writeTakeEvent(take->pathWord(), take->release.voiced, false);
+    take->finished();
+}
+
+void DictationCoordinator::endUnshownTake(std::shared_ptr<TakeFinish> take, const std::function<void()>& tell)
+{
+    const bool current = isCurrent(*take);
+    if (current && deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    if (tell) {
+        tell();
+    }
+    if (current) {
+        post(AppCore::AppEvent::returnedToIdle());
     }
     writeTakeEvent(take->pathWord(), take->release.voiced, false);
     take->finished();

@@ -34,6 +34,8 @@ std::string_view DictationCoordinator::keptTextName(KeptText why)
         return "notSaved";
     case KeptText::focusMoved:
         return "focusMoved";
+    case KeptText::screenful:
+        return "screenful";
     case KeptText::refusedCleanup:
         return "refusedCleanup";
     }

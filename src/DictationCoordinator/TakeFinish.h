@@ -107,8 +107,11 @@ struct TakeFinish {
         // Progressive routes: the engine typed the whole final text.
         bool typedInFull = false;
         std::optional<DictationCore::ProgressiveInsertOutcome> progressive;
-        // What progressive typing did not reach.
+        // What progressive typing did not reach, and why it stopped.
         std::optional<std::string> untypedRest;
+        DictationCore::TypingStop typingStop;
+        // Everything was typed, and the field read back lacks this character.
+        std::optional<std::string> missingCharacter;
         // The progressive engine typed the line breaks as spaces (a terminal).
         bool lineBreaksAsSpaces = false;
     } delivery;
@@ -139,6 +142,9 @@ struct TakeFinish {
     // The application the text was inserted into, when the inserter named one.
     std::optional<std::string> landedIn;
 
+    // Its field turned out to be a password field after the press took it for an ordinary one:
+    // no panel shows any of its words (set on the UI thread).
+    bool privateAfterAll = false;
     // Set on the UI thread when the transcript is handed back.
     bool transcribed = false;
     // Its upload gave no transcript: it waits, saved, for another transcription.

@@ -13,11 +13,29 @@ enum class FieldPrivacy { ordinary, password, unknown };
 
 // Whether a take goes into a private field (a password field): asked once at the press, off the
 // UI thread, and answered once. A private take is typed but leaves nothing behind: no record, no
-// kept audio, no transcript in any log line or in the last dictation. Safe from any thread.
+// kept audio, no transcript in any log line or in the last dictation. A field the press took for
+// an ordinary one may turn out to be a password field when the take reaches it (the application
+// named its previous field at the press): the take is private from then on, never the other way.
+// Safe from any thread.
 class TargetPrivacy {
 public:
     // The first answer counts; later ones are ignored.
     void answer(bool isPrivate) { answer(isPrivate ? FieldPrivacy::password : FieldPrivacy::ordinary); }
+    // A later look at the field found a password field: the take is private whatever the press
+    // answered (an answer still to come is ignored). True when this changed the answer, that is
+    // when something of the take may have been kept as an ordinary one's.
+    bool foundPasswordField()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (answer_ == true) {
+                return false;
+            }
+            answer_ = true;
+        }
+        answered_.notify_all();
+        return true;
+    }
     void answer(FieldPrivacy field)
     {
         {

@@ -5,6 +5,8 @@
 #include <deque>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "AppCore/KnownApplications.h"
 #include "DictationCore/CGEventTyper.h"
 #include "DictationCore/CaretSpacing.h"
@@ -231,7 +233,16 @@ bool AXTextInserter::dropsWrites(const std::optional<std::string>& app)
     return app && writesDroppedBy_.contains(*app);
 }
 
-InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
+InsertionOutcome AXTextInserter::insert(std::string_view text, std::function<void()> onLateFailure)
+{
+    bool password = false;
+    auto outcome = insertInto(text, std::move(onLateFailure), password);
+    outcome.privateField = password;
+    return outcome;
+}
+
+InsertionOutcome AXTextInserter::insertInto(
+    std::string_view rawText, std::function<void()> onLateFailure, bool& passwordField)
 {
     std::string text = DeliveryText::withoutControlCharacters(rawText);
     // Measured before any line break becomes a space.
@@ -243,8 +254,9 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     Focus focus = readFocusAttributes(looked.element);
     const bool unansweredOnBus = looked.unansweredOnBus;
     // A browser reports the focus on its window's container for a moment after a page's field
-    // took it; the page's own element surfaces shortly.
-    const bool browserContainer = FocusProbe::isGenericContainer(focus.role) && app
+    // took it; the page's own element surfaces shortly. A container that takes text is the
+    // field itself (Firefox's contenteditable element): nothing to wait for.
+    const bool browserContainer = FocusProbe::isGenericContainer(focus.role) && !focus.settable && app
         && AppCore::KnownApplications::has(*app, AppCore::KnownApplication::Trait::browser);
     if ((focus.role == FocusProbe::webAreaRole || browserContainer) && frontmost) {
         nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));
@@ -258,6 +270,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const bool terminal = PasteConfirmabilityRule::isTerminal(app) || focus.terminal;
     // A password goes in as keys only: never through the clipboard, where anyone can read it.
     const bool password = FocusProbe::isPasswordField(focus.role, focus.subrole);
+    passwordField = password;
     if (focus.singleLine || password) {
         text = DeliveryText::lineBreaksAsSpaces(text);
     }
@@ -359,9 +372,11 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus, refused);
         if (typed == KeysTyped::refused && refused) {
             record(app, focus, webAncestor, "typed-refused");
-            Support::Log::info("Corvelle insert path=typed-refused app={} (the window cannot take U+{:04X}, the rest "
-                               "not typed)",
-                orQuestionMark(app), static_cast<std::uint32_t>(*refused));
+            // Not a character of a password, though.
+            Support::Log::info("Corvelle insert path=typed-refused app={} (the window cannot take {}, the rest not "
+                               "typed)",
+                orQuestionMark(app),
+                password ? std::string("a character") : fmt::format("U+{:04X}", static_cast<std::uint32_t>(*refused)));
             return InsertionOutcome::stoppedBefore(Support::Text::utf8(*refused));
         }
         if (typed != KeysTyped::all) {

@@ -40,7 +40,8 @@ namespace DictationCore {
 // (`InsertionOutcome::lineBreaksAsSpaces`), so the caller keeps the take's own text. A password
 // field gets keys only, never the clipboard. Keys are typed only for text of at most a screenful
 // (`DeliveryText::isLongerThanAScreenful`); longer text where only keys would do is not typed at
-// all and the paste fails, so the caller keeps it.
+// all and the paste fails, so the caller keeps it. Every outcome says whether the field was a
+// password field (`InsertionOutcome::privateField`), which the caller may not have known.
 //
 // Keys (typed text and paste chords) are posted only where the take is going (TypingTarget): to
 // the focused element of the active window's process, or, when the active window shows no text
@@ -146,6 +147,9 @@ private:
         std::optional<pid_t> process;
     };
     using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
+
+    // `insert` itself; `passwordField` is set once the focused field is known to be one.
+    InsertionOutcome insertInto(std::string_view text, std::function<void()> onLateFailure, bool& passwordField);
 
     // The focused element, asked again for a moment when the active window's application is on
     // the accessibility bus and names none yet; `unansweredOnBus` when it still names none.

@@ -14,6 +14,7 @@
 #include "DictationCore/FrontmostApplicationSource.h"
 #include "DictationCore/IncrementalTextTyping.h"
 #include "DictationCore/KeyEventSynthesizer.h"
+#include "Support/Sleeper.h"
 
 namespace DictationCore {
 
@@ -37,6 +38,9 @@ public:
         std::shared_ptr<DictationCore::AccessibilityTree> accessibility;
         std::shared_ptr<DictationCore::KeyEventSynthesizer> keys;
         std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost;
+        // The pauses while a field catches up with the keys before it is read back; without it
+        // the field is read once.
+        std::shared_ptr<Support::Sleeper> sleeper;
     };
 
     // UTF-16 units per key event.
@@ -49,7 +53,17 @@ public:
     void endSession() override;
     // False while the session's element is a terminal's.
     bool typesLineBreaks() override;
+    bool sessionFieldIsPrivate() override;
+    // A screenful, a character the synthesizer refused, or else a focus move.
+    TypingStop lastStop() override;
+    // Where the field's value reads back (not a password, not a terminal): the characters typed
+    // in this session, white space aside, must show in it in one piece; a character is named
+    // only when the field shows all the others in one piece (it dropped just that one).
+    std::optional<std::string> missingCharacter() override;
 
+    // The character of `typed` (white space aside) that `value` lacks while it shows all the
+    // others in one piece; nothing when it shows them all, or something else. Pure.
+    static std::optional<std::string> firstMissing(std::string_view typed, std::string_view value);
     // Whether the session's element still has the focus in the session's window (what is
     // checked before every chunk).
     bool targetStillFocused();
@@ -80,6 +94,12 @@ private:
     std::shared_ptr<DictationCore::AccessibleElement> target_;
     std::optional<std::uint32_t> targetWindow_;
     bool targetIsTerminal_ = false;
+    bool targetIsPassword_ = false;
+    TypingStop lastStop_;
+    // The field's value when the session began (none: it cannot be read back), and every text
+    // typed since, as typed.
+    std::optional<std::string> valueBefore_;
+    std::string sent_;
     LineBreaks lineBreaks_ = LineBreaks::returnKey;
     DeliveryText::Extent typed_;
     // The characters before the caret when the session began, and whether the first chunk has

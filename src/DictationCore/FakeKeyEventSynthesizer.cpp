@@ -100,6 +100,12 @@ bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk, std::optio
             }
         }
         keys_ += text;
+        if (dropped_) {
+            const auto dropped = Support::Text::utf8(*dropped_);
+            for (auto at = text.find(dropped); at != std::string::npos; at = text.find(dropped)) {
+                text.erase(at, dropped.size());
+            }
+        }
         if (tree_) {
             target = tree_->focused();
         }
@@ -120,6 +126,12 @@ void FakeKeyEventSynthesizer::refuseCharacter(char32_t character)
 {
     std::lock_guard lock(mutex_);
     refused_ = character;
+}
+
+void FakeKeyEventSynthesizer::dropCharacter(char32_t character)
+{
+    std::lock_guard lock(mutex_);
+    dropped_ = character;
 }
 
 bool FakeKeyEventSynthesizer::postLineBreak(LineBreak key, std::optional<std::uint32_t> onlyInto)

@@ -42,6 +42,9 @@ public:
     // The focused window cannot take this character: a chunk holding it types what comes before
     // it, then stops there and fails, naming it.
     void refuseCharacter(char32_t character);
+    // The focused window drops this character without a word: the call answers true, and the
+    // field never gets it.
+    void dropCharacter(char32_t character);
     std::vector<std::u16string> postedChunks() const;
     std::vector<PasteChord> postedChords() const;
     std::vector<LineBreak> postedLineBreaks() const;
@@ -65,6 +68,7 @@ private:
     bool pasteLands_ = true;
     std::optional<std::size_t> textBudget_;
     std::optional<char32_t> refused_;
+    std::optional<char32_t> dropped_;
     std::optional<char32_t> lastRefused_;
     std::vector<std::u16string> chunks_;
     std::vector<PasteChord> chords_;

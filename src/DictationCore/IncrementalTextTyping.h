@@ -6,6 +6,23 @@
 
 namespace DictationCore {
 
+// Why a typer's `typeText` answered false.
+struct TypingStop {
+    enum class Reason {
+        // The session's element lost the focus (or the keys could not post).
+        focusMoved,
+        // The window cannot take `character`; what came before it was typed.
+        untypableCharacter,
+        // The session reached a screenful of keys; the text was not typed.
+        screenful,
+    };
+    Reason reason = Reason::focusMoved;
+    // For `untypableCharacter`: the character, UTF-8.
+    std::string character;
+
+    bool operator==(const TypingStop&) const = default;
+};
+
 // Types text piece by piece into one focused element while more text is still arriving, without
 // touching the clipboard. Held by std::shared_ptr; called from whatever thread runs its caller
 // (the progressive insert engine, under its own lock).
@@ -26,6 +43,21 @@ public:
     // reading the terminal takes a pasted line break as text). Its caller then types a space for
     // each line break. True by default.
     virtual bool typesLineBreaks() { return true; }
+
+    // Whether the session's element is a password field (what was typed there must be kept
+    // nowhere). False by default, and while no session is open.
+    virtual bool sessionFieldIsPrivate() { return false; }
+
+    // Why the latest `typeText` answered false; asked right after it, by the same caller. A focus
+    // move by default.
+    virtual TypingStop lastStop() { return {}; }
+
+    // Once everything was typed, before `endSession`: reads the session's field back and names the
+    // first character typed that it does not show (UTF-8). Nothing when every character is there,
+    // and nothing when the field cannot be read back reliably (no readable value, or one that does
+    // not show what was typed at all). Never types anything. May block for a moment while the
+    // field catches up with the keys. Nothing by default.
+    virtual std::optional<std::string> missingCharacter() { return std::nullopt; }
 };
 
 } // namespace DictationCore

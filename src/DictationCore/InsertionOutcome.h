@@ -38,6 +38,9 @@ struct InsertionOutcome {
     // Only for `pasteFailed`: typing stopped before this character, which the window cannot take;
     // what came before it was typed, and the caller keeps the whole text.
     std::optional<std::string> untypableCharacter;
+    // Any kind: the field the text went to, or was meant for, is a password field. The caller
+    // treats the take as private from here on, whatever it knew of the field before.
+    bool privateField = false;
 
     static InsertionOutcome inserted(std::optional<std::string> appTarget)
     {

@@ -102,12 +102,14 @@ void ProgressiveInsertEngine::flushChunk(std::string chunk)
         }
         lock.unlock();
         const bool opened = typer_->beginSession(expectedBundleID_);
+        const bool privateField = opened && typer_->sessionFieldIsPrivate();
         lock.lock();
         if (!opened) {
             stop_ = Stop::refused;
             return;
         }
         committed_ = true;
+        privateField_ = privateField_ || privateField;
         if (stop_) {
             return;
         }
@@ -134,10 +136,17 @@ bool ProgressiveInsertEngine::type(const std::string& text, std::unique_lock<std
     } else {
         sent = typer_->typeText(text);
     }
+    // A typer that changed its route part-way may have opened on another element.
+    const bool privateField = typer_->sessionFieldIsPrivate();
+    const auto stopped = sent ? TypingStop {} : typer_->lastStop();
     lock.lock();
+    if (!sent) {
+        typingStop_ = stopped;
+    }
     if (sent && flattened) {
         lineBreaksAsSpaces_ = true;
     }
+    privateField_ = privateField_ || privateField;
     return sent;
 }
 
@@ -159,9 +168,12 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
                 lock.lock();
             }
         }
+        const bool readBack = committed_ && !stop_;
         lock.unlock();
+        auto missing = readBack ? typer_->missingCharacter() : std::nullopt;
         typer_->endSession();
         lock.lock();
+        missingCharacter_ = std::move(missing);
     }
     result_ = currentOutcome();
     return *result_;
@@ -206,10 +218,15 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcileLocked(std::u
         }
         typed_ += addition;
     }
+    lock.unlock();
+    auto missing = typer_->missingCharacter();
+    lock.lock();
     endSession();
     // An abort that came while the last words were typed does not undo them.
     auto outcome = Outcome::reconciled(typed_, degraded);
     outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_;
+    outcome.missingCharacter = std::move(missing);
+    outcome.privateField = privateField_;
     return outcome;
 }
 
@@ -230,14 +247,21 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::currentOutcome() const
         switch (*stop_) {
         case Stop::refused:
             return Outcome::notCommitted();
-        case Stop::focusLost:
-            return Outcome::focusLost(typed_);
+        case Stop::focusLost: {
+            auto lost = Outcome::focusLost(typed_);
+            lost.stopped = typingStop_;
+            return lost;
+        }
         case Stop::aborted:
             return Outcome::aborted(typed_);
         }
         return Outcome::notCommitted();
     }();
     outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_ && outcome.kind != Outcome::Kind::notCommitted;
+    outcome.privateField = privateField_;
+    if (outcome.kind == Outcome::Kind::completed) {
+        outcome.missingCharacter = missingCharacter_;
+    }
     return outcome;
 }
 

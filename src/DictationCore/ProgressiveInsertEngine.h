@@ -18,7 +18,8 @@ namespace DictationCore {
 // field from the raw transcript (the raw words after those already typed, or the whole raw
 // transcript after " — " when the two cannot be lined up). One engine serves one take. Into a
 // typer that takes no line break (a terminal) each line break is typed as a space; the outcome
-// says so, and its text keeps the line breaks.
+// says so, and its text keeps the line breaks. The outcome also says when the typer's session was
+// on a password field.
 //
 // Threads: `feed` runs on whatever thread delivers a piece, the others on the coordinator's. The
 // engine's state lock is never held while the typer is called, so `abort` (from a new press)
@@ -73,6 +74,12 @@ private:
     bool finished_ = false;
     // A line break was typed as a space.
     bool lineBreaksAsSpaces_ = false;
+    // A session opened on a password field.
+    bool privateField_ = false;
+    // Why the typer stopped, when it did.
+    TypingStop typingStop_;
+    // What the field, read back once everything was typed, lacks.
+    std::optional<std::string> missingCharacter_;
     // What the first finish or reconcile reported; later calls report it again.
     std::optional<Outcome> result_;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "DictationCore/IncrementalTextTyping.h"
 
 namespace DictationCore {
 
@@ -29,6 +32,14 @@ struct ProgressiveInsertOutcome {
     bool degraded = false;
     // The typer took no line break (a terminal): each was typed as a space. `text` keeps them.
     bool lineBreaksAsSpaces = false;
+    // The session opened on a password field: the caller treats the take as private from here
+    // on, whatever it knew of the field before.
+    bool privateField = false;
+    // Only for `focusLost`: why the typer stopped.
+    TypingStop stopped;
+    // Only for `completed` and `reconciled`: the field, read back, lacks this character of what
+    // was typed (the window dropped it).
+    std::optional<std::string> missingCharacter;
 
     static ProgressiveInsertOutcome completed(std::string text) { return { Kind::completed, std::move(text), false }; }
     static ProgressiveInsertOutcome reconciled(std::string text, bool degraded)

@@ -89,6 +89,11 @@ std::optional<GoogleOAuthConfig> GoogleOAuthConfig::fromDefaults(
         std::move(*authorization), std::move(*token), std::move(*revoke), std::move(*userinfo) };
 }
 
+bool GoogleOAuthConfig::hasClientID(const Support::UserDefaults& defaults, const GoogleBuildSettings& build)
+{
+    return !setting(defaults, clientIDKey, build.clientID).empty();
+}
+
 bool GoogleOAuthConfig::endpointsAreSecure() const
 {
     for (const auto* url : { &authorizationEndpoint, &tokenEndpoint, &revokeEndpoint, &userinfoEndpoint })

@@ -57,6 +57,10 @@ struct GoogleOAuthConfig {
     // with the log line "Corvelle google: <setting> is not an https address — Google is off".
     static std::optional<GoogleOAuthConfig> fromDefaults(
         const Support::UserDefaults& defaults, const GoogleBuildSettings& build = GoogleBuildSettings::application());
+    // Whether this copy has a Google client id, from the settings or the build: whether Google is
+    // set up at all. Logs nothing.
+    static bool hasClientID(
+        const Support::UserDefaults& defaults, const GoogleBuildSettings& build = GoogleBuildSettings::application());
 
     // Whether every endpoint is https (or loopback, for tests): tokens go nowhere else.
     bool endpointsAreSecure() const;

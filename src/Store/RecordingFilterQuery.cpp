@@ -161,6 +161,76 @@ std::string RecordingFilterQuery::countedPageSQL(const std::string& columns)
         + arms + recordingFilterOrder + " LIMIT " + limit + " OFFSET " + offset + "))" + recordingFilterOrder + ";";
 }
 
+bool RecordingFilterQuery::countsByTally(const RecordingPageRequest& request)
+{
+    return !request.folderID && !request.phrase && !request.earliest && !request.latest && !request.after;
+}
+
+std::string RecordingFilterQuery::tallySQL()
+{
+    return "SELECT coalesce(sum(tally), 0) FROM recording_kind_tallies WHERE 1" + kindList("kind") + ";";
+}
+
+bool RecordingFilterQuery::countsHitsFirst(const RecordingPageRequest& request)
+{
+    return request.phrase && !request.folderID && !request.earliest && !request.latest && !request.after;
+}
+
+bool RecordingFilterQuery::readsHitsFirst(const RecordingPageRequest& request)
+{
+    return countsHitsFirst(request) && request.limit > 0 && request.limit <= hitsFirstDepth && request.offset >= 0
+        && request.offset <= hitsFirstDepth - request.limit;
+}
+
+std::string RecordingFilterQuery::phraseParameter()
+{
+    return parameter(recordingFilterPhrase(phrase_.value_or("")));
+}
+
+std::string RecordingFilterQuery::kindList(const std::string& column)
+{
+    if (kinds_.empty())
+        return {};
+    std::string list = " AND " + column + " IN (";
+    for (std::size_t index = 0; index < kinds_.size(); ++index)
+        list += (index > 0 ? ", " : "") + kindParameter(kinds_[index]);
+    return list + ")";
+}
+
+std::string RecordingFilterQuery::hitsSQL(const std::string& columns)
+{
+    const auto match = phraseParameter();
+    return "SELECT " + columns + ", r.rowid FROM recordings_fts JOIN recordings AS r ON r.rowid = recordings_fts.rowid"
+        + " WHERE recordings_fts MATCH " + match + kindList("r.kind") + " ORDER BY recordings_fts.rowid DESC;";
+}
+
+std::string RecordingFilterQuery::storedEarlierSQL()
+{
+    return "SELECT 1 FROM recordings AS filtered WHERE created_at >= ?1 AND +rowid < ?2 LIMIT 1;";
+}
+
+std::string RecordingFilterQuery::highestRowidSQL()
+{
+    return "SELECT coalesce(max(rowid), 0) FROM recordings;";
+}
+
+std::int64_t RecordingFilterQuery::fewHitsBound(std::int64_t highestRowid)
+{
+    return highestRowid / 6 + 64;
+}
+
+std::string RecordingFilterQuery::fewHitsCountSQL(std::int64_t bound)
+{
+    // The kinds are tested outside the limited join, so that the limit counts every hit.
+    const auto match = phraseParameter();
+    const auto limit = parameter(bound);
+    const auto selected = kinds_.empty() ? std::string("count(*)") : "coalesce(sum(1" + kindList("hit_kind") + "), 0)";
+    return "SELECT count(*), " + selected
+        + " FROM (SELECT r.kind AS hit_kind FROM recordings_fts JOIN recordings AS r ON r.rowid = recordings_fts.rowid"
+          " WHERE recordings_fts MATCH "
+        + match + " LIMIT " + limit + ");";
+}
+
 std::string RecordingFilterQuery::countSQL()
 {
     return "SELECT count(*) FROM recordings AS filtered WHERE 1" + sharedConditions(KindTest::inList) + ";";

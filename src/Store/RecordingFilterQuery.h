@@ -45,6 +45,40 @@ public:
     // and how many selected recordings come before it.
     std::string positionSQL(Support::Date createdAt, const std::string& id);
 
+    // Whether the count of `request` is the sum of the kept tallies of its kinds (every kind
+    // without any): kinds at most, no folder, phrase, dates or cursor.
+    static bool countsByTally(const RecordingPageRequest& request);
+    // One row, one column: that sum.
+    std::string tallySQL();
+
+    // Whether a page of `request` is read from the phrase's hits first: a phrase with kinds at
+    // most, no folder, dates or cursor, and a page that ends within the first `hitsFirstDepth`
+    // recordings. The hits come from the full-text index newest stored first, which is the page
+    // order whenever recordings are stored as they are made; `hitsSQL` reads them and
+    // `storedEarlierSQL` tells whether that order held for the page.
+    static bool readsHitsFirst(const RecordingPageRequest& request);
+    static constexpr std::int64_t hitsFirstDepth = 1000;
+    // Whether the count of `request` can be read from the phrase's hits: a phrase with kinds
+    // at most, no folder, dates or cursor. `fewHitsCountSQL` counts few hits; with more,
+    // `countSQL` counts along the kind index.
+    static bool countsHitsFirst(const RecordingPageRequest& request);
+    // The phrase's hits that the kinds select, last stored first: `columns` (of the recordings
+    // as "r") and then the row id.
+    std::string hitsSQL(const std::string& columns);
+    // One row when a recording made at or after ?1 has a row id below ?2: one stored before
+    // the hits read so far that may come before them in the page order. Read along the
+    // creation-time index over the recordings newer than ?1 alone.
+    static std::string storedEarlierSQL();
+    // One row, one column: the highest row id of the recordings, of which `fewHitsBound` makes
+    // the number of hits past which counting along the kind index beats joining each hit to its
+    // row (a sixth of the recordings, at most).
+    static std::string highestRowidSQL();
+    static std::int64_t fewHitsBound(std::int64_t highestRowid);
+    // One row, two columns: how many hits the phrase has, up to `bound`, and how many of them
+    // are recordings of the kinds, each hit joined to its row. Below the bound the second is
+    // the count; at the bound there are too many hits to join each.
+    std::string fewHitsCountSQL(std::int64_t bound);
+
     // Binds every value the SQL built so far names.
     void bind(SQLiteStatement& statement) const;
 
@@ -56,6 +90,9 @@ private:
     // The conditions every arm shares, each starting with " AND ".
     std::string sharedConditions(KindTest kindTest);
     std::string kindParameter(AppCore::Recording::Kind kind);
+    // " AND <column> IN (...)" for the kinds, or nothing without any.
+    std::string kindList(const std::string& column);
+    std::string phraseParameter();
 
     const RecordingPageRequest request_;
     std::vector<AppCore::Recording::Kind> kinds_;

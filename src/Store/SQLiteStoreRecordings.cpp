@@ -61,6 +61,69 @@ std::string phraseMatch(const std::string& query)
     return match;
 }
 
+// A page of a phrase's matches read from its hits, last stored first, when that order gives
+// the page: the first offset + limit hits the kinds select are read and put in the page order.
+// When the index ran out on the way they are all of them; otherwise the page holds if no
+// recording made as late as the last of the page was stored before the last hit read (a hit
+// not read yet was stored before it, so it was made earlier and comes after the page). When one
+// was, nothing is known: nullopt, and the page is read along the kind index instead.
+std::optional<std::vector<Recording>> readPageFromHits(
+    sqlite3* db, StatementCache& cache, const RecordingPageRequest& request)
+{
+    RecordingFilterQuery query(request);
+    SQLiteStatement hits(db, cache, query.hitsSQL(prefixedRecordingColumns()));
+    query.bind(hits);
+    static const int rowidColumn = static_cast<int>(std::count(
+                                       SQLiteStore::recordingColumns().begin(), SQLiteStore::recordingColumns().end(), ','))
+        + 1;
+    const auto wanted = static_cast<std::size_t>(request.offset + request.limit);
+    std::vector<Recording> read;
+    read.reserve(wanted);
+    std::int64_t lowest = 0;
+    bool allRead = false;
+    while (!allRead && read.size() < wanted) {
+        if (hits.step()) {
+            read.push_back(SQLiteStore::decodeRecordingRow(hits));
+            lowest = hits.int64(rowidColumn);
+        } else {
+            allRead = true;
+        }
+    }
+    if (!allRead)
+        allRead = !hits.step();
+    hits.reset();
+    std::sort(read.begin(), read.end(), [](const Recording& a, const Recording& b) {
+        return a.createdAt > b.createdAt || (a.createdAt == b.createdAt && a.id > b.id);
+    });
+    if (!allRead) {
+        SQLiteStatement earlier(db, cache, RecordingFilterQuery::storedEarlierSQL());
+        earlier.bindDate(1, read.back().createdAt);
+        earlier.bindInt64(2, lowest);
+        if (earlier.step())
+            return std::nullopt;
+    }
+    const auto first = std::min(read.size(), static_cast<std::size_t>(request.offset));
+    return std::vector<Recording>(std::make_move_iterator(read.begin() + static_cast<std::ptrdiff_t>(first)),
+        std::make_move_iterator(read.end()));
+}
+
+// The count of `request` from the phrase's hits when they are few enough to join each to its
+// row; nullopt when they are more.
+std::optional<std::int64_t> countOfFewHits(sqlite3* db, StatementCache& cache, const RecordingPageRequest& request)
+{
+    SQLiteStatement highest(db, cache, RecordingFilterQuery::highestRowidSQL());
+    highest.step();
+    const auto bound = RecordingFilterQuery::fewHitsBound(highest.int64(0));
+    highest.reset();
+    RecordingFilterQuery query(request);
+    SQLiteStatement counted(db, cache, query.fewHitsCountSQL(bound));
+    query.bind(counted);
+    counted.step();
+    if (counted.int64(0) >= bound)
+        return std::nullopt;
+    return counted.int64(1);
+}
+
 } // namespace
 
 void SQLiteStore::saveRecording(const Recording& recording)
@@ -199,11 +262,13 @@ std::vector<Recording> SQLiteStore::recordingsWithAudioBefore(Support::Date cuto
 
 std::vector<Recording> SQLiteStore::dictationsAwaitingText()
 {
-    // Through the index of recordings that hold audio: few rows, however large the library.
+    // Through the index of recordings that hold audio: few rows, however large the library. The
+    // kind is tested on those rows alone (the unary plus): along the kind index the read would
+    // visit every dictation's row.
     return serial([&] {
         SQLiteStatement statement(connection(), statements(),
             "SELECT " + recordingColumns()
-                + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND kind = ? AND transcript = ''\n"
+                + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND +kind = ? AND transcript = ''\n"
                   "ORDER BY created_at DESC;");
         statement.bindText(1, AppCore::toString(Recording::Kind::dictation));
         return readRecordings(statement);
@@ -311,6 +376,10 @@ std::vector<Recording> SQLiteStore::readRecordingPage(
         RecordingFilterQuery query(request);
         if (query.selectsNothing())
             return {};
+        if (RecordingFilterQuery::readsHitsFirst(request)) {
+            if (auto page = readPageFromHits(connection(), statements(), request))
+                return std::move(*page);
+        }
         SQLiteStatement statement(connection(), statements(), query.pageSQL(recordingColumns()));
         query.bind(statement);
         return readRecordings(statement);
@@ -357,10 +426,25 @@ std::int64_t SQLiteStore::recordingCount(const RecordingPageRequest& request)
 
 std::int64_t SQLiteStore::readRecordingCount(const RecordingPageRequest& request)
 {
+    // The whole library or some of its kinds: the kept tallies.
+    if (RecordingFilterQuery::countsByTally(request)) {
+        RecordingFilterQuery query(request);
+        if (query.selectsNothing())
+            return 0;
+        SQLiteStatement statement(connection(), statements(), query.tallySQL());
+        query.bind(statement);
+        statement.step();
+        return statement.int64(0);
+    }
     if (RecordingFilterQuery::narrows(request)) {
         RecordingFilterQuery query(request);
         if (query.selectsNothing())
             return 0;
+        // Few hits are each joined to their row; many are counted along the kind index.
+        if (RecordingFilterQuery::countsHitsFirst(request)) {
+            if (const auto few = countOfFewHits(connection(), statements(), request))
+                return *few;
+        }
         SQLiteStatement statement(connection(), statements(), query.countSQL());
         query.bind(statement);
         statement.step();
@@ -377,8 +461,9 @@ std::int64_t SQLiteStore::readRecordingCount(const RecordingPageRequest& request
 CountedRecordingPage SQLiteStore::countedRecordingPage(const RecordingPageRequest& request)
 {
     // The plain reads count along an index without touching a row; the count, read first on
-    // the same path, tells from which end the page is nearer.
-    if (!RecordingFilterQuery::narrows(request) || request.limit == 0) {
+    // the same path, tells from which end the page is nearer. A phrase with kinds alone is
+    // counted and paged from its hits, each read choosing its own way by them.
+    if (!RecordingFilterQuery::narrows(request) || request.limit == 0 || RecordingFilterQuery::countsHitsFirst(request)) {
         return serial([&] {
             CountedRecordingPage counted;
             counted.count = readRecordingCount(request);

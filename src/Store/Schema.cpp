@@ -332,6 +332,28 @@ const char* const uncountedIndex = R"SQL(
 CREATE INDEX IF NOT EXISTS recordings_uncounted_idx ON recordings(id) WHERE word_count IS NULL;
 )SQL";
 
+// How many recordings of each kind the library holds, kept by triggers at every insert, delete
+// and change of kind, so that the plain counts (the library's, the calls', the notes') read a
+// row or three instead of a whole index. Ours alone, like the read indexes: made whenever
+// missing and filled from the recordings in the same transaction; an older build writing the
+// file keeps it true through the triggers without knowing them.
+const char* const kindTallies = R"SQL(
+CREATE TABLE recording_kind_tallies (kind TEXT PRIMARY KEY, tally INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO recording_kind_tallies (kind, tally) SELECT kind, count(*) FROM recordings GROUP BY kind;
+CREATE TRIGGER recordings_tally_ai AFTER INSERT ON recordings BEGIN
+    INSERT INTO recording_kind_tallies (kind, tally) VALUES (new.kind, 1)
+    ON CONFLICT(kind) DO UPDATE SET tally = tally + 1;
+END;
+CREATE TRIGGER recordings_tally_ad AFTER DELETE ON recordings BEGIN
+    UPDATE recording_kind_tallies SET tally = tally - 1 WHERE kind = old.kind;
+END;
+CREATE TRIGGER recordings_tally_au AFTER UPDATE OF kind ON recordings WHEN new.kind IS NOT old.kind BEGIN
+    UPDATE recording_kind_tallies SET tally = tally - 1 WHERE kind = old.kind;
+    INSERT INTO recording_kind_tallies (kind, tally) VALUES (new.kind, 1)
+    ON CONFLICT(kind) DO UPDATE SET tally = tally + 1;
+END;
+)SQL";
+
 const char* const step13 = R"SQL(
 CREATE TABLE IF NOT EXISTS settings_kv (
     key TEXT PRIMARY KEY,
@@ -450,6 +472,8 @@ void migrate(sqlite3* db, int targetVersion, bool checkIndex)
         execute(db, retentionIndex);
         execute(db, queryIndexes);
         execute(db, uncountedIndex);
+        if (scalarInt64(db, "SELECT count(*) FROM sqlite_master WHERE name = 'recording_kind_tallies';") == 0)
+            inTransaction(db, [db] { execute(db, kindTallies); });
         if (checkIndex)
             checkFullTextIndex(db);
     }

@@ -28,8 +28,8 @@ void applyMigration(sqlite3* db, int number, int version, const std::function<vo
 
 // Brings the file from its user version up to `targetVersion` (never down), one committed
 // step at a time; a failing step stops the migration and is thrown. At `latestVersion` the
-// retention index and the read indexes are made when missing, and the full-text index check
-// follows unless `checkIndex` is false.
+// retention index, the read indexes and the kept tallies of each kind are made when missing,
+// and the full-text index check follows unless `checkIndex` is false.
 void migrate(sqlite3* db, int targetVersion = latestVersion, bool checkIndex = true);
 
 // Rebuilds the recordings' full-text index when it no longer holds one document per

@@ -368,6 +368,8 @@ public:
     // progressively where the field takes keys).
     void setTake(const std::string& transcript, const std::string& enhanced) { api_.setTake({ transcript, enhanced }); }
     void setReplyTimes(FakeSpeechService::ReplyTimes times) { api_.setReplyTimes(times); }
+    // The service's answers so far, as its own clock timed them.
+    std::vector<FakeSpeechService::AnswerSpan> answerSpans() const { return api_.answerSpans(); }
     std::string log() const { return run_ ? run_->log() : std::string(); }
     pid_t processId() const { return run_ ? run_->processId() : 0; }
 
@@ -973,6 +975,7 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     // A password field gets the take as keys and nothing of it is kept.
     const bool secret = field == Field::password;
     const auto logOffset = current.program.log().size();
+    const auto answersBefore = current.program.answerSpans().size();
     const auto prepared = current.subject->prepare(field);
     ASSERT_TRUE(prepared.empty()) << prepared;
 
@@ -1009,6 +1012,19 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
         EXPECT_EQ(current.program.log().find("ax-dropped", logOffset), std::string::npos)
             << "the take waited for a write that never showed\n"
             << evidence;
+    }
+    // For the closing figures: the program's own first-character line beside the time the service
+    // spent on its answers (transcription and rewrite) by its own clock.
+    {
+        const auto log = current.program.log().substr(logOffset);
+        const auto xray = log.find("Corvelle dictation xray ");
+        RecordProperty("xray", xray == std::string::npos ? "" : log.substr(xray, log.find('\n', xray) - xray));
+        const auto answers = current.program.answerSpans();
+        std::chrono::microseconds spent { 0 };
+        for (std::size_t i = answersBefore; i < answers.size(); ++i) {
+            spent += std::chrono::duration_cast<std::chrono::microseconds>(answers[i].answered - answers[i].asked);
+        }
+        RecordProperty("service_us", std::to_string(spent.count()));
     }
     current.subject->checkKeys(field, take);
     if (secret) {

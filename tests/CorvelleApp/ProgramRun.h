@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <exception>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -156,7 +157,10 @@ public:
         : log_(log)
     {
         seedFinishedTour(environment);
-        std::vector<std::string> args { CORVELLE_EXECUTABLE };
+        // CORVELLE_TEST_PROGRAM runs the cases against another build of the program (the release
+        // one, for its timings); the test build's otherwise.
+        const char* other = std::getenv("CORVELLE_TEST_PROGRAM");
+        std::vector<std::string> args { other != nullptr && *other != '\0' ? other : CORVELLE_EXECUTABLE };
         args.insert(args.end(), arguments.begin(), arguments.end());
         pid_ = spawnWithLog(std::move(args), environment, log, LogWrite::append, StandardOutput::discard);
     }

@@ -242,6 +242,22 @@ TEST(AccountModel, SignsInWithGoogleOnceAtATime)
     EXPECT_EQ(fixture.model->errorMessage(), "Google sign-in didn't complete.");
 }
 
+TEST(AccountModel, OffersGoogleOnlyWhereItIsSetUp)
+{
+    ModelFixture withGoogle;
+    EXPECT_TRUE(withGoogle.model->offersGoogleSignIn());
+    AccountModel::Actions none;
+    none.signIn = [](const std::string&, const std::string&) { return AccountAuthOutcome::failed("no"); };
+    const auto without = AccountModel::create(
+        std::nullopt, std::move(none), std::make_shared<Support::InlineExecutor>(), withGoogle.mainQueue);
+    EXPECT_FALSE(without->offersGoogleSignIn());
+    without->signInWithGoogle();
+    EXPECT_FALSE(without->isGoogleSigningIn()) << "asked anyway, it does nothing";
+    EXPECT_FALSE(without->isBusy());
+    withGoogle.mainQueue->drain();
+    EXPECT_EQ(without->errorMessage(), std::nullopt);
+}
+
 TEST(AccountModel, SigningOutClearsTheFieldsAndLinesWhateverShowed)
 {
     ModelFixture fixture("ada@example.com");

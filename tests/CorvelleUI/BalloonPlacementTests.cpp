@@ -130,3 +130,31 @@ TEST(BalloonPlacement, OpensAPanelBesideTheGhostOnTheSideFacingItsScreensMiddle)
             << c.name;
     }
 }
+
+TEST(BalloonPlacement, APanelBesideTheGhostGoesAboveOrBelowOrShrinksWhereItsSideHasNoRoomAndNeverCoversIt)
+{
+    CharacterKit::FakeScreens screens;
+    screens.list = { { Rect(0, 0, 900, 600), Rect(0, 0, 900, 600) } };
+    using BalloonPlacement::BesideGhost;
+    BesideGhost shrinking;
+    shrinking.smallest = Size { 300, 300 };
+    const struct {
+        const char* name;
+        Rect anchor;
+        BesideGhost rule;
+        Rect expected;
+    } cases[] = {
+        { "a wide ghost low on the screen: above it, centred on it", Rect(100, 50, 700, 100), {},
+            Rect(250, 162, 400, 400) },
+        { "a wide ghost high on the screen: below it", Rect(100, 480, 700, 100), {}, Rect(250, 68, 400, 400) },
+        { "a ghost in the middle, room nowhere: narrower on the free side", Rect(395, 250, 110, 100), shrinking,
+            Rect(517, 100, 892 - 517, 400) },
+        { "a panel that keeps its size and fits nowhere: where it covers least", Rect(395, 250, 110, 100), {},
+            Rect(492, 100, 400, 400) },
+    };
+    for (const auto& c : cases) {
+        const Rect frame
+            = BalloonPlacement::panelBesideGhost({ 400, 400 }, c.anchor, &screens, BalloonPlacement::CentreIn::visibleFrame, c.rule);
+        EXPECT_EQ(frame, c.expected) << c.name;
+    }
+}

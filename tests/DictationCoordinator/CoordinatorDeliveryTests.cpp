@@ -284,6 +284,69 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffers
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
 }
 
+TEST(DictationCoordinatorDelivery, AStreamedTakeStoppedPartWayOffersTheRestUnderItsOwnReason)
+{
+    using Reason = DictationCore::TypingStop::Reason;
+    // Typed as one chunk up to "soon.", which fails: the keys before the refused character went in.
+    const std::string whole = "So we need to ship the build today and then tell the whole team \U0001F680 soon.";
+    const struct {
+        const char* name;
+        DictationCore::TypingStop stop;
+        std::string offered;
+        const char* logged;
+    } cases[] = {
+        { "the focus moved", {}, "kept:focusMoved:" + whole, "stopped: focus moved" },
+        // The keys went in up to the character: the rest begins with it.
+        { "a character the window cannot take", { Reason::untypableCharacter, "\U0001F680" },
+            "untypable:\U0001F680:\U0001F680 soon.", "stopped: the window cannot take U+1F680" },
+        { "a screenful", { Reason::screenful, {} }, "kept:screenful:" + whole, "stopped: a screenful typed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const auto typer = h.streamsInto(rawText,
+            { "So we need to ship ", "the build today and then ", "tell the whole team \U0001F680 soon." }, whole);
+        typer->failFromCall = 1;
+        typer->stop = c.stop;
+        auto coordinator = h.make();
+        Support::Log::Capture log;
+        h.take(*coordinator);
+
+        std::vector<std::string> offered = h.eventsStartingWith("kept:");
+        const auto untypable = h.eventsStartingWith("untypable:");
+        offered.insert(offered.end(), untypable.begin(), untypable.end());
+        EXPECT_EQ(offered, std::vector<std::string> { c.offered });
+        EXPECT_TRUE(log.contains(std::string("Corvelle progressive ") + c.logged));
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].transcript, whole);
+    }
+}
+
+TEST(DictationCoordinatorDelivery, AStreamedTakeWhoseFieldLacksATypedCharacterNamesItInThePanel)
+{
+    const std::string whole = "So we need to ship the build today and then tell the whole team \u2713";
+    for (const bool lacks : { false, true }) {
+        SCOPED_TRACE(lacks ? "a character missing" : "every character there");
+        Harness h;
+        const auto typer = h.streamsInto(
+            rawText, { "So we need to ship ", "the build today and then ", "tell the whole team \u2713" }, whole);
+        if (lacks) {
+            typer->missing = "\u2713";
+        }
+        auto coordinator = h.make();
+        h.take(*coordinator);
+
+        EXPECT_EQ(h.eventsStartingWith("untypable:"),
+            lacks ? std::vector<std::string> { "untypable:\u2713:" + whole } : std::vector<std::string> {});
+        // The watcher that learns corrections from the field is not fooled by the gap.
+        EXPECT_EQ(h.eventsStartingWith("inserted:").size(), lacks ? 0u : 1u);
+        EXPECT_TRUE(h.eventsStartingWith("kept:").empty());
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].transcript, whole);
+        EXPECT_EQ(coordinator->lastDictation(), whole);
+    }
+}
+
 TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaitingForTheChunk)
 {
     Harness h;
@@ -797,6 +860,115 @@ TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothing
         }
         if (!c.transcript) {
             EXPECT_EQ(h.eventsStartingWith("failed:"), std::vector<std::string> { "failed:unreachable:none" });
+        }
+    }
+}
+
+TEST(DictationCoordinatorDelivery, ATakeWhoseFieldTurnsOutToBeAPasswordFieldLeavesNothingBehind)
+{
+    // The application may still name the field it left when the key goes down: the press then
+    // answers "ordinary", the take's audio and pending record go in at release, and only the
+    // insertion (or the typing session) sees the password field.
+    using DictationCoordinator::FieldPrivacy;
+    using DictationCore::InsertionOutcome;
+    enum class Route { whole, streamed };
+    const auto atPassword = [](InsertionOutcome outcome) {
+        outcome.privateField = true;
+        return outcome;
+    };
+    const struct {
+        const char* name;
+        FieldPrivacy atPress;
+        bool passwordAtInsert;
+        Route route;
+        InsertionOutcome outcome;
+        // The streamed route: typing fails from this call on (0: never).
+        int typingFailsFrom;
+        bool stoppedNotice;
+    } cases[] = {
+        { "ordinary, then ordinary", FieldPrivacy::ordinary, false, Route::whole,
+            InsertionOutcome::inserted("com.example.browser"), 0, false },
+        { "ordinary, then a password typed whole", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::inserted("com.example.browser")), 0, false },
+        { "ordinary, then a password left part-way", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::stoppedByFocusMove()), 0, true },
+        { "ordinary, then a password that refused a character", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::stoppedBefore("\U0001F680")), 0, true },
+        { "ordinary, then a password too long for keys", FieldPrivacy::ordinary, true, Route::whole,
+            atPassword(InsertionOutcome::pasteFailed()), 0, true },
+        { "password, then ordinary", FieldPrivacy::password, false, Route::whole,
+            InsertionOutcome::inserted("com.example.browser"), 0, false },
+        { "password, then a password", FieldPrivacy::password, true, Route::whole,
+            atPassword(InsertionOutcome::inserted("com.example.browser")), 0, false },
+        { "unknown, then ordinary", FieldPrivacy::unknown, false, Route::whole,
+            InsertionOutcome::inserted("com.example.browser"), 0, false },
+        { "unknown, then a password", FieldPrivacy::unknown, true, Route::whole,
+            atPassword(InsertionOutcome::inserted("com.example.browser")), 0, false },
+        { "streamed: ordinary, then ordinary", FieldPrivacy::ordinary, false, Route::streamed, {}, 0, false },
+        { "streamed: ordinary, then a password typed whole", FieldPrivacy::ordinary, true, Route::streamed, {}, 0,
+            false },
+        { "streamed: ordinary, then a password left part-way", FieldPrivacy::ordinary, true, Route::streamed, {}, 2,
+            true },
+        { "streamed: password, then a password", FieldPrivacy::password, true, Route::streamed, {}, 0, false },
+        { "streamed: unknown, then ordinary", FieldPrivacy::unknown, false, Route::streamed, {}, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Long enough for the streamed route to ask the model (a short take is tidied locally).
+        const std::string secret = c.route == Route::whole
+            ? "correct horse battery staple"
+            : "correct horse battery staple and seven purple lemons on the windowsill";
+        Harness h;
+        h.privateTarget = c.atPress;
+        h.transport->transcripts = { std::optional<std::string>(secret) };
+        if (c.route == Route::whole) {
+            h.mode.weight = AppCore::ModeWeight::raw;
+            h.inserter->outcome = c.outcome;
+        } else {
+            const auto typer = h.streamsInto(
+                secret, { "correct horse battery ", "staple and seven purple ", "lemons on the windowsill" }, secret);
+            typer->passwordField = c.passwordAtInsert;
+            typer->failFromCall = c.typingFailsFrom;
+        }
+        // What the take had left behind when its field was reached.
+        std::size_t keptAtInsert = 0;
+        std::size_t savedAtInsert = 0;
+        const auto atInsert = [&] {
+            keptAtInsert = h.takeAudio->keptIDs().size();
+            savedAtInsert = h.saved().size();
+        };
+        h.inserter->duringInsert = atInsert;
+        if (h.typer) {
+            h.typer->whileTyping = atInsert;
+        }
+        auto coordinator = h.make();
+        Support::Log::Capture log;
+        EXPECT_TRUE(h.take(*coordinator));
+        h.settle();
+
+        const bool ordinary = c.atPress == FieldPrivacy::ordinary && !c.passwordAtInsert;
+        if (c.atPress == FieldPrivacy::ordinary) {
+            // The race itself: an ordinary take's audio and record were in before the field was.
+            EXPECT_EQ(keptAtInsert, 1u);
+            EXPECT_EQ(savedAtInsert, 1u);
+        }
+        EXPECT_EQ(h.saved().size(), ordinary ? 1u : 0u);
+        EXPECT_TRUE(h.takeAudio->keptIDs().empty());
+        EXPECT_EQ(coordinator->lastDictation(), ordinary ? std::optional<std::string>(secret) : std::nullopt);
+        EXPECT_EQ(h.eventsStartingWith("inserted:").size(), ordinary ? 1u : 0u);
+        for (const char* shown : { "kept:", "recovery:", "notepad:", "untypable:", "unknownFieldDropped" }) {
+            EXPECT_TRUE(h.eventsStartingWith(shown).empty()) << shown;
+        }
+        EXPECT_EQ(h.eventsStartingWith("passwordTakeStopped").size(), c.stoppedNotice ? 1u : 0u);
+        EXPECT_EQ(log.contains("Corvelle dictation private after all"),
+            c.atPress == FieldPrivacy::ordinary && c.passwordAtInsert);
+        if (!ordinary) {
+            for (const auto& line : log.lines()) {
+                EXPECT_EQ(line.find("horse"), std::string::npos) << line;
+            }
+            for (const auto& line : h.diagnostics->lines()) {
+                EXPECT_EQ(line.find("horse"), std::string::npos) << line;
+            }
         }
     }
 }

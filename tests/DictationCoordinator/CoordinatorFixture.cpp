@@ -263,10 +263,25 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
         events.push_back("untypable:" + character + ":" + text);
     };
     d.onUnknownFieldDropped = [this] { events.push_back("unknownFieldDropped"); };
+    d.onPasswordTakeStopped = [this] { events.push_back("passwordTakeStopped"); };
     if (privateTarget) {
         d.targetPrivacy = [answer = *privateTarget] { return answer; };
     }
     return d;
+}
+
+std::shared_ptr<RecordingTyper> Harness::streamsInto(
+    const std::string& transcript, std::vector<std::string> pieces, const std::string& streamed)
+{
+    gate = false;
+    typer = std::make_shared<RecordingTyper>();
+    auto scripted = std::make_shared<StreamingScriptedTransport>();
+    scripted->pieces = std::move(pieces);
+    scripted->streamedResult = streamed;
+    scripted->transcripts = { std::optional<std::string>(transcript) };
+    transport = scripted;
+    streaming = scripted;
+    return typer;
 }
 
 std::shared_ptr<DictationCoordinator::DictationCoordinator> Harness::make()

@@ -169,12 +169,21 @@ public:
     bool typeText(std::string_view text) override;
     void endSession() override { ++ends; }
     bool typesLineBreaks() override { return !terminal; }
+    bool sessionFieldIsPrivate() override { return passwordField && begins > ends; }
+    DictationCore::TypingStop lastStop() override { return stop; }
+    std::optional<std::string> missingCharacter() override { return missing; }
 
     bool accepts = true;
     // typeText fails from this call on (1-based); 0 = never.
     int failFromCall = 0;
     // A terminal: takes no line break (and fails text that holds one).
     bool terminal = false;
+    // The session's element is a password field.
+    bool passwordField = false;
+    // What a failed typeText gives as its reason.
+    DictationCore::TypingStop stop;
+    // What the field, read back after the keys, lacks.
+    std::optional<std::string> missing;
     int calls = 0;
     int begins = 0;
     int ends = 0;
@@ -223,6 +232,11 @@ struct Harness {
     // "failed:<cause>:<recording id or none>", "saveFailed:<text>", ...
     std::vector<std::string> events;
     std::vector<std::tuple<std::int64_t, std::string, std::string>> samples;
+
+    // The take is heard as `transcript`, and its clean-up streams `pieces` (the whole answer
+    // `streamed`) into a recording typer, which it returns: the gate is off, so the model is asked.
+    std::shared_ptr<RecordingTyper> streamsInto(
+        const std::string& transcript, std::vector<std::string> pieces, const std::string& streamed);
 
     DictationCoordinator::DictationCoordinator::Dependencies dependencies();
     std::shared_ptr<DictationCoordinator::DictationCoordinator> make();

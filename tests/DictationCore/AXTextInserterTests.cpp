@@ -97,6 +97,21 @@ TEST(AXTextInserter, ABrowserWhoseFocusStillRestsOnItsWindowGetsTheTextInThePage
     EXPECT_TRUE(desktop.keys->postedChords().empty());
 }
 
+// Firefox's contenteditable element is a group that takes text: it is the field, and the insert
+// does not wait for another element to surface.
+TEST(AXTextInserter, ABrowserGroupThatTakesTextIsTheFieldItself)
+{
+    DictationDesktop desktop;
+    desktop.front("firefox-esr");
+    auto editable = FakeAccessibleElement::widget("AXGroup", true);
+    desktop.tree->focus(editable);
+    const auto reads = desktop.tree->focusReads();
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::inserted("firefox-esr"));
+    EXPECT_EQ(desktop.lastPath(), "paste");
+    EXPECT_TRUE(desktop.tree->hints().empty()) << "no nudge";
+    EXPECT_LE(desktop.tree->focusReads() - reads, 2u) << "no polling for another element";
+}
+
 TEST(AXTextInserter, AnElementInsideAPageIsPastedAndTheClipboardComesBackAfterTheSlowDelay)
 {
     DictationDesktop desktop;
@@ -346,7 +361,10 @@ TEST(AXTextInserter, MoreThanAScreenfulIsNeverTypedAsKeys)
         desktop.front(c.app);
         desktop.startTake();
         desktop.tree->focus(c.focused);
-        EXPECT_EQ(desktop.inserter->insert(c.text), c.outcome);
+        const auto outcome = desktop.inserter->insert(c.text);
+        EXPECT_EQ(outcome, c.outcome);
+        // Not typed, and still the caller learns the field was a password field.
+        EXPECT_EQ(outcome.privateField, c.focused && c.focused->attributes().subrole == "AXSecureTextField");
         EXPECT_EQ(desktop.lastPath(), c.path);
         if (c.outcome.kind == InsertionOutcome::Kind::pasteFailed) {
             EXPECT_TRUE(desktop.keys->postedChunks().empty());
@@ -384,7 +402,9 @@ TEST(AXTextInserter, APasswordFieldGetsKeysOnlyAndTheClipboardIsNeverWritten)
         auto field = FakeAccessibleElement::make(c.field);
         desktop.tree->focus(field);
         const auto before = desktop.pasteboard->changeCount();
-        EXPECT_EQ(desktop.inserter->insert("correct\thorse\nbattery", [] {}), InsertionOutcome::inserted("chromium"));
+        const auto outcome = desktop.inserter->insert("correct\thorse\nbattery", [] {});
+        EXPECT_EQ(outcome, InsertionOutcome::inserted("chromium"));
+        EXPECT_TRUE(outcome.privateField) << "the caller learns it was a password field";
         EXPECT_EQ(desktop.lastPath(), "typed");
         EXPECT_EQ(desktop.keys->postedKeys(), "correct horse battery") << "no Tab, no Return";
         EXPECT_TRUE(field->selectedTextWrites().empty()) << "not through accessibility either";
@@ -883,6 +903,18 @@ TEST(AXTextInserter, KeysStopBeforeACharacterTheWindowCannotTakeAndNameIt)
         EXPECT_EQ(desktop.lastPath(), "typed-refused");
         EXPECT_TRUE(log.contains("(the window cannot take U+1F680, the rest not typed)"));
         EXPECT_TRUE(desktop.keys->postedChords().empty()) << "no paste after keys went in";
+    }
+    {
+        // A password field's character is named to the caller, never in the log.
+        Support::Log::Capture log;
+        DictationDesktop desktop;
+        desktop.startTakeIn("chromium", FakeAccessibleElement::secureField());
+        desktop.keys->refuseCharacter(U'🚀');
+        const auto outcome = desktop.inserter->insert("horse 🚀 staple");
+        EXPECT_EQ(outcome.untypableCharacter, "🚀");
+        EXPECT_TRUE(outcome.privateField);
+        EXPECT_TRUE(log.contains("(the window cannot take a character, the rest not typed)"));
+        EXPECT_FALSE(log.contains("U+1F680"));
     }
     // Every character taken: nothing is named.
     DictationDesktop desktop;

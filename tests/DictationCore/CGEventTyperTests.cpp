@@ -83,6 +83,10 @@ TEST(CGEventTyper, AcceptsAnElementByItsRoleAndTheFrontmostApplication)
         Rig rig;
         rig.tree->focus(FakeAccessibleElement::make(c.element));
         EXPECT_EQ(rig.typer.beginSession(std::nullopt), c.accepted) << c.name;
+        // The caller learns that what it types goes into a password field.
+        EXPECT_EQ(rig.typer.sessionFieldIsPrivate(), c.accepted && c.element.subrole == "AXSecureTextField") << c.name;
+        rig.typer.endSession();
+        EXPECT_FALSE(rig.typer.sessionFieldIsPrivate()) << c.name;
     }
 
     Rig rig;
@@ -311,4 +315,140 @@ TEST(CGEventTyper, AFieldOfOneLineGetsSpacesForLineBreaksAndATerminalTypesNone)
     EXPECT_FALSE(terminal.typer.typesLineBreaks());
     terminal.typer.endSession();
     EXPECT_TRUE(terminal.typer.typesLineBreaks());
+}
+
+// The caller learns why typing stopped, so its panel can say so: a character the window cannot
+// take (named), a screenful, or else a focus move.
+TEST(CGEventTyper, SaysWhyTypingStopped)
+{
+    using Reason = TypingStop::Reason;
+    {
+        SCOPED_TRACE("a character the window cannot take");
+        Rig rig;
+        auto field = FakeAccessibleElement::textArea();
+        rig.tree->focus(field);
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        rig.keys->refuseCharacter(U'🚀');
+        EXPECT_FALSE(rig.typer.typeText("Launch day 🚀 is Friday"));
+        EXPECT_EQ(rig.typer.lastStop(), (TypingStop { Reason::untypableCharacter, "🚀" }));
+        EXPECT_EQ(rig.keys->postedKeys(), "Launch day ");
+        // The next call that goes through leaves no reason behind.
+        EXPECT_TRUE(rig.typer.typeText(" on time"));
+        EXPECT_EQ(rig.typer.lastStop(), TypingStop {});
+    }
+    {
+        SCOPED_TRACE("a screenful");
+        Rig rig;
+        rig.tree->focus(FakeAccessibleElement::textArea());
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        EXPECT_TRUE(rig.typer.typeText(std::string(2000, 'a')));
+        EXPECT_FALSE(rig.typer.typeText("b"));
+        EXPECT_EQ(rig.typer.lastStop().reason, Reason::screenful);
+    }
+    {
+        SCOPED_TRACE("the focus moved");
+        Rig rig;
+        rig.tree->focus(FakeAccessibleElement::textArea());
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        rig.keys->refuseCharacter(U'🚀');
+        rig.keys->afterChunks(1, [&rig] { rig.tree->focus(FakeAccessibleElement::textField()); });
+        // The move comes before the refused character: the move is the reason.
+        EXPECT_FALSE(rig.typer.typeText(std::string(16, 'a') + " 🚀"));
+        EXPECT_EQ(rig.typer.lastStop().reason, Reason::focusMoved);
+    }
+}
+
+TEST(CGEventTyper, NamesTheFirstTypedCharacterTheFieldDoesNotShow)
+{
+    const struct {
+        const char* typed;
+        const char* value;
+        std::optional<std::string> missing;
+    } cases[] = {
+        { "All checks passed \u2713", "All checks passed \u2713", std::nullopt },
+        { "All checks passed \u2713", "Note: All checks passed", "\u2713" },
+        { "Ship it \U0001F680 today", "Ship it  today", "\U0001F680" },
+        // White space is the field's own business: a line break may show as a paragraph, and
+        // an emoji may come with a zero-width no-break space (Firefox).
+        { "one\ntwo three", "one two\nthree", std::nullopt },
+        { "See you there! \U0001F389 \u4F60\u597D", "See you there! \U0001F389\uFEFF \u4F60\u597D", std::nullopt },
+        { "See you there! \U0001F389 \u4F60\u597D", "See you there! \uFEFF \u4F60\u597D", "\U0001F389" },
+        // A field that shows none of it says nothing either way.
+        { "hello there", "something else", std::nullopt },
+        { "", "anything", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CGEventTyper::firstMissing(c.typed, c.value), c.missing) << c.typed << " / " << c.value;
+    }
+
+    // In a session: read back after the keys, never typed into again.
+    Rig rig;
+    auto field = FakeAccessibleElement::textArea();
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    rig.keys->dropCharacter(U'\u2713');
+    EXPECT_TRUE(rig.typer.typeText("All checks passed \u2713"));
+    const auto keys = rig.keys->postedKeys();
+    EXPECT_EQ(rig.typer.missingCharacter(), "\u2713");
+    EXPECT_EQ(rig.keys->postedKeys(), keys);
+
+    // Every character there; and a password field or a terminal is not read back.
+    for (const auto& element : { FakeAccessibleElement::textArea(), FakeAccessibleElement::secureField(),
+             FakeAccessibleElement::terminalScreen("$ ") }) {
+        Rig other;
+        other.tree->focus(element);
+        ASSERT_TRUE(other.typer.beginSession(std::nullopt));
+        EXPECT_TRUE(other.typer.typeText("All checks passed"));
+        EXPECT_EQ(other.typer.missingCharacter(), std::nullopt);
+    }
+    Rig secret;
+    secret.tree->focus(FakeAccessibleElement::secureField());
+    ASSERT_TRUE(secret.typer.beginSession(std::nullopt));
+    secret.keys->dropCharacter(U'\u2713');
+    EXPECT_TRUE(secret.typer.typeText("horse \u2713"));
+    EXPECT_EQ(secret.typer.missingCharacter(), std::nullopt) << "a password field is never read";
+}
+
+namespace {
+
+// Sleeps not at all, and counts; `onSleep` runs at each sleep (a field catching up).
+struct CountingSleeper final : Support::Sleeper {
+    bool sleep(Support::Clock::Duration, std::stop_token) override
+    {
+        ++sleeps;
+        if (onSleep) {
+            onSleep(sleeps);
+        }
+        return true;
+    }
+    int sleeps = 0;
+    std::function<void(int)> onSleep;
+};
+
+} // namespace
+
+TEST(CGEventTyper, AFieldIsReadBackUntilItCatchesUpAndNotJudgedWhenItShowsNothing)
+{
+    for (const bool catchesUp : { true, false }) {
+        SCOPED_TRACE(catchesUp ? "shows the keys after three pauses" : "never shows them");
+        Rig rig;
+        auto sleeper = std::make_shared<CountingSleeper>();
+        CGEventTyper typer { { rig.tree, rig.keys, rig.frontmost, sleeper } };
+        auto field = FakeAccessibleElement::textArea();
+        rig.tree->focus(field);
+        ASSERT_TRUE(typer.beginSession(std::nullopt));
+        rig.keys->dropCharacter(U'\u2713');
+        EXPECT_TRUE(typer.typeText("All checks passed \u2713"));
+        const auto landed = field->trueValue();
+        field->setTrueValue("");
+        sleeper->onSleep = [&](int sleeps) {
+            if (catchesUp && sleeps == 3) {
+                field->setTrueValue(landed);
+            }
+        };
+        EXPECT_EQ(typer.missingCharacter(), catchesUp ? std::optional<std::string>("\u2713") : std::nullopt);
+        // A field that showed nothing is given up after five readings; one that caught up is
+        // watched a little longer, for the character that might still come.
+        EXPECT_EQ(sleeper->sleeps, catchesUp ? 14 : 4);
+    }
 }

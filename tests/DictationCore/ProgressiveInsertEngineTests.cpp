@@ -38,8 +38,24 @@ struct ScriptTyper final : IncrementalTextTyping {
         open = false;
     }
     bool typesLineBreaks() override { return !terminal; }
+    bool sessionFieldIsPrivate() override { return open && (passwordField || calls >= passwordFromCall); }
+    TypingStop lastStop() override { return stop; }
+    std::optional<std::string> missingCharacter() override
+    {
+        ++readBacks;
+        return missing;
+    }
 
     bool accepts = true;
+    // The session's element is a password field; or becomes one from this typing call on (the
+    // typer changed its route to another element).
+    bool passwordField = false;
+    int passwordFromCall = 1000;
+    // What a failed call gives as its reason.
+    TypingStop stop;
+    // What the field read back lacks.
+    std::optional<std::string> missing;
+    int readBacks = 0;
     bool open = false;
     int failOnCall = 0;
     int calls = 0;
@@ -255,4 +271,83 @@ TEST(RawTailAlignment, LinesTypedWordsUpWithTheRawOnes)
     for (const auto& c : cases) {
         EXPECT_EQ(RawTailAlignment::remainder(c.raw, c.typed), c.remainder) << c.raw << " / " << c.typed;
     }
+}
+
+TEST_F(EngineTest, EveryOutcomeSaysWhenTheSessionWasOnAPasswordField)
+{
+    const struct {
+        const char* name;
+        bool passwordField;
+        int passwordFromCall;
+        int failOnCall;
+        bool streamFails;
+        Outcome::Kind kind;
+        bool privateField;
+    } cases[] = {
+        { "an ordinary field", false, 1000, 0, false, Outcome::Kind::completed, false },
+        { "a password field", true, 1000, 0, false, Outcome::Kind::completed, true },
+        { "a password field left part-way", true, 1000, 2, false, Outcome::Kind::focusLost, true },
+        { "a password field completed from the raw words", true, 1000, 0, true, Outcome::Kind::reconciled, true },
+        { "a password field reached after the first chunk", false, 2, 0, false, Outcome::Kind::completed, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typer = std::make_shared<ScriptTyper>();
+        typer->passwordField = c.passwordField;
+        typer->passwordFromCall = c.passwordFromCall;
+        typer->failOnCall = c.failOnCall;
+        auto engine = make();
+        engine.feed("so we need to ship ");
+        engine.feed("the build today ");
+        const auto outcome = c.streamFails ? engine.reconcile() : engine.finish();
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.privateField, c.privateField);
+    }
+    // Nothing typed, nothing private to report.
+    typer = std::make_shared<ScriptTyper>();
+    typer->passwordField = true;
+    typer->accepts = false;
+    auto engine = make();
+    engine.feed("so we need to ship the build today ");
+    EXPECT_EQ(engine.finish(), Outcome::notCommitted());
+}
+
+TEST_F(EngineTest, AStopPartWaySaysWhyTheTyperStopped)
+{
+    for (const auto& stop : { TypingStop {}, TypingStop { TypingStop::Reason::untypableCharacter, "🚀" },
+             TypingStop { TypingStop::Reason::screenful, {} } }) {
+        SCOPED_TRACE(static_cast<int>(stop.reason));
+        typer = std::make_shared<ScriptTyper>();
+        typer->failOnCall = 2;
+        typer->stop = stop;
+        auto engine = make();
+        engine.feed("so we need to ship ");
+        engine.feed("the build today ");
+        auto expected = Outcome::focusLost("so we need to ship");
+        expected.stopped = stop;
+        EXPECT_EQ(engine.finish(), expected);
+    }
+}
+
+TEST_F(EngineTest, AFieldReadBackAfterTheLastKeysNamesWhatItLacks)
+{
+    typer->missing = "\u2713";
+    auto engine = make("all checks passed");
+    engine.feed("All checks passed ");
+    engine.feed("\u2713");
+    auto expected = Outcome::completed("All checks passed \u2713");
+    expected.missingCharacter = "\u2713";
+    EXPECT_EQ(engine.finish(), expected);
+    EXPECT_EQ(typer->readBacks, 1);
+    EXPECT_EQ(typer->ends, 1);
+
+    // Stopped part-way: nothing to read back.
+    typer = std::make_shared<ScriptTyper>();
+    typer->missing = "\u2713";
+    typer->failOnCall = 2;
+    auto stopped = make();
+    stopped.feed("so we need to ship ");
+    stopped.feed("the build today ");
+    EXPECT_EQ(stopped.finish().missingCharacter, std::nullopt);
+    EXPECT_EQ(typer->readBacks, 0);
 }

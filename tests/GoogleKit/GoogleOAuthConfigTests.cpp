@@ -85,11 +85,15 @@ TEST_F(GoogleSettings, WithoutAClientIDThereIsNoGoogle)
     build.clientID.clear();
     Support::Log::Capture log;
     EXPECT_FALSE(GoogleOAuthConfig::fromDefaults(defaults, build));
+    EXPECT_FALSE(GoogleOAuthConfig::hasClientID(defaults, build));
+    EXPECT_TRUE(GoogleOAuthConfig::hasClientID(defaults, builtIn()));
     defaults.set("google.clientID", "setting-client.apps");
     EXPECT_TRUE(GoogleOAuthConfig::fromDefaults(defaults, build));
+    EXPECT_TRUE(GoogleOAuthConfig::hasClientID(defaults, build));
     // A setting can also take away the build's client.
     defaults.set("google.clientID", "");
     EXPECT_FALSE(GoogleOAuthConfig::fromDefaults(defaults, builtIn()));
+    EXPECT_FALSE(GoogleOAuthConfig::hasClientID(defaults, builtIn()));
     EXPECT_TRUE(log.lines().empty()) << "no client is no Google, not a refusal";
 }
 

@@ -13,10 +13,15 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
+#include "Platform/X11ErrorTrap.h"
+
 namespace PlatformTests::GhostX11 {
 
 namespace {
 
+// A connection of its own for each reading. The windows read are other programs', which may
+// close them at any moment: an error about a window that is gone is recorded (and the reading
+// comes back empty) instead of ending the test's process, as Xlib's default handler would.
 struct Connection {
     Display* display = XOpenDisplay(nullptr);
     Connection()
@@ -24,8 +29,15 @@ struct Connection {
         if (display == nullptr) {
             throw std::runtime_error("no X display");
         }
+        Platform::X11ErrorTrap::watch(display);
     }
-    ~Connection() { XCloseDisplay(display); }
+    ~Connection()
+    {
+        // Every error of this connection's requests is in before it leaves the trap.
+        XSync(display, False);
+        Platform::X11ErrorTrap::unwatch(display);
+        XCloseDisplay(display);
+    }
     Atom atom(const char* name) const { return XInternAtom(display, name, False); }
     ::Window root() const { return DefaultRootWindow(display); }
 };

@@ -144,6 +144,16 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
         for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
             for (const char* query : { "budget review", "everywhere" })
                 searcher.search(query, earliest, latest, 20);
+    // A phrase with kinds alone: paged from its hits (none, and more than a page stored in the
+    // order they were made), counted by joining few hits or along the kind index for many.
+    for (const char* phrase : { "budget", "everywhere" })
+        for (const auto& kinds : { std::vector<Kind>(), std::vector<Kind> { Kind::note, Kind::call } })
+            for (const std::int64_t offset : { 0, 40 }) {
+                const Store::RecordingPageRequest request { .limit = 20, .offset = offset, .kinds = kinds, .phrase = phrase };
+                store.recordingPage(request);
+                store.recordingCount(request);
+                store.countedRecordingPage(request);
+            }
 
     store.recordingsChangedSince(testDate(0));
     store.unsentRecordingsAfter(testDate(0), "r0", 50);
@@ -460,6 +470,27 @@ TEST(QueryPlans, WordBucketsAreSummedAlongTheKindIndexWithoutSorting)
     }
 }
 
+TEST(QueryPlans, TheReadsOfRecordingsThatHoldAudioGoAlongTheAudioIndexAlone)
+{
+    // The retention sweep and the stranded dictations read the few recordings that still hold
+    // audio; along the kind or creation-time index they would visit the rows of a whole library.
+    std::vector<std::string> audioReads;
+    for (const auto& sql : everyStatement()) {
+        if (sql.find("audio_ref IS NOT NULL AND audio_ref != ''") != std::string::npos && sql.starts_with("SELECT"))
+            audioReads.push_back(sql);
+    }
+    ASSERT_EQ(audioReads.size(), 2U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& sql : audioReads) {
+        const auto plan = planOf(raw.get(), sql);
+        ASSERT_EQ(plan.size(), 1U) << testing::PrintToString(plan) << " in: " << sql;
+        EXPECT_NE(plan.front().find(" INDEX recordings_audio_created_at_idx"), std::string::npos) << plan.front() << " in: " << sql;
+    }
+}
+
 TEST(QueryPlans, CreationTimesAreReadFromTheIndexesAloneWithoutSorting)
 {
     std::vector<std::string> timeStatements;
@@ -496,9 +527,10 @@ TEST(QueryPlans, NumberedPagesSkipAndCountInsideAnIndexAndReadOnlyThePagesRows)
         if (sql == "SELECT count(*) FROM recordings;" || sql.starts_with("SELECT count(*) FROM recordings WHERE "))
             counting.push_back(sql);
     }
-    // Every shape of kind, bounds and cursor (a cursor beside a latest time is one bound).
+    // Every shape of kind, bounds and cursor (a cursor beside a latest time is one bound); the
+    // counts without bounds or cursor read the kept tallies instead.
     ASSERT_EQ(skipping.size(), 12U);
-    ASSERT_GE(counting.size(), 12U);
+    ASSERT_GE(counting.size(), 10U);
     ScratchFolder scratch;
     const auto path = scratch.path() / "quorrel.sqlite";
     Store::SQLiteStore store(path.string());

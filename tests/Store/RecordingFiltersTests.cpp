@@ -187,6 +187,77 @@ TEST_P(RecordingFiltersContract, ACountedPageIsThePageWithTheTrueCountOfItsSelec
     }
 }
 
+// A phrase with kinds alone is paged from its hits in the order they were stored when that order
+// gives the page, and counted from them when they are few; each order of storing below takes
+// another of those ways somewhere: made and stored in the same order (the hits' order holds),
+// the reverse (a later recording stored earlier), that order but the newest stored first or an
+// old one stored last, and no order. A word in 100 of 120 recordings has many hits, one in 5
+// few.
+TEST_P(RecordingFiltersContract, APhraseWithKindsGivesTheSamePagesAndCountWhateverTheOrderOfStoring)
+{
+    const int total = 120;
+    std::vector<Recording> made;
+    const Kind kinds[] = { Kind::dictation, Kind::call, Kind::note };
+    for (int index = 0; index < total; ++index) {
+        std::string text = index % 6 == 0 ? "a plain day" : "we saw a kestrel";
+        if (index % 23 == 4)
+            text += " by the quillwort";
+        // Every tenth pair shares one instant, so that ties fall inside the pages.
+        const double seconds = index % 10 == 1 ? (index - 1) * 60.0 : index * 60.0;
+        made.push_back(bareRecording("k" + std::to_string(1000 + index), kinds[index % 3], text, testDate(seconds)));
+    }
+    std::vector<std::vector<int>> orders(5);
+    for (int index = 0; index < total; ++index) {
+        orders[0].push_back(index);
+        orders[1].push_back(total - 1 - index);
+        orders[4].push_back((index * 47) % total);
+    }
+    orders[2] = orders[0];
+    std::rotate(orders[2].begin(), orders[2].end() - 1, orders[2].end());
+    orders[3] = orders[0];
+    std::rotate(orders[3].begin() + 3, orders[3].begin() + 4, orders[3].end());
+    std::sort(made.begin(), made.end(), [](const Recording& a, const Recording& b) {
+        return a.createdAt > b.createdAt || (a.createdAt == b.createdAt && a.id > b.id);
+    });
+    const std::vector<RecordingPageRequest> requests { { .phrase = "kestrel" },
+        { .kinds = { Kind::dictation, Kind::call }, .phrase = "kestrel" }, { .kind = Kind::note, .phrase = "kestrel" },
+        { .phrase = "quillwort" }, { .kinds = { Kind::dictation, Kind::call }, .phrase = "quillwort" } };
+    for (std::size_t order = 0; order < orders.size(); ++order) {
+        SCOPED_TRACE("order of storing " + std::to_string(order));
+        auto stored = GetParam().make();
+        std::vector<Recording> byIndex(made.rbegin(), made.rend());
+        for (const int index : orders[order])
+            stored->saveRecording(byIndex[static_cast<std::size_t>(index)]);
+        for (const auto& base : requests) {
+            std::vector<std::string> expected;
+            for (const auto& recording : made) {
+                const bool kindSelected = (base.kinds.empty()
+                                              || std::find(base.kinds.begin(), base.kinds.end(), recording.kind)
+                                                  != base.kinds.end())
+                    && (!base.kind || recording.kind == *base.kind);
+                if (kindSelected && recording.transcript.find(*base.phrase) != std::string::npos)
+                    expected.push_back(recording.id);
+            }
+            SCOPED_TRACE(*base.phrase + ", " + std::to_string(expected.size()) + " selected");
+            EXPECT_EQ(stored->recordingCount(base), std::ssize(expected));
+            for (const std::int64_t size : { 1, 7, 50 }) {
+                std::vector<std::string> byNumber;
+                for (std::int64_t offset = 0; offset <= std::ssize(expected); offset += size) {
+                    auto request = base;
+                    request.limit = size;
+                    request.offset = offset;
+                    const auto page = idsOf(stored->recordingPage(request));
+                    byNumber.insert(byNumber.end(), page.begin(), page.end());
+                    const auto counted = stored->countedRecordingPage(request);
+                    EXPECT_EQ(idsOf(counted.recordings), page);
+                    EXPECT_EQ(counted.count, std::ssize(expected));
+                }
+                EXPECT_EQ(byNumber, expected) << "pages of " << size;
+            }
+        }
+    }
+}
+
 TEST_P(RecordingFiltersContract, APlaceIsTheCountBeforeTheRecordingAndAbsentWhenTheFiltersRejectIt)
 {
     for (const auto& request : filteredRequests()) {

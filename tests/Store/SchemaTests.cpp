@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppCore/CallLens.h"
+#include "Store/SQLiteStatement.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -196,6 +197,51 @@ TEST(Schema, TheLaunchCheckComparesTheIndexEndsAndRebuildsAnIndexThatMissesTheNe
     EXPECT_EQ(foundIDs(store, "unindexed"), std::vector<std::string> { "hidden" });
     EXPECT_TRUE(store.checkFullTextIndexEnd());
     RawConnection(path).checkFullTextIndex();
+}
+
+// The plain counts read the kept tallies of each kind: they are made, filled, for a file that has
+// none, and stay the counts of the table through saves that add or change a kind, an older
+// build's insert that knows nothing of them, deletes, a page from the backend and the account's
+// reset.
+TEST(Schema, TheKeptTalliesOfEachKindAreMadeForAFileWithoutThemAndFollowEveryWrite)
+{
+    using Kind = Recording::Kind;
+    ScratchFolder scratch;
+    const fs::path path = scratch.path() / "quorrel.sqlite";
+    writeFileAtVersion(path, Store::Schema::wordCountStep - 1);
+    SQLiteStore store(path.string());
+    RawConnection raw(path);
+    const auto expectTrueCounts = [&](const std::string& after) {
+        SCOPED_TRACE(after);
+        const auto counted = [&](const std::string& where) {
+            return Store::scalarInt64(raw.get(), "SELECT count(*) FROM recordings" + where + ";");
+        };
+        EXPECT_EQ(store.recordingCount({}), counted(""));
+        for (const auto kind : { Kind::dictation, Kind::call, Kind::note })
+            EXPECT_EQ(store.recordingCount({ .kind = kind }), counted(" WHERE kind = '" + AppCore::toString(kind) + "'"));
+        EXPECT_EQ(store.recordingCount({ .kinds = { Kind::dictation, Kind::call } }),
+            counted(" WHERE kind IN ('dictation', 'call')"));
+    };
+    expectTrueCounts("opening an older file");
+    EXPECT_EQ(store.recordingCount({ .kind = Kind::call }), 1);
+    store.saveRecording(StoreTesting::bareRecording("d1", Kind::dictation, "one", testDate(10)));
+    store.saveRecording(StoreTesting::bareRecording("d2", Kind::dictation, "two", testDate(20)));
+    store.saveRecording(StoreTesting::bareRecording("n1", Kind::note, "three", testDate(30)));
+    expectTrueCounts("saves");
+    store.saveRecording(StoreTesting::bareRecording("d2", Kind::call, "two", testDate(20)));
+    store.saveRecording(StoreTesting::bareRecording("d1", Kind::dictation, "one again", testDate(10)));
+    expectTrueCounts("a change of kind and a save of the same kind");
+    raw.exec("INSERT INTO recordings (id, kind, transcript, duration_seconds, created_at, updated_at) "
+             "VALUES ('older', 'note', 'by an older build', 0, 40, 40);");
+    expectTrueCounts("an older build's insert");
+    store.deleteRecording("n1");
+    store.applyRemoteRecordingPage({ { StoreTesting::bareRecording("r1", Kind::call, "remote", testDate(50)), false },
+                                       { StoreTesting::bareRecording("d1", Kind::dictation, "gone", testDate(10)), true } },
+        "k", "v");
+    expectTrueCounts("a delete and a page from the backend");
+    store.resetAccountScope(scratch.path() / "copy.sqlite");
+    expectTrueCounts("the account's reset");
+    EXPECT_EQ(store.recordingCount({}), 0);
 }
 
 TEST(Schema, StopsAtAFailingStepAndKeepsTheLastCommittedVersion)

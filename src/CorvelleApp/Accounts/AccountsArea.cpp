@@ -249,9 +249,11 @@ CorvelleUI::AccountModel::Actions AccountsArea::modelActions()
         return std::nullopt;
     };
     // Runs on the executor: the browser and the wait are the UI thread's, the exchange is here.
-    actions.googleSignIn = [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_] {
-        return googleSignInBlocking(weak, mainQueue, client);
-    };
+    if (dependencies_.offersGoogleSignIn) {
+        actions.googleSignIn = [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_] {
+            return googleSignInBlocking(weak, mainQueue, client);
+        };
+    }
     return actions;
 }
 

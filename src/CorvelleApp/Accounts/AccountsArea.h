@@ -104,6 +104,9 @@ public:
         std::function<void(const std::optional<std::string>& signedInEmail)> accountMenu;
         // Brings the hub forward on a section, floating or not; none until the hub exists.
         std::function<void(HubSection section, bool floating)> showHub;
+        // Whether Google is set up in this copy (it has a Google client id); without, Google
+        // sign-in is not offered.
+        bool offersGoogleSignIn = true;
         // The host of the product web site ("Create account…" opens its "/start" page).
         std::string websiteHost;
         std::shared_ptr<Support::Executor> executor;
@@ -170,6 +173,7 @@ public:
     bool launchComplete() const { return launchComplete_; }
 
     const std::shared_ptr<CorvelleUI::AccountModel>& model() const { return model_; }
+    bool offersGoogleSignIn() const { return dependencies_.offersGoogleSignIn; }
 
     // The hooks of a phase change, and of the application becoming active or its screens
     // changing.

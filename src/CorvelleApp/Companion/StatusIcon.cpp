@@ -125,7 +125,9 @@ void StatusIcon::showAccount(const std::optional<std::string>& signedInEmail)
         add(QString::fromStdString(*signedInEmail), nullptr)->setEnabled(false);
         add(QStringLiteral("Sign out"), accountActions_.signOut);
     } else {
-        add(QStringLiteral("Sign in with Google…"), accountActions_.signInWithGoogle);
+        if (accountActions_.signInWithGoogle) {
+            add(QStringLiteral("Sign in with Google…"), accountActions_.signInWithGoogle);
+        }
         add(QStringLiteral("Create account…"), accountActions_.createAccount);
     }
     accountEntries_->addSeparator();

@@ -38,8 +38,8 @@ public:
     QString toolTip() const;
 
     // The account entries above Quit. Signed out: "Sign in with Google…" and "Create
-    // account…"; signed in: the e-mail (disabled) and "Sign out". Without actions (accounts
-    // off) the menu has none.
+    // account…" (the first only with a Google sign-in, where Google is set up); signed in: the
+    // e-mail (disabled) and "Sign out". Without actions (accounts off) the menu has none.
     struct AccountActions {
         std::function<void()> signInWithGoogle;
         std::function<void()> createAccount;

@@ -111,4 +111,34 @@ bool AXThenKeystrokeTyper::typesLineBreaks()
     return !keysLive || keys_->typesLineBreaks();
 }
 
+DictationCore::TypingStop AXThenKeystrokeTyper::lastStop()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive ? keys_->lastStop() : DictationCore::TypingStop {};
+}
+
+std::optional<std::string> AXThenKeystrokeTyper::missingCharacter()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive ? keys_->missingCharacter() : std::nullopt;
+}
+
+bool AXThenKeystrokeTyper::sessionFieldIsPrivate()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive && keys_->sessionFieldIsPrivate();
+}
+
 } // namespace CorvelleApp

@@ -36,6 +36,12 @@ public:
     void endSession() override;
     // A keystroke session into a terminal takes no line break; an accessibility session does.
     bool typesLineBreaks() override;
+    // Only a keystroke session opens on a password field (the accessibility one refuses it).
+    bool sessionFieldIsPrivate() override;
+    // The keystroke session's reason; an accessibility chunk refused counts as a focus move.
+    DictationCore::TypingStop lastStop() override;
+    // The keystroke session's reading back; an accessibility session confirmed every chunk itself.
+    std::optional<std::string> missingCharacter() override;
 
 private:
     const std::shared_ptr<DictationCore::AXTextInserter> ax_;

@@ -56,6 +56,8 @@ constexpr const char* ownApplicationID = "corvelle";
 constexpr auto privacyProbeTime = std::chrono::milliseconds(1500);
 constexpr const char* unknownFieldNotice
     = "Zib couldn't tell which field you were in, so it typed nothing and kept nothing — it might have been a password.";
+constexpr const char* passwordStoppedNotice
+    = "Zib stopped typing in the password field and kept nothing of it — finish it yourself.";
 constexpr const char* lineBreaksNotice = "Zib typed it on one line — the line breaks are in the panel.";
 
 // Offers text the coordinator kept under the title of its reason; the notice that goes with it
@@ -79,6 +81,9 @@ void offerKeptText(CompanionPanels& panels, const std::string& text, DictationCo
         return;
     case KeptText::focusMoved:
         panels.showRecovery(text, Model::focusMovedHeader);
+        return;
+    case KeptText::screenful:
+        panels.showRecovery(text, Model::screenfulHeader);
         return;
     case KeptText::superseded:
         panels.showRecovery(text, Model::supersededHeader);
@@ -217,7 +222,7 @@ void DictationRoad::build(Dependencies dependencies)
             globalKeys_, diagLog_, clock_, sleeper_, mainQueue_, background_, executor_ });
 
     keyTyper_ = std::make_shared<DictationCore::CGEventTyper>(
-        DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_ });
+        DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_, sleeper_ });
     incrementalTyper_ = std::make_shared<AXThenKeystrokeTyper>(inserter_, keyTyper_);
     // A take while the caret is in a window of ours (the notepad's editor) goes in through Qt.
     ownWindowInserter_ = std::make_shared<OwnWindowInserter>(
@@ -353,6 +358,11 @@ void DictationRoad::build(Dependencies dependencies)
     deps.onUnknownFieldDropped = [weak] {
         if (const auto self = weak.lock()) {
             self->notify(unknownFieldNotice, "lock.fill");
+        }
+    };
+    deps.onPasswordTakeStopped = [weak] {
+        if (const auto self = weak.lock()) {
+            self->notify(passwordStoppedNotice, "lock.fill");
         }
     };
     deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
@@ -709,6 +719,10 @@ void DictationRoad::runDebugProbe(const std::string& probe)
         if (!lastStrandedOffer_.empty()) {
             retryTakes(lastStrandedOffer_);
         }
+    } else if (probe == "last-dictation") {
+        // Whether the ghost menu offers "Copy last dictation" now; never its words.
+        const bool present = coordinator_ && coordinator_->lastDictation() && !coordinator_->lastDictation()->empty();
+        Support::Log::info("Corvelle debug.last-dictation present={}", present ? "y" : "n");
     } else if (probe == "dictwatch") {
         const std::string sentence = "send the update to quorrela by friday";
         const auto outcome = inserter_->insert(sentence, nullptr);

@@ -68,6 +68,9 @@ public:
     bool typeText(std::string_view text) override { return desktop_->typeText(text); }
     void endSession() override { desktop_->endSession(); }
     bool typesLineBreaks() override { return desktop_->typesLineBreaks(); }
+    bool sessionFieldIsPrivate() override { return desktop_->sessionFieldIsPrivate(); }
+    DictationCore::TypingStop lastStop() override { return desktop_->lastStop(); }
+    std::optional<std::string> missingCharacter() override { return desktop_->missingCharacter(); }
 
 private:
     std::shared_ptr<DictationCore::IncrementalTextTyping> desktop_;

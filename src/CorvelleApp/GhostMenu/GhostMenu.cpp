@@ -195,13 +195,20 @@ void GhostMenu::addExtraItems(QMenu& menu)
         return item;
     };
 
-    const auto last = c_.lastDictation ? c_.lastDictation() : std::nullopt;
-    if (last && !last->empty()) {
-        auto* copy = make(QStringLiteral("Copy last dictation"),
-            [](GhostMenu& self, const QAction& item) { self.copyLastDictation(item); });
-        copy->setData(QString::fromStdString(*last));
-        copy->setEnabled(static_cast<bool>(c_.recoveryPasteboard));
-        place(copy);
+    // Before the first take the entry says, greyed, that there is nothing to copy yet.
+    if (c_.lastDictation) {
+        const auto last = c_.lastDictation();
+        if (last && !last->empty()) {
+            auto* copy = make(QStringLiteral("Copy last dictation"),
+                [](GhostMenu& self, const QAction& item) { self.copyLastDictation(item); });
+            copy->setData(QString::fromStdString(*last));
+            copy->setEnabled(static_cast<bool>(c_.recoveryPasteboard));
+            place(copy);
+        } else {
+            auto* nothing = new QAction(QString::fromUtf8(nothingToCopyTitle), &menu);
+            nothing->setEnabled(false);
+            place(nothing);
+        }
     }
 
     auto* share = make(QStringLiteral("Visible in screen sharing"),
@@ -304,6 +311,9 @@ void GhostMenu::copyLastDictation(const QAction& item)
         return;
     }
     const std::string plain = text.toString().toStdString();
+    if (plain.empty()) {
+        return;
+    }
     const bool copied = c_.recoveryPasteboard(plain);
     if (c_.onLastDictationCopied) {
         c_.onLastDictationCopied(copied, plain);

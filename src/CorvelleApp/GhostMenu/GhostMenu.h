@@ -59,6 +59,8 @@ public:
 
     // Object names of the entries the menu looks up again.
     static constexpr const char* quitItemName = "ghost-menu-quit";
+    // The greyed entry in the copy's place before the first take.
+    static constexpr const char* nothingToCopyTitle = "Nothing to copy yet";
 
     static std::shared_ptr<GhostMenu> create(Collaborators collaborators);
     GhostMenu(const GhostMenu&) = delete;

@@ -66,8 +66,11 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
         .lastDictation = std::move(dependencies.lastDictation),
         .recoveryPasteboard = std::move(dependencies.recoveryPasteboard),
         .onLastDictationCopied =
-            [showRecovery = std::move(dependencies.showRecovery)](bool copied, const std::string& text) {
-                if (!copied && showRecovery) {
+            [showRecovery = std::move(dependencies.showRecovery), showNotice = dependencies.showNotice](
+                bool copied, const std::string& text) {
+                if (copied && showNotice) {
+                    showNotice(std::string(copiedNotice), "doc.on.clipboard", nullptr);
+                } else if (!copied && showRecovery) {
                     showRecovery(text);
                 }
             },

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CorvelleApp/GhostMenu/GhostMenu.h"
+#include "CorvelleApp/ShowNotice.h"
 
 namespace CharacterKit {
 class CharacterController;
@@ -22,6 +23,9 @@ namespace CorvelleApp {
 // menu at each right click (an empty one once the area is gone). UI thread only.
 class GhostMenuArea {
 public:
+    // What the companion says after "Copy last dictation".
+    static constexpr const char* copiedNotice = "Copied your last dictation \u2014 paste it anywhere.";
+
     struct Dependencies {
         std::shared_ptr<CharacterKit::CharacterController> character;
         std::shared_ptr<Store::ModeCatalog> catalog;
@@ -52,6 +56,8 @@ public:
         // The recovery panel's clipboard, and its panel for a copy that failed.
         CorvelleUI::RecoveryPasteboard recoveryPasteboard;
         std::function<void(const std::string& text)> showRecovery;
+        // The companion's notice that says a copy went through.
+        ShowNotice showNotice;
         std::function<void()> quit;
     };
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <malloc.h>
+
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -84,6 +86,11 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
         });
         services.notepad->copyText = area->dependencies_.copyText;
     }
+    services.windowLetGo = [weak] {
+        if (const auto self = weak.lock()) {
+            self->windowLetGo();
+        }
+    };
     area->manager_ = WindowManager::create(std::move(services));
     area->registerLibraryPage();
     area->registerNotepadPage();
@@ -156,6 +163,32 @@ HubArea::~HubArea()
     showGhostName_ = nullptr;
     window_.reset();
     engine_.reset();
+}
+
+void HubArea::windowLetGo()
+{
+    // The window's items go now, before the engine that made them; the engine goes after the
+    // items' own deferred deletions; the models they showed stay with the registry.
+    showGhostName_ = nullptr;
+    window_.reset();
+    if (engine_) {
+        engine_.release()->deleteLater();
+    }
+    // What the pages, the engine and the scene graph freed goes back to the system, instead of
+    // staying in malloc's free lists for the rest of the run.
+    QTimer::singleShot(100, qApp, [] { ::malloc_trim(0); });
+}
+
+bool HubArea::runDebugProbe(const std::string& probe)
+{
+    constexpr std::string_view prefix = "hub-open-";
+    if (!probe.starts_with(prefix)) {
+        return false;
+    }
+    if (const auto section = CorvelleUI::hubSectionFromString(probe.substr(prefix.size()))) {
+        showHub(*section, false);
+    }
+    return true;
 }
 
 void HubArea::showHub(Section section, bool floating)

@@ -31,7 +31,9 @@ namespace CorvelleApp {
 enum class HubSection;
 
 // The hub window as the application has it: the window manager, made at launch with nothing
-// built, and the window with its QML engine made at the first request to show the hub. The
+// built, and the window with its QML engine made at the first request to show the hub. Once the
+// closed window is let go (WindowManager), its engine goes too and malloc hands the freed memory
+// back to the system; the next request makes both again over the same models. The
 // window gets the main menu's keys (Ctrl+W hides it, Ctrl+M minimizes it, Ctrl+Q quits). Its
 // content is the hub's root view over the account model, with the shell model (made here, on
 // the section home, its choices read from the flag store and the user defaults) and the page
@@ -118,11 +120,16 @@ public:
     // Quick half (QuickViews::makeHubWindow), where this is compiled.
     std::shared_ptr<HubPresentedWindow> makeWindow();
 
+    // The developer's probes of the hub ("hub-open-<section>" opens it on that section, as the
+    // ghost menu's "Open voxlet" does on home); false for any other probe.
+    bool runDebugProbe(const std::string& probe);
+
 private:
     explicit HubArea(Dependencies dependencies);
     std::shared_ptr<CorvelleUI::LibraryViewModel> makeLibrary(std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo);
     void registerLibraryPage();
     void registerNotepadPage();
+    void windowLetGo();
 
     Dependencies dependencies_;
     // The appearance and e-mail saves, in call order, off the UI thread.

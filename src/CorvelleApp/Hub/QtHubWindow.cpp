@@ -29,25 +29,25 @@ public:
     std::map<int, std::function<void()>> focusLost;
     int nextObserver = 0;
     QTimer release;
-    int released = 0;
+    std::function<void()> onClosedLongEnough;
 
-    // Closed long enough: the scene graph and the graphics go, the items stay.
-    void releaseSceneGraph()
+    // Closed long enough: the owner may let the window go, unless the root view holds text the
+    // user typed that lives nowhere else (a question not yet sent), which would go with it.
+    void closedLongEnough()
     {
         if (isVisible()) {
             return;
         }
-        setPersistentSceneGraph(false);
-        setPersistentGraphics(false);
-        releaseResources();
-        ++released;
-    }
-    // Shown again: kept while shown, as before.
-    void keepSceneGraph()
-    {
-        release.stop();
-        setPersistentSceneGraph(true);
-        setPersistentGraphics(true);
+        QVariant holds;
+        QQuickItem* root = rootObject();
+        if (root != nullptr && root->metaObject()->indexOfMethod("holdsTypedText()") >= 0
+            && QMetaObject::invokeMethod(root, "holdsTypedText", Q_RETURN_ARG(QVariant, holds)) && holds.toBool()) {
+            release.start();
+            return;
+        }
+        if (onClosedLongEnough) {
+            onClosedLongEnough();
+        }
     }
 
 protected:
@@ -90,17 +90,12 @@ QtHubWindow::QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVarian
     view_->release.setSingleShot(true);
     view_->release.setInterval(releaseAfterClosed);
     View* view = view_.get();
-    QObject::connect(&view_->release, &QTimer::timeout, view, [view] { view->releaseSceneGraph(); });
+    QObject::connect(&view_->release, &QTimer::timeout, view, [view] { view->closedLongEnough(); });
 }
 
 void QtHubWindow::setReleaseDelay(std::chrono::milliseconds delay)
 {
     view_->release.setInterval(delay);
-}
-
-int QtHubWindow::releasedSceneGraphs() const
-{
-    return view_->released;
 }
 
 // Each item unparents itself as it is destroyed, which changes its visibility; Qt 6.4 then tells
@@ -173,7 +168,7 @@ void QtHubWindow::deminiaturize()
 void QtHubWindow::orderFront()
 {
     if (!view_->isVisible()) {
-        view_->keepSceneGraph();
+        view_->release.stop();
         view_->setFlag(Qt::WindowStaysOnTopHint, level_ == floatingLevel);
         view_->show();
     }
@@ -199,6 +194,21 @@ Support::Subscription QtHubWindow::observeFocusLost(std::function<void()> lost)
 void QtHubWindow::setOnClose(std::function<void()> closing)
 {
     view_->onClose = std::move(closing);
+}
+
+void QtHubWindow::setOnClosedLongEnough(std::function<void()> closedLongEnough)
+{
+    view_->onClosedLongEnough = std::move(closedLongEnough);
+}
+
+QRect QtHubWindow::geometry() const
+{
+    return view_->geometry();
+}
+
+void QtHubWindow::setGeometry(const QRect& geometry)
+{
+    view_->setGeometry(geometry);
 }
 
 } // namespace CorvelleApp

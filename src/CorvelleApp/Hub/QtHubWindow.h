@@ -15,12 +15,13 @@ namespace CorvelleApp {
 // The hub's window on this desktop: a decorated top-level Qt Quick window titled "voxlet",
 // 1200 × 820 with a minimum of 1080 × 740, that the user's close hides rather than destroys. Its
 // content is the hub's root view (the QML file `rootView`, made with `properties`). Kept above
-// other windows (_NET_WM_STATE_ABOVE) at the floating level. Closed for five minutes, it lets
-// its scene graph and graphics resources go and keeps its pages; the next show draws them again.
-// Main thread only.
+// other windows (_NET_WM_STATE_ABOVE) at the floating level. Closed for ten seconds while its
+// root view holds no typed text of its own (`holdsTypedText`), it tells its owner that it may
+// go (`setOnClosedLongEnough`); holding such text, it asks again after the same time. Main
+// thread only.
 class QtHubWindow final : public HubPresentedWindow {
 public:
-    static constexpr std::chrono::milliseconds releaseAfterClosed { 5 * 60'000 };
+    static constexpr std::chrono::milliseconds releaseAfterClosed { 10'000 };
 
     struct Desktop {
         // Whether a window is on the current desktop, or on every desktop.
@@ -44,12 +45,14 @@ public:
     void setAppearance(CorvelleUI::HubAppearance appearance) override;
     Support::Subscription observeFocusLost(std::function<void()> lost) override;
     void setOnClose(std::function<void()> closing) override;
+    void setOnClosedLongEnough(std::function<void()> closedLongEnough) override;
+    QRect geometry() const override;
+    void setGeometry(const QRect& geometry) override;
 
     QQuickView& view();
-    // How long the closed window keeps its scene graph (releaseAfterClosed unless a test sets
-    // another), and how many times it let it go.
+    // How long the window stays closed before it may go (releaseAfterClosed unless a test sets
+    // another).
     void setReleaseDelay(std::chrono::milliseconds delay);
-    int releasedSceneGraphs() const;
 
 private:
     class View;

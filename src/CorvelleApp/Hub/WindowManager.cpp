@@ -123,11 +123,40 @@ void WindowManager::build()
             self->windowWillClose();
         }
     });
-    window_->center();
+    // Asked from inside the window's own event: the window goes once that event is over.
+    window_->setOnClosedLongEnough([weak, schedule = services_.environment.schedule] {
+        schedule(0, [weak] {
+            if (auto self = weak.lock()) {
+                self->letWindowGo();
+            }
+        });
+    });
+    // A window built again after one was let go takes its place.
+    if (keptGeometry_) {
+        window_->setGeometry(*keptGeometry_);
+    } else {
+        window_->center();
+    }
+}
+
+void WindowManager::letWindowGo()
+{
+    if (!window_ || window_->isVisible()) {
+        return;
+    }
+    gateFocusLostObserver_.cancel();
+    keptGeometry_ = window_->geometry();
+    window_.reset();
+    ++windowsLetGo_;
+    if (services_.windowLetGo) {
+        services_.windowLetGo();
+    }
+    Support::Log::info("Corvelle hub: closed long enough, its window and pages let go");
 }
 
 void WindowManager::windowWillClose()
 {
+    Support::Log::info("Corvelle hub: closed");
     // Setting the policy back has no X11 form; only the flag is kept in step.
     juggler_->flipped = false;
     // What was typed into a note goes to the store now, not after the pause.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "CorvelleUI/BalloonPlacement.h"
 #include "CorvelleUI/Settings/ShareVisibility.h"
 #include "Support/Log.h"
 
@@ -81,19 +82,24 @@ Size LiveTranscriptOverlay::savedSize(const std::function<std::optional<std::str
     return { std::max(*width, defaultSize.width), std::max(*height, defaultSize.height) };
 }
 
-Rect LiveTranscriptOverlay::targetFrame(const std::optional<Rect>& bar, const Size& size, const Rect& v)
+Rect LiveTranscriptOverlay::targetFrame(
+    const std::optional<Rect>& bar, const Size& size, const Support::ScreenList* screens)
 {
     const double w = size.width;
     const double h = size.height;
     if (!bar) {
+        const auto main = screens ? screens->mainScreen() : std::nullopt;
+        const Rect v = main ? main->visibleFrame : fallbackVisibleFrame;
         return Rect(v.maxX() - w - 24, v.midY() - h / 2, w, h);
     }
-    // Beside the ghost, never over it.
-    double x = bar->midX() <= v.midX() ? bar->maxX() + 12 : bar->minX() - w - 12;
-    x = std::max(x, v.minX() + 16);
-    x = std::min(x, v.maxX() - w - 16);
-    const double top = std::max(std::min(bar->maxY(), v.maxY() - 40), v.minY() + h);
-    return Rect(x, top - h, w, h);
+    CorvelleUI::BalloonPlacement::BesideGhost rule;
+    rule.level = CorvelleUI::BalloonPlacement::BesideGhost::Level::tops;
+    rule.sideInset = 16;
+    rule.topInset = 40;
+    rule.bottomInset = 0;
+    rule.smallest = smallestSize;
+    return CorvelleUI::BalloonPlacement::panelBesideGhost(
+        size, bar, screens, CorvelleUI::BalloonPlacement::CentreIn::visibleFrame, rule);
 }
 
 Point LiveTranscriptOverlay::chipOrigin(
@@ -137,7 +143,7 @@ void LiveTranscriptOverlay::show(std::shared_ptr<QObject> transcript, const QStr
         const auto size = savedSize(readSetting);
         const auto v = visibleFrame();
         panel_ = desktop_.windows.makePanel(
-            Rect(v.maxX() - size.width - 24, v.midY() - size.height / 2, size.width, size.height), defaultSize);
+            Rect(v.maxX() - size.width - 24, v.midY() - size.height / 2, size.width, size.height), smallestSize);
         std::weak_ptr<LiveTranscriptOverlay> weak = weak_from_this();
         panel_->setEvents({ [weak] {
                                if (auto self = weak.lock()) {
@@ -269,7 +275,7 @@ void LiveTranscriptOverlay::expand()
     }
     isExpanded_ = true;
     const auto bar = barFrame ? barFrame() : std::nullopt;
-    const auto target = targetFrame(bar, savedSize(readSetting), visibleFrame());
+    const auto target = targetFrame(bar, savedSize(readSetting), desktop_.screens.get());
     suppressSizePersist_ = true;
     unsuppressTimer_.reset();
     if (bar) {

@@ -29,6 +29,8 @@ namespace CorvelleApp {
 class LiveTranscriptOverlay : public std::enable_shared_from_this<LiveTranscriptOverlay> {
 public:
     static constexpr Support::Size defaultSize { 400, 560 };
+    // The least it is made, or resized, to: beside a ghost on a small screen.
+    static constexpr Support::Size smallestSize { 320, 400 };
     static constexpr double expandDuration = 0.2;
     static constexpr double expandStep = 1.0 / 60;
     static constexpr double notesDebounce = 1.0;
@@ -55,12 +57,13 @@ public:
 
     // The rules, pure.
     static Support::Size savedSize(const std::function<std::optional<std::string>(const std::string&)>& read);
-    // The expanded panel: beside the ghost's frame `bar`, 12 from it on the side that faces the
-    // middle of `visible` (the free side, where the balloons go too), its top at the ghost's
-    // top, kept 16 inside `visible` left and right, 40 below its top and `size` above its
-    // bottom; without a ghost, 24 in from the right edge, centred in height.
+    // The expanded panel: beside the ghost's frame `bar` as every panel there opens
+    // (BalloonPlacement::panelBesideGhost), its top at the ghost's top, kept 16 inside the
+    // screen left and right, 40 below the top of its visible frame and above its bottom, made
+    // smaller down to `smallestSize` where the screen has no room for it off the ghost; without a
+    // ghost, 24 in from the right edge of the main screen's visible frame, centred in height.
     static Support::Rect targetFrame(
-        const std::optional<Support::Rect>& bar, const Support::Size& size, const Support::Rect& visible);
+        const std::optional<Support::Rect>& bar, const Support::Size& size, const Support::ScreenList* screens);
     static Support::Point chipOrigin(
         const std::function<std::optional<std::string>(const std::string&)>& read, const Support::Rect& visible);
     // Whole-number text, halves away from zero.

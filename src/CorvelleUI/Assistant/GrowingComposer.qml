@@ -3,8 +3,10 @@ import CorvelleUI
 
 // The chat's text input: one line high, growing with the draft up to five lines, then scrolling.
 // Return (with Control or without) submits, Shift+Return breaks the line, and a Return an input
-// method is composing with goes to the input method. Shows "Message Zibbo…" while the draft is
-// empty; disabled, it takes no edit and no focus.
+// method is composing with goes to the input method. Tab and Shift+Tab move the keyboard on, as
+// in every other control, instead of typing a tab. Shows "Message Zibbo…" while the draft is
+// empty; disabled, it takes no edit and no focus. In the hub it draws the focus ring while it
+// holds the keyboard.
 Item {
     id: composer
     required property hubPalette palette
@@ -31,6 +33,10 @@ Item {
         color: composer.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
         border.color: composer.palette.cardHairline
+        FocusRing {
+            shown: editor.activeFocus && composer.skin !== "compactOverlay"
+            controlRadius: 10
+        }
     }
 
     Text {
@@ -76,9 +82,17 @@ Item {
             font.pointSize: GhostTheme.points(13)
             Accessible.role: Accessible.EditableText
             Accessible.name: qsTr("Message Zibbo…")
+            activeFocusOnTab: true
             onCursorRectangleChanged: flick.ensureVisible(cursorRectangle)
 
             Keys.onPressed: event => {
+                if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    const next = editor.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                    if (next && next !== editor)
+                        next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                    return
+                }
                 if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                     return
                 if (editor.inputMethodComposing || (event.modifiers & Qt.ShiftModifier))

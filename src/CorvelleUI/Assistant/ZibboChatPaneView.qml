@@ -347,14 +347,25 @@ Item {
                 onSubmitted: chatPane.submit()
             }
             Item {
+                id: sendButton
                 objectName: "send-button"
                 Layout.preferredWidth: 28
                 Layout.preferredHeight: 28
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 4
+                // Reached by Tab after the composer while there is something to send; Space or
+                // Return sends.
+                activeFocusOnTab: chatPane.canSend
+                Keys.onSpacePressed: if (chatPane.canSend) chatPane.submit()
+                Keys.onReturnPressed: if (chatPane.canSend) chatPane.submit()
+                Keys.onEnterPressed: if (chatPane.canSend) chatPane.submit()
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Send")
                 Accessible.onPressAction: chatPane.submit()
+                FocusRing {
+                    shown: sendButton.activeFocus
+                    controlRadius: 13
+                }
                 Rectangle {
                     anchors.centerIn: parent
                     width: 26

@@ -27,8 +27,12 @@ Item {
     readonly property alias showWorkspaces: popover.opened
     readonly property alias hoveredWorkspace: popover.hoveredWorkspace
     readonly property alias chatPane: pane
+    // A question typed and not sent lives only in the composer: the hub keeps the page for it.
+    readonly property bool holdsTypedText: pane.composer.draft.length > 0
     readonly property alias conversationList: list
     readonly property alias conversationMenu: conversationMenu
+    // The composer takes the keyboard when the page comes on screen (HubShellView.focusPage).
+    readonly property Item initialFocus: pane.composer.editor
 
     readonly property string countLabelText: viewModel && viewModel.dateFilter.isFiltering
         ? viewModel.chatCountText(viewModel.filteredCount) : ""

@@ -19,6 +19,16 @@ Item {
     property bool reduceMotion: false
     // The tab's view now on screen.
     readonly property alias contentItem: content.item
+    // A tab that opens on a field (the chat's composer) names it `initialFocus`: it takes the
+    // keyboard whenever the page or that tab comes on screen.
+    readonly property Item initialFocus: content.item && content.item.initialFocus !== undefined
+        ? content.item.initialFocus : null
+    function takeInitialFocus() {
+        if (visible && frame.visible && initialFocus)
+            initialFocus.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    onVisibleChanged: takeInitialFocus()
+    Component.onCompleted: Qt.callLater(takeInitialFocus)
 
     ChannelPageShell { id: pageShell }
 
@@ -44,6 +54,7 @@ Item {
         anchors.topMargin: 24
         anchors.bottomMargin: 24
         visible: pageShell.page !== null
+        onVisibleChanged: view.takeInitialFocus()
 
         ChannelPageHeader {
             id: header
@@ -84,6 +95,7 @@ Item {
             anchors.bottom: parent.bottom
             // Which content shows ("chat" too for a tab the user may not open).
             readonly property string kind: pageShell.content
+            onLoaded: view.takeInitialFocus()
             sourceComponent: {
                 switch (kind) {
                 case "overview": return overviewContent

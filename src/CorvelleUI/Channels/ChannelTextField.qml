@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import CorvelleUI
 
 // The channel page's single-line field: 12.5-point text, 12 points either side, 30 high, on a
-// rounded white plate (white at 8 % by night) with a hairline inside its edge. Its accessible
+// rounded white plate (white at 8 % by night) with a hairline inside its edge, and the focus ring
+// while it holds the keyboard. Its accessible
 // name is the placeholder. A width set by the caller is kept exactly; without one it fills the
 // row it is anchored or laid out in.
 T.TextField {
@@ -34,6 +35,10 @@ T.TextField {
         color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
         border.color: field.palette.cardHairline
+        FocusRing {
+            shown: field.activeFocus
+            controlRadius: 8
+        }
     }
 
     // The placeholder, drawn as plain text in the tertiary colour while the field is empty.

@@ -102,7 +102,7 @@ void AccountModel::signOut()
 
 void AccountModel::signInWithGoogle()
 {
-    if (isBusy_) {
+    if (isBusy_ || !actions_.googleSignIn) {
         return;
     }
     setGoogleSigningIn(true);

@@ -48,6 +48,8 @@ class AccountModel : public QObject, public std::enable_shared_from_this<Account
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
     Q_PROPERTY(bool isGoogleSigningIn READ isGoogleSigningIn NOTIFY isGoogleSigningInChanged)
+    // Whether Google is set up in this copy: without, the sign-in views offer no Google button.
+    Q_PROPERTY(bool offersGoogleSignIn READ offersGoogleSignIn CONSTANT)
 
 public:
     static constexpr const char* missingCredentialsMessage = "Enter your email and password.";
@@ -76,6 +78,7 @@ public:
         std::function<std::optional<std::string>(const std::string& email)> recover;
         // The e-mail of the still-valid session, or none when it is gone.
         std::function<std::optional<std::string>()> validate;
+        // None where Google is not set up in this copy: Google is then not offered.
         std::function<AccountAuthOutcome()> googleSignIn;
     };
 
@@ -112,6 +115,7 @@ public:
     const std::optional<std::string>& notice() const { return notice_; }
     bool isBusy() const { return isBusy_; }
     bool isGoogleSigningIn() const { return isGoogleSigningIn_; }
+    bool offersGoogleSignIn() const { return static_cast<bool>(actions_.googleSignIn); }
 
     QString emailDraftText() const { return QString::fromStdString(emailDraft_); }
     QString passwordDraftText() const { return QString::fromStdString(passwordDraft_); }

@@ -32,6 +32,13 @@ Item {
     property Component onboardingView
     readonly property bool signedIn: account ? account.isSignedIn : true
 
+    // Whether the shell holds text the user typed that lives nowhere else; the hub's window asks
+    // before it lets its pages go.
+    function holdsTypedText() {
+        return shellLoader.item !== null && typeof shellLoader.item.holdsTypedText === "function"
+            && shellLoader.item.holdsTypedText()
+    }
+
     function hand(item, name, value) {
         if (name in item)
             item[name] = value

@@ -50,6 +50,16 @@ Item {
     readonly property bool signedIn: account ? account.isSignedIn : true
     onSignedInChanged: if (!signedIn && shellModel) shellModel.clearChannelSelection()
 
+    // Whether a made page holds text the user typed that lives nowhere else (its own
+    // `holdsTypedText`): the window is then kept while closed.
+    function holdsTypedText() {
+        for (var i = 0; i < pageRepeater.count; ++i) {
+            var holder = pageRepeater.itemAt(i)
+            if (holder && holder.item && holder.item.holdsTypedText === true)
+                return true
+        }
+        return false
+    }
     function pageFor(name) {
         return pageRepeater.itemAt(sectionOrder.indexOf(name))
     }

@@ -19,6 +19,7 @@ Item {
     // "welcome" until the welcome card's "Sign in"; then "form" for as long as the gate shows.
     property string path: "welcome"
     readonly property bool busy: account ? account.isBusy : false
+    readonly property bool offersGoogle: account ? account.offersGoogleSignIn : false
     readonly property string websiteHost: links ? links.websiteHost : ""
 
     Accessible.role: Accessible.Pane
@@ -156,8 +157,10 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+            // Google, and the "or" under it, only where this copy has Google set up.
             GateButton {
                 objectName: "account-google-signin"
+                visible: gate.offersGoogle
                 width: parent.width
                 palette: gate.palette
                 readonly property bool signingIn: gate.account ? gate.account.isGoogleSigningIn : false
@@ -168,6 +171,7 @@ Item {
                 onClicked: if (gate.account) gate.account.signInWithGoogle()
             }
             Row {
+                visible: gate.offersGoogle
                 width: parent.width
                 spacing: 8
                 Accessible.ignored: true

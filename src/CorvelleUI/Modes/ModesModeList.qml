@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import CorvelleUI
 
 // The mode list: "BUILT-IN" and the eight built-in modes, then "YOUR MODES" and the user's own
@@ -11,15 +12,23 @@ ListView {
     // A row's right click: its id, whether it is built in, and the row to open the menu over.
     signal menuRequested(string id, bool builtin, Item row)
 
+    // The rows leave the bar its room while it shows.
+    readonly property real rowWidth: width - (bar.policy === Controls.ScrollBar.AlwaysOn ? bar.width + 4 : 0)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     spacing: 2
+    // A list taller than the sidebar says so: its bar shows for as long as some of it is hidden.
+    Controls.ScrollBar.vertical: Controls.ScrollBar {
+        id: bar
+        objectName: "modes-scroll-bar"
+        policy: list.contentHeight > list.height + 1 ? Controls.ScrollBar.AlwaysOn : Controls.ScrollBar.AlwaysOff
+    }
     model: viewModel ? viewModel.userModes : null
     Accessible.role: Accessible.List
     Accessible.name: "Modes"
 
     header: Column {
-        width: list.width
+        width: list.rowWidth
         spacing: 2
         ModesSectionCaption {
             palette: list.palette
@@ -34,7 +43,7 @@ ListView {
                 required symbol
                 required selected
                 objectName: "mode-row-" + rowId
-                width: list.width
+                width: list.rowWidth
                 palette: list.palette
                 isBuiltin: true
                 onClicked: list.rowClicked(rowId)
@@ -46,7 +55,7 @@ ListView {
             title: "YOUR MODES"
         }
         ModesEmptyCard {
-            width: list.width
+            width: list.rowWidth
             visible: list.count === 0
             height: visible ? implicitHeight : 0
             palette: list.palette
@@ -59,7 +68,7 @@ ListView {
         required symbol
         required selected
         objectName: "mode-row-" + rowId
-        width: list.width
+        width: list.rowWidth
         palette: list.palette
         isBuiltin: false
         onClicked: list.rowClicked(rowId)

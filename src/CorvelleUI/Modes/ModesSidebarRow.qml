@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls as Controls
 import CorvelleUI
 
-// One row of the mode or lens list: its symbol tile, its name on one line, then its marks (a
-// mode's weight pill, a lens's playbook mark, the lock of a built-in). A click anywhere on it
+// One row of the mode or lens list: its symbol tile, its name (on a second line where one is too
+// narrow for it, cut only after that), then its marks (a mode's weight pill, a lens's playbook
+// mark, the lock of a built-in). A click anywhere on it
 // selects it; a right click asks for its menu.
 HubButton {
     id: row
@@ -34,7 +35,7 @@ HubButton {
         border.color: row.palette.navPillEdge
     }
     contentItem: Item {
-        implicitHeight: 28
+        implicitHeight: Math.max(28, nameText.implicitHeight)
         ModesSymbolTile {
             id: tile
             anchors.verticalCenter: parent.verticalCenter
@@ -45,14 +46,16 @@ HubButton {
             cornerRadius: 9
         }
         Text {
+            id: nameText
             objectName: "row-name"
             anchors.verticalCenter: parent.verticalCenter
             x: tile.width + 10
             width: Math.max(0, marks.x - x - 4)
             text: row.name
             textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
-            maximumLineCount: 1
+            maximumLineCount: 2
             color: row.selected ? row.palette.textPrimary : row.palette.textSecondary
             font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(12.5)

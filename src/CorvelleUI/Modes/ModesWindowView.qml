@@ -268,7 +268,12 @@ Item {
             contentWidth: width
             contentHeight: detail.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
-            Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+            // A detail taller than the card says so: its bar shows for as long as some is hidden.
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                objectName: "modes-detail-scroll-bar"
+                policy: detailColumn.contentHeight > detailColumn.height + 1 ? Controls.ScrollBar.AlwaysOn
+                                                                              : Controls.ScrollBar.AlwaysOff
+            }
 
             ModesDetailPane {
                 id: detail

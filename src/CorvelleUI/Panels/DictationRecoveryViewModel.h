@@ -42,6 +42,7 @@ public:
     static constexpr const char* oneLineHeader = "Typed on one line — here it is with its line breaks.";
     static constexpr const char* notSavedHeader = "Not saved to your library.";
     static constexpr const char* focusMovedHeader = "Stopped when the focus moved.";
+    static constexpr const char* screenfulHeader = "Stopped after a screenful of typing — here's the rest.";
     static constexpr const char* supersededHeader = "Not typed — a newer take began.";
     static constexpr const char* restOfTakeHeader = "A newer take began — here's the rest of this one.";
     // The header over a clean-up's reply that was not typed (the spoken words were).

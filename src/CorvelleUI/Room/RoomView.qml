@@ -304,6 +304,10 @@ Item {
             opacity: page.playing ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: page.fadeMilliseconds; easing.type: Easing.InOutQuad } }
+            // Where a ceremony writes a name: centred on the stage, in the band at its top above his
+            // head, so that nothing is written over the portrait.
+            readonly property real nameCentreX: 28 + stageStack.x + stage.x + stage.width / 2
+            readonly property real nameTop: 24 + bodyRow.y + stageStack.y + 4
 
             HubCardBackground {
                 objectName: "ceremony-card"
@@ -339,7 +343,7 @@ Item {
             Loader {
                 objectName: "ceremony-naming"
                 active: page.playing && page.kind === "cer_baptism"
-                anchors.centerIn: parent
+                anchors.fill: parent
                 sourceComponent: Item {
                     CeremonyGlitter {
                         anchors.centerIn: parent
@@ -348,8 +352,8 @@ Item {
                         reduced: page.reduceMotion
                     }
                     CeremonyNameText {
-                        anchors.centerIn: parent
-                        anchors.verticalCenterOffset: -150
+                        x: ceremony.nameCentreX - width / 2
+                        y: ceremony.nameTop
                         palette: page.palette
                         reduced: page.reduceMotion
                         name: page.room.playingCeremony.hasPayload ? page.room.playingCeremony.payload : page.room.name
@@ -357,6 +361,7 @@ Item {
                 }
             }
             Item {
+                id: coat
                 objectName: "ceremony-coat"
                 visible: page.playing && (page.kind === "cer_founding" || page.kind === "cer_skin_unlock")
                 anchors.centerIn: parent
@@ -370,20 +375,20 @@ Item {
                     innerRadius: 12
                     outerRadius: 240
                 }
-                Text {
-                    objectName: "ceremony-coat-name"
-                    anchors.centerIn: parent
-                    anchors.verticalCenterOffset: -150
-                    visible: text.length > 0
-                    text: page.room ? page.room.ceremonySkinName : ""
-                    textFormat: Text.PlainText
-                    color: page.palette.textPrimary
-                    font.family: "serif"
-                    font.pointSize: GhostTheme.points(21)
-                    font.weight: Font.DemiBold
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
+            }
+            Text {
+                objectName: "ceremony-coat-name"
+                x: ceremony.nameCentreX - width / 2
+                y: ceremony.nameTop
+                visible: coat.visible && text.length > 0
+                text: page.room ? page.room.ceremonySkinName : ""
+                textFormat: Text.PlainText
+                color: page.palette.textPrimary
+                font.family: "serif"
+                font.pointSize: GhostTheme.points(21)
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -41,8 +41,10 @@ SettingsCard {
             visible: section.account !== null && !section.signedIn
             width: parent.width
             spacing: 8
+            // Google only where this copy has it set up.
             SettingsPill {
                 objectName: "account-google-signin"
+                visible: section.account !== null && section.account.offersGoogleSignIn
                 palette: section.palette
                 primary: false
                 text: section.account && section.account.isGoogleSigningIn ? "Signing in…" : "Continue with Google"
@@ -51,6 +53,7 @@ SettingsCard {
                 onClicked: section.account.signInWithGoogle()
             }
             Text {
+                visible: section.account !== null && section.account.offersGoogleSignIn
                 text: "or"
                 textFormat: Text.PlainText
                 color: section.palette.textTertiary

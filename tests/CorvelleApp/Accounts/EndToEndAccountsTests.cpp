@@ -204,6 +204,15 @@ TEST_F(EndToEndAccounts, GoogleSignInThroughTheBrowserEndsSignedIn)
     environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     environment.push_back(std::string("CORVELLE_EXECUTABLE_UNDER_TEST=") + CORVELLE_EXECUTABLE);
     backend.setGoogleUser("gina@example.com");
+    // A copy with Google set up (a client id; Google's own addresses on this machine, where
+    // nothing answers): only then is Google's sign-in offered.
+    std::ofstream(folder / "config" / "Corvelle" / "settings.json") << nlohmann::json {
+        { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+        { "speech.api.baseURL", "http://127.0.0.1:9/v1" }, { "google.clientID", "corvelle-tests.example" },
+        { "google.authorizationEndpoint", "http://127.0.0.1:9/o/oauth2/v2/auth" },
+        { "google.tokenEndpoint", "http://127.0.0.1:9/token" }, { "google.revokeEndpoint", "http://127.0.0.1:9/revoke" },
+        { "google.userinfoEndpoint", "http://127.0.0.1:9/userinfo" }
+    }.dump() << "\n";
 
     ProgramRun app({ "--mock" }, environment, folder / "corvelle.log");
     ::setenv("PATH", previousPath.c_str(), 1);

@@ -430,6 +430,11 @@ TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereCl
         << "the page lists the overlay's conversation\n" << describeControls(pid);
     EXPECT_TRUE(showing(pid, "aha loop")) << "its messages are on the page" << describeControls(pid);
     EXPECT_TRUE(showing(pid, "Workspace: All chats"));
+    // The page's composer has the keyboard, as the page opens.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto composer = PlatformTests::findAccessibleControl(pid, composerName, std::nullopt);
+        return composer && composer->focused;
+    })) << describeControls(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture(pictures / "assistant-page-open-in-hub.png");
 

@@ -385,9 +385,33 @@ TEST_F(EndToEndCall, ALiveCallWhoseRealtimeServiceRefusesOpensThePanelAndIsTrans
     ASSERT_TRUE(drawer) << describeControls(app.processId()) << log();
     EXPECT_TRUE(waitForControl(app.processId(), "Note this moment", std::nullopt));
     EXPECT_FALSE(PlatformTests::findAccessibleControl(app.processId(), "Call notes", "text"));
-    // Grown out of the bar and settled.
+    // Grown out of the bar and settled, beside the ghost and clear of it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     savePicture(pictures / "live-call-panel.png");
+    {
+        std::optional<GhostX11::Geometry> ghost;
+        std::optional<GhostX11::Geometry> panel;
+        for (const auto window : GhostX11::windowsOfProcess(app.processId())) {
+            if (!GhostX11::readBack(window).viewable) {
+                continue;
+            }
+            const auto frame = GhostX11::geometry(window);
+            if (!ghost || frame.width * frame.height < ghost->width * ghost->height) {
+                ghost = frame;
+            }
+            if (drawer->centreX() >= frame.x && drawer->centreX() < frame.x + frame.width
+                && drawer->centreY() >= frame.y && drawer->centreY() < frame.y + frame.height
+                && (!panel || frame.width * frame.height < panel->width * panel->height)) {
+                panel = frame;
+            }
+        }
+        ASSERT_TRUE(ghost && panel);
+        const bool apart = panel->x + panel->width <= ghost->x || ghost->x + ghost->width <= panel->x
+            || panel->y + panel->height <= ghost->y || ghost->y + ghost->height <= panel->y;
+        EXPECT_TRUE(apart) << "the panel " << panel->x << "," << panel->y << " " << panel->width << "x"
+                           << panel->height << " covers the ghost " << ghost->x << "," << ghost->y << " "
+                           << ghost->width << "x" << ghost->height;
+    }
 
     ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
     speaker.say(pcmOf(folder / "them.wav"));

@@ -136,8 +136,8 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     EXPECT_LT(field->y - newest->y, 150) << "the newest message sits right above the composer";
     savePicture("channel-chat-opened.png");
 
-    // "@be" offers Ben; Return inserts him; Send posts with his id, and his client reads it.
-    ASSERT_TRUE(clickAt(field));
+    // The composer has the keyboard as the tab opens: "@be", typed at once, offers Ben; Return
+    // inserts him; Send posts with his id, and his client reads it.
     typeText("@be");
     ASSERT_TRUE(settled("Mention @ben", std::chrono::seconds(10))) << log();
     savePicture("channel-chat-mention.png");
@@ -227,17 +227,38 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     pressKey("shift+Tab");
     std::string fault;
     std::size_t pagesRead = 0;
+    // The oldest row the feed held at the last reading.
+    long oldestRead = 10000;
+    const auto rowsHeld = [] {
+        std::vector<long> numbers;
+        for (const auto& name : namesStartingWith("You: message ")) {
+            numbers.push_back(std::stol(name.substr(std::string("You: message ").size())));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
     const auto reachedFirst = PlatformTests::waitUntil(
         [&] {
             pressKey("Home");
-            PlatformTests::waitUntil([&] { return olderPageRequests(big.id) > pagesRead; }, std::chrono::seconds(3));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            pagesRead = olderPageRequests(big.id);
             std::vector<long> numbers;
-            for (const auto& name : namesStartingWith("You: message ")) {
-                numbers.push_back(std::stol(name.substr(std::string("You: message ").size())));
+            // Read once the page asked for has come in: the feed then holds a row older than
+            // the oldest it held before (a request that never comes, or a page that never
+            // shows, is read after its bound all the same).
+            if (PlatformTests::waitUntil(
+                    [&] { return olderPageRequests(big.id) > pagesRead; }, std::chrono::seconds(3))) {
+                PlatformTests::waitUntil(
+                    [&] {
+                        numbers = rowsHeld();
+                        return !numbers.empty() && numbers.front() < oldestRead;
+                    },
+                    std::chrono::seconds(3));
+            } else {
+                numbers = rowsHeld();
             }
-            std::sort(numbers.begin(), numbers.end());
+            pagesRead = olderPageRequests(big.id);
+            if (!numbers.empty()) {
+                oldestRead = numbers.front();
+            }
             for (std::size_t i = 1; i < numbers.size() && fault.empty(); ++i) {
                 if (numbers[i] != numbers[i - 1] + 1) {
                     fault = "rows " + std::to_string(numbers[i - 1]) + " and " + std::to_string(numbers[i])

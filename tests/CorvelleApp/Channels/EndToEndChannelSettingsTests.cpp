@@ -415,14 +415,33 @@ TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
         PlatformTests::waitUntil([&] { return joined(benID, "channel:" + design.id); }, std::chrono::seconds(15)))
         << log();
 
-    // 8. His socket drops just before Ana removes him. Her "Remove" after "Remove this member?"
-    // takes him off the channel; his next message on the page is refused, the page gives way to
-    // the section's and his sidebar drops the channel, and once his socket is back her next
-    // message does not reach him.
+    // 8. His socket drops just before Ana removes him, and comes back on its own: the client's
+    // first reconnect is due within 1.5 s of the drop (1 s, stretched by up to half so that the
+    // clients of one server do not return at once), and it rejoins the channel while he is still
+    // a member (a join after his removal would be refused, and would not count as his). Her
+    // "Remove" after "Remove this member?" takes him off the channel; his next message on the
+    // page is refused, the page gives way to the section's and his sidebar drops the channel, and
+    // her next message does not reach him.
     const auto connectionsBefore = backend.realtime().connectionsOf(benID).size();
     for (const auto connection : backend.realtime().connectionsOf(benID)) {
         backend.realtime().drop(connection);
     }
+    // His sockets since the drop.
+    const auto reconnected = [&] {
+        const auto all = backend.realtime().connectionsOf(benID);
+        return std::vector<std::size_t>(all.begin() + static_cast<std::ptrdiff_t>(connectionsBefore), all.end());
+    };
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto since = reconnected();
+            return std::any_of(since.begin(), since.end(), [&](std::size_t connection) {
+                return backend.realtime().isOpen(connection)
+                    && backend.realtime().hasJoined(connection, "channel:" + design.id);
+            });
+        },
+        std::chrono::seconds(15)))
+        << "his socket came back\n"
+        << log();
     turnTo(*app, Seat::first);
     ASSERT_TRUE(clickNamed("Remove ben@example.com")) << log();
     ASSERT_TRUE(showsWithin("Remove this member?", std::chrono::seconds(5))) << log();
@@ -441,14 +460,6 @@ TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
     EXPECT_TRUE(goneWithin("Channel design-team", std::chrono::seconds(15))) << log();
     EXPECT_TRUE(goneWithin("Channel sub-tabs", std::chrono::seconds(5))) << "the section's page shows";
     savePicture("channel-settings-member-removed.png");
-    // His sockets since the drop.
-    const auto reconnected = [&] {
-        const auto all = backend.realtime().connectionsOf(benID);
-        return std::vector<std::size_t>(all.begin() + static_cast<std::ptrdiff_t>(connectionsBefore), all.end());
-    };
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !reconnected().empty(); }, std::chrono::seconds(20)))
-        << "his socket came back\n"
-        << log();
     // What the backend sends on the channel's topic goes to his open sockets joined on it.
     const auto listening = [&] {
         const auto connections = backend.realtime().connectionsOf(benID);

@@ -66,6 +66,8 @@ protected:
     {
         ASSERT_TRUE(clickAt(settled("Sign in")));
         const auto field = settled("Account email");
+        // This copy has no Google client id: the form offers no Google.
+        EXPECT_FALSE(shows("Continue with Google"));
         ASSERT_TRUE(clickAt(field));
         typeText(email);
         // The masked field reports no name over the accessibility bus: it is 38 pixels under the

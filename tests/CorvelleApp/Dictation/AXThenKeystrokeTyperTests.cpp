@@ -257,3 +257,45 @@ TEST(AXThenKeystrokeTyper, AProgressiveTakeIntoASlowOrUnreadableFieldLandsOnce)
         EXPECT_EQ(outcome.text, c.typed) << c.what;
     }
 }
+
+// What the keystroke session learns (a password field, why it stopped, what the field lacks)
+// reaches the caller; an accessibility session, which confirms every chunk itself, reports none.
+TEST(AXThenKeystrokeTyper, PassesOnWhatTheKeystrokeSessionLearnedAboutItsField)
+{
+    {
+        SCOPED_TRACE("a password field");
+        TyperRig rig;
+        rig.desktop.front("chromium");
+        rig.desktop.tree->focus(FakeAccessibleElement::secureField());
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        EXPECT_TRUE(rig.typer.sessionFieldIsPrivate());
+        rig.desktop.keys->refuseCharacter(U'🚀');
+        EXPECT_FALSE(rig.typer.typeText("horse 🚀"));
+        EXPECT_EQ(rig.typer.lastStop(),
+            (DictationCore::TypingStop { DictationCore::TypingStop::Reason::untypableCharacter, "🚀" }));
+        rig.typer.endSession();
+    }
+    {
+        SCOPED_TRACE("a field that drops a character");
+        TyperRig rig;
+        rig.desktop.front("firefox-esr");
+        auto target = field(false);
+        rig.desktop.tree->focus(target);
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        rig.desktop.keys->dropCharacter(U'✓');
+        EXPECT_TRUE(rig.typer.typeText("All checks passed ✓"));
+        EXPECT_FALSE(rig.typer.sessionFieldIsPrivate());
+        EXPECT_EQ(rig.typer.missingCharacter(), "✓");
+        rig.typer.endSession();
+    }
+    {
+        SCOPED_TRACE("an accessibility session");
+        TyperRig rig;
+        rig.desktop.tree->focus(field(true));
+        ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+        EXPECT_TRUE(rig.typer.typeText("All checks passed ✓"));
+        EXPECT_EQ(rig.typer.missingCharacter(), std::nullopt);
+        EXPECT_FALSE(rig.typer.sessionFieldIsPrivate());
+        rig.typer.endSession();
+    }
+}

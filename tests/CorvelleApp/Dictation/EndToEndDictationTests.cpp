@@ -1033,10 +1033,12 @@ TEST_F(EndToEndTakeSurvival, ASecondRunInTheSameFolderTakesTheTalkKeyAgain)
 class ButtonWindow {
 public:
     // `script` is a fixture window of the same form (READY_FILE as its argument).
-    explicit ButtonWindow(const std::filesystem::path& folder, const char* script = CORVELLE_GTK_BUTTON_WINDOW)
+    explicit ButtonWindow(const std::filesystem::path& folder, const char* script = CORVELLE_GTK_BUTTON_WINDOW,
+        const std::vector<std::string>& options = {})
         : ready_(folder / "button-window.ready")
     {
         std::vector<std::string> arguments { "/usr/bin/python3", script, ready_.string() };
+        arguments.insert(arguments.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
@@ -1056,6 +1058,16 @@ public:
     }
     // What the password window's entry holds.
     std::string passwordText() const { return readFile(ready_.string() + ".text"); }
+    // The password window with its ordinary field first: what that field holds, whether the
+    // password entry has the focus, and a move of the focus into it (the window's own Tab).
+    std::string fieldText() const { return readFile(ready_.string() + ".field"); }
+    bool passwordFocused() const { return readFile(ready_) == "focused"; }
+    void focusPassword() const
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGUSR1);
+        }
+    }
     void close()
     {
         if (pid_ > 0) {
@@ -1292,7 +1304,7 @@ TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithT
 
 // The ghost's menu in the real program: after a take landed in the field and something else
 // took the clipboard, a right click on the ghost opens the menu, whose "Copy last dictation" puts
-// the take on the clipboard; the field in front keeps the keyboard throughout.
+// the take on the clipboard and says so; the field in front keeps the keyboard throughout.
 TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastTakeOnTheClipboard)
 {
     serve(FakeSpeechService::Realtime::speaks);
@@ -1334,6 +1346,10 @@ TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastT
     PlatformTests::releaseKey("Return");
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; })) << clipboardText();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !menuShown(); })) << "the menu closes";
+    // The companion says that it copied, beside the ghost, and the field keeps the keyboard.
+    EXPECT_TRUE(app->waitForLog("Corvelle notice: Copied your last dictation — paste it anywhere.")) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-ghost-menu-copied.png");
     EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
 
     app->terminate();
@@ -1756,6 +1772,73 @@ TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNo
     for (const std::string word : { "quarterly", "numbers" }) {
         EXPECT_EQ(text.find(word), std::string::npos) << "the log holds \"" << word << "\"\n" << text;
     }
+}
+
+// The application may still name the field the user just left when the talk key goes down: the
+// press then takes the take for an ordinary one (its audio and record go in at the release), and
+// only the insertion meets the password field. Here the focus moves from an ordinary GTK entry
+// into the password entry of the same window while the key is held, so the press answered
+// "ordinary" for sure: what was kept of the take goes once its keys reach the password entry.
+TEST_F(EndToEndDictation, ATakeThatMeetsAPasswordFieldOnlyAtItsInsertionLeavesNothingBehind)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    api->setTake({ transcript, transcript });
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    ButtonWindow window(folder, CORVELLE_GTK_PASSWORD_WINDOW, { "--field-first" });
+    ASSERT_TRUE(window.waitUntilFocused());
+    ASSERT_FALSE(window.passwordFocused());
+    auto app
+        = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
+    const auto lastDictationShown = [&](const char* present) {
+        const auto offset = log().size();
+        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug last-dictation" }),
+            Platform::SingleInstance::HandOff::delivered);
+        return PlatformTests::waitUntil([&] {
+            return log().find(std::string("Corvelle debug.last-dictation present=") + present, offset)
+                != std::string::npos;
+        });
+    };
+
+    // An ordinary take first: saved, and there to copy.
+    dictate();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return window.fieldText() == transcript; })) << log();
+    ASSERT_TRUE(waitForSavedDictation(transcript)) << log();
+    EXPECT_TRUE(lastDictationShown("y")) << log();
+    const auto takes = folder / "data" / "Corvelle" / "takes";
+    const auto offset = log().size();
+
+    const std::string secret = "Correct horse battery staple and seven purple lemons.";
+    api->setTake({ secret, secret });
+    // The press's look at the field was answered while the user spoke.
+    dictate([&] {
+        window.focusPassword();
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return window.passwordFocused(); }));
+    });
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return window.passwordText() == secret; }))
+        << "\"" << window.passwordText() << "\"\n"
+        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return log().find("Corvelle dictation private after all", offset) != std::string::npos;
+    })) << log();
+    // A save of the take would be in by now: the saves run right after the insert.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(lastDictationShown("n")) << "the password is there to copy\n" << log();
+    const auto since = log().substr(offset);
+    EXPECT_EQ(since.find("Corvelle balloon shown"), std::string::npos) << "a panel over the password\n" << since;
+    for (const std::string word : { "horse", "lemons" }) {
+        EXPECT_EQ(since.find(word), std::string::npos) << "the log holds \"" << word << "\"\n" << since;
+    }
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+
+    Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+    const auto recordings = store.allRecordings();
+    ASSERT_EQ(recordings.size(), 1u) << log();
+    EXPECT_EQ(recordings[0].transcript, transcript);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(takes, error) || error) << "the password take's audio was kept";
 }
 
 } // namespace

@@ -168,9 +168,11 @@ TEST_F(GhostMenuTest, PutsTheExtraEntriesAboveQuitOnlyWhenTheyApply)
     const std::vector<Case> cases {
         { "all three", "words", true, false,
             { "---", "Copy last dictation", "Visible in screen sharing", "Preview moves", "Quit voxlet" } },
-        { "no last dictation", std::nullopt, false, true, { "---", "Visible in screen sharing [x]", "Quit voxlet" } },
+        // Before the first take, a greyed line says there is nothing to copy yet.
+        { "no last dictation", std::nullopt, false, true,
+            { "---", "Nothing to copy yet (off)", "Visible in screen sharing [x]", "Quit voxlet" } },
         { "an empty last dictation", "", true, true,
-            { "---", "Visible in screen sharing [x]", "Preview moves", "Quit voxlet" } },
+            { "---", "Nothing to copy yet (off)", "Visible in screen sharing [x]", "Preview moves", "Quit voxlet" } },
     };
     for (const auto& c : cases) {
         last = c.last;
@@ -266,6 +268,7 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndGreysTheShari
             },
             nullptr);
     std::vector<std::string> recovered;
+    std::vector<std::pair<std::string, std::string>> notices;
     pasteWorks = false;
     auto area = std::make_unique<CorvelleApp::GhostMenuArea>(CorvelleApp::GhostMenuArea::Dependencies {
         .character = ghost.controller,
@@ -276,6 +279,8 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndGreysTheShari
         .lastDictation = [this] { return last; },
         .recoveryPasteboard = [this](const std::string&) { return pasteWorks; },
         .showRecovery = [&](const std::string& text) { recovered.push_back(text); },
+        .showNotice = [&](const std::string& text, const std::string& symbol,
+                          std::function<void()>) { notices.emplace_back(text, symbol); },
         .quit = [this] { ++quits; },
     });
     ASSERT_TRUE(ghost.controller->quickMenuProvider);
@@ -286,9 +291,20 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndGreysTheShari
 
     entry(menu, "Copy last dictation")->trigger();
     EXPECT_EQ(recovered, (std::vector<std::string> { "send the numbers" }));
+    EXPECT_TRUE(notices.empty()) << "a failed copy says so in the recovery panel alone";
     pasteWorks = true;
     entry(menu, "Copy last dictation")->trigger();
     EXPECT_EQ(recovered.size(), 1U) << "a copy that went through opens nothing";
+    using Notices = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(notices, (Notices { { CorvelleApp::GhostMenuArea::copiedNotice, "doc.on.clipboard" } }))
+        << "a copy that went through says so";
+    // With no take yet, the menu says, greyed, that there is nothing to copy.
+    last.reset();
+    auto bare = std::dynamic_pointer_cast<Platform::QtQuickMenu>(ghost.controller->quickMenuProvider());
+    EXPECT_EQ(entry(bare->menu(), "Copy last dictation"), nullptr);
+    ASSERT_NE(entry(bare->menu(), "Nothing to copy yet"), nullptr);
+    EXPECT_FALSE(entry(bare->menu(), "Nothing to copy yet")->isEnabled());
+    last = "send the numbers";
 
     // This desktop cannot leave windows out of a share: the entry shows the stored choice,
     // greyed, with the reason, and flips nothing.

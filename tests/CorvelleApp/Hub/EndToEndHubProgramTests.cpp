@@ -99,6 +99,21 @@ protected:
         return PlatformTests::waitUntil([&] { return !shows(app, "Room"); }, std::chrono::seconds(15));
     }
 
+    // The program launched with its hub's signal armed, once its ghost shows (`ghost`, 0 when
+    // it never showed).
+    std::unique_ptr<ProgramRun> launchToTheGhost()
+    {
+        auto app = launch();
+        EXPECT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
+        EXPECT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        PlatformTests::waitUntil([&] {
+            const auto windows = GhostX11::windowsOfProcess(app->processId());
+            ghost = windows.size() == 1 ? windows.front() : 0;
+            return ghost != 0;
+        });
+        return app;
+    }
+
     GhostX11::Window ghost = 0;
 };
 
@@ -107,14 +122,8 @@ protected:
 TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEverySectionAnswers)
 {
     fillLibrary(12);
-    const auto app = launch();
-    ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
-    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
-    ASSERT_TRUE(PlatformTests::waitUntil([&] {
-        const auto windows = GhostX11::windowsOfProcess(app->processId());
-        ghost = windows.size() == 1 ? windows.front() : 0;
-        return ghost != 0;
-    })) << log();
+    const auto app = launchToTheGhost();
+    ASSERT_NE(ghost, 0u) << log();
     EXPECT_FALSE(shows(*app, "Room")) << "no hub before it is asked for";
 
     // The developer's signal opens the hub on home.
@@ -154,6 +163,38 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
     ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "His room."); }));
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// Closed and left alone past its release time, the hub lets its window and pages go (the next
+// show builds them afresh); it opens again on the section it showed.
+TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsSection)
+{
+    fillLibrary(3);
+    const auto app = launchToTheGhost();
+    ASSERT_NE(ghost, 0u) << log();
+    ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
+    ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
+    const auto library = waitForControl(*app, "Library", "push button");
+    ASSERT_TRUE(library);
+    clickCentre(*library);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Your words."); }));
+    EXPECT_EQ(CorvelleAppTests::occurrences(log(), "settled fresh=Y"), 1u);
+
+    ASSERT_TRUE(closeHub(*app));
+    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
+        << log();
+
+    // A second start brings it forward again: a new window, on the library.
+    ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");
+    ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Your words."); }));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return CorvelleAppTests::occurrences(log(), "settled fresh=Y") == 2; }))
+        << "the window was made again";
+    savePicture("hub-library-after-let-go");
 
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();

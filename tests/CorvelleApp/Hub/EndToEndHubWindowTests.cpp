@@ -16,6 +16,7 @@
 #include <QQuickImageProvider>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickView>
 #include <QTimer>
 
@@ -63,12 +64,14 @@ protected:
     {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_ = std::make_unique<QApplication>(argc_, argv_);
-        std::ofstream(rootView_) << "import QtQuick\nRectangle { color: \"#eef1f8\"; property string appearance }\n";
+        std::ofstream(rootView_) << "import QtQuick\nRectangle { color: \"#eef1f8\"; property string appearance\n"
+                                    "    property bool typed: false\n    function holdsTypedText() { return typed }\n}\n";
         engine_ = std::make_unique<QQmlEngine>();
         WindowManager::Services services;
         services.store = std::make_shared<Store::MemoryStore>();
         services.shell = std::make_shared<StillShell>();
         services.makeWindow = [this] {
+            ++windowsMade_;
             window_ = std::make_shared<CorvelleApp::QtHubWindow>(engine_.get(),
                 QUrl::fromLocalFile(QString::fromStdString(rootView_)), QVariantMap {},
                 CorvelleApp::QtHubWindow::Desktop {
@@ -81,6 +84,8 @@ protected:
                 QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, std::move(action));
             } };
         services.now = [] { return Support::Date::now(); };
+        // As the application's hub area does: its own hold on the window goes too.
+        services.windowLetGo = [this] { window_.reset(); };
         manager_ = WindowManager::create(std::move(services));
     }
     ~EndToEndHubWindow() override
@@ -129,6 +134,7 @@ protected:
     std::string rootView_ = (folder_.path() / "HubRoot.qml").string();
     std::unique_ptr<QQmlEngine> engine_;
     std::shared_ptr<CorvelleApp::QtHubWindow> window_;
+    int windowsMade_ = 0;
     std::shared_ptr<WindowManager> manager_;
 };
 
@@ -161,38 +167,48 @@ TEST_F(EndToEndHubWindow, TheHubOfAnInactiveApplicationBecomesTheActiveWindowAls
     EXPECT_FALSE(window_->isMinimized());
 }
 
-// Closed past its release time, the hub lets its scene graph go and keeps its root view; shown
-// again, it draws the same view. Shown again before the time, it keeps its scene graph.
-TEST_F(EndToEndHubWindow, AHubClosedPastItsReleaseTimeLetsItsSceneGraphGoAndDrawsTheSameViewAgain)
+// Closed past its release time, the hub's window goes with its root view and every item in it
+// (the pages), unless the root view holds typed text of its own, which keeps it until it holds
+// none. Shown again before the time, it stays. The next show builds a window in the last one's
+// place and draws the view again.
+TEST_F(EndToEndHubWindow, AHubClosedPastItsReleaseTimeLetsItsWindowAndPagesGoAndTheNextShowDrawsThemAgain)
 {
     manager_->showHub(HubSection::library, false);
     ASSERT_TRUE(pumpUntil([&] { return window_->view().isVisible() && window_->view().isExposed(); }));
     window_->setReleaseDelay(std::chrono::milliseconds(400));
-    QQuickItem* root = window_->view().rootObject();
-    ASSERT_NE(root, nullptr);
-    int invalidated = 0;
-    int initialised = 0;
-    QObject::connect(&window_->view(), &QQuickWindow::sceneGraphInvalidated, qApp, [&] { ++invalidated; }, Qt::QueuedConnection);
-    QObject::connect(&window_->view(), &QQuickWindow::sceneGraphInitialized, qApp, [&] { ++initialised; }, Qt::QueuedConnection);
+    QPointer<QQuickItem> root = window_->view().rootObject();
+    ASSERT_FALSE(root.isNull());
 
     window_->view().close();
     pump(std::chrono::milliseconds(100));
     manager_->showHub(HubSection::library, false);
     ASSERT_TRUE(pumpUntil([&] { return window_->view().isExposed(); }));
     pump(std::chrono::milliseconds(600));
-    EXPECT_EQ(window_->releasedSceneGraphs(), 0);
+    EXPECT_FALSE(root.isNull()) << "shown again in time, the pages stay";
+    EXPECT_EQ(manager_->windowsLetGo(), 0);
 
+    // Typed text that lives only in the view keeps it.
+    root->setProperty("typed", true);
     window_->view().close();
-    ASSERT_TRUE(pumpUntil([&] { return window_->releasedSceneGraphs() == 1; }));
-    EXPECT_TRUE(pumpUntil([&] { return invalidated >= 1; })) << "the scene graph is gone";
-    EXPECT_EQ(window_->view().rootObject(), root) << "the pages stay";
+    pump(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(root.isNull()) << "the typed text stays";
+    EXPECT_EQ(manager_->windowsLetGo(), 0);
+    const QRect place = window_->view().geometry();
 
+    root->setProperty("typed", false);
+    ASSERT_TRUE(pumpUntil([&] { return root.isNull(); })) << "the pages go";
+    EXPECT_EQ(manager_->windowsLetGo(), 1);
+    EXPECT_EQ(manager_->window(), nullptr);
+    EXPECT_EQ(window_, nullptr);
+
+    manager_->showHub(HubSection::library, false);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(windowsMade_, 2);
     bool drawn = false;
     QObject::connect(&window_->view(), &QQuickWindow::frameSwapped, qApp, [&] { drawn = true; }, Qt::QueuedConnection);
-    manager_->showHub(HubSection::library, false);
     ASSERT_TRUE(pumpUntil([&] { return drawn; }));
-    EXPECT_GE(initialised, 1) << "a new scene graph";
-    EXPECT_EQ(window_->view().rootObject(), root);
+    EXPECT_EQ(window_->view().geometry().size(), place.size()) << "in the last window's place";
+    EXPECT_NE(window_->view().rootObject(), nullptr);
     const QImage picture = window_->view().grabWindow();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor("#eef1f8"));

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <string>
 #include <thread>
@@ -55,33 +55,33 @@ protected:
         }
         return text;
     }
-    // On the notes page: a new note, with `title` typed over its "Untitled note".
-    void newNoteTitled(const ProgramRun& app, const std::string& title)
+    // A new note made on the open notepad page, its title typed over "Untitled note" and its body
+    // typed into the editor; the last keystroke is followed by `then` (xdotool's keys), at once.
+    // `afterTitle`, when given, runs between the title and the body.
+    void typeNewNote(const ProgramRun& app, const std::string& titleText, const std::string& bodyText,
+        const std::string& then, const std::function<void()>& afterTitle = nullptr)
     {
-        ASSERT_TRUE(app.waitForLog("Corvelle ghost: shown")) << log();
-        ASSERT_TRUE(openNotepad(app)) << log();
         const auto create = waitForControl(app, "Create a new note", "push button");
         ASSERT_TRUE(create) << log();
         clickCentre(*create);
         ASSERT_TRUE(waitForControl(app, "Untitled note", "push button")) << log();
-        const auto field = waitForControl(app, "Note title", "text");
-        ASSERT_TRUE(field) << log() << describeControls(app);
-        clickCentre(*field);
+        const auto title = waitForControl(app, "Note title", "text");
+        ASSERT_TRUE(title) << log() << describeControls(app);
+        clickCentre(*title);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // A new note's title reads "Untitled note": the user selects it and types over it.
-        ASSERT_EQ(std::system(("xdotool key ctrl+a && xdotool type --delay 30 '" + title + "'").c_str()), 0);
-        titleY = field->y;
-    }
-    // Types `body` into the open note's editor and quits with Ctrl+Q well within the save pause.
-    void typeBodyAndQuit(ProgramRun& app, const std::string& body)
-    {
-        const auto editor = waitForControl(app, "Edit note", "push button");
-        ASSERT_TRUE(editor) << log() << describeControls(app);
-        EXPECT_GT(editor->y, titleY);
-        clickCentre(*editor);
+        ASSERT_EQ(std::system(("xdotool key ctrl+a && xdotool type --delay 30 '" + titleText + "'").c_str()), 0);
+        if (afterTitle) {
+            afterTitle();
+            if (HasFatalFailure())
+                return;
+        }
+        const auto body = waitForControl(app, "Edit note", "push button");
+        ASSERT_TRUE(body) << log() << describeControls(app);
+        EXPECT_GT(body->y, title->y);
+        clickCentre(*body);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_EQ(std::system(("xdotool type --delay 30 '" + body + "' && xdotool key ctrl+q").c_str()), 0);
-        EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+        ASSERT_EQ(std::system(("xdotool type --delay 30 '" + bodyText + "' && xdotool key " + then).c_str()), 0);
     }
     std::optional<AppCore::Recording> storedNote(const std::string& title) const
     {
@@ -92,7 +92,6 @@ protected:
         }
         return std::nullopt;
     }
-    int titleY = 0;
 };
 
 } // namespace
@@ -101,8 +100,11 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
 {
     {
         const auto app = launch();
-        ASSERT_NO_FATAL_FAILURE(newNoteTitled(*app, "groceries"));
-        ASSERT_NO_FATAL_FAILURE(typeBodyAndQuit(*app, "milk and eggs"));
+        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        ASSERT_TRUE(openNotepad(*app)) << log();
+        // The last keystroke and the quit come well within the save pause.
+        ASSERT_NO_FATAL_FAILURE(typeNewNote(*app, "groceries", "milk and eggs", "ctrl+q"));
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
     const auto stored = storedNote("groceries");
     ASSERT_TRUE(stored) << log() << storedNotes();
@@ -123,6 +125,33 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
+// A note typed, then the hub closed with Ctrl+W and left alone until its window and pages go: a
+// second start brings the hub back on the notepad, which lists the note with what was typed.
+TEST_F(EndToEndNotepad, ANoteTypedBeforeTheHubsPagesWentShowsWhenTheHubComesBack)
+{
+    const auto app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    ASSERT_TRUE(openNotepad(*app)) << log();
+    // The close comes well within the save pause.
+    ASSERT_NO_FATAL_FAILURE(typeNewNote(*app, "errands", "post the letter", "ctrl+w"));
+    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
+        << log();
+
+    CorvelleAppTests::ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return PlatformTests::findAccessibleControl(app->processId(), "Your notepad.", "heading").has_value(); },
+        std::chrono::seconds(15)))
+        << log() << describeControls(*app);
+    const auto row = waitForControl(*app, "errands", "push button");
+    ASSERT_TRUE(row) << log() << describeControls(*app) << storedNotes();
+    clickCentre(*row);
+    EXPECT_TRUE(waitForControl(*app, "post the letter")) << log() << describeControls(*app);
+    savePicture("notepad-after-the-hub-let-go");
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
 // The library's disk fills up while a note is typed: its save at the quit is refused, the text is
 // kept in a private file of ours outside that disk, and the next start, with room again, offers
 // it in the recovery panel with a notice; once copied the file is gone.
@@ -133,13 +162,16 @@ TEST_F(EndToEndNotepad, ANoteTheFullDiskRefusedAtTheQuitIsOfferedAtTheNextStart)
     const auto kept = folder / "runtime" / "corvelle" / CorvelleApp::UnsavedNotes::fileName;
     {
         const auto app = launch();
-        ASSERT_NO_FATAL_FAILURE(newNoteTitled(*app, "groceries"));
-        // The title is stored; then the disk has no byte left.
-        ASSERT_TRUE(PlatformTests::waitUntil([&] { return storedNote("groceries").has_value(); })) << log();
-        // dd ends with an error once no byte more fits.
-        std::system(("dd if=/dev/zero of='" + (data / "filler").string() + "' bs=64k >/dev/null 2>&1").c_str());
-        ASSERT_EQ(std::filesystem::space(data).available, 0u);
-        ASSERT_NO_FATAL_FAILURE(typeBodyAndQuit(*app, "milk and eggs"));
+        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        ASSERT_TRUE(openNotepad(*app)) << log();
+        ASSERT_NO_FATAL_FAILURE(typeNewNote(*app, "groceries", "milk and eggs", "ctrl+q", [&] {
+            // The title is stored; then the disk has no byte left (dd ends with an error once no
+            // byte more fits).
+            ASSERT_TRUE(PlatformTests::waitUntil([&] { return storedNote("groceries").has_value(); })) << log();
+            std::system(("dd if=/dev/zero of='" + (data / "filler").string() + "' bs=64k >/dev/null 2>&1").c_str());
+            ASSERT_EQ(std::filesystem::space(data).available, 0u);
+        }));
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
     const auto stored = storedNote("groceries");
     ASSERT_TRUE(stored) << log() << storedNotes();

@@ -175,7 +175,9 @@ TEST_F(EndToEndRoom, TheRoomCountsTheWeekPlaysTheEarnedCoatAndTakesHisName)
     savePicture("room-coat-ceremony");
     ASSERT_TRUE(app->waitForLog("Corvelle room: ceremony finished id=1")) << log();
     ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << log() << controls(*app);
-    EXPECT_FALSE(shows(*app, "Ceremony playing \u2014 tap to continue"));
+    // The scrim fades out over 0.45 s, then leaves the tree.
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !shows(*app, "Ceremony playing \u2014 tap to continue"); }, std::chrono::seconds(3)));
     const auto week = waitForControl(*app,
         "This week: 11 words dictated \u00B7 ~0 min of typing saved \u00B7 1 meetings noted. Open the month view.");
     ASSERT_TRUE(week) << log() << controls(*app);

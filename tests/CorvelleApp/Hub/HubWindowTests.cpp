@@ -57,6 +57,16 @@ public:
         return Support::Subscription([this, id] { focusLost.erase(id); });
     }
     void setOnClose(std::function<void()> closing) override { onClose = std::move(closing); }
+    void setOnClosedLongEnough(std::function<void()> closedLongEnough) override
+    {
+        onClosedLongEnough = std::move(closedLongEnough);
+    }
+    QRect geometry() const override { return geometry_; }
+    void setGeometry(const QRect& geometry) override
+    {
+        geometry_ = geometry;
+        calls.push_back("geometry");
+    }
 
     void loseFocus()
     {
@@ -73,6 +83,8 @@ public:
     std::vector<HubAppearance> appearances;
     std::map<int, std::function<void()>> focusLost;
     std::function<void()> onClose;
+    std::function<void()> onClosedLongEnough;
+    QRect geometry_ { 10, 20, 1200, 820 };
 
 private:
     int level_ = 0;
@@ -260,6 +272,7 @@ struct ManagerScene {
     int windowsBuilt = 0;
     int roomOpened = 0;
     int visitsEnded = 0;
+    int windowsLetGo = 0;
 
     std::shared_ptr<WindowManager> make(std::shared_ptr<Store::RecordingStore> recordings = nullptr)
     {
@@ -275,6 +288,7 @@ struct ManagerScene {
         services.makeGate = desk.gateMaker();
         services.roomHubOpened = [this] { ++roomOpened; };
         services.roomVisitEnded = [this] { ++visitsEnded; };
+        services.windowLetGo = [this] { ++windowsLetGo; };
         return WindowManager::create(std::move(services));
     }
 };
@@ -384,6 +398,49 @@ TEST(WindowManager, ClosingTheWindowClearsTheFlipAndEndsTheRoomVisit)
     scene.window->onClose();
     EXPECT_FALSE(manager->juggler()->flipped);
     EXPECT_EQ(scene.visitsEnded, 1);
+}
+
+// Closed long enough, the window goes (after the window's own event) and the builder hears of
+// it; the next request builds a window in the last one's place on the shell's section. A window
+// shown again before the scheduled step, or never closed, stays.
+TEST(WindowManager, AWindowClosedLongEnoughGoesAndTheNextRequestBuildsOneInItsPlace)
+{
+    ManagerScene scene;
+    scene.desk.active = true;
+    auto manager = scene.make();
+    manager->showHub(HubSection::library, false);
+    scene.desk.runScheduled();
+    ASSERT_TRUE(scene.window->onClosedLongEnough);
+    const std::weak_ptr<FakeHubWindow> first = scene.window;
+
+    // Shown again between the window's word and the scheduled step: it stays.
+    scene.window->onClosedLongEnough();
+    EXPECT_EQ(scene.windowsLetGo, 0) << "not inside the window's own event";
+    scene.desk.runScheduled();
+    EXPECT_EQ(scene.windowsLetGo, 0) << "a shown window stays";
+    EXPECT_EQ(manager->window(), scene.window);
+
+    Support::Log::Capture log;
+    scene.window->onClose();
+    scene.window->visible = false;
+    scene.window->geometry_ = QRect(40, 50, 1300, 900);
+    scene.window->onClosedLongEnough();
+    scene.desk.runScheduled();
+    EXPECT_EQ(scene.windowsLetGo, 1);
+    EXPECT_EQ(manager->windowsLetGo(), 1);
+    EXPECT_EQ(manager->window(), nullptr);
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Corvelle hub: closed long enough, its window and pages let go"),
+        lines.end());
+    scene.window.reset();
+    EXPECT_TRUE(first.expired()) << "the manager holds the window no more";
+
+    scene.window = std::make_shared<FakeHubWindow>();
+    manager->showHub(scene.shell->section(), false);
+    EXPECT_EQ(scene.windowsBuilt, 2);
+    EXPECT_EQ(scene.window->geometry(), QRect(40, 50, 1300, 900));
+    EXPECT_EQ(std::count(scene.window->calls.begin(), scene.window->calls.end(), "center"), 0);
+    EXPECT_EQ(scene.shell->section(), HubSection::library) << "the section shown last";
 }
 
 // A store whose folder operations all fail.

@@ -212,30 +212,46 @@ TEST(LiveTranscriptOverlay, PullsASavedChipPositionInsideTheScreenAndDefaultsToT
         (Point { 100 - 122, 20 - 34 }));
 }
 
-TEST(LiveTranscriptOverlay, HangsThePanelBesideTheGhostOnTheFreeSideOrAtTheRightEdgeWithoutOne)
+TEST(LiveTranscriptOverlay, HangsThePanelBesideTheGhostOnTheFreeSideNeverOverItOrAtTheRightEdgeWithoutOne)
 {
-    const Rect v(0, 0, 1280, 994);
+    CharacterKit::FakeScreens screens;
+    screens.list = { { Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 994) } };
+    CharacterKit::FakeScreens small;
+    small.list = { { Rect(0, 0, 900, 600), Rect(0, 0, 900, 600) } };
     const Size size { 400, 560 };
     struct Case {
+        const char* what;
+        const Support::ScreenList* screens;
         std::optional<Rect> bar;
         Rect frame;
     };
     const std::vector<Case> cases {
-        // Left of the middle: to its right; right of it: to its left, 12 away.
-        { Rect(500, 700, 200, 40), Rect(712, 740 - 560, 400, 560) },
-        { Rect(1200, 700, 80, 40), Rect(1200 - 12 - 400, 740 - 560, 400, 560) },
-        { Rect(0, 700, 80, 40), Rect(92, 740 - 560, 400, 560) },
-        // A floating ghost at the right edge, low on the screen: the panel keeps the screen.
-        { Rect(1150, 420, 110, 130), Rect(1150 - 12 - 400, 0, 400, 560) },
-        { Rect(500, 980, 200, 40), Rect(712, 994 - 40 - 560, 400, 560) },
-        { Rect(500, 100, 200, 40), Rect(712, 0, 400, 560) },
-        // Too little room beside it: kept inside the screen.
-        { Rect(900, 700, 200, 40), Rect(900 - 12 - 400, 740 - 560, 400, 560) },
-        { Rect(100, 700, 1100, 40), Rect(16, 740 - 560, 400, 560) },
-        { std::nullopt, Rect(1280 - 400 - 24, 497 - 280, 400, 560) },
+        { "left of the middle: to its right, 12 away", &screens, Rect(500, 700, 200, 40),
+            Rect(712, 740 - 560, 400, 560) },
+        { "right of the middle: to its left", &screens, Rect(1200, 700, 80, 40), Rect(1200 - 12 - 400, 740 - 560, 400, 560) },
+        { "at the left edge", &screens, Rect(0, 700, 80, 40), Rect(92, 740 - 560, 400, 560) },
+        { "a floating ghost at the right edge, low: the panel keeps the screen", &screens, Rect(1150, 420, 110, 130),
+            Rect(1150 - 12 - 400, 0, 400, 560) },
+        { "near the top: 40 below it", &screens, Rect(500, 980, 200, 40), Rect(712, 994 - 40 - 560, 400, 560) },
+        { "near the bottom", &screens, Rect(500, 100, 200, 40), Rect(712, 0, 400, 560) },
+        { "right of the middle with room on the left", &screens, Rect(900, 700, 200, 40),
+            Rect(900 - 12 - 400, 740 - 560, 400, 560) },
+        { "no room on either side: below it, centred on it", &screens, Rect(100, 700, 1100, 40),
+            Rect(650 - 200, 700 - 12 - 560, 400, 560) },
+        { "a floating ghost in the middle of a small screen: narrower, beside it", &small, Rect(395, 235, 110, 130),
+            Rect(505 + 12, 0, 900 - 16 - 517, 560) },
+        { "a ghost as wide as the screen: kept in the screen on the free side", &small, Rect(0, 100, 900, 400),
+            Rect(900 - 16 - 400, 0, 400, 560) },
+        { "no ghost: 24 in from the right edge", &screens, std::nullopt, Rect(1280 - 400 - 24, 497 - 280, 400, 560) },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LiveTranscriptOverlay::targetFrame(c.bar, size, v), c.frame);
+        const Rect frame = LiveTranscriptOverlay::targetFrame(c.bar, size, c.screens);
+        EXPECT_EQ(frame, c.frame) << c.what;
+        if (c.bar && c.screens == &screens) {
+            const bool apart = frame.maxX() <= c.bar->minX() || frame.minX() >= c.bar->maxX()
+                || frame.maxY() <= c.bar->minY() || frame.minY() >= c.bar->maxY();
+            EXPECT_TRUE(apart) << c.what << ": never over the ghost";
+        }
     }
 }
 

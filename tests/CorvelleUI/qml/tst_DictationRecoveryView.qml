@@ -69,6 +69,8 @@ Item {
                 { name: "not-saved", header: "Not saved to your library.",
                   text: "The invoice for Jürgen is attached." },
                 { name: "focus-moved", header: "Stopped when the focus moved.", text: "the rest of the take" },
+                { name: "screenful", header: "Stopped after a screenful of typing — here's the rest.",
+                  text: "the rest of a long take" },
                 { name: "refused-cleanup", header: "The clean-up's version — not typed.",
                   text: "I'm sorry, but I cannot assist with that request." },
                 { name: "superseded", header: "Not typed — a newer take began.", text: "the older take" },

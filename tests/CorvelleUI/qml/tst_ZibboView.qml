@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import CorvelleUI
+import "ViewTabs.js" as ViewTabs
 
 // The hub's assistant page with a real view model over a memory store: the header, the filter
 // bar and its count, the three empty texts, the rows and their selection, the workspaces with
@@ -90,6 +91,51 @@ Rectangle {
         function typeText(text) {
             for (var i = 0; i < text.length; ++i)
                 keyClick(text[i])
+        }
+
+        // The composer is the field the page opens on (the shell gives it the keyboard at each
+        // show); Tab goes round the page in reading order, the composer and Send last, and
+        // leaves no tab in the draft; Escape closes the workspaces and a conversation's menu.
+        function test_theComposerTakesTheKeyboardTabFollowsReadingOrderAndEscapeCloses_data() {
+            return [ { tag: "day", palette: HubPalettes.day }, { tag: "night", palette: HubPalettes.night } ]
+        }
+        function test_theComposerTakesTheKeyboardTabFollowsReadingOrderAndEscapeCloses(data) {
+            var page = shown({ palette: data.palette, seed: function() {
+                chatModels.seedDated("C-old", "Roadmap", 50)
+                chatModels.seedDated("C-new", "Launch", 2)
+            } })
+            mouseClick(row(page, "C-old"), 20, 10)
+            tryVerify(function() { return page.chatPane.messageList.count === 1 }, 3000)
+            var editor = page.chatPane.composer.editor
+            compare(page.initialFocus, editor)
+            page.initialFocus.forceActiveFocus(Qt.OtherFocusReason)
+            verify(editor.activeFocus)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            compare(page.chatPane.composer.draft, "hi")
+            save(page, "composer-focused-" + data.tag)
+
+            var stops = ViewTabs.stops(stage.Window.window, page, child(page, "chip-All"),
+                                       function() { keyClick(Qt.Key_Tab) })
+            ViewTabs.verifyReadingOrder(stops, test)
+            var names = stops.map(function(stop) { return stop.name })
+            verify(names.indexOf("new-chat") > names.indexOf("chip-Custom"), names.join(", "))
+            compare(names.slice(-2), ["composer-editor", "send-button"], "the composer and Send end the round")
+            compare(page.chatPane.composer.draft, "hi", "Tab typed nothing into the draft")
+            keyClick(Qt.Key_Backtab)
+            verify(child(page, "send-button").activeFocus, "Shift+Tab from the first control goes round to Send")
+            save(page, "send-focused-" + data.tag)
+            keyClick(Qt.Key_Backtab)
+            verify(editor.activeFocus, "Shift+Tab from Send is back in the composer")
+            save(page, "composer-after-shift-tab-" + data.tag)
+
+            openWorkspaces(page)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !page.showWorkspaces }, 2000, "Escape closes the workspaces")
+            mouseClick(row(page, "C-new"), 20, 10, Qt.RightButton)
+            tryVerify(function() { return page.conversationMenu.opened }, 2000, "the menu opens")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !page.conversationMenu.opened }, 2000, "Escape closes the menu")
         }
 
         function test_anEmptyStoreShowsTheHeaderTheSwitcherAndNoFilterBar_data() {
@@ -190,6 +236,17 @@ Rectangle {
             tryVerify(function() {
                 return JSON.stringify(rowTitles(page)) === JSON.stringify(["New conversation", "New conversation", "A"])
             }, 3000, "the rows read " + JSON.stringify(rowTitles(page)))
+        }
+
+        // A question typed and not sent lives only in the composer: the page says it holds it, so
+        // the hub keeps the page while closed; sent or cleared, it holds nothing.
+        function test_aQuestionTypedAndNotSentIsHeldByThePage() {
+            var page = shown({ seed: function() { chatModels.seedDated("C-a", "A", 3) } })
+            verify(!page.holdsTypedText)
+            page.chatPane.composer.draft = "what did I say on Monday"
+            verify(page.holdsTypedText)
+            page.chatPane.composer.draft = ""
+            verify(!page.holdsTypedText)
         }
 
         function test_aNewFolderIsNamedSelectedAndEmpty() {

@@ -18,6 +18,8 @@ Item {
     readonly property alias chat: chatModel
     readonly property alias feed: feedList
     readonly property alias composer: composerColumn
+    // The composer takes the keyboard when the tab comes on screen (ChannelPageView).
+    readonly property Item initialFocus: composerColumn.field
 
     ChannelChatViewModel {
         id: chatModel

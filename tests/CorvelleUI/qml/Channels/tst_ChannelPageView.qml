@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import CorvelleUI
+import "../ViewTabs.js" as ViewTabs
 
 Item {
     id: stage
@@ -21,6 +22,7 @@ Item {
     }
 
     TestCase {
+        id: test
         name: "ChannelPageView"
         when: windowShown
 
@@ -249,6 +251,37 @@ Item {
             tryVerify(function() { return content.item !== null })
             compare(findChild(content.item, "chat-caption").text, "CHAT")
             compare(content.item.page, made.page)
+        }
+
+        // The chat's composer takes the keyboard when the chat tab comes on screen, as it does
+        // when the page opens on it; Tab goes round the page in reading order, top to bottom and
+        // left to right on a line, the composer last.
+        function test_theChatsComposerTakesTheKeyboardAndTabFollowsReadingOrder_data() {
+            return [ { tag: "day", palette: HubPalettes.day }, { tag: "night", palette: HubPalettes.night } ]
+        }
+        function test_theChatsComposerTakesTheKeyboardAndTabFollowsReadingOrder(data) {
+            backdrop.color = data.palette.pageWash
+            var made = make({ members: [["u-ana", "owner"]] }, data.palette)
+            clickCentre(findChild(made.view, "channel-subtab-notes"))
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null && findChild(content.item, "channel-chat-composer") })
+            var composer = findChild(content.item, "channel-chat-composer")
+            tryVerify(function() { return composer.activeFocus }, 2000, "the composer has the keyboard")
+            compare(made.view.initialFocus, composer)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            compare(made.page.messageDraft, "hi", "typed straight into the composer")
+            shoot(made.view, "chat-composer-focused-" + data.tag)
+            // Away to the calls and back: the composer has it again.
+            clickCentre(findChild(made.view, "channel-subtab-calls"))
+            clickCentre(findChild(made.view, "channel-subtab-notes"))
+            tryVerify(function() { return findChild(content.item, "channel-chat-composer").activeFocus }, 2000)
+
+            var stops = ViewTabs.stops(stage.Window.window, made.view, findChild(made.view, "channel-add-member-field"),
+                                       function() { keyClick(Qt.Key_Tab) })
+            verify(stops.length >= 10, "the header, the tabs, the chat: " + stops.length)
+            ViewTabs.verifyReadingOrder(stops, test)
+            compare(stops[stops.length - 1].name, "channel-chat-composer", "the composer ends the round")
         }
 
         function test_theOverviewTabIsMarkedWhileTheSharedPageHasUnsavedEdits() {

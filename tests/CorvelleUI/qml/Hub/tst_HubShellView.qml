@@ -120,6 +120,23 @@ Item {
             compare(hubFixtures.shownCount(made.pages, "calls"), 1)
         }
 
+        // The hub's window asks before it lets its pages go: a made page's own typed text keeps
+        // them, shown or not.
+        function test_aPageHoldingTypedTextKeepsTheShellsPagesAndNoneDoesNot() {
+            var made = make("home", "library")
+            verify(!made.view.holdsTypedText(), "no page made with text")
+            clickCentre(sidebarButton(made.view, "library"))
+            var page = findChild(made.view, "page-library").item
+            verify(page)
+            verify(!made.view.holdsTypedText())
+            page.draft = "half a thought"
+            verify(made.view.holdsTypedText())
+            clickCentre(sidebarButton(made.view, "calls"))
+            verify(made.view.holdsTypedText(), "kept off screen too")
+            page.draft = ""
+            verify(!made.view.holdsTypedText())
+        }
+
         function test_closingAChannelShowsTheSectionAgainAndNoRowIsSelectedWhileOneIsOpen() {
             var made = make("calls")
             made.model.selectChannel("ch-1")

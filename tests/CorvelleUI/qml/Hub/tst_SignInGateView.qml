@@ -14,6 +14,7 @@ Item {
         property string passwordDraft: ""
         property bool isBusy: false
         property bool isGoogleSigningIn: false
+        property bool offersGoogleSignIn: true
         property string errorMessage: ""
         property string notice: ""
         property bool isSignedIn: false
@@ -44,6 +45,7 @@ Item {
             testAccount.passwordDraft = ""
             testAccount.isBusy = false
             testAccount.isGoogleSigningIn = false
+            testAccount.offersGoogleSignIn = true
             testAccount.errorMessage = ""
             testAccount.notice = ""
             testAccount.signIns = 0
@@ -86,6 +88,33 @@ Item {
             compare(hubFixtures.opened, ["https://site.example/account"])
             compare(control(view, "account-google-signin").Accessible.name, "Continue with Google")
             grabImage(view).save(screenshotFolder + "/SignInGateView-form.png")
+        }
+
+        // A copy without Google set up offers no Google button and no "or" under it: the form
+        // starts with the e-mail field, in both palettes.
+        function test_withoutGoogleSetUpTheFormOffersNoGoogle_data() {
+            return [ { tag: "day", palette: HubPalettes.day }, { tag: "night", palette: HubPalettes.night } ]
+        }
+        function test_withoutGoogleSetUpTheFormOffersNoGoogle(data) {
+            testAccount.offersGoogleSignIn = false
+            var view = createTemporaryObject(gateView, stage, { palette: data.palette })
+            openForm(view)
+            waitForRendering(view)
+            var google = control(view, "account-google-signin")
+            verify(!google.visible, "no Google button")
+            var email = control(view, "gate-email")
+            var form = control(view, "gate-form")
+            var withoutGoogle = email.mapToItem(form, 0, 0).y
+            clickCentre(google)
+            compare(testAccount.googleSignIns, 0)
+            grabImage(view).save(screenshotFolder + "/SignInGateView-form-without-google-" + data.tag + ".png")
+            testAccount.offersGoogleSignIn = true
+            waitForRendering(view)
+            verify(google.visible)
+            tryVerify(function() { return email.mapToItem(form, 0, 0).y > withoutGoogle + google.height },
+                      2000,
+                   "the e-mail field had taken the place of the Google button and the \"or\"")
+            grabImage(view).save(screenshotFolder + "/SignInGateView-form-with-google-" + data.tag + ".png")
         }
 
         function test_theFieldsAreTheModelsDraftsTheMaskHidesThePasswordAndReturnDoesNothing() {

@@ -415,7 +415,10 @@ Item {
             for (var c of "Invoice")
                 keyClick(c)
             tryCompare(page.model, "query", "Invoice")
-            tryVerify(function() { return page.model.rows.count > 0 && page.model.rows.valueAt(0, "matchStart") >= 0 }, 5000)
+            // A search for a phrase typed part way ("Inv") may still land after the query reads
+            // "Invoice"; the rows are the whole phrase's once the mark is the phrase's length.
+            tryVerify(function() { return page.model.rows.count > 0 && page.model.rows.valueAt(0, "matchStart") >= 0
+                                          && page.model.rows.valueAt(0, "matchLength") === 7 }, 5000)
             var row = rowItem(page, 0)
             compare(row.firstLine, "Send the invoice to Dana before Friday")
             compare(findChild(row, "row-preview").text, "Send the ")

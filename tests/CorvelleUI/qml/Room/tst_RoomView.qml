@@ -62,6 +62,41 @@ Item {
             stage.height = 820
         }
 
+        // The topmost row of the view where the portrait draws him: the view grabbed without him
+        // and with him, over the stage's columns.
+        function portraitTop(made) {
+            var portrait = findChild(made.view, "room-portrait")
+            var stageItem = findChild(made.view, "room-stage")
+            var origin = stageItem.mapToItem(made.view, 0, 0)
+            portrait.visible = false
+            waitForRendering(made.view)
+            var bare = grabImage(made.view)
+            portrait.visible = true
+            waitForRendering(made.view)
+            var shown = grabImage(made.view)
+            for (var y = Math.max(0, Math.floor(origin.y)); y < origin.y + stageItem.height; ++y) {
+                for (var x = Math.floor(origin.x); x < origin.x + stageItem.width; x += 2) {
+                    // His outline and body, not the faint halo his drawing spreads.
+                    var a = bare.pixel(x, y)
+                    if (!ViewChecks.near(shown.pixel(x, y), a.r * 255, a.g * 255, a.b * 255, 40))
+                        return y
+                }
+            }
+            return -1
+        }
+        // A name a ceremony writes stands on the stage above his head, never over him.
+        function verifyNameClearOfThePortrait(made, name, what) {
+            var top = portraitTop(made)
+            verify(top > 0, "the portrait draws on the stage")
+            var bottom = name.mapToItem(made.view, 0, name.height).y
+            verify(bottom <= top, what + " ends at " + bottom + ", his head starts at " + top)
+            var stageItem = findChild(made.view, "room-stage")
+            var centre = name.mapToItem(made.view, name.width / 2, 0).x
+            fuzzyCompare(centre, stageItem.mapToItem(made.view, stageItem.width / 2, 0).x, 1, what + " is centred on him")
+            verify(name.mapToItem(made.view, 0, 0).y >= stageItem.mapToItem(made.view, 0, 0).y,
+                   what + " stays on the stage, under the header")
+        }
+
         function test_aFreshUserNamesHimAndTheNameIsWrittenOut() {
             var made = open({ dictation: true })
             var stageItem = findChild(made.view, "room-stage")
@@ -97,6 +132,11 @@ Item {
             var nameText = findChild(naming.item, "ceremony-name")
             compare(naming.item.children[1].Accessible.name, "Pip", "read whole from the start")
             tryCompare(nameText, "text", "Pip", 4000)
+            var stageItem2 = findChild(made.view, "room-stage")
+            verify(naming.item.children[1].mapToItem(made.view, 0, 0).y >= stageItem2.mapToItem(made.view, 0, 0).y,
+                   "the new name is written on the stage")
+            compare(naming.item.children[1].y, findChild(made.view, "ceremony-content").nameTop,
+                    "where the coat's name goes, above his head")
             verify(findChild(naming.item, "glint-0") !== null, "the glints rise")
             tryVerify(function() { return !card.visible }, 2000, "a ceremony hides the card")
             shoot(made, "naming-ceremony")
@@ -126,6 +166,7 @@ Item {
                 { tag: "unknown", cerID: "cer_confetti", card: "A little milestone — he put on the party hat." },
                 { tag: "founding", cerID: "cer_founding", payload: "skin_marble", coat: "Marble" },
                 { tag: "new-coat", cerID: "cer_skin_unlock", payload: "skin_scribe", coat: "Scribe" },
+                { tag: "new-coat-night", cerID: "cer_skin_unlock", payload: "skin_scribe", coat: "Scribe", night: true },
                 { tag: "new-coat-unknown", cerID: "cer_skin_unlock", payload: "skin_nowhere", coat: "" },
             ]
         }
@@ -133,6 +174,7 @@ Item {
             var ceremony = { cerID: data.cerID }
             if (data.payload)
                 ceremony.payload = data.payload
+            hubFixtures.systemDark = data.night === true
             var made = open({ name: "Pip", dictation: true, ceremonies: [ceremony] })
             tryCompare(made.room, "hasPlayingCeremony", true)
             var scrim = findChild(made.view, "ceremony-scrim")
@@ -144,17 +186,31 @@ Item {
             } else {
                 verify(!card.visible)
                 verify(findChild(made.view, "ceremony-coat").visible)
-                compare(findChild(made.view, "ceremony-coat-name").text, data.coat)
+                var coatName = findChild(made.view, "ceremony-coat-name")
+                compare(coatName.text, data.coat)
+                compare(coatName.visible, data.coat.length > 0)
+
                 compare(findChild(made.view, "room-portrait").skinID,
                         data.coat.length > 0 ? data.payload : data.payload, "the stage wears the new coat")
             }
             tryVerify(function() { return scrim.opacity > 0.1 })
             wait(500)
+            if (data.coat) {
+                for (var size of [[1200, 820], [1080, 740]]) {
+                    stage.width = size[0]
+                    stage.height = size[1]
+                    verifyNameClearOfThePortrait(made, findChild(made.view, "ceremony-coat-name"),
+                                                 "the coat's name at " + size)
+                }
+                stage.width = 1200
+                stage.height = 820
+            }
             shoot(made, "ceremony-" + data.tag)
             // The ceremony's content takes no click: the scrim under it does.
             var content = findChild(made.view, "ceremony-content")
             mouseClick(content, content.width / 2, content.height / 2 - 150)
             compare(made.room.hasPlayingCeremony, false)
+            hubFixtures.systemDark = false
         }
 
         function test_pendingCeremoniesBecomeAwayLinesAboveTheMission() {

@@ -10,6 +10,8 @@ Item {
     required property bool reduceMotion
     property alias list: list
     property string draft
+    // The draft stands for text typed into a field of the page alone.
+    readonly property bool holdsTypedText: draft.length > 0
 
     ListView {
         id: list

@@ -1,0 +1,220 @@
+// The memory the hub gives back, on a desktop of its own (Xvfb and openbox, OpenGL on llvmpipe),
+// without a compositor and with one. The real program runs as a returning user with its mocked
+// services and debug hooks; the hub opens on each of its eight sections in turn as the ghost
+// menu's "Open voxlet" opens it on home, and closes with Ctrl+W, 20 rounds of the eight. Read
+// from /proc/<pid>/status and /proc/<pid>/smaps_rollup, in megabytes:
+//  - "settled": the program idling after its launch, before the hub was ever opened;
+//  - "open": after the last round, the hub shown on its last section;
+//  - "given_back": the hub closed and left alone until the program's memory settles, past the
+//    hub's release time;
+//  - the goal: given back within 30 MB of settled (resident and proportional);
+//  - the floor: a bare Qt application (BareQuickApp) that opens a Qt Quick window of the hub's
+//    size over static QML 160 times, each time destroying the window and its engine and trimming
+//    malloc, read the same way before and after: what Qt Quick on this desktop keeps however it
+//    is let go.
+// Also the time from the request to the hub's "settled" log line: the first open (the views
+// library loads), a reopen of the kept window, and a reopen after the window was let go.
+// Three runs of each desktop; min / median / max after them. Runs about eight minutes.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Platform/SingleInstance.h"
+#include "PrivateServices.h"
+#include "ResidentMemory.h"
+#include "SpawnWithLog.h"
+#include "LaunchedProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace LaunchedProgram;
+
+const std::vector<std::string> sections { "zibbo", "home", "library", "notepad", "calls", "modes", "dictionary",
+    "settings" };
+constexpr int rounds = 20;
+constexpr double goalOverSettledMB = 30;
+
+struct Program {
+    ReturningUserHome home { "corvelle-hubmemory" };
+    Child child;
+    Program()
+        : child({ CORVELLE_EXECUTABLE, "--mock" }, home.environment(), home.folder / "corvelle.log")
+    {
+    }
+    bool probe(const std::string& name) const
+    {
+        return Platform::SingleInstance::handOff(
+                   home.folder / "runtime" / "corvelle" / "instance.socket", { "debug " + name })
+            == Platform::SingleInstance::HandOff::delivered;
+    }
+    // The hub opened on `section`; the milliseconds to its "settled" line, negative when it never came.
+    double open(const std::string& section) const
+    {
+        const auto settled = occurrences(child.text(), "settled fresh=");
+        const auto start = std::chrono::steady_clock::now();
+        if (!probe("hub-open-" + section) || !child.waitForLog("settled fresh=", settled + 1)) {
+            return -1;
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    // Ctrl+W in the hub, the active window.
+    bool close() const
+    {
+        const auto closed = occurrences(child.text(), "Corvelle hub: closed");
+        return std::system("xdotool key ctrl+w") == 0 && child.waitForLog("Corvelle hub: closed", closed + 1, 5s);
+    }
+};
+
+struct Figures {
+    std::map<std::string, std::vector<double>> values;
+    void add(const std::string& name, double value) { values[name].push_back(value); }
+};
+
+void addMemory(Figures& figures, const std::string& prefix, const ProcessMemory& memory)
+{
+    figures.add(prefix + "rss_MB", memory.residentMB);
+    figures.add(prefix + "pss_MB", memory.pssMB);
+    figures.add(prefix + "anonymous_MB", memory.anonymousMB);
+}
+
+bool runProgram(Figures& figures)
+{
+    Program program;
+    if (program.child.pid <= 0 || !program.child.waitForLog("Corvelle talk key armed", 1, 30s)) {
+        std::fprintf(stderr, "HubMemoryBench: the program did not arm its talk key\n%s\n", program.child.text().c_str());
+        return false;
+    }
+    const auto settled = settledMemory(program.child.pid, 5s);
+    addMemory(figures, "settled_", settled);
+
+    int failed = 0;
+    double firstOpen = -1;
+    std::vector<double> keptOpens;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& section : sections) {
+            const double ms = program.open(section);
+            failed += ms < 0 ? 1 : 0;
+            if (firstOpen < 0) {
+                firstOpen = ms;
+            } else if (ms >= 0) {
+                keptOpens.push_back(ms);
+            }
+            // The page's first frames and loads, as a visit gives them.
+            std::this_thread::sleep_for(150ms);
+            if (round < rounds - 1 || &section != &sections.back()) {
+                failed += program.close() ? 0 : 1;
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+    }
+    addMemory(figures, "open_", settledMemory(program.child.pid, 1s));
+    failed += program.close() ? 0 : 1;
+    const bool letGo = program.child.waitForLog("Corvelle hub: closed long enough", 1, 60s);
+    const auto givenBack = settledMemory(program.child.pid, 3s);
+    addMemory(figures, "given_back_", givenBack);
+    figures.add("given_back_rss_over_settled_MB", givenBack.residentMB - settled.residentMB);
+    figures.add("given_back_pss_over_settled_MB", givenBack.pssMB - settled.pssMB);
+
+    std::sort(keptOpens.begin(), keptOpens.end());
+    figures.add("first_open_ms", firstOpen);
+    figures.add("kept_reopen_ms", keptOpens.empty() ? -1 : keptOpens[keptOpens.size() / 2]);
+    figures.add("reopen_after_let_go_ms", letGo ? program.open("home") : -1);
+    figures.add("failed_cycles", failed + (letGo ? 0 : 1));
+    return true;
+}
+
+bool runFloor(Figures& figures, const fs::path& log)
+{
+    Child bare({ CORVELLE_BARE_QUICK_APP, "--cycles", std::to_string(rounds * static_cast<int>(sections.size())) }, {},
+        log);
+    if (bare.pid <= 0 || !bare.waitForLog("bare quick ready")) {
+        std::fprintf(stderr, "HubMemoryBench: the bare Qt Quick app did not start\n");
+        return false;
+    }
+    const auto settled = settledMemory(bare.pid, 3s);
+    ::kill(bare.pid, SIGUSR1);
+    if (!bare.waitForLog("bare quick cycles done", 1, 300s)) {
+        std::fprintf(stderr, "HubMemoryBench: the bare Qt Quick app did not finish its cycles\n");
+        return false;
+    }
+    const auto after = settledMemory(bare.pid, 3s);
+    addMemory(figures, "floor_settled_", settled);
+    addMemory(figures, "floor_given_back_", after);
+    figures.add("floor_given_back_rss_over_settled_MB", after.residentMB - settled.residentMB);
+    figures.add("floor_given_back_pss_over_settled_MB", after.pssMB - settled.pssMB);
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void print(const std::string& desktop, const Figures& figures)
+{
+    std::printf("\n== %s ==\n%-42s %10s %10s %10s\n", desktop.c_str(), "figure", "min", "median", "max");
+    for (const auto& [name, values] : figures.values) {
+        std::printf("%-42s %10.1f %10.1f %10.1f\n", name.c_str(), *std::min_element(values.begin(), values.end()),
+            median(values), *std::max_element(values.begin(), values.end()));
+    }
+    const auto get = [&](const std::string& name) { return median(figures.values.at(name)); };
+    const double rssGoal = get("settled_rss_MB") + goalOverSettledMB;
+    const double pssGoal = get("settled_pss_MB") + goalOverSettledMB;
+    std::printf("given back (median): rss %.1f MB against the goal of %.1f (settled %.1f + 30): %s; floor keeps %.1f over "
+                "its settled\n",
+        get("given_back_rss_MB"), rssGoal, get("settled_rss_MB"), get("given_back_rss_MB") <= rssGoal ? "met" : "NOT MET",
+        get("floor_given_back_rss_over_settled_MB"));
+    std::printf("given back (median): pss %.1f MB against the goal of %.1f (settled %.1f + 30): %s; floor keeps %.1f over "
+                "its settled\n",
+        get("given_back_pss_MB"), pssGoal, get("settled_pss_MB"), get("given_back_pss_MB") <= pssGoal ? "met" : "NOT MET",
+        get("floor_given_back_pss_over_settled_MB"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = LaunchedProgram::runsAsked(argc, argv, 3);
+    int status = 0;
+    for (const bool composited : { false, true }) {
+        const auto services
+            = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, composited ? "desktop compositor" : "desktop");
+        if (services.empty()) {
+            std::fprintf(stderr, "HubMemoryBench: the private desktop did not start\n");
+            return 1;
+        }
+        Figures figures;
+        bool ran = true;
+        for (int run = 0; run < runs && ran; ++run) {
+            ran = runProgram(figures) && runFloor(figures, fs::path(services) / "bare-quick.log");
+        }
+        stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services);
+        if (!ran) {
+            status = 1;
+            continue;
+        }
+        print(composited ? "with a compositor" : "without a compositor", figures);
+        std::fflush(stdout);
+        if (median(figures.values.at("failed_cycles")) > 0) {
+            status = 1;
+        }
+    }
+    return status;
+}
