@@ -1,6 +1,7 @@
 #include "ChannelsKit/ChannelAskContext.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ChannelsKit/CallWeave.h"
 #include "Support/Text.h"
@@ -54,12 +55,24 @@ std::string nameOf(const std::string& userID, const std::map<std::string, std::s
     return Text::graphemeSlice(userID, 0, 8);
 }
 
+// An answer as the model wrote it: without the asked-by line `finalReply` put under it.
+std::string withoutAttribution(const std::string& content)
+{
+    const auto cut = content.rfind("\n\n\u00b7 asked by ");
+    return Text::trimmed(cut == std::string::npos ? content : content.substr(0, cut));
+}
+
+bool asksTheCompanion(const std::string& content)
+{
+    return Text::lowercased(content).find("@zibbo") != std::string::npos;
+}
+
 } // namespace
 
 ChannelAskContext ChannelAskContext::build(const std::vector<CallSession>& sessions,
     const std::map<std::string, std::vector<ChannelRecording>>& recordings, const std::optional<std::string>& overview,
     const std::vector<ChannelTask>& tasks, const std::vector<ChannelMessage>& chat,
-    const std::map<std::string, std::string>& memberNames)
+    const std::map<std::string, std::string>& memberNames, const std::optional<std::string>& myUserID)
 {
     ChannelAskContext context;
     std::size_t restricted = 0;
@@ -104,13 +117,36 @@ ChannelAskContext ChannelAskContext::build(const std::vector<CallSession>& sessi
             line += " (due " + *task.dueDate + ")";
         context.tasks.push_back(std::move(line));
     }
-    std::vector<const ChannelMessage*> members;
-    for (const ChannelMessage& message : chat)
-        if (message.authorKind != "zibbo")
-            members.push_back(&message);
-    std::size_t first = members.size() > maxChatMessages ? members.size() - maxChatMessages : 0;
-    for (std::size_t i = first; i < members.size(); ++i)
-        context.recentChat.push_back(nameOf(members[i]->userID, memberNames) + ": " + members[i]->content);
+    // Only an answer this user's own program posted is the companion's own earlier word; a
+    // companion row any other member wrote is what that member put in the channel.
+    const auto isMine = [&](const ChannelMessage& message) {
+        return myUserID && !myUserID->empty() && message.userID == *myUserID;
+    };
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> exchanges;
+    std::optional<std::string> question;
+    for (const ChannelMessage& message : chat) {
+        if (message.authorKind != "zibbo") {
+            lines.push_back(nameOf(message.userID, memberNames) + ": " + message.content);
+            if (isMine(message) && asksTheCompanion(message.content))
+                question = message.content;
+            continue;
+        }
+        if (isMine(message)) {
+            if (question)
+                exchanges.emplace_back(*std::exchange(question, std::nullopt), withoutAttribution(message.content));
+            continue;
+        }
+        lines.push_back((message.userID.empty() ? std::string("Zibbo") : "Zibbo, for " + nameOf(message.userID, memberNames))
+            + ": " + message.content);
+    }
+    std::size_t first = lines.size() > maxChatMessages ? lines.size() - maxChatMessages : 0;
+    context.recentChat.assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+    first = exchanges.size() > maxEarlierAnswers ? exchanges.size() - maxEarlierAnswers : 0;
+    for (std::size_t i = first; i < exchanges.size(); ++i) {
+        context.earlierTurns.push_back({ Turn::Role::user, exchanges[i].first });
+        context.earlierTurns.push_back({ Turn::Role::assistant, exchanges[i].second });
+    }
     context.redirectRestricted = restricted > 0 && shared.empty();
     context.searchedCallCount = std::int64_t(context.sessions.size());
     return context;

@@ -58,6 +58,7 @@
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"
 #include "CorvelleApp/Notepad/NotepadArea.h"
+#include "CorvelleApp/Notepad/UnsavedNotes.h"
 #include "CorvelleApp/Permissions/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/QuickViews.h"
@@ -323,6 +324,8 @@ void AppController::makeHub()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
     onboardingPresenter_ = std::make_shared<CorvelleUI::OnboardingPresenter>();
+    // Both notepads keep what the library refuses here; the notes page is made first.
+    unsavedNotes_ = std::make_shared<UnsavedNotes>(environment_.dataHome / "Corvelle", UnsavedNotes::runtimeFolder());
     hub_ = HubArea::create(HubArea::Dependencies {
         .store = library_->recordingStore(),
         .account = [weak]() -> QObject* {
@@ -399,6 +402,7 @@ void AppController::makeHub()
             return self && self->room_ ? self->room_->room() : nullptr;
         },
         .copyText = [copy = recoveryPasteboard_](const std::string& text) { copy(text); },
+        .noteWritten = NotepadArea::writtenInto(unsavedNotes_),
         .talkKeyName = [weak]() -> std::string {
             const auto self = weak.lock();
             return self && self->dictation_ ? self->dictation_->talkKeyName() : std::string();
@@ -558,6 +562,10 @@ void AppController::makeSignedInSurfaces()
                 // What the launch had to say before the ghost was there is said now.
                 if (shown && self->panels_) {
                     self->panels_->ghostShown();
+                }
+                // And the notes the last run could not save, beside it.
+                if (shown && self->notepads_) {
+                    self->notepads_->offerLeftOverNotes();
                 }
                 return shown;
             },
@@ -857,6 +865,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                     strong->attach(window, std::move(close));
                 }
             },
+        .unsavedNotes = unsavedNotes_,
     });
     keep("notepads", notepads_);
 
@@ -1385,13 +1394,16 @@ void AppController::flushOnTerminate(std::function<void()> then)
     auto waitForNotes = hub_ && hub_->manager()->notepad()
         ? hub_->manager()->notepad()->flushForQuit(std::chrono::seconds(5))
         : std::function<void()>();
+    // Then the text of what they or the floating notepad could not save.
+    auto waitForKeptText = notepads_ ? notepads_->waitForKeptText() : std::function<void()>();
     // An update check in flight ends now, before it can publish or remember anything the
     // program would not be there to show.
     const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
     Support::AsyncFlow(executor_, mainQueue_)
         .run(
             [waitForCalls = std::move(waitForCalls), waitForDictation = std::move(waitForDictation),
-                waitForNotes = std::move(waitForNotes), updateCheckStopped, sync = sync_](std::stop_token) {
+                waitForNotes = std::move(waitForNotes), waitForKeptText = std::move(waitForKeptText),
+                updateCheckStopped, sync = sync_](std::stop_token) {
                 if (waitForCalls) {
                     waitForCalls();
                 }
@@ -1401,6 +1413,9 @@ void AppController::flushOnTerminate(std::function<void()> then)
                 updateCheckStopped.wait();
                 if (waitForNotes) {
                     waitForNotes();
+                }
+                if (waitForKeptText) {
+                    waitForKeptText();
                 }
                 // The last take's timing goes out with at most a second's wait.
                 if (sync) {

@@ -73,6 +73,7 @@ class GhostMenuArea;
 class MainMenu;
 class HubArea;
 class NotepadArea;
+class UnsavedNotes;
 class Library;
 class DesktopWatchersArea;
 class PermissionsArea;
@@ -260,6 +261,8 @@ private:
     std::shared_ptr<CallsArea> calls_;
     std::shared_ptr<AssistantArea> assistant_;
     std::shared_ptr<NotepadArea> notepads_;
+    // The text of notes the library refused, kept past the process.
+    std::shared_ptr<UnsavedNotes> unsavedNotes_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
     std::shared_ptr<ChannelsArea> channels_;

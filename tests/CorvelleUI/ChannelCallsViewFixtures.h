@@ -79,6 +79,7 @@ public:
                 .subjectID = "u-b",
                 .visibility = "owner_admins",
                 .viewers = { "u-b" },
+                .enrichBy = "u-b",
                 .enrichedAt = "2024-03-04T15:40:00Z" } };
         } else if (content == QStringLiteral("inperson")) {
             auto room = callSession("s5", "t1", { "u-a", "u-b", "u-c" });

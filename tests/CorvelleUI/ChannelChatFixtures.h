@@ -85,7 +85,8 @@ public:
             held->feed = std::make_shared<ChannelModelTesting::DrivenRealtime>();
             return held->feed;
         };
-        page->callbacks.channelAsk = [held](const std::string&, const std::string&, std::stop_token) {
+        page->callbacks.channelAsk = [held](const std::string&, const std::vector<ChannelsKit::ChannelAskContext::Turn>&,
+                                         const std::string&, std::stop_token) {
             std::unique_lock lock(held->mutex);
             held->asked = true;
             held->changed.wait(lock, [&] { return held->answer.has_value(); });

@@ -100,6 +100,8 @@ struct NotepadFixture : ::testing::Test, CorvelleUITests::PanelScene {
     std::vector<std::string> inserted;
     std::vector<std::string> copied;
     std::vector<std::string> notices;
+    // Each write as `written` told it: "<text>|saved" or "<text>|refused".
+    std::vector<std::string> writes;
     int editorPresses = 0;
     std::shared_ptr<NotepadPanel> notepad = NotepadPanel::create({
         .host = host,
@@ -117,6 +119,11 @@ struct NotepadFixture : ::testing::Test, CorvelleUITests::PanelScene {
         .screens = screens,
         .executor = executor,
         .clock = clock,
+        .written =
+            [this](const std::string& id, const std::string& text, bool saved) {
+                EXPECT_EQ(std::optional(id), notepad->noteID());
+                writes.push_back(text + (saved ? "|saved" : "|refused"));
+            },
     });
 
     std::optional<Recording> stored()
@@ -297,6 +304,19 @@ TEST_F(NotepadFixture, ANoteSurvivesAFailedFirstSaveAndIsWrittenAtTheNextOne)
     EXPECT_TRUE(notepad->persist());
     EXPECT_EQ(stored()->transcript, "first words");
     EXPECT_EQ(notepad->lastPersistedBody(), "first words");
+}
+
+// What keeps a refused note's text past the process hears of every write, refused or taken.
+TEST_F(NotepadFixture, EachWriteSaysWhetherTheLibraryTookIt)
+{
+    store->failSaves = true;
+    notepad->appendDictation("first words");
+    type("first words and more");
+    EXPECT_FALSE(notepad->persist());
+    store->failSaves = false;
+    EXPECT_TRUE(notepad->persist());
+    EXPECT_EQ(writes,
+        (std::vector<std::string> { "first words|refused", "first words and more|refused", "first words and more|saved" }));
 }
 
 TEST_F(NotepadFixture, ANoteWhoseSaveAtCloseFailsStaysOpenWithANoticeAndTheNextAppendContinuesIt)

@@ -34,14 +34,15 @@ ChannelsArea::ChannelsArea(Dependencies dependencies)
     callbacks.readSetting = [settings = settings_](const std::string& key) { return settings->read(key); };
     callbacks.writeSetting
         = [settings = settings_](const std::string& key, const std::string& value) { settings->write(key, value); };
-    callbacks.channelAsk = [chat = chat_](const std::string& systemPrompt, const std::string& prompt,
-                               std::stop_token stop) -> std::optional<std::string> {
+    callbacks.channelAsk = [chat = chat_](const std::string& systemPrompt,
+                               const std::vector<ChannelsKit::ChannelAskContext::Turn>& earlierTurns,
+                               const std::string& prompt, std::stop_token stop) -> std::optional<std::string> {
         std::shared_ptr<VoiceClient::ChatTransport> transport;
         {
             std::lock_guard lock(chat->mutex);
             transport = chat->chat;
         }
-        return transport ? askOnce(*transport, systemPrompt, prompt, stop) : std::nullopt;
+        return transport ? askOnce(*transport, systemPrompt, earlierTurns, prompt, stop) : std::nullopt;
     };
     callbacks.enrich = [chat = chat_, client = client_](const ChannelsKit::WovenTranscript& weave,
                            const std::optional<ChannelsKit::MeetingType>& meetingType,
@@ -214,14 +215,20 @@ std::optional<Support::Url> ChannelsArea::realtimeBaseURL(const Support::UserDef
     return url;
 }
 
-std::optional<std::string> ChannelsArea::askOnce(
-    VoiceClient::ChatTransport& chat, const std::string& systemPrompt, const std::string& prompt, std::stop_token stop)
+std::optional<std::string> ChannelsArea::askOnce(VoiceClient::ChatTransport& chat, const std::string& systemPrompt,
+    const std::vector<ChannelsKit::ChannelAskContext::Turn>& earlierTurns, const std::string& prompt,
+    std::stop_token stop)
 {
     try {
         using Role = VoiceClient::AgentMessage::Role;
-        const auto turn = chat.agentTurn(
-            { VoiceClient::AgentMessage(Role::system, systemPrompt), VoiceClient::AgentMessage(Role::user, prompt) }, {},
-            stop);
+        std::vector<VoiceClient::AgentMessage> messages { VoiceClient::AgentMessage(Role::system, systemPrompt) };
+        for (const auto& earlier : earlierTurns) {
+            messages.emplace_back(
+                earlier.role == ChannelsKit::ChannelAskContext::Turn::Role::assistant ? Role::assistant : Role::user,
+                earlier.text);
+        }
+        messages.emplace_back(Role::user, prompt);
+        const auto turn = chat.agentTurn(messages, {}, stop);
         if (!turn.isContent() || turn.text().empty()) {
             return std::nullopt;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AccountKit/SupabaseConfig.h"
+#include "ChannelsKit/ChannelAskContext.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "Support/Http.h"
@@ -107,7 +108,8 @@ public:
 
     // One agent turn of the persona and the prompt, without tools; none on any failure.
     static std::optional<std::string> askOnce(VoiceClient::ChatTransport& chat, const std::string& systemPrompt,
-        const std::string& prompt, std::stop_token stop);
+        const std::vector<ChannelsKit::ChannelAskContext::Turn>& earlierTurns, const std::string& prompt,
+        std::stop_token stop);
 
     // The analysis of a shared call: the channel's lenses (listed only for a custom lens, none
     // when they cannot be listed), the lens resolved for the meeting type, the summary prompt and

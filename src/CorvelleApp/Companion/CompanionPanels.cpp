@@ -260,17 +260,22 @@ void CompanionPanels::offerSessionExpired(double now, std::function<void()> onOp
     sessionExpired_->show(*where);
 }
 
-void CompanionPanels::showRecovery(const std::string& text, const std::string& header, std::optional<Pill> pill)
+void CompanionPanels::showRecovery(
+    const std::string& text, const std::string& header, std::optional<Pill> pill, std::function<void()> then)
 {
     dismissTransientBalloons();
     // The pill shown with this panel; it goes when the panel is closed or copied from.
     const auto pillShow = std::make_shared<std::optional<std::uint64_t>>();
-    std::function<void()> onClosed;
+    std::function<void()> onClosed = std::move(then);
     if (pill) {
-        onClosed = [guardian = std::weak_ptr<CorvelleUI::AudioGuardianPanel>(guardian_), pillShow] {
+        onClosed = [guardian = std::weak_ptr<CorvelleUI::AudioGuardianPanel>(guardian_), pillShow,
+                       then = std::move(onClosed)] {
             const auto chip = guardian.lock();
             if (chip && *pillShow && chip->balloon().isCurrent(**pillShow)) {
                 chip->dismiss();
+            }
+            if (then) {
+                then();
             }
         };
     }

@@ -108,14 +108,15 @@ public:
     // balloon closed. Without a ghost it opens centred on the main screen. `header` says why the
     // text is there (an insert that failed, unless told otherwise).
     // `pill`, when given, is a notice shown with the panel in the guardian chip, which closes
-    // with the panel when the user closes or copies it.
+    // with the panel when the user closes or copies it. `onClosed`, when given, runs once the
+    // user closed the panel or copied from it (not when it timed out or another took its place).
     struct Pill {
         std::string text;
         std::string symbol;
     };
     void showRecovery(const std::string& text,
         const std::string& header = CorvelleUI::DictationRecoveryViewModel::failedInsertHeader,
-        std::optional<Pill> pill = std::nullopt);
+        std::optional<Pill> pill = std::nullopt, std::function<void()> onClosed = nullptr);
     // Pays the first Qt Quick window's cost once, so that the first balloon does not ("Corvelle
     // panels: first Qt Quick window warmed in %d ms"). Does nothing with in-memory panels, when
     // done before, or once a panel of this area has made its own window.

@@ -82,6 +82,7 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
             .mainQueue = area->dependencies_.mainQueue,
             .talkKeyName = area->dependencies_.talkKeyName,
             .observeTalkKey = observingTalkKey(area->talkKeyChanges_),
+            .written = area->dependencies_.noteWritten,
         });
         services.notepad->copyText = area->dependencies_.copyText;
     }

@@ -78,6 +78,8 @@ public:
         std::function<std::shared_ptr<CorvelleUI::RoomViewModel>()> room;
         // Puts a text on the clipboard (the pages' Copy buttons); none copies nothing.
         std::function<void(const std::string&)> copyText;
+        // Told after each write of a note on the notes page (the notepad's `written`).
+        std::function<void(const std::string& id, const std::string& text, bool saved)> noteWritten;
         // The user's talk key as the pages name it ("right Super"); the default key's when empty.
         std::function<std::string()> talkKeyName;
         // The first-run tour's presenter, which the root view lays over the hub; none shows none.

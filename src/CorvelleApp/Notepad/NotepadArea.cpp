@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include <QWindow>
+#include <fmt/format.h>
 
 #include "CorvelleApp/Companion/CompanionPanels.h"
+#include "CorvelleApp/Notepad/UnsavedNotes.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
 #include "CorvelleUI/Panels/NotepadPanel.h"
 #include "DictationCore/TextInserting.h"
@@ -17,6 +19,22 @@
 #include "VoiceClient/VoiceTransport.h"
 
 namespace CorvelleApp {
+
+std::function<void(const std::string& id, const std::string& text, bool saved)> NotepadArea::writtenInto(
+    const std::shared_ptr<UnsavedNotes>& unsaved)
+{
+    if (!unsaved) {
+        return nullptr;
+    }
+    // A refused save keeps its text past the process; the next save that works lets it go.
+    return [unsaved](const std::string& id, const std::string& text, bool saved) {
+        if (saved) {
+            unsaved->forget(id);
+        } else {
+            unsaved->keep(id, text);
+        }
+    };
+}
 
 std::shared_ptr<NotepadArea> NotepadArea::create(Dependencies dependencies)
 {
@@ -60,6 +78,7 @@ void NotepadArea::build()
         .screens = services.screens,
         .executor = dependencies_.executor,
         .clock = dependencies_.clock,
+        .written = writtenInto(dependencies_.unsavedNotes),
     });
     callNotes_ = CorvelleUI::CallNotepadPanel::create({
         dependencies_.panels->makeHost(),
@@ -81,6 +100,7 @@ void NotepadArea::appendDictation(const std::string& text)
 
 void NotepadArea::saveForQuit()
 {
+    // A refused save's text is kept past the quit (`written`) and offered at the next start.
     if (!notepad_->persist()) {
         Support::Log::info("Corvelle notepad quit-save failed");
     }
@@ -90,6 +110,59 @@ void NotepadArea::saveForQuit()
 void NotepadArea::closeNotepad()
 {
     notepad_->close();
+}
+
+std::string NotepadArea::leftOverNotice(std::size_t count, bool cut)
+{
+    if (cut) {
+        return leftOverCutNotice;
+    }
+    return count == 1 ? std::string(leftOverNoteNotice) : fmt::format(fmt::runtime(leftOverNotesNotice), count);
+}
+
+void NotepadArea::offerLeftOverNotes()
+{
+    if (leftOverOffered_ || !dependencies_.unsavedNotes || !dependencies_.mainQueue) {
+        return;
+    }
+    leftOverOffered_ = true;
+    dependencies_.unsavedNotes->leftOver(
+        [weak = weak_from_this(), mainQueue = dependencies_.mainQueue](UnsavedNotes::Kept kept) {
+            if (kept.notes.empty()) {
+                return;
+            }
+            std::string text;
+            for (const auto& note : kept.notes) {
+                text += (text.empty() ? "" : "\n\n") + note.text;
+            }
+            auto notice = leftOverNotice(kept.notes.size(), kept.cut);
+            mainQueue->post([weak, notes = std::move(kept.notes), text = std::move(text),
+                                notice = std::move(notice)]() mutable {
+                if (const auto self = weak.lock()) {
+                    self->showLeftOver(std::move(notes), text, notice);
+                }
+            });
+        });
+}
+
+void NotepadArea::showLeftOver(std::vector<UnsavedNotes::Note> notes, const std::string& text, const std::string& notice)
+{
+    Support::Log::info("Corvelle unsaved notes offered count={}", notes.size());
+    dependencies_.panels->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::unsavedHeader,
+        CompanionPanels::Pill { notice, "square.and.pencil" },
+        [unsaved = std::weak_ptr<UnsavedNotes>(dependencies_.unsavedNotes), notes = std::move(notes)] {
+            if (const auto strong = unsaved.lock()) {
+                strong->forget(notes);
+            }
+        });
+}
+
+std::function<void()> NotepadArea::waitForKeptText() const
+{
+    if (!dependencies_.unsavedNotes) {
+        return nullptr;
+    }
+    return [unsaved = dependencies_.unsavedNotes] { unsaved->waitForWrites(); };
 }
 
 void NotepadArea::notify(const std::string& text, const std::string& symbol) const

@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CorvelleApp/Notepad/UnsavedNotes.h"
 #include "CorvelleApp/ShowNotice.h"
 
 class QWindow;
@@ -59,6 +61,9 @@ public:
         // Gives the notepad's window the main menu's keys, with what Ctrl+W does there; once,
         // when the window first shows.
         std::function<void(QWindow& window, std::function<void()> close)> attachKeys;
+        // Where the text of a note the library refused is kept past the process; none keeps
+        // nothing.
+        std::shared_ptr<UnsavedNotes> unsavedNotes;
     };
 
     static constexpr const char* cannotReturnNotice
@@ -68,8 +73,23 @@ public:
         = "There's no text field to insert into in the app you were working in. Your note is unchanged.";
     static constexpr const char* pasteFailedNotice
         = "Couldn't paste into the app you were working in, so nothing was inserted. Your note is unchanged.";
+    // What the companion says over the notes the last run could not save, offered in the
+    // recovery panel.
+    static constexpr const char* leftOverNoteNotice = "Zib couldn't save a note last time \u2014 it's in the panel.";
+    static constexpr const char* leftOverNotesNotice
+        = "Zib couldn't save {} notes last time \u2014 they're in the panel.";
+    static constexpr const char* leftOverCutNotice
+        = "Zib couldn't save your notes last time \u2014 what fit is in the panel; the rest was too long to keep.";
+    // The notice over the notes the last run left (`leftOverNoteNotice` and the others).
+    static std::string leftOverNotice(std::size_t count, bool cut);
+
     // How long the other application's window may take to become active again.
     static constexpr int returnTimeoutMilliseconds = 500;
+
+    // A notepad's `written`: a refused save's text kept in `unsaved`, a save that worked
+    // forgetting it; none without a place to keep it. From any thread.
+    static std::function<void(const std::string& id, const std::string& text, bool saved)> writtenInto(
+        const std::shared_ptr<UnsavedNotes>& unsaved);
 
     static std::shared_ptr<NotepadArea> create(Dependencies dependencies);
     ~NotepadArea();
@@ -83,6 +103,13 @@ public:
     void saveForQuit();
     // Closes the floating notepad and saves its note (Ctrl+W in it); nothing when it is closed.
     void closeNotepad();
+    // Offers what notes the last run could not save in the recovery panel, with a notice; once
+    // per run. Each note's kept text goes once the user copied it or closed the panel, or once
+    // the note saved.
+    void offerLeftOverNotes();
+    // Waits, off the UI thread, until the kept text of every refused save is written; for the
+    // quit, after the notes' own writes. Empty without a place to keep it.
+    std::function<void()> waitForKeptText() const;
 
     const std::shared_ptr<CorvelleUI::NotepadPanel>& notepad() const { return notepad_; }
     const std::shared_ptr<CorvelleUI::CallNotepadPanel>& callNotes() const { return callNotes_; }
@@ -94,6 +121,7 @@ private:
     void build();
     void insertAtCursor(const std::string& text);
     void notify(const std::string& text, const std::string& symbol) const;
+    void showLeftOver(std::vector<UnsavedNotes::Note> notes, const std::string& text, const std::string& notice);
 
     Dependencies dependencies_;
     std::shared_ptr<CorvelleUI::PanelHost> notepadHost_;
@@ -101,6 +129,7 @@ private:
     std::shared_ptr<CorvelleUI::CallNotepadPanel> callNotes_;
     std::shared_ptr<Platform::X11WindowActivation> activation_;
     bool keysAttached_ = false;
+    bool leftOverOffered_ = false;
 };
 
 } // namespace CorvelleApp

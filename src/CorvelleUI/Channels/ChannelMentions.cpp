@@ -199,6 +199,26 @@ std::string memberShortName(const std::optional<std::string>& email, std::string
     return local.empty() ? memberInitials(email, userID) : local;
 }
 
+std::string writtenBy(const std::optional<std::string>& authorID, const std::optional<std::string>& myUserID,
+    const std::optional<std::string>& authorEmail)
+{
+    if (!authorID || authorID->empty()) {
+        return {};
+    }
+    if (myUserID == authorID) {
+        return "Written by you";
+    }
+    return "Written by " + memberName(authorEmail, *authorID);
+}
+
+std::string memberName(const std::optional<std::string>& email, std::string_view userID)
+{
+    if (email && !localPart(email).empty()) {
+        return *email;
+    }
+    return memberInitials(std::nullopt, userID);
+}
+
 std::vector<MentionRun> mentionHighlightRuns(std::string_view text, const std::vector<std::string>& names)
 {
     std::vector<MentionRun> runs;

@@ -65,6 +65,14 @@ std::optional<ActiveMention> activeMentionQuery(std::string_view draft);
 std::string memberInitials(const std::optional<std::string>& email, std::string_view userID);
 // The e-mail's local part, else the initials.
 std::string memberShortName(const std::optional<std::string>& email, std::string_view userID);
+// The name every view of the channel page gives a member (the header's tooltips, Settings, chat,
+// the board, the dashboard, calls and reports): the member's e-mail as the page knows it, else
+// the initials of the user id. The e-mails come from one place, the page's `emailByUserID`.
+std::string memberName(const std::optional<std::string>& email, std::string_view userID);
+// Who wrote a row any member's program may write (an analysis, a report): "Written by you" for the
+// user, else "Written by " and the author's `memberName`; empty when the row names no one.
+std::string writtenBy(const std::optional<std::string>& authorID, const std::optional<std::string>& myUserID,
+    const std::optional<std::string>& authorEmail);
 
 } // namespace ChannelMentions
 

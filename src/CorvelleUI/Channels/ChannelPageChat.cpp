@@ -263,9 +263,10 @@ void ChannelPageViewModel::askZibbo(std::string question)
                     session.canonicalSummary = inherits ? analysis->second.summary : std::nullopt;
                     session.canonicalNote = inherits ? analysis->second.note : std::nullopt;
                 }
-                const auto context = ChannelsKit::ChannelAskContext::build(
-                    sessions, recordings, overview, snapshot.openTasks, snapshot.chat, snapshot.names);
-                const auto reply = ask(ChannelsKit::ChannelAskContext::personaPrompt, context.prompt(question), stop);
+                const auto context = ChannelsKit::ChannelAskContext::build(sessions, recordings, overview,
+                    snapshot.openTasks, snapshot.chat, snapshot.names, snapshot.onBehalfOf);
+                const auto reply = ask(ChannelsKit::ChannelAskContext::personaPrompt, context.earlierTurns,
+                    context.prompt(question), stop);
                 if (!reply) {
                     return failed;
                 }

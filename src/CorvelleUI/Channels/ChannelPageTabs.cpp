@@ -9,6 +9,7 @@
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "Support/Clock.h"
 
 namespace CorvelleUI {
@@ -93,6 +94,18 @@ void ChannelPageViewModel::recordingArrived(const ChannelsKit::ChannelRecording&
     }
 }
 
+std::function<std::optional<std::string>(const std::string& userID)> ChannelPageViewModel::knownEmails()
+{
+    return [weak = weak_from_this()](const std::string& userID) -> std::optional<std::string> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto found = self->emailByUserID_.find(userID);
+        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
 std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewModel()
 {
     if (overview_) {
@@ -107,14 +120,7 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
         model = std::make_shared<ChannelOverviewViewModel>(channel_, service_, identity_, std::move(emails), runtime_);
     }
     const auto weak = weak_from_this();
-    model->emailResolver = [weak](const std::string& userID) -> std::optional<std::string> {
-        const auto self = weak.lock();
-        if (!self) {
-            return std::nullopt;
-        }
-        const auto found = self->emailByUserID_.find(userID);
-        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
-    };
+    model->emailResolver = knownEmails();
     model->onDirtyChanged = [weak](bool dirty) {
         if (const auto self = weak.lock()) {
             self->setOverviewDirty(dirty);
@@ -229,6 +235,21 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
         const auto self = weak.lock();
         return self ? self->myUserID() : std::nullopt;
     };
+    // The task figures are the board's: its rows, its people, its today.
+    model->tasksProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->tasks() : std::vector<ChannelsKit::ChannelTask> {};
+    };
+    model->personGroupsProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->personGroups() : std::vector<TaskPersonGroup> {};
+    };
+    model->todayProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? ChannelTaskRules::dueDateKey(self->clockNow()) : std::string();
+    };
+    connect(this, &ChannelPageViewModel::tasksChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
+    connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
     dashboard_ = std::move(model);
     return dashboard_;
 }
@@ -294,6 +315,17 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
             self->membersWereChanged(members);
         }
     };
+    // Members are named from the page's e-mails, and what Settings learns the page learns.
+    model->emailResolver = knownEmails();
+    model->onEmailLearned = [weak](const std::string& userID, const std::string& email) {
+        const auto self = weak.lock();
+        if (!self || self->emailByUserID_[userID] == email) {
+            return;
+        }
+        self->emailByUserID_[userID] = email;
+        Q_EMIT self->membersChanged();
+    };
+    connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelSettingsViewModel::emailsChanged);
     model->readSetting = callbacks.readSetting;
     model->writeSetting = callbacks.writeSetting;
     settings_ = std::move(model);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ChannelsKit/CallWeave.h"
+#include "ChannelsKit/ChannelAskContext.h"
 #include "ChannelsKit/ChannelRealtime.h"
 #include "ChannelsKit/ChannelRows.h"
 #include "ChannelsKit/MeetingRows.h"
@@ -79,9 +80,11 @@ struct ChannelCallbacks {
     // for "me"; false when none could be opened.
     std::function<bool(const ZibboCore::EmailDraft& draft, const std::optional<std::string>& sender)> sendEmail;
     std::optional<std::string> selfEmail;
-    // Blocking, on the executor: the model's reply, or none when no answer could be had.
-    std::function<std::optional<std::string>(
-        const std::string& systemPrompt, const std::string& prompt, std::stop_token stop)>
+    // Blocking, on the executor: the model's reply to `prompt` after the user's own earlier turns
+    // with it, or none when no answer could be had.
+    std::function<std::optional<std::string>(const std::string& systemPrompt,
+        const std::vector<ChannelsKit::ChannelAskContext::Turn>& earlierTurns, const std::string& prompt,
+        std::stop_token stop)>
         channelAsk;
     std::function<std::shared_ptr<ChannelsKit::ChannelRealtime>()> realtimeFactory;
     std::function<bool()> googleConnected;

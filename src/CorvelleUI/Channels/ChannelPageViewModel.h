@@ -383,6 +383,8 @@ private:
     void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
     void setOverviewDirty(bool dirty);
     std::optional<ChannelMemberDisplay> strictMemberDisplay(const std::string& userID) const;
+    // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
+    std::function<std::optional<std::string>(const std::string& userID)> knownEmails();
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
     // A task row from the feed, a re-list or the page's own create, on the UI thread: another
     // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or

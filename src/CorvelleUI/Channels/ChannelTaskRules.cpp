@@ -39,7 +39,7 @@ std::string channelTaskRulesGroupKey(const TaskPersonGroup& group)
 {
     const auto& member = group.member;
     return Support::Text::lowercased(
-        member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID));
+        ChannelMentions::memberName(member.email, member.userID));
 }
 
 } // namespace

@@ -74,6 +74,14 @@ namespace {
         model.reload();
     }
 
+    // A note as one text: its title, when it has one, over its body.
+    std::string noteText(const std::optional<std::string>& title, const std::string& body)
+    {
+        if (!title || title->find_first_not_of(" \t\r\n") == std::string::npos)
+            return body;
+        return body.empty() ? *title : *title + "\n\n" + body;
+    }
+
 } // namespace
 
 NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
@@ -374,19 +382,38 @@ void NotepadViewModel::flush()
         if (edit.queued || edit.confirmed)
             continue;
         edit.queued = true;
+        // What the row shows, for `written` when the store cannot even be read.
+        const auto shown = shown_.find(id);
         write(
-            [store = services_.store, now = services_.now, id = id, title = edit.title, body = edit.body] {
-                if (auto recording = store->recording(id)) {
-                    if (title)
-                        recording->title = *title;
-                    if (body)
-                        recording->transcript = *body;
-                    recording->updatedAt = now();
-                    store->saveRecording(*recording);
-                    return true;
+            [store = services_.store, now = services_.now, written = services_.written, id = id, title = edit.title,
+                body = edit.body, shownTitle = shown != shown_.end() ? shown->second.title : std::nullopt,
+                shownBody = shown != shown_.end() ? shown->second.transcript : std::string()] {
+                bool ok = false;
+                bool gone = false;
+                std::optional<std::string> keptTitle = title ? *title : shownTitle;
+                std::string keptBody = body ? *body : shownBody;
+                try {
+                    if (auto recording = store->recording(id)) {
+                        if (title)
+                            recording->title = *title;
+                        if (body)
+                            recording->transcript = *body;
+                        keptTitle = recording->title;
+                        keptBody = recording->transcript;
+                        recording->updatedAt = now();
+                        store->saveRecording(*recording);
+                        ok = true;
+                    } else {
+                        gone = true;
+                        Support::Log::error("Corvelle notepad: the note to save is gone");
+                    }
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle notepad: saving a note failed: {}", error.what());
                 }
-                Support::Log::error("Corvelle notepad: the note to save is gone");
-                return false;
+                // A note deleted meanwhile is not brought back.
+                if (written && !gone)
+                    written(id, noteText(keptTitle, keptBody), ok);
+                return ok;
             },
             [id = id, sequence = edit.sequence](NotepadViewModel& model, bool ok) { model.saved(id, sequence, ok); },
             [id = id, sequence = edit.sequence](NotepadViewModel& model, const std::exception& error) {

@@ -89,6 +89,9 @@ public:
         // Calls its argument on the UI thread after the talk key changed, while the token lasts;
         // empty, the key is taken as fixed.
         std::function<Support::Subscription(std::function<void()>)> observeTalkKey;
+        // Told after each write of a note's edit, on the writer's thread: the note's id, its
+        // title and text as the edit left them, and whether the library took it.
+        std::function<void(const std::string& id, const std::string& text, bool saved)> written;
     };
 
     static constexpr std::chrono::milliseconds saveDelay { 500 };

@@ -112,7 +112,11 @@ bool NotepadPanel::persist()
     recording.transcript = text;
     recording.title = NoteTitle::make(text);
     recording.updatedAt = now;
-    if (!save(*services_.store, recording)) {
+    const bool saved = save(*services_.store, recording);
+    if (services_.written) {
+        services_.written(*noteID_, text, saved);
+    }
+    if (!saved) {
         return false;
     }
     lastPersistedBody_ = text;

@@ -62,6 +62,9 @@ public:
         std::shared_ptr<Support::ScreenList> screens;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::Clock> clock;
+        // Told after each write of the note: its id, the text written, and whether the library
+        // took it (UI thread).
+        std::function<void(const std::string& id, const std::string& text, bool saved)> written;
     };
 
     static constexpr double width = 420;

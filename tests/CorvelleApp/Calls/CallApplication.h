@@ -194,4 +194,13 @@ private:
     pid_t pid_ = -1;
 };
 
+// A Zoom call on the desktop as the radar meets one: the application listens to the microphone
+// and plays the other side, until the call goes.
+struct ZoomCall {
+    const std::vector<std::string> application { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening { { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" },
+        application };
+    CallApplicationSpeaker speaker { application };
+};
+
 } // namespace CallWalks

@@ -111,6 +111,7 @@ std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
 
 using CallWalks::Background;
 using CallWalks::CallApplicationSpeaker;
+using CallWalks::ZoomCall;
 
 // Where a test's pictures go: CORVELLE_TEST_PICTURES when set, else `folder`.
 using CorvelleAppTests::picturesIn;
@@ -309,7 +310,15 @@ protected:
     }
 
     // The flag in the program's database before its launch.
-    void disableLiveTranscription() const
+    // The radar offers to record the call; the user clicks Record.
+    void record(const ProgramRun& app, const ZoomCall& call)
+    {
+        ASSERT_GT(call.speaker.pid(), 0);
+        const auto button = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+        ASSERT_TRUE(button) << describeControls(app.processId()) << log();
+        clickOn(*button);
+    }
+        void disableLiveTranscription() const
     {
         const auto data = folder / "data" / "Corvelle";
         std::filesystem::create_directories(data);
@@ -1715,14 +1724,8 @@ TEST_F(EndToEndCall, ATrackThatCannotBeWrittenOnAFullDiskIsSaidAndWhatItWroteIsK
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
-    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
-    Background listening(
-        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
-    CallApplicationSpeaker speaker(callApplication);
-    ASSERT_GT(speaker.pid(), 0);
-    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
-    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
-    clickOn(*record);
+    ZoomCall call;
+    ASSERT_NO_FATAL_FAILURE(record(app, call));
 
     const std::string micStopped = std::string("Corvelle notice: ") + CorvelleApp::CallRoad::micTrackStoppedNotice;
     const std::string systemStopped
@@ -1903,4 +1906,50 @@ TEST_F(EndToEndCall, TheGhostsMenuRecordsTheCallInFrontStopsItAndAFailedStartSho
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << app.log();
     std::system(channelCallSessionClear);
+}
+
+// The library's disk fills up during a call (the tracks keep a disk of their own): the notes the
+// user types cannot be saved, and they wait in the recovery panel with a notice in Zib's voice,
+// not only in the log.
+TEST_F(EndToEndCall, CallNotesTheFullLibraryDiskRefusesWaitInTheRecoveryPanelWithANotice)
+{
+    const auto data = folder / "data" / "Corvelle";
+    TestSupport::SmallDisk library(8 * 1024 * 1024, data);
+    disableLiveTranscription();
+    TestSupport::SmallDisk tracks(64 * 1024 * 1024, data / "calls");
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ZoomCall call;
+    ASSERT_NO_FATAL_FAILURE(record(app, call));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return savedCalls().size() == 1; })) << log();
+    const auto notes = waitForControl(app.processId(), "Call notes", "text");
+    ASSERT_TRUE(notes) << describeControls(app.processId()) << log();
+
+    // dd ends with an error once no byte more fits.
+    runCommand("dd if=/dev/zero of='" + (data / "filler").string() + "' bs=64k >/dev/null 2>&1");
+    ASSERT_EQ(std::filesystem::space(data).available, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickOn(*notes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const char c : typedNote) {
+        PlatformTests::pressKey(std::string(1, c));
+        PlatformTests::releaseKey(std::string(1, c));
+    }
+    EXPECT_TRUE(app.waitForLog(std::string("Corvelle notice: ") + CorvelleApp::CallRoad::callNotesUnsavedNotice))
+        << log();
+    EXPECT_TRUE(app.waitForLog("Corvelle balloon shown kind=recovery")) << log();
+    const auto kept = waitForControl(app.processId(), typedNote, std::nullopt);
+    EXPECT_TRUE(kept) << "the notes are not in a panel\n" << describeControls(app.processId()) << log();
+    EXPECT_TRUE(waitForControl(app.processId(), "Here's what couldn't be saved.", std::nullopt))
+        << describeControls(app.processId());
+    savePicture(picturesIn(folder) / "call-notes-unsaved.png");
+    const auto rows = savedCalls();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows.front().notes, typedNote) << "the notes were saved: the disk was not full for them";
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(1)), -1) << "the program runs on\n" << log();
+    call.speaker.hangUp();
+    call.listening.end();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << log();
 }

@@ -34,6 +34,8 @@
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/SingleInstance.h"
+#include "CorvelleUI/Hub/HubAppearanceStore.h"
+#include "Store/SQLiteStore.h"
 #include "Support/Date.h"
 
 namespace EndToEndChannelChatTests {
@@ -612,6 +614,71 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
     savePicture("channel-agenda-synced.png");
 
     quit(std::move(app));
+}
+
+} // namespace
+
+} // namespace EndToEndChannelChatTests
+
+namespace EndToEndChannelChatTests {
+
+namespace {
+
+// Ben's address learnt once, in Settings' invite field (he is a member already): the members
+// list, the chat's authors and the dashboard's people all name him by it, and the dashboard counts
+// the task the board shows him with, day and night. (The tests' backend names no one in its
+// dashboard figures, as a backend may not.)
+TEST_F(EndToEndChannelChat, AMemberIsNamedAlikeInSettingsChatAndTheDashboardWhichCountsTheBoardsTasks)
+{
+    backend.addUser("ana@example.com", "a long password");
+    const auto benID = backend.addUser("ben@example.com", "a long password");
+    writeSettings();
+    const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ben = signIn("ben@example.com", As::anotherComputer);
+    const auto design = clientOf(ana)->createChannel("design");
+    clientOf(ana)->addMember(design.id, benID);
+    clientOf(ben)->postMessage(design.id, "deck is up");
+    clientOf(ana)->createTask(design.id, "Review the deck", ChannelsKit::ChannelTaskStatus::todo, std::nullopt,
+        std::optional<std::string>(benID), 0);
+    const auto database = folder / "data" / "Corvelle" / "quorrel.sqlite";
+
+    for (const bool night : { false, true }) {
+        const std::string look = night ? "night" : "day";
+        if (night) {
+            Store::SQLiteStore store(database.string());
+            store.setFlag(std::string(CorvelleUI::HubAppearanceStore::nightKey));
+        }
+        auto app = startProgram("corvelle-" + look + ".log");
+        ASSERT_TRUE(app) << log();
+        ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app->stacks();
+        EXPECT_TRUE(settled("2 members", std::chrono::seconds(15))) << log();
+        // The welcome card goes for good, so the dashboard's people fit on the screen.
+        if (!night) {
+            ASSERT_TRUE(clickAt(settled("Got it"))) << log();
+        }
+        ASSERT_TRUE(clickNamed("Settings", Pick::rightmost)) << log();
+        ASSERT_TRUE(showsWithin("Sections", std::chrono::seconds(15))) << log();
+        ASSERT_TRUE(clickNamed("Invites"));
+        ASSERT_TRUE(clickAt(fieldNamed("Invite by email"))) << log();
+        typeText("ben@example.com");
+        pressKey("Return");
+        EXPECT_TRUE(showsWithin("Invite note: Already a member.", std::chrono::seconds(10))) << log();
+        ASSERT_TRUE(clickNamed("Members"));
+        EXPECT_TRUE(showsWithin("ben@example.com, Member", std::chrono::seconds(10))) << log();
+        savePicture("channel-member-names-settings-" + look + ".png");
+
+        ASSERT_TRUE(clickAt(settled(chatTab))) << log();
+        EXPECT_TRUE(settled("ben@example.com: deck is up", std::chrono::seconds(10)))
+            << testing::PrintToString(namesHolding("deck is up")) << log();
+        savePicture("channel-member-names-chat-" + look + ".png");
+
+        ASSERT_TRUE(clickAt(settled("Dashboard"))) << log();
+        EXPECT_TRUE(settled("ben@example.com: 1 open, 0 done, 0 overdue", std::chrono::seconds(15)))
+            << testing::PrintToString(namesHolding(" open, ")) << log();
+        EXPECT_FALSE(shows("No one has tasks yet."));
+        savePicture("channel-member-names-dashboard-" + look + ".png");
+        quit(std::move(app));
+    }
 }
 
 } // namespace

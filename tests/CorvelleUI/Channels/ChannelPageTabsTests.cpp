@@ -5,10 +5,15 @@
 
 #include <thread>
 
+#include <QSignalSpy>
+
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
+#include "CorvelleUI/Channels/ChannelPageShell.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatFeedModel.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatViewModel.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
 #include "CorvelleUI/Channels/Overview/ChannelOverviewViewModel.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
@@ -20,6 +25,7 @@ namespace {
 using namespace ChannelModelTesting;
 using CorvelleUI::ChannelAgendaViewModel;
 using CorvelleUI::ChannelCallsViewModel;
+using CorvelleUI::ChannelDashboardViewModel;
 using CorvelleUI::ChannelMemberDisplay;
 using CorvelleUI::ChannelOverviewMode;
 using CorvelleUI::ChannelPageViewModel;
@@ -259,6 +265,91 @@ TEST(ChannelPageTabs, TheDashboardsDisplayKnowsOnlyMembersWhereTheCallsTabsKnows
     EXPECT_EQ(shown->role, "member");
     EXPECT_EQ(f.page->dashboardViewModel()->displayProvider("u-bo")->userID, "u-bo");
     EXPECT_EQ(f.page->reportsViewModel()->displayProvider("u-stranger")->role, "member");
+}
+
+// One name for a member on the whole page: the header's avatars, Settings' member list, the chat's
+// authors and the dashboard's people all take it from the e-mails the page knows, whichever tab
+// learnt one; and the dashboard counts the tasks the board shows (the backend's snapshot here
+// names no one, as the tests' backend does).
+TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTheBoardsTasks)
+{
+    TabsFixture f;
+    f.members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
+    f.service->profiles = { { "bo@example.com", { "u-bo", "bo@example.com" } },
+        { "cy@example.com", { "u-cy", "cy@example.com" } } };
+    f.service->snapshot = DashboardSnapshot { .meetingsTotal = 1, .tasksOpen = 0, .scope = "all" };
+    f.service->tasks = { ChannelTask { .id = "t1", .channelID = "c1", .title = "Ship it", .assigneeID = "u-bo" },
+        ChannelTask { .id = "t2", .channelID = "c1", .title = "Old", .status = ChannelTaskStatus::done,
+            .assigneeID = "u-bo" },
+        ChannelTask { .id = "t3", .channelID = "c1", .title = "Late", .assigneeID = tabsMe, .dueDate = "2024-05-01" } };
+    f.service->messages = { message("m1", "u-bo", "2024-05-08T08:00:00Z"), message("m2", "u-cy", "2024-05-08T08:01:00Z") };
+    f.build();
+    CorvelleUI::ChannelChatViewModel chat;
+    chat.setPage(f.page.get());
+    // The page was made with its members; its other rows come with a refresh.
+    f.page->refresh();
+    f.settle();
+    const auto settings = f.page->settingsViewModel();
+    settings->load();
+    f.settle();
+    const auto dashboard = f.page->dashboardViewModel();
+    dashboard->load();
+    f.settle();
+    auto& feed = *chat.feed();
+
+    // Bo's address is learnt through the header's add field, Cy's through Settings' invite field.
+    f.page->setAddMemberEmail("bo@example.com");
+    f.page->addMember();
+    f.settle();
+    settings->setInviteEmail("cy@example.com");
+    settings->sendInvite();
+    f.settle();
+
+    const auto settingsName = [&](const std::string& userID) {
+        const auto rows = settings->memberRows();
+        return rows->data(rows->index(rows->rowOf(QString::fromStdString(userID)), 0),
+                       CorvelleUI::ChannelSettingsViewModel::memberNameRole)
+            .toString()
+            .toStdString();
+    };
+    const auto chatName = [&](int row) {
+        return feed.data(feed.index(row, 0), CorvelleUI::ChannelChatFeedModel::AuthorNameRole).toString().toStdString();
+    };
+    const auto avatars = CorvelleUI::ChannelPageShell::avatarsOf(f.page->memberDisplays(), tabsMe);
+    const auto initials = [&](const std::string& userID) {
+        for (const auto& avatar : avatars) {
+            if (avatar.userID == userID)
+                return avatar.initials;
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(initials("u-bo"), "BO");
+    EXPECT_EQ(initials("u-cy"), "CY") << "learnt in Settings, known to the header";
+    EXPECT_EQ(settingsName("u-bo"), "bo@example.com") << "learnt in the header, known to Settings";
+    EXPECT_EQ(settingsName("u-cy"), "cy@example.com");
+    EXPECT_EQ(settingsName(tabsMe), "ana@example.com");
+    ASSERT_EQ(feed.rowCount(), 2);
+    EXPECT_EQ(chatName(0), "bo@example.com");
+    EXPECT_EQ(chatName(1), "cy@example.com");
+
+    // Bo has one open task and one done on the board, Ana one overdue: the dashboard says so,
+    // in the board's order of people.
+    const auto people = dashboard->personRows();
+    ASSERT_EQ(people.size(), 2u) << "the board has tasks for two people";
+    EXPECT_EQ(people[0], (ChannelDashboardViewModel::PersonRow { tabsMe, "ana@example.com", "AN", 1, 0, 1 }));
+    EXPECT_EQ(people[1], (ChannelDashboardViewModel::PersonRow { "u-bo", "bo@example.com", "BO", 1, 1, 0 }));
+    EXPECT_EQ(dashboard->ownMetric(), (DashboardSnapshot::PersonMetric { tabsMe, 1, 0, 1 }));
+    EXPECT_EQ(dashboard->taskTotals(), (DashboardSnapshot::PersonMetric { "", 2, 1, 1 }));
+    EXPECT_FALSE(dashboard->isEmpty());
+    // A task done on the board is done on the dashboard.
+    QSignalSpy changed(dashboard.get(), &ChannelDashboardViewModel::snapshotChanged);
+    const auto shipIt = std::find_if(
+        f.page->tasks().begin(), f.page->tasks().end(), [](const ChannelTask& task) { return task.id == "t1"; });
+    ASSERT_NE(shipIt, f.page->tasks().end());
+    f.page->moveTask(*shipIt, ChannelTaskStatus::done);
+    f.settle();
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(dashboard->personRows()[1].done, 2);
 }
 
 TEST(ChannelPageTabs, ATabThatOutlivesItsPageGetsTheEmptyAnswers)

@@ -196,6 +196,11 @@ struct NotepadModelFixture {
             .executor = this->executor,
             .mainQueue = mainQueue,
             .schedule = clock.scheduler(),
+            .written =
+                [this](const std::string& id, const std::string& text, bool saved) {
+                    const std::lock_guard lock(writtenMutex);
+                    writes.push_back(id + "|" + text + (saved ? "|saved" : "|refused"));
+                },
         })
         , tester(model.notes(), QAbstractItemModelTester::FailureReportingMode::Fatal)
     {
@@ -233,6 +238,9 @@ struct NotepadModelFixture {
     std::shared_ptr<NotepadTrackingExecutor> executor;
     NotepadClock clock;
     Support::Date now = notepadDay(15);
+    // Each write as `written` told it, from the writer's thread: "<id>|<text>|saved" or "|refused".
+    std::mutex writtenMutex;
+    std::vector<std::string> writes;
     NotepadViewModel model;
     QAbstractItemModelTester tester;
 };
@@ -325,11 +333,17 @@ TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
     EXPECT_EQ(fixture.role(0, "body"), "typed while the disk fails") << "a reload after a failure keeps the text";
 
     fixture.store->failSaves = false;
+    fixture.model.saveTitle("N1", "Plan");
     fixture.model.saveBody("N1", "typed while the disk fails!");
     fixture.clock.advance(NotepadViewModel::saveDelay);
     fixture.settle();
     EXPECT_EQ(fixture.model.saveError(), QString());
     EXPECT_EQ(fixture.storedBody("N1"), "typed while the disk fails!");
+    // What keeps a refused note past the process hears of both writes, the note's title over its
+    // text.
+    EXPECT_EQ(fixture.writes,
+        (std::vector<std::string> {
+            "N1|typed while the disk fails|refused", "N1|Plan\n\ntyped while the disk fails!|saved" }));
 }
 
 TEST(NotepadViewModel, FlushWritesAtOnceForTheQuitAndSelectionChanges)

@@ -834,7 +834,7 @@ QVariantList ChannelAgendaViewModel::memberChipRows() const
             chip.insert(QStringLiteral("userID"), QString::fromStdString(member.userID));
             chip.insert(QStringLiteral("name"),
                 QString::fromStdString(
-                    member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID)));
+                    ChannelMentions::memberName(member.email, member.userID)));
             chip.insert(QStringLiteral("initials"),
                 QString::fromStdString(ChannelMentions::memberInitials(member.email, member.userID)));
             chip.insert(QStringLiteral("selected"), draft_ && draft_->attendees.contains(member.userID));

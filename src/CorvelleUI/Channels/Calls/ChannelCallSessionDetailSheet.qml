@@ -242,6 +242,23 @@ Popup {
             bottomPadding: 20
             spacing: 16
 
+            // Whose program wrote the analysis below: any member's may.
+            Text {
+                objectName: "channel-call-analysis-author"
+                visible: (sheet.detail.analysisAuthor || "") !== ""
+                    && ((sheet.detail.summary || "") !== "" || (sheet.detail.note || "") !== ""
+                        || (sheet.detail.performance || "") !== "")
+                x: 20
+                width: foot.width - 40
+                text: sheet.detail.analysisAuthor || ""
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                wrapMode: Text.Wrap
+                color: sheet.palette.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11.5)
+            }
             Column {
                 objectName: "channel-call-summary-section"
                 visible: (sheet.detail.summary || "") !== ""

@@ -66,7 +66,7 @@ void ChannelCallViewersSelection::refreshRows()
     const auto me = calls->myUserIDProvider ? calls->myUserIDProvider() : std::nullopt;
     QList<HubListRow> rows;
     for (const auto& member : calls->members()) {
-        const auto name = member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID);
+        const auto name = ChannelMentions::memberName(member.email, member.userID);
         rows.append({ QString::fromStdString(member.userID),
             { QString::fromStdString(member.userID), QString::fromStdString(name),
                 QString::fromStdString(ChannelMentions::memberInitials(member.email, member.userID)),

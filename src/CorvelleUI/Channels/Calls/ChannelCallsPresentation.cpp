@@ -107,7 +107,7 @@ ChannelMemberDisplay ChannelCallsViewModel::displayOf(const std::string& userID)
 
 std::string ChannelCallsViewModel::displayName(const ChannelMemberDisplay& display) const
 {
-    return display.email ? *display.email : ChannelMentions::memberInitials(std::nullopt, display.userID);
+    return ChannelMentions::memberName(display.email, display.userID);
 }
 
 HubListRow ChannelCallsViewModel::cardRow(
@@ -230,6 +230,14 @@ std::optional<std::string> ChannelCallsViewModel::inPersonBanner() const
     return ChannelsKit::ChannelCallRules::inPersonCaption(recorder.substr(0, 8));
 }
 
+std::string ChannelCallsViewModel::analysisAuthorText(const ChannelsKit::SessionAnalysis& analysis) const
+{
+    const auto display
+        = displayProvider && analysis.enrichBy ? displayProvider(*analysis.enrichBy) : std::nullopt;
+    return ChannelMentions::writtenBy(analysis.enrichBy, myUserIDProvider ? myUserIDProvider() : std::nullopt,
+        display ? display->email : std::nullopt);
+}
+
 QVariantMap ChannelCallsViewModel::detailValues() const
 {
     QVariantMap values;
@@ -259,6 +267,7 @@ QVariantMap ChannelCallsViewModel::detailValues() const
     values["summary"] = analysis ? callsText(analysis->summary.value_or("")) : QString();
     values["note"] = analysis ? callsText(analysis->note.value_or("")) : QString();
     values["performance"] = analysis ? callsText(analysis->performance.value_or("")) : QString();
+    values["analysisAuthor"] = analysis ? callsText(analysisAuthorText(*analysis)) : QString();
     values["isAdmin"] = isAdmin();
     values["canReanalyze"] = canReanalyze(session);
     values["reanalyzing"] = reanalyzingSessionID_ == session.id;

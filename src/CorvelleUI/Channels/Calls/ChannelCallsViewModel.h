@@ -131,6 +131,9 @@ public:
     // unknown text; the subject's name for the caption; the members a picker offers.
     ChannelsKit::ChannelCallRules::AnalysisVisibility shownVisibility() const;
     std::optional<std::string> analysisSubjectName() const;
+    // Who wrote an analysis: "Written by " and the member whose program analysed the call (any
+    // member's may), "you" for the user; empty when the row names no one.
+    std::string analysisAuthorText(const ChannelsKit::SessionAnalysis& analysis) const;
     std::vector<ChannelMemberDisplay> members() const;
     // Changes who may read a session's analysis, shown at once and put back when the backend
     // refuses; then the stored row is read again. `done(true)` once it was accepted.

@@ -44,10 +44,7 @@ std::optional<std::string> ChannelCallsViewModel::analysisSubjectName() const
     if (!display) {
         return std::nullopt;
     }
-    if (display->email) {
-        return display->email;
-    }
-    return ChannelMentions::memberInitials(std::nullopt, display->userID);
+    return ChannelMentions::memberName(display->email, display->userID);
 }
 
 std::vector<ChannelMemberDisplay> ChannelCallsViewModel::members() const

@@ -75,10 +75,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
             return ChannelChatCopy::you;
         }
         const auto display = page_->memberDisplay(message.userID);
-        if (display && display->email) {
-            return *display->email;
-        }
-        return ChannelMentions::memberInitials(std::nullopt, message.userID);
+        return ChannelMentions::memberName(display ? display->email : std::nullopt, message.userID);
     };
     // Any member may write a row that claims to be the companion's: the name says whose it is,
     // from the row's author, and a reply stands as the companion's alone only when no member
@@ -90,9 +87,8 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
         const bool asker = identity && message.userID == identity->userID;
         const auto display = page_->memberDisplay(message.userID);
         return std::string(ChannelChatCopy::zibboForPrefix)
-            + (asker                            ? std::string(ChannelChatCopy::forYou)
-                    : display && display->email ? *display->email
-                                                : ChannelMentions::memberInitials(std::nullopt, message.userID));
+            + (asker ? std::string(ChannelChatCopy::forYou)
+                     : ChannelMentions::memberName(display ? display->email : std::nullopt, message.userID));
     };
     const auto runs = [&] {
         std::vector<std::string> handles;

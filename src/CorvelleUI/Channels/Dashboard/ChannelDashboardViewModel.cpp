@@ -11,6 +11,7 @@
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Home/DisplayFormatting.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Text.h"
@@ -148,8 +149,12 @@ std::string ChannelDashboardViewModel::face() const
 
 bool ChannelDashboardViewModel::isEmpty() const
 {
-    return snapshot_ && snapshot_->meetingsTotal == 0 && snapshot_->sidesShared == 0 && snapshot_->tasksOpen == 0
-        && snapshot_->tasksDone == 0 && snapshot_->hoursTranscribed == 0.0;
+    if (!snapshot_) {
+        return false;
+    }
+    const auto tasks = taskTotals();
+    return snapshot_->meetingsTotal == 0 && snapshot_->sidesShared == 0 && tasks.open == 0 && tasks.done == 0
+        && snapshot_->hoursTranscribed == 0.0;
 }
 
 std::vector<Support::Date> ChannelDashboardViewModel::weekStarts(
@@ -188,21 +193,76 @@ std::vector<DashboardSnapshot::TypeCount> ChannelDashboardViewModel::typeCounts(
     return snapshot_ ? snapshot_->meetingsByType : std::vector<DashboardSnapshot::TypeCount> {};
 }
 
+namespace {
+
+    DashboardSnapshot::PersonMetric countTasks(
+        std::string userID, const std::vector<ChannelsKit::ChannelTask>& tasks, const std::string& today)
+    {
+        DashboardSnapshot::PersonMetric metric { .userID = std::move(userID) };
+        for (const auto& task : tasks) {
+            if (task.status == ChannelsKit::ChannelTaskStatus::done) {
+                ++metric.done;
+                continue;
+            }
+            ++metric.open;
+            if (ChannelTaskRules::isOverdue(task, today)) {
+                ++metric.overdue;
+            }
+        }
+        return metric;
+    }
+
+} // namespace
+
+void ChannelDashboardViewModel::tasksChanged()
+{
+    if (tasksProvider || personGroupsProvider) {
+        Q_EMIT snapshotChanged();
+    }
+}
+
+DashboardSnapshot::PersonMetric ChannelDashboardViewModel::taskTotals() const
+{
+    if (!tasksProvider) {
+        return snapshot_ ? DashboardSnapshot::PersonMetric { .open = snapshot_->tasksOpen,
+                               .done = snapshot_->tasksDone,
+                               .overdue = snapshot_->tasksOverdue }
+                         : DashboardSnapshot::PersonMetric {};
+    }
+    auto tasks = tasksProvider();
+    if (!showsPerPerson()) {
+        const auto me = myUserIDProvider ? myUserIDProvider() : std::nullopt;
+        std::erase_if(tasks, [&](const ChannelsKit::ChannelTask& task) { return !me || task.assigneeID != *me; });
+    }
+    return countTasks({}, tasks, todayProvider ? todayProvider() : std::string());
+}
+
 std::vector<ChannelDashboardViewModel::PersonRow> ChannelDashboardViewModel::personRows() const
 {
     std::vector<PersonRow> rows;
     if (!snapshot_) {
         return rows;
     }
+    if (personGroupsProvider) {
+        // The people and the order of the board's "by person" layout, counted from its cards.
+        const auto today = todayProvider ? todayProvider() : std::string();
+        for (const auto& group : personGroupsProvider()) {
+            const auto counts = countTasks(group.member.userID, group.tasks, today);
+            rows.push_back({ .userID = group.member.userID,
+                .name = ChannelMentions::memberName(group.member.email, group.member.userID),
+                .initials = ChannelMentions::memberInitials(group.member.email, group.member.userID),
+                .open = counts.open,
+                .done = counts.done,
+                .overdue = counts.overdue });
+        }
+        return rows;
+    }
     for (const auto& entry : snapshot_->perPerson) {
         PersonRow row { .userID = entry.userID, .open = entry.open, .done = entry.done, .overdue = entry.overdue };
         const auto member = displayProvider ? displayProvider(entry.userID) : std::nullopt;
-        if (member && member->email) {
-            row.name = *member->email;
+        if (member) {
+            row.name = ChannelMentions::memberName(member->email, member->userID);
             row.initials = ChannelMentions::memberInitials(member->email, member->userID);
-        } else if (member) {
-            row.initials = ChannelMentions::memberInitials(std::nullopt, member->userID);
-            row.name = row.initials;
         } else {
             const auto shortID = Support::Text::graphemeSlice(entry.userID, 0, 8);
             row.name = shortID;
@@ -216,6 +276,15 @@ std::vector<ChannelDashboardViewModel::PersonRow> ChannelDashboardViewModel::per
 DashboardSnapshot::PersonMetric ChannelDashboardViewModel::ownMetric() const
 {
     const auto me = myUserIDProvider ? myUserIDProvider() : std::nullopt;
+    if (personGroupsProvider) {
+        const auto today = todayProvider ? todayProvider() : std::string();
+        for (const auto& group : personGroupsProvider()) {
+            if (me && group.member.userID == *me) {
+                return countTasks(*me, group.tasks, today);
+            }
+        }
+        return { .userID = me.value_or(std::string()) };
+    }
     if (me && snapshot_) {
         const auto& people = snapshot_->perPerson;
         const auto found
@@ -348,9 +417,8 @@ double ChannelDashboardViewModel::callTasksFraction() const
 
 QVariantList ChannelDashboardViewModel::totalChips() const
 {
-    const DashboardSnapshot empty;
-    const auto& figures = snapshot_ ? *snapshot_ : empty;
-    return countChips(figures.tasksOpen, figures.tasksDone, figures.tasksOverdue, "");
+    const auto figures = taskTotals();
+    return countChips(figures.open, figures.done, figures.overdue, "");
 }
 
 QVariantList ChannelDashboardViewModel::personRowList() const

@@ -15,6 +15,7 @@
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/DashboardSnapshot.h"
 #include "CorvelleUI/Channels/ChannelDateFormatter.h"
+#include "CorvelleUI/Channels/ChannelFollowUps.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "Support/Date.h"
 
@@ -97,6 +98,12 @@ public:
     // Set by the page: a member's display (none for a non-member) and the user's own id.
     std::function<std::optional<ChannelMemberDisplay>(const std::string& userID)> displayProvider;
     std::function<std::optional<std::string>()> myUserIDProvider;
+    // Set by the page: the rows its task board shows, the board's groups of them by assignee (in
+    // the board's order) and today's due-date key. With them the task figures (totals, per person,
+    // the user's own) are counted from what the board shows, not taken from the snapshot.
+    std::function<std::vector<ChannelsKit::ChannelTask>()> tasksProvider;
+    std::function<std::vector<TaskPersonGroup>()> personGroupsProvider;
+    std::function<std::string()> todayProvider;
     // The executor and the UI thread's queue; set by the page.
     ChannelRuntime runtime;
 
@@ -111,6 +118,8 @@ public:
 
     // Fetches a new snapshot; a shown snapshot stays on screen until the answer comes.
     Q_INVOKABLE void load();
+    // The page's tasks or members changed: the figures counted from them follow.
+    void tasksChanged();
 
     // A snapshot whose meetings, sides, transcribed hours, open and done tasks are all zero.
     bool isEmpty() const;
@@ -122,6 +131,8 @@ public:
     std::vector<PersonRow> personRows() const;
     // The signed-in user's own counts, else the first person's, else zeros.
     ChannelsKit::DashboardSnapshot::PersonMetric ownMetric() const;
+    // The open, done and overdue tasks in the snapshot's scope (every task, or the user's own).
+    ChannelsKit::DashboardSnapshot::PersonMetric taskTotals() const;
     std::string face() const;
 
     // The Mondays 00:00 of `count` weeks ending with the one holding `reference`, oldest first,

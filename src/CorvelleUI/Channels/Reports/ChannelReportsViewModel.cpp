@@ -296,16 +296,10 @@ QVariantMap ChannelReportsViewModel::openReportDetail() const
 
 std::string ChannelReportsViewModel::authorText(const ChannelsKit::ChannelReport& report) const
 {
-    if (!report.generatedBy || report.generatedBy->empty()) {
-        return {};
-    }
-    const auto& author = *report.generatedBy;
-    if (myUserIDProvider && myUserIDProvider() == author) {
-        return "Written by you";
-    }
-    const auto display = displayProvider ? displayProvider(author) : std::nullopt;
-    return "Written by "
-        + (display && display->email ? *display->email : ChannelMentions::memberInitials(std::nullopt, author));
+    const auto display
+        = displayProvider && report.generatedBy ? displayProvider(*report.generatedBy) : std::nullopt;
+    return ChannelMentions::writtenBy(report.generatedBy, myUserIDProvider ? myUserIDProvider() : std::nullopt,
+        display ? display->email : std::nullopt);
 }
 
 void ChannelReportsViewModel::toggleGenerate()

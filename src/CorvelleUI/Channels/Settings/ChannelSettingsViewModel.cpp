@@ -260,15 +260,20 @@ bool ChannelSettingsViewModel::canRemove(const ChannelMember& member) const
 std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& member) const
 {
     const auto found = emailByUserID_.find(member.userID);
-    return found == emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+    if (found != emailByUserID_.end()) {
+        return found->second;
+    }
+    return emailResolver ? emailResolver(member.userID) : std::nullopt;
+}
+
+void ChannelSettingsViewModel::emailsChanged()
+{
+    rebuildMemberRows();
 }
 
 std::string ChannelSettingsViewModel::displayName(const ChannelMember& member) const
 {
-    if (auto address = email(member)) {
-        return std::move(*address);
-    }
-    return ChannelMentions::memberInitials(std::nullopt, member.userID);
+    return ChannelMentions::memberName(email(member), member.userID);
 }
 
 std::string ChannelSettingsViewModel::initials(const ChannelMember& member) const
@@ -448,6 +453,9 @@ void ChannelSettingsViewModel::recordEmail(const std::string& userID, const std:
     if (entry != email) {
         entry = email;
         rebuildMemberRows();
+    }
+    if (onEmailLearned) {
+        onEmailLearned(userID, email);
     }
 }
 

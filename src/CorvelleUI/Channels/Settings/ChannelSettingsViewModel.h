@@ -134,6 +134,12 @@ public:
     std::function<void(const ChannelsKit::Channel&)> onChannelChanged;
     std::function<void()> onChannelDeleted;
     std::function<void(const std::vector<ChannelsKit::ChannelMember>&)> onMembersChanged;
+    // The page's e-mails of its members, the one place every tab names members from: asked for a
+    // member's address, and told of each address this model learns (an account found by e-mail).
+    std::function<std::optional<std::string>(const std::string& userID)> emailResolver;
+    std::function<void(const std::string& userID, const std::string& email)> onEmailLearned;
+    // The page learnt an address: the member rows name that member by it.
+    void emailsChanged();
     // The settings kept on this computer (the page's, thread-safe): where the user's own consent
     // to share their calls of a meeting type unasked is kept. None: that switch shows off and
     // changes nothing.

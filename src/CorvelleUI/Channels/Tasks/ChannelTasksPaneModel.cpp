@@ -137,7 +137,7 @@ std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& 
     if (!member) {
         return "unassigned";
     }
-    return member->email ? *member->email : ChannelMentions::memberInitials(std::nullopt, member->userID);
+    return ChannelMentions::memberName(member->email, member->userID);
 }
 
 QVariantList ChannelTasksPaneModel::members() const
@@ -146,8 +146,7 @@ QVariantList ChannelTasksPaneModel::members() const
     for (const auto& member : page_->memberDisplays()) {
         list.append(QVariantMap {
             { QStringLiteral("userID"), channelTasksPaneText(member.userID) },
-            { QStringLiteral("title"), channelTasksPaneText(member.email ? *member.email
-                                                                         : ChannelMentions::memberInitials(std::nullopt, member.userID)) },
+            { QStringLiteral("title"), channelTasksPaneText(ChannelMentions::memberName(member.email, member.userID)) },
             { QStringLiteral("initials"), channelTasksPaneText(ChannelMentions::memberInitials(member.email, member.userID)) },
         });
     }
@@ -216,9 +215,7 @@ struct ChannelTasksPaneModel::RowFacts {
             made.member = page.memberDisplay(userID);
             if (made.member) {
                 made.initials = channelTasksPaneText(ChannelMentions::memberInitials(made.member->email, made.member->userID));
-                made.name = channelTasksPaneText(made.member->email
-                        ? *made.member->email
-                        : ChannelMentions::memberInitials(std::nullopt, made.member->userID));
+                made.name = channelTasksPaneText(ChannelMentions::memberName(made.member->email, made.member->userID));
                 made.isMe = me && made.member->userID == *me;
             } else {
                 made.name = QStringLiteral("unassigned");
@@ -343,7 +340,7 @@ void ChannelTasksPaneModel::refreshPersonRows(RowFacts& facts)
     const auto personValues = [&](const TaskPersonGroup& group) {
         const auto& member = group.member;
         const auto name = channelTasksPaneText(
-            member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID));
+            ChannelMentions::memberName(member.email, member.userID));
         const auto open = std::count_if(group.tasks.begin(), group.tasks.end(),
             [](const ChannelTask& task) { return task.status != ChannelTaskStatus::done; });
         const auto done = static_cast<qsizetype>(group.tasks.size()) - open;

@@ -551,4 +551,42 @@ TEST(ChannelCallsViewModel, ATabLoadedForAnAnalysisOffScreenLoadsAgainWhenItFirs
     EXPECT_TRUE(f.service->takeCalls().empty()) << "a tab loaded on screen loads no more on its own";
 }
 
+// An analysis names the member whose program wrote it, as a report does: any member's may, so
+// what it says is never taken for the companion's own.
+TEST(ChannelCallsViewModel, AnAnalysisNamesItsAuthor)
+{
+    CallsFixture f;
+    f.model->displayProvider = [](const std::string& userID) -> std::optional<CorvelleUI::ChannelMemberDisplay> {
+        if (userID == "u-b")
+            return CorvelleUI::ChannelMemberDisplay { "u-b", "bo@example.com", "member" };
+        return std::nullopt;
+    };
+    const struct {
+        std::optional<std::string> by;
+        std::string text;
+    } cases[] = {
+        { std::nullopt, "" },
+        { std::string(), "" },
+        { std::string("u-a"), "Written by you" },
+        { std::string("u-b"), "Written by bo@example.com" },
+        { std::string("u-zed"), "Written by UZ" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(f.model->analysisAuthorText(SessionAnalysis { .sessionID = "s1", .enrichBy = c.by }), c.text)
+            << c.by.value_or("(none)");
+    }
+    f.service->sessions = { callSession("s1") };
+    f.service->sides = { callSide("r1", "u-a", "s1", "hello") };
+    f.service->analyses = { SessionAnalysis { .sessionID = "s1", .summary = "Ship Friday.", .enrichBy = "u-b" } };
+    // Opening the detail analyses the call again; the backend keeps Bo's row here.
+    f.service->storeClaims = false;
+    f.model->load();
+    f.settle();
+    ASSERT_EQ(f.model->sessions().size(), 1u);
+    f.model->openDetail(f.model->sessions()[0]);
+    f.settle();
+    EXPECT_EQ(f.model->property("detail").toMap().value("analysisAuthor").toString(),
+        QStringLiteral("Written by bo@example.com"));
+}
+
 } // namespace ChannelCallsModelTests

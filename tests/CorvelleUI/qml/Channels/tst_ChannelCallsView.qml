@@ -389,6 +389,9 @@ Item {
                 GhostTheme.shade(made.view.palette.royal, data.dark ? 0.12 : 0.07)))
             verify(!Qt.colorEqual(child(sheet, "channel-call-line-1").children[0].color,
                 child(sheet, "channel-call-line-0").children[0].color))
+            // Any member's program may write the analysis: it says whose did.
+            verify(isShown(child(sheet, "channel-call-analysis-author")))
+            compare(child(sheet, "channel-call-analysis-author").Accessible.name, "Written by bo@example.com")
             compare(child(sheet, "channel-call-summary").text, "The team agreed to ship the pilot on Friday.")
             compare(child(sheet, "channel-call-note").text, "Bo owns the rollout notes.")
             compare(child(sheet, "channel-call-performance").text, "Clear agenda; the close ran five minutes over.")
