@@ -227,38 +227,17 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     pressKey("shift+Tab");
     std::string fault;
     std::size_t pagesRead = 0;
-    // The oldest row the feed held at the last reading.
-    long oldestRead = 10000;
-    const auto rowsHeld = [] {
-        std::vector<long> numbers;
-        for (const auto& name : namesStartingWith("You: message ")) {
-            numbers.push_back(std::stol(name.substr(std::string("You: message ").size())));
-        }
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    };
     const auto reachedFirst = PlatformTests::waitUntil(
         [&] {
             pressKey("Home");
-            std::vector<long> numbers;
-            // Read once the page asked for has come in: the feed then holds a row older than
-            // the oldest it held before (a request that never comes, or a page that never
-            // shows, is read after its bound all the same).
-            if (PlatformTests::waitUntil(
-                    [&] { return olderPageRequests(big.id) > pagesRead; }, std::chrono::seconds(3))) {
-                PlatformTests::waitUntil(
-                    [&] {
-                        numbers = rowsHeld();
-                        return !numbers.empty() && numbers.front() < oldestRead;
-                    },
-                    std::chrono::seconds(3));
-            } else {
-                numbers = rowsHeld();
-            }
+            PlatformTests::waitUntil([&] { return olderPageRequests(big.id) > pagesRead; }, std::chrono::seconds(3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             pagesRead = olderPageRequests(big.id);
-            if (!numbers.empty()) {
-                oldestRead = numbers.front();
+            std::vector<long> numbers;
+            for (const auto& name : namesStartingWith("You: message ")) {
+                numbers.push_back(std::stol(name.substr(std::string("You: message ").size())));
             }
+            std::sort(numbers.begin(), numbers.end());
             for (std::size_t i = 1; i < numbers.size() && fault.empty(); ++i) {
                 if (numbers[i] != numbers[i - 1] + 1) {
                     fault = "rows " + std::to_string(numbers[i - 1]) + " and " + std::to_string(numbers[i])
