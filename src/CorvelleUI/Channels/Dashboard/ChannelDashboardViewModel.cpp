@@ -11,7 +11,7 @@
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
