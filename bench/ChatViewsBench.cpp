@@ -38,7 +38,7 @@
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "PanelsDesktop.h"
 #include "PlainPairRows.h"
 #include "ProcessRun.h"

@@ -29,7 +29,7 @@
 #include <fmt/format.h>
 
 #include "AppCore/TurnRules.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "Store/SQLiteStore.h"
 

@@ -27,8 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "CorvelleUI/Hub/HubListPager.h"
-#include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Kit/HubListPager.h"
+#include "CorvelleUI/Kit/ListPager.h"
 #include "GeneratedLibrary.h"
 #include "ProcessRun.h"
 #include "QuickDesktop.h"

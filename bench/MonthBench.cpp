@@ -27,7 +27,7 @@
 
 #include <fmt/format.h>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Missions/MonthStats.h"
 #include "CorvelleUI/Missions/MonthViewModel.h"
 #include "Store/SQLiteStore.h"

@@ -69,7 +69,7 @@
 #include "CorvelleApp/Settings/SettingsArea.h"
 #include "CorvelleApp/Sync/SyncArea.h"
 #include "CorvelleApp/Updates/UpdateInstallLayout.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "Store/CachedDictionaryStore.h"
 #include "Store/ChatRecords.h"
 #include "DictationCoordinator/DictationCoordinator.h"

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaProperty>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,39 @@ TEST(GhostTheme, HoldsTheTokensOfTheBalloonSurface)
     EXPECT_NEAR(GhostTheme::shadow().alphaF(), 0.12, 0.01);
     EXPECT_EQ(GhostTheme::cornerRadius(), 22);
     EXPECT_NEAR(GhostTheme::shade(GhostTheme::ink(), GhostTheme::closeInk()).alphaF(), 0.4, 0.01);
+}
+
+// Each step of the spacing, radius and type scales is a property of the singleton whose name
+// spells its size, and whose value is that size (as points, for the type scale).
+TEST(GhostTheme, EveryStepOfTheScalesIsAPropertyNamedAfterItsSize)
+{
+    FontApplication app;
+    GhostTheme theme;
+    const auto name = [](const char* prefix, double step) {
+        QString text = QString::number(step);
+        return QByteArray(prefix) + text.replace(QLatin1Char('.'), QLatin1Char('_')).toUtf8();
+    };
+    const auto read = [&](const QByteArray& property) {
+        const QVariant value = theme.property(property.constData());
+        EXPECT_TRUE(value.isValid()) << property.constData();
+        return value.toDouble();
+    };
+    for (const double step : GhostTheme::spaceSteps) {
+        EXPECT_DOUBLE_EQ(read(name("space", step)), step);
+    }
+    for (const double step : GhostTheme::radiusSteps) {
+        EXPECT_DOUBLE_EQ(read(name("radius", step)), step);
+    }
+    for (const double step : GhostTheme::typeSteps) {
+        EXPECT_DOUBLE_EQ(read(name("type", step)), GhostTheme::points(step));
+    }
+    int properties = 0;
+    for (int index = 0; index < GhostTheme::staticMetaObject.propertyCount(); ++index) {
+        const QByteArray property = GhostTheme::staticMetaObject.property(index).name();
+        properties += static_cast<int>(std::regex_match(property.toStdString(), std::regex("(space|radius|type)[0-9_]+")));
+    }
+    EXPECT_EQ(properties, std::ssize(GhostTheme::spaceSteps) + std::ssize(GhostTheme::radiusSteps)
+                              + std::ssize(GhostTheme::typeSteps));
 }
 
 TEST(GhostTheme, EveryChannelPageSymbolDrawsInkOfItsOwn)

@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QVariant>
 
-#include "CorvelleUI/Hub/DateFilter.h"
-#include "CorvelleUI/Hub/HubListPager.h"
+#include "CorvelleUI/Kit/DateFilter.h"
+#include "CorvelleUI/Kit/HubListPager.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"

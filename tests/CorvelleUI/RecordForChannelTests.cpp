@@ -8,7 +8,7 @@
 
 #include <QAbstractItemModelTester>
 
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "CorvelleUI/Panels/RecordForChannelPanel.h"
 #include "CorvelleUI/Panels/RecordForChannelViewModel.h"
 #include "PanelFixture.h"

@@ -11,7 +11,7 @@
 #include "CorvelleUI/BalloonPanel.h"
 #include "CorvelleUI/Calls/CallRibbonState.h"
 #include "CorvelleUI/Channels/ChannelShareTarget.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/Panels/RecordForChannelViewModel.h"
 
 namespace CallPipeline {

@@ -11,7 +11,7 @@
 #include "CorvelleApp/Hub/DesktopAppInfoResolver.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Calls/CallsPageSection.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
 #include "Support/AsyncFlow.h"
 #include "Support/SerialQueue.h"

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 
 #include "CorvelleUI/Assistant/ZibboViewModelLifetime.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/Text.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {

@@ -15,7 +15,7 @@
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Calls/EmailRecapModel.h"
 #include "ZibboCore/ActionDrafts.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 

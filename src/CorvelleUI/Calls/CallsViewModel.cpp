@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Kit/ListPager.h"
 #include "Support/Log.h"
 
 namespace CorvelleUI {

@@ -15,7 +15,7 @@
 
 #include "ChannelsKit/ChannelsService.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {

@@ -12,7 +12,7 @@
 #include <QVariantMap>
 
 #include "AppCore/TurnRules.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "Support/Log.h"
 
 namespace CorvelleUI {

@@ -15,13 +15,13 @@ Rectangle {
 
     implicitWidth: label.implicitWidth + 2 * horizontalInset
     implicitHeight: 18
-    radius: 4
+    radius: GhostTheme.radius4
     antialiasing: true
     color: Qt.rgba(palette.accent.r, palette.accent.g, palette.accent.b, palette.accent.a * 0.18)
     border.width: 1
     border.color: Qt.rgba(palette.accent.r, palette.accent.g, palette.accent.b, palette.accent.a * 0.6)
 
-    Text {
+    KitText {
         id: label
         objectName: "chip-name"
         anchors.centerIn: parent
@@ -29,8 +29,7 @@ Rectangle {
         textFormat: Text.PlainText
         maximumLineCount: 1
         color: chip.palette.accentBright
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10.5)
+        font.pointSize: GhostTheme.type10_5
         font.weight: Font.Medium
         font.letterSpacing: 0.4
     }

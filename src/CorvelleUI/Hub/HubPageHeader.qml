@@ -29,27 +29,25 @@ Item {
         id: titleBlock
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
-        Text {
+        spacing: GhostTheme.space4
+        KitText {
             objectName: "header-title"
             text: header.title
             textFormat: Text.PlainText
             color: header.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(40)
             font.bold: true
             font.letterSpacing: -1.4
             Accessible.role: Accessible.Heading
             Accessible.name: header.title
         }
-        Text {
+        KitText {
             objectName: "header-subtitle"
             // An empty subtitle still keeps its line.
             text: header.subtitle.length > 0 ? header.subtitle : " "
             textFormat: Text.PlainText
             color: header.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13.5)
+            font.pointSize: GhostTheme.type13_5
             Accessible.role: Accessible.StaticText
             Accessible.name: header.subtitle
         }

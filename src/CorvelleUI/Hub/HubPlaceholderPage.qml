@@ -16,9 +16,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
         palette: page.palette
         title: page.title
         subtitle: "This page is on its way."

@@ -11,10 +11,10 @@
 #include <qqmlintegration.h>
 
 #include "CorvelleUI/Hub/HubAppearanceStore.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/Hub/HubShell.h"
 #include "CorvelleUI/Hub/SpokenLanguage.h"
-#include "CorvelleUI/Settings/SettingsWriter.h"
+#include "CorvelleUI/Kit/SettingsWriter.h"
 #include "CorvelleUI/Settings/UserEmailStore.h"
 
 namespace Support {

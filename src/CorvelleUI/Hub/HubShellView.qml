@@ -149,7 +149,7 @@ Item {
             Rectangle {
                 objectName: "sidebar-fill"
                 anchors.fill: parent
-                radius: 22
+                radius: GhostTheme.radius22
                 antialiasing: true
                 color: shell.palette.sidebarFill
                 border.width: 1
@@ -165,22 +165,21 @@ Item {
 
                 Row {
                     objectName: "sidebar-brand"
-                    leftPadding: 6
-                    topPadding: 4
-                    spacing: 8
+                    leftPadding: GhostTheme.space6
+                    topPadding: GhostTheme.space4
+                    spacing: GhostTheme.space8
                     ZibGlyph {
                         width: 24
                         height: 26
                         marble: true
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "voxlet"
                         textFormat: Text.PlainText
                         color: shell.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(15)
+                        font.pointSize: GhostTheme.type15
                         font.weight: Font.DemiBold
                         font.letterSpacing: -0.2
                         Accessible.role: Accessible.StaticText
@@ -191,7 +190,7 @@ Item {
                 Column {
                     objectName: "sidebar-navigation"
                     width: parent.width
-                    spacing: 4
+                    spacing: GhostTheme.space4
                     Repeater {
                         model: shell.shellModel ? shell.shellModel.sidebar : null
                         SidebarItem {
@@ -214,7 +213,7 @@ Item {
                 Item { width: 1; height: 6 }
                 Column {
                     width: parent.width
-                    spacing: 4
+                    spacing: GhostTheme.space4
                     Repeater {
                         model: shell.shellModel ? shell.shellModel.sidebar : null
                         SidebarItem {

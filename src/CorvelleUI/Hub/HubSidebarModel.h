@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 

@@ -49,7 +49,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 15
         anchors.rightMargin: 15
-        spacing: 9
+        spacing: GhostTheme.space9
         SymbolGlyph {
             id: glass
             anchors.verticalCenter: parent.verticalCenter
@@ -74,13 +74,13 @@ Item {
                 color: pill.palette.textPrimary
                 selectionColor: pill.palette.royal
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 clip: true
                 onTextEdited: pill.textEdited(text)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: pill.placeholder
             }
-            Text {
+            KitText {
                 objectName: "search-placeholder"
                 visible: !pill.editable || field.text.length === 0
                 anchors.fill: parent
@@ -89,8 +89,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: pill.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 Accessible.ignored: true
             }
         }

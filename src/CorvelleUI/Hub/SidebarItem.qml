@@ -16,22 +16,22 @@ HubButton {
     objectName: "sidebar-" + section
     width: parent ? parent.width : 168
     height: 36
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: GhostTheme.space10
+    rightPadding: GhostTheme.space10
     accessibleName: title
     selected: isSelected
 
     background: Rectangle {
         objectName: "sidebar-selection"
         visible: item.selected
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: Qt.rgba(item.palette.royal.r, item.palette.royal.g, item.palette.royal.b, item.palette.isDark ? 0.22 : 0.12)
         border.width: 1
         border.color: Qt.rgba(item.palette.royal.r, item.palette.royal.g, item.palette.royal.b, 0.25)
     }
     contentItem: Row {
-        spacing: 10
+        spacing: GhostTheme.space10
         SymbolGlyph {
             width: 17
             anchors.verticalCenter: parent.verticalCenter
@@ -40,13 +40,12 @@ HubButton {
             pixelSize: 13
             color: item.selected ? item.palette.royal : item.palette.textSecondary
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: item.title
             textFormat: Text.PlainText
             color: item.selected ? item.palette.textPrimary : item.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             font.weight: Font.Medium
             font.letterSpacing: 0.1
             Accessible.ignored: true

@@ -15,8 +15,8 @@ HubButton {
     signal openURL(url address)
 
     height: 40
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: GhostTheme.space10
+    rightPadding: GhostTheme.space10
     accessibleName: "Update to voxlet " + version
     Accessible.description: "Opens " + websiteHost
     onClicked: pill.openURL(pill.downloadURL)
@@ -24,7 +24,7 @@ HubButton {
     readonly property real baseFill: palette.isDark ? 0.22 : 0.12
     background: Rectangle {
         objectName: "update-pill-surface"
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: Qt.rgba(pill.palette.royal.r, pill.palette.royal.g, pill.palette.royal.b,
             pill.baseFill + (pill.hovered ? 0.08 : 0))
@@ -32,7 +32,7 @@ HubButton {
         border.color: Qt.rgba(pill.palette.royal.r, pill.palette.royal.g, pill.palette.royal.b, pill.hovered ? 0.55 : 0.3)
     }
     contentItem: Row {
-        spacing: 8
+        spacing: GhostTheme.space8
         SymbolGlyph {
             width: 15
             anchors.verticalCenter: parent.verticalCenter
@@ -45,21 +45,20 @@ HubButton {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: pill.availableWidth - 15 - 8
-            spacing: 1
-            Text {
+            spacing: GhostTheme.space1
+            KitText {
                 width: parent.width
                 text: "Update available"
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: pill.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.05
                 Accessible.ignored: true
             }
-            Text {
+            KitText {
                 objectName: "update-pill-version"
                 width: parent.width
                 text: pill.version
@@ -68,8 +67,7 @@ HubButton {
                 wrapMode: Text.NoWrap
                 elide: Text.ElideRight
                 color: pill.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10)
+                font.pointSize: GhostTheme.type10
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }

@@ -22,7 +22,7 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 2) : 0
     width: 560
     height: 500
-    padding: 22
+    padding: GhostTheme.space22
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
@@ -44,7 +44,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.palette.pageWash
-        radius: 16
+        radius: GhostTheme.radius16
         border.width: 1
         border.color: sheet.palette.cardHairline
     }
@@ -56,7 +56,7 @@ Popup {
         property bool accented: false
         height: 22
         width: chipRow.implicitWidth + 20
-        radius: 11
+        radius: GhostTheme.radius11
         color: accented ? GhostTheme.shade(sheet.palette.accent, sheet.palette.isDark ? 0.28 : 0.16)
                         : GhostTheme.shade(sheet.palette.hairline, 0.06)
         border.width: 1
@@ -64,7 +64,7 @@ Popup {
         Row {
             id: chipRow
             anchors.centerIn: parent
-            spacing: 4
+            spacing: GhostTheme.space4
             SymbolGlyph {
                 visible: chip.symbol.length > 0
                 symbol: chip.symbol
@@ -72,14 +72,13 @@ Popup {
                 color: chipText.color
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            KitText {
                 id: chipText
                 text: chip.label
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 color: chip.accented ? sheet.palette.accentBright : sheet.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.2
             }
@@ -93,7 +92,7 @@ Popup {
         width: pillRow.implicitWidth + 22
         onClicked: if (sheet.library) sheet.library.copySelected(copies)
         background: Rectangle {
-            radius: 13
+            radius: GhostTheme.radius13
             color: sheet.palette.shareFill
             border.width: 1
             border.color: sheet.palette.shareEdgeTop
@@ -102,19 +101,18 @@ Popup {
             Row {
                 id: pillRow
                 anchors.centerIn: parent
-                spacing: 5
+                spacing: GhostTheme.space5
                 SymbolGlyph {
                     symbol: "doc.on.doc"
                     pixelSize: 10
                     color: pill.enabled ? sheet.palette.textPrimary : sheet.palette.textTertiary
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
+                KitText {
                     text: "Copy"
                     textFormat: Text.PlainText
                     color: pill.enabled ? sheet.palette.textPrimary : sheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.bold: true
                 }
             }
@@ -125,11 +123,11 @@ Popup {
         id: card
         property string text
         palette: sheet.palette
-        radius: 14
+        radius: GhostTheme.radius14
         clip: true
         Flickable {
             anchors.fill: parent
-            anchors.margins: 14
+            anchors.margins: GhostTheme.space14
             contentWidth: width
             contentHeight: body.paintedHeight
             clip: true
@@ -144,7 +142,7 @@ Popup {
                 text: card.text
                 color: sheet.palette.textBody
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
             }
         }
     }
@@ -157,20 +155,19 @@ Popup {
             anchors.top: parent.top
             height: 52
             Column {
-                spacing: 8
-                Text {
+                spacing: GhostTheme.space8
+                KitText {
                     objectName: "kind-label"
                     text: "DICTATION"
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.5
                 }
                 Row {
                     objectName: "meta-chips"
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     Chip {
                         objectName: "mode-chip"
                         visible: (sheet.recording.modeUsed || "").length > 0
@@ -197,21 +194,20 @@ Popup {
                 accessibleName: "Close details"
                 onClicked: sheet.close()
                 background: Rectangle {
-                    radius: 14
+                    radius: GhostTheme.radius14
                     gradient: Gradient {
                         GradientStop { position: 0; color: HubPalettes.royalGradient[0] }
                         GradientStop { position: 1; color: HubPalettes.royalGradient[1] }
                     }
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     id: doneText
                     text: "Done"
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: "white"
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.bold: true
                 }
             }
@@ -222,18 +218,17 @@ Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: header.bottom
-            anchors.topMargin: 16
+            anchors.topMargin: GhostTheme.space16
             anchors.bottom: raw.top
-            anchors.bottomMargin: 12
-            Text {
+            anchors.bottomMargin: GhostTheme.space12
+            KitText {
                 id: enhancedTitle
                 anchors.left: parent.left
                 anchors.verticalCenter: enhancedCopy.verticalCenter
                 text: "ENHANCED"
                 textFormat: Text.PlainText
                 color: sheet.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5
             }
@@ -249,7 +244,7 @@ Popup {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: enhancedCopy.bottom
-                anchors.topMargin: 8
+                anchors.topMargin: GhostTheme.space8
                 anchors.bottom: parent.bottom
                 text: sheet.recording.transcript || ""
             }
@@ -260,16 +255,15 @@ Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: footer.top
-            anchors.bottomMargin: 14
+            anchors.bottomMargin: GhostTheme.space14
             height: 132
-            Text {
+            KitText {
                 anchors.left: parent.left
                 anchors.verticalCenter: rawCopy.verticalCenter
                 text: "RAW"
                 textFormat: Text.PlainText
                 color: sheet.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5
             }
@@ -286,7 +280,7 @@ Popup {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: rawCopy.bottom
-                anchors.topMargin: 8
+                anchors.topMargin: GhostTheme.space8
                 anchors.bottom: parent.bottom
                 text: sheet.recording.rawTranscript || ""
             }
@@ -297,7 +291,7 @@ Popup {
             anchors.left: parent.left
             anchors.bottom: parent.bottom
             height: 28
-            spacing: 10
+            spacing: GhostTheme.space10
             HubButton {
                 objectName: "delete-pill"
                 visible: !sheet.confirmingDelete
@@ -306,7 +300,7 @@ Popup {
                 accessibleName: "Delete recording"
                 onClicked: sheet.confirmingDelete = true
                 background: Rectangle {
-                    radius: 14
+                    radius: GhostTheme.radius14
                     color: GhostTheme.shade(sheet.palette.hairline, 0.06)
                     border.width: 1
                     border.color: GhostTheme.shade(sheet.palette.hairline, 0.12)
@@ -315,33 +309,31 @@ Popup {
                     Row {
                         id: deleteRow
                         anchors.centerIn: parent
-                        spacing: 5
+                        spacing: GhostTheme.space5
                         SymbolGlyph {
                             symbol: "trash"
                             pixelSize: 10
                             color: sheet.palette.textSecondary
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        Text {
+                        KitText {
                             text: "Delete…"
                             textFormat: Text.PlainText
                             color: sheet.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11.5)
+                            font.pointSize: GhostTheme.type11_5
                             font.weight: Font.Medium
                         }
                     }
                 }
             }
-            Text {
+            KitText {
                 objectName: "confirm-question"
                 visible: sheet.confirmingDelete
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Delete this recording forever?"
                 textFormat: Text.PlainText
                 color: sheet.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
             }
             HubButton {
                 objectName: "confirm-delete"
@@ -349,13 +341,12 @@ Popup {
                 height: 28
                 accessibleName: "Confirm delete"
                 onClicked: if (sheet.library) sheet.library.deleteRecording(sheet.recording.id)
-                contentItem: Text {
+                contentItem: KitText {
                     text: "Delete"
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: sheet.danger
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                 }
             }
@@ -365,13 +356,12 @@ Popup {
                 height: 28
                 accessibleName: "Keep recording"
                 onClicked: sheet.confirmingDelete = false
-                contentItem: Text {
+                contentItem: KitText {
                     text: "Keep"
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: sheet.palette.accentBright
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.Medium
                 }
             }

@@ -28,9 +28,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
         palette: page.palette
         title: "Your words."
         subtitle: "Everything " + page.ghostName + " wrote for you — searchable, private."
@@ -52,7 +52,7 @@ Item {
         anchors.left: header.left
         anchors.right: header.right
         anchors.top: header.bottom
-        anchors.topMargin: 18
+        anchors.topMargin: GhostTheme.space18
         height: 34
 
         Rectangle {
@@ -69,7 +69,7 @@ Item {
             Row {
                 id: tabs
                 anchors.centerIn: parent
-                spacing: 2
+                spacing: GhostTheme.space2
                 Repeater {
                     model: [{ title: "All", tab: "all" }, { title: "Dictations", tab: "dictations" },
                         { title: "Calls", tab: "calls" }]
@@ -83,21 +83,20 @@ Item {
                         width: tabText.implicitWidth + 28
                         onClicked: page.model.tab = modelData.tab
                         background: Rectangle {
-                            radius: 14
+                            radius: GhostTheme.radius14
                             visible: tabButton.selected
                             color: page.palette.navPillFill
                             border.width: 1
                             border.color: page.palette.navPillEdge
                         }
-                        contentItem: Text {
+                        contentItem: KitText {
                             id: tabText
                             text: tabButton.modelData.title
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             color: tabButton.selected ? page.palette.textPrimary : page.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                         }
                     }
@@ -105,19 +104,18 @@ Item {
             }
         }
 
-        Text {
+        KitText {
             objectName: "week-summary"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: tabPill.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: GhostTheme.space12
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
             text: page.model.weekSummary
             textFormat: Text.PlainText
             color: page.palette.textTertiary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
         }
     }
 
@@ -127,7 +125,7 @@ Item {
         anchors.left: header.left
         anchors.right: header.right
         anchors.top: tabsRow.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: GhostTheme.space12
         palette: page.palette
         filter: page.model.dateFilter
         countLabel: page.model.filterCountLabel
@@ -140,16 +138,16 @@ Item {
         objectName: "list-column"
         anchors.left: header.left
         anchors.right: sideColumn.left
-        anchors.rightMargin: 16
+        anchors.rightMargin: GhostTheme.space16
         anchors.top: filterBar.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: GhostTheme.space12
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: GhostTheme.space24
 
         HubCardBackground {
             anchors.fill: parent
             palette: page.palette
-            radius: 20
+            radius: GhostTheme.radius20
         }
 
         // The calls placeholder: the Calls tab lists nothing here.
@@ -158,21 +156,20 @@ Item {
             visible: page.model.tab === "calls"
             anchors.centerIn: listArea
             width: Math.min(listArea.width - 40, 360)
-            spacing: 10
+            spacing: GhostTheme.space10
             ZibGlyph {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 34
                 height: 38
             }
-            Text {
+            KitText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: "Calls land here soon — record & recap without a bot."
                 textFormat: Text.PlainText
                 color: page.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
             }
         }
 
@@ -187,10 +184,10 @@ Item {
                 id: list
                 objectName: "library-list"
                 anchors.fill: parent
-                anchors.leftMargin: 18
-                anchors.rightMargin: 18
-                topMargin: 8
-                bottomMargin: 8
+                anchors.leftMargin: GhostTheme.space18
+                anchors.rightMargin: GhostTheme.space18
+                topMargin: GhostTheme.space8
+                bottomMargin: GhostTheme.space8
                 clip: true
                 cacheBuffer: 0
                 visible: page.model.tab !== "calls" && count > 0
@@ -230,26 +227,24 @@ Item {
                 anchors.centerIn: parent
                 visible: page.model.tab !== "calls" && list.count === 0 && page.model.scopedCount === 0
                     && !page.model.loading
-                spacing: 8
-                Text {
+                spacing: GhostTheme.space8
+                KitText {
                     objectName: "empty-title"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: page.model.query.length === 0 ? "Nothing here yet." : "No matches."
                     textFormat: Text.PlainText
                     color: page.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(15)
+                    font.pointSize: GhostTheme.type15
                     font.weight: Font.DemiBold
                 }
-                Text {
+                KitText {
                     objectName: "empty-hint"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: page.model.query.length === 0 ? page.model.emptyHint
                                                         : "Try fewer words — search matches whole terms."
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                 }
             }
         }
@@ -311,7 +306,7 @@ Item {
         anchors.right: header.right
         anchors.top: listColumn.top
         width: 300
-        spacing: 16
+        spacing: GhostTheme.space16
 
         Item {
             objectName: "week-card"
@@ -320,44 +315,41 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: page.palette
-                radius: 20
+                radius: GhostTheme.radius20
             }
             Column {
                 id: weekColumn
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.margins: 18
-                spacing: 6
-                Text {
+                anchors.margins: GhostTheme.space18
+                spacing: GhostTheme.space6
+                KitText {
                     text: "THIS WEEK"
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.5
                 }
                 Row {
-                    spacing: 6
-                    Text {
+                    spacing: GhostTheme.space6
+                    KitText {
                         id: weekWords
                         objectName: "week-words"
                         text: Number(page.model.weekWords).toLocaleString(Qt.locale("en_US"), "f", 0)
                         textFormat: Text.PlainText
                         color: page.palette.textHero
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(30)
+                        font.pointSize: GhostTheme.type30
                         font.weight: Font.Black
                         font.letterSpacing: -1
                     }
-                    Text {
+                    KitText {
                         anchors.baseline: weekWords.baseline
                         text: "words"
                         textFormat: Text.PlainText
                         color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                     }
                 }
                 Item {
@@ -370,7 +362,7 @@ Item {
                         color: GhostTheme.shade(page.palette.hairline, page.palette.isDark ? 0.10 : 0.08)
                     }
                 }
-                Text {
+                KitText {
                     objectName: "week-stats"
                     width: parent.width
                     wrapMode: Text.WordWrap
@@ -378,8 +370,7 @@ Item {
                         + page.model.weekSavedLabel + " saved"
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                 }
             }
         }
@@ -401,14 +392,14 @@ Item {
                 HubCardBackground {
                     anchors.fill: parent
                     palette: page.palette
-                    radius: 20
+                    radius: GhostTheme.radius20
                 }
                 Rectangle {
                     x: 16
                     y: 16
                     width: 22
                     height: 22
-                    radius: 11
+                    radius: GhostTheme.radius11
                     color: GhostTheme.shade(page.palette.accent, page.palette.isDark ? 0.20 : 0.16)
                     SymbolGlyph {
                         anchors.centerIn: parent
@@ -422,24 +413,22 @@ Item {
                     x: 48
                     y: 16
                     width: parent.width - 64
-                    spacing: 3
-                    Text {
+                    spacing: GhostTheme.space3
+                    KitText {
                         text: card.modelData.title
                         textFormat: Text.PlainText
                         color: page.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    KitText {
                         objectName: card.modelData.name + "-body"
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: card.body
                         textFormat: Text.PlainText
                         color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                     }
                 }
             }

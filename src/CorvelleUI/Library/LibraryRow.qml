@@ -38,18 +38,17 @@ Item {
     width: ListView.view ? ListView.view.width : 600
     height: firstInSection ? 40 + heading.height : 43
 
-    Text {
+    KitText {
         id: heading
         objectName: "section-heading"
         visible: row.firstInSection
         height: visible ? implicitHeight : 0
-        topPadding: 10
-        bottomPadding: 4
+        topPadding: GhostTheme.space10
+        bottomPadding: GhostTheme.space4
         text: row.section
         textFormat: Text.PlainText
         color: row.palette.textSecondary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10.5)
+        font.pointSize: GhostTheme.type10_5
         font.weight: Font.DemiBold
         font.letterSpacing: 1.5
         Accessible.role: Accessible.Heading
@@ -91,7 +90,7 @@ Item {
             objectName: "row-open"
             anchors.left: parent.left
             anchors.right: actions.left
-            anchors.rightMargin: 10
+            anchors.rightMargin: GhostTheme.space10
             height: 40
             accessibleName: row.firstLine
             onClicked: if (row.library) row.library.open(row.rowId)
@@ -100,24 +99,23 @@ Item {
                     id: badges
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     Rectangle {
                         objectName: "mode-chip"
                         visible: row.modeName.length > 0
                         height: 20
                         width: modeText.implicitWidth + 18
-                        radius: 10
+                        radius: GhostTheme.radius10
                         color: GhostTheme.shade(row.palette.accent, row.palette.isDark ? 0.28 : 0.16)
                         border.width: 1
                         border.color: GhostTheme.shade(row.palette.navPillEdge, 0.6)
-                        Text {
+                        KitText {
                             id: modeText
                             anchors.centerIn: parent
                             text: row.modeName
                             textFormat: Text.PlainText
                             color: row.palette.accentBright
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                             font.letterSpacing: 0.2
                         }
@@ -126,35 +124,33 @@ Item {
                         objectName: "app-badge"
                         height: 20
                         width: appText.implicitWidth + 33
-                        radius: 10
+                        radius: GhostTheme.radius10
                         color: GhostTheme.shade(row.palette.hairline, 0.06)
                         border.width: 1
                         border.color: GhostTheme.shade(row.palette.hairline, 0.12)
                         Rectangle {
                             width: 20
                             height: 20
-                            radius: 10
+                            radius: GhostTheme.radius10
                             color: GhostTheme.shade(row.palette.accent, row.palette.isDark ? 0.22 : 0.18)
-                            Text {
+                            KitText {
                                 objectName: "app-initial"
                                 anchors.centerIn: parent
                                 text: row.appInitial
                                 textFormat: Text.PlainText
                                 color: row.palette.accentBright
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(9.5)
+                                font.pointSize: GhostTheme.type9_5
                                 font.bold: true
                             }
                         }
-                        Text {
+                        KitText {
                             id: appText
                             x: 25
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.appName
                             textFormat: Text.PlainText
                             color: row.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.Medium
                             font.letterSpacing: 0.2
                         }
@@ -165,13 +161,13 @@ Item {
                 Item {
                     id: previewArea
                     anchors.left: badges.right
-                    anchors.leftMargin: 8
+                    anchors.leftMargin: GhostTheme.space8
                     anchors.right: words.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
                     height: preview.implicitHeight
                     readonly property bool marks: row.matchStart >= 0 && row.matchLength > 0
-                    Text {
+                    KitText {
                         id: preview
                         objectName: "row-preview"
                         // Before a mark, the lead is cut from its start so that the mark shows.
@@ -183,8 +179,7 @@ Item {
                         elide: previewArea.marks ? Text.ElideLeft : Text.ElideRight
                         maximumLineCount: 1
                         color: row.awaitingText ? row.palette.textTertiary : row.palette.textBody
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.italic: row.awaitingText
                     }
                     Rectangle {
@@ -194,10 +189,10 @@ Item {
                         width: match.width + 4
                         anchors.verticalCenter: match.verticalCenter
                         height: match.implicitHeight + 2
-                        radius: 4
+                        radius: GhostTheme.radius4
                         color: GhostTheme.shade(row.palette.royal, row.palette.isDark ? 0.32 : 0.16)
                     }
-                    Text {
+                    KitText {
                         id: match
                         objectName: "row-match"
                         visible: previewArea.marks
@@ -208,11 +203,10 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: row.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    KitText {
                         objectName: "row-preview-rest"
                         visible: previewArea.marks && width > 0
                         x: match.x + match.width
@@ -222,25 +216,23 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: row.palette.textBody
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                     }
                 }
-                Text {
+                KitText {
                     id: words
                     objectName: "row-words"
                     anchors.right: time.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(58, implicitWidth)
                     horizontalAlignment: Text.AlignRight
                     text: row.wordLabel
                     textFormat: Text.PlainText
                     color: row.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                 }
-                Text {
+                KitText {
                     id: time
                     objectName: "row-time"
                     anchors.right: parent.right
@@ -250,8 +242,7 @@ Item {
                     text: row.timeLabel
                     textFormat: Text.PlainText
                     color: row.palette.textTime
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                 }
             }
         }
@@ -272,19 +263,18 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: Row {
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     HubButton {
                         objectName: "confirm-delete"
                         accessibleName: "Confirm delete"
                         height: 24
                         onClicked: if (row.library) row.library.deleteRecording(row.rowId)
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: "Delete"
                             textFormat: Text.PlainText
                             verticalAlignment: Text.AlignVCenter
                             color: row.danger
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                         }
                     }
@@ -293,13 +283,12 @@ Item {
                         accessibleName: "Keep recording"
                         height: 24
                         onClicked: if (row.pointer) row.pointer.keep()
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: "Keep"
                             textFormat: Text.PlainText
                             verticalAlignment: Text.AlignVCenter
                             color: row.palette.accentBright
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.Medium
                         }
                     }
@@ -318,13 +307,12 @@ Item {
                     height: 24
                     accessibleName: "Try again"
                     onClicked: if (row.library) row.library.retryRow(row.rowId)
-                    contentItem: Text {
+                    contentItem: KitText {
                         text: "Try again"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: row.palette.accentBright
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -350,7 +338,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Row {
-                        spacing: 2
+                        spacing: GhostTheme.space2
                         HubButton {
                             objectName: "copy-row"
                             visible: !row.awaitingText

@@ -9,10 +9,10 @@
 
 #include "AppCore/Recording.h"
 #include "AppCore/TurnRules.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
-#include "CorvelleUI/Hub/ListPager.h"
-#include "CorvelleUI/Hub/NumberedPageRead.h"
+#include "CorvelleUI/Kit/ListPager.h"
+#include "CorvelleUI/Kit/NumberedPageRead.h"
 #include "Store/SQLiteStatement.h"
 #include "Support/Log.h"
 

@@ -16,8 +16,8 @@
 
 #include "AppCore/Recording.h"
 #include "CorvelleUI/Hub/AppInfoResolving.h"
-#include "CorvelleUI/Hub/DateFilter.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/DateFilter.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Store/RecordingStore.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"

@@ -8,9 +8,9 @@
 
 #include <QTimer>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
-#include "CorvelleUI/Hub/ListPager.h"
-#include "CorvelleUI/Hub/NumberedPageRead.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
+#include "CorvelleUI/Kit/ListPager.h"
+#include "CorvelleUI/Kit/NumberedPageRead.h"
 #include "Support/Log.h"
 #include "Support/Uuid.h"
 

@@ -11,7 +11,7 @@
 #include <QPen>
 #include <QTimer>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Missions/ChartGeometry.h"
 
 namespace CorvelleUI {

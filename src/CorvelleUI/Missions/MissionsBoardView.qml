@@ -61,7 +61,7 @@ Item {
             Column {
                 id: trails
                 width: scroller.width
-                spacing: 16
+                spacing: GhostTheme.space16
                 Repeater {
                     model: board.viewModel.trails
                     delegate: trailBlock
@@ -78,19 +78,18 @@ Item {
             readonly property string trailID: modelData.id
             objectName: "trail-" + trailID
             width: trails.width
-            spacing: 6
+            spacing: GhostTheme.space6
             Accessible.role: Accessible.Grouping
             Accessible.name: modelData.title
 
             Row {
-                spacing: 8
-                Text {
+                spacing: GhostTheme.space8
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: block.modelData.title.toUpperCase()
                     textFormat: Text.PlainText
                     color: board.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.5
                     Accessible.ignored: true
@@ -103,14 +102,13 @@ Item {
                     height: badgeText.implicitHeight + 6
                     radius: height / 2
                     color: GhostTheme.shade(board.palette.hairline, board.palette.isDark ? 0.08 : 0.06)
-                    Text {
+                    KitText {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "SIDE QUEST"
                         textFormat: Text.PlainText
                         color: board.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(8.5)
+                        font.pointSize: GhostTheme.type8_5
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.8
                     }
@@ -125,7 +123,7 @@ Item {
                 HubCardBackground {
                     anchors.fill: parent
                     palette: board.palette
-                    radius: 16
+                    radius: GhostTheme.radius16
                 }
                 // Every mission row is made here; only this trail's take space.
                 Column {
@@ -232,7 +230,7 @@ Item {
                         anchors.centerIn: parent
                         text: GhostTheme.glyph("checkmark")
                         font.family: GhostTheme.symbolFontFamily
-                        font.pointSize: GhostTheme.points(8)
+                        font.pointSize: GhostTheme.type8
                         font.bold: true
                         color: board.palette.isDark ? Qt.rgba(0, 0, 0, 0.65) : "white"
                     }
@@ -242,23 +240,22 @@ Item {
             Column {
                 id: texts
                 anchors.left: node.right
-                anchors.leftMargin: 12
+                anchors.leftMargin: GhostTheme.space12
                 anchors.right: trailing.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 3
-                Text {
+                spacing: GhostTheme.space3
+                KitText {
                     objectName: "mission-title"
                     width: parent.width
                     text: row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: row.isSideQuest ? board.palette.textSecondary : board.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
-                Text {
+                KitText {
                     objectName: "mission-detail"
                     width: parent.width
                     text: row.detail
@@ -266,17 +263,16 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: board.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                 }
             }
 
             Row {
                 id: trailing
                 anchors.right: parent.right
-                anchors.rightMargin: 14
+                anchors.rightMargin: GhostTheme.space14
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 12
+                spacing: GhostTheme.space12
 
                 AbstractButton {
                     id: pinButton
@@ -293,7 +289,7 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         text: GhostTheme.glyph(row.pinned ? "pin.fill" : "pin")
                         font.family: GhostTheme.symbolFontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         color: row.pinned ? board.palette.accentBright : board.palette.textTertiary
                     }
                 }
@@ -302,21 +298,20 @@ Item {
                     objectName: "mission-completed"
                     visible: row.complete
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 5
+                    spacing: GhostTheme.space5
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: GhostTheme.glyph("checkmark.circle.fill")
                         font.family: GhostTheme.symbolFontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         color: GhostTheme.shade(board.palette.royal, 0.8)
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.completedLabel
                         textFormat: Text.PlainText
                         color: board.palette.textTime
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                     }
                 }
 
@@ -324,7 +319,7 @@ Item {
                     objectName: "mission-progress"
                     visible: !row.complete && row.progressLabel.length > 0
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 7
+                    spacing: GhostTheme.space7
                     ProgressRingPainter {
                         objectName: "mission-ring"
                         width: 18
@@ -334,13 +329,12 @@ Item {
                         track: GhostTheme.shade(board.palette.hairline, 0.12)
                         fill: board.palette.royal
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.progressLabel
                         textFormat: Text.PlainText
                         color: board.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                     }
                 }
 
@@ -355,7 +349,7 @@ Item {
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         Item {
                             width: 17
                             height: 19
@@ -374,14 +368,13 @@ Item {
                                 fill: GhostTheme.shade(board.palette.textPrimary, 0.14)
                             }
                         }
-                        Text {
+                        KitText {
                             objectName: "reward-name"
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.rewardName
                             textFormat: Text.PlainText
                             color: row.rewardEarned ? board.palette.textSecondary : board.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10)
+                            font.pointSize: GhostTheme.type10
                             font.weight: Font.Medium
                         }
                     }

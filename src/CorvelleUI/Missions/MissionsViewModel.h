@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "CorvelleUI/Missions/MissionBoard.h"
 #include "Store/CompanionStores.h"
 #include "Support/AsyncFlow.h"

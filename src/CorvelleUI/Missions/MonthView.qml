@@ -67,14 +67,14 @@ Item {
                 HubCardBackground {
                     anchors.fill: parent
                     palette: page.palette
-                    radius: 20
+                    radius: GhostTheme.radius20
                 }
                 Column {
                     id: quietColumn
                     x: 24
                     y: 24
                     width: parent.width - 48
-                    spacing: 10
+                    spacing: GhostTheme.space10
                     Text {
                         objectName: "month-quiet-weeks"
                         width: parent.width
@@ -83,18 +83,17 @@ Item {
                         wrapMode: Text.Wrap
                         color: page.palette.textPrimary
                         font.family: "serif"
-                        font.pointSize: GhostTheme.points(26)
+                        font.pointSize: GhostTheme.type26
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
                     }
-                    Text {
+                    KitText {
                         width: parent.width
                         text: "quiet month — he doesn't mind."
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         Accessible.ignored: true
                     }
                 }
@@ -105,13 +104,13 @@ Item {
                 visible: !page.viewModel.quiet
                 width: parent.width
                 height: visible ? implicitHeight : 0
-                spacing: 16
+                spacing: GhostTheme.space16
 
                 Row {
                     id: topRow
                     width: parent.width
                     height: 320
-                    spacing: 16
+                    spacing: GhostTheme.space16
 
                     // The month's chart card.
                     Item {
@@ -124,7 +123,7 @@ Item {
                         HubCardBackground {
                             anchors.fill: parent
                             palette: page.palette
-                            radius: 20
+                            radius: GhostTheme.radius20
                         }
                         Column {
                             id: chartColumn
@@ -141,7 +140,7 @@ Item {
                                 visible: page.visible && !page.viewModel.quiet
                                 color: page.palette.textHero
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(30)
+                                font.pointSize: GhostTheme.type30
                                 font.weight: Font.Black
                                 font.letterSpacing: -1
                                 Accessible.ignored: true
@@ -150,14 +149,13 @@ Item {
                                 width: 1
                                 height: 2
                             }
-                            Text {
+                            KitText {
                                 id: monthCaption
                                 objectName: "month-caption"
                                 text: "words in " + page.viewModel.monthLabel
                                 textFormat: Text.PlainText
                                 color: page.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12)
+                                font.pointSize: GhostTheme.type12
                                 Accessible.ignored: true
                             }
                             Item {
@@ -183,7 +181,7 @@ Item {
                                 width: parent.width
                                 Repeater {
                                     model: page.viewModel.axisDays
-                                    Text {
+                                    KitText {
                                         required property var modelData
                                         required property int index
                                         width: axis.width / 5
@@ -192,8 +190,7 @@ Item {
                                         text: String(modelData)
                                         textFormat: Text.PlainText
                                         color: page.palette.textTertiary
-                                        font.family: GhostTheme.fontFamily
-                                        font.pointSize: GhostTheme.points(9)
+                                        font.pointSize: GhostTheme.type9
                                         font.weight: Font.Medium
                                         Accessible.ignored: true
                                     }
@@ -207,7 +204,7 @@ Item {
                         id: rightColumn
                         width: topRow.width - 16 - chartCard.width
                         height: topRow.height
-                        spacing: 16
+                        spacing: GhostTheme.space16
 
                         Item {
                             id: togetherCard
@@ -219,20 +216,19 @@ Item {
                             HubCardBackground {
                                 anchors.fill: parent
                                 palette: page.palette
-                                radius: 16
+                                radius: GhostTheme.radius16
                             }
                             Column {
                                 id: togetherColumn
                                 x: 16
                                 y: 16
                                 width: parent.width - 32
-                                spacing: 6
-                                Text {
+                                spacing: GhostTheme.space6
+                                KitText {
                                     text: "TOGETHER"
                                     textFormat: Text.PlainText
                                     color: page.palette.textSecondary
-                                    font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(10.5)
+                                    font.pointSize: GhostTheme.type10_5
                                     font.weight: Font.DemiBold
                                     font.letterSpacing: 1.5
                                     Accessible.ignored: true
@@ -262,24 +258,23 @@ Item {
                             HubCardBackground {
                                 anchors.fill: parent
                                 palette: page.palette
-                                radius: 16
+                                radius: GhostTheme.radius16
                             }
                             Column {
                                 x: 16
                                 y: 16
                                 width: parent.width - 32
-                                spacing: 12
-                                Text {
+                                spacing: GhostTheme.space12
+                                KitText {
                                     text: "PERSONAL RECORDS"
                                     textFormat: Text.PlainText
                                     color: page.palette.textSecondary
-                                    font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(10.5)
+                                    font.pointSize: GhostTheme.type10_5
                                     font.weight: Font.DemiBold
                                     font.letterSpacing: 1.5
                                     Accessible.ignored: true
                                 }
-                                Text {
+                                KitText {
                                     objectName: "month-no-records"
                                     visible: page.viewModel.records.length === 0
                                     width: parent.width
@@ -287,8 +282,7 @@ Item {
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     color: page.palette.textSecondary
-                                    font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(12)
+                                    font.pointSize: GhostTheme.type12
                                     Accessible.ignored: true
                                 }
                                 Repeater {
@@ -297,25 +291,23 @@ Item {
                                         required property var modelData
                                         objectName: "month-record-" + modelData.id
                                         width: parent.width
-                                        spacing: 2
-                                        Text {
+                                        spacing: GhostTheme.space2
+                                        KitText {
                                             width: parent.width
                                             text: modelData.title
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             color: page.palette.textSecondary
-                                            font.family: GhostTheme.fontFamily
-                                            font.pointSize: GhostTheme.points(11.5)
+                                            font.pointSize: GhostTheme.type11_5
                                             Accessible.ignored: true
                                         }
-                                        Text {
+                                        KitText {
                                             width: parent.width
                                             text: modelData.value
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             color: page.palette.textPrimary
-                                            font.family: GhostTheme.fontFamily
-                                            font.pointSize: GhostTheme.points(13.5)
+                                            font.pointSize: GhostTheme.type13_5
                                             font.weight: Font.DemiBold
                                             font.letterSpacing: -0.2
                                             Accessible.ignored: true
@@ -330,7 +322,7 @@ Item {
                 Row {
                     id: bottomRow
                     width: parent.width
-                    spacing: 16
+                    spacing: GhostTheme.space16
                     readonly property real share: (width - 16) / 2
                     height: Math.max(dayCard.contentHeight, recapCard.height)
 
@@ -345,7 +337,7 @@ Item {
                         HubCardBackground {
                             anchors.fill: parent
                             palette: page.palette
-                            radius: 20
+                            radius: GhostTheme.radius20
                         }
                         Column {
                             id: dayColumn
@@ -353,12 +345,11 @@ Item {
                             y: 18
                             width: parent.width - 36
                             spacing: 0
-                            Text {
+                            KitText {
                                 text: "DAY BY DAY"
                                 textFormat: Text.PlainText
                                 color: page.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(10.5)
+                                font.pointSize: GhostTheme.type10_5
                                 font.weight: Font.DemiBold
                                 font.letterSpacing: 1.5
                                 Accessible.ignored: true
@@ -392,7 +383,7 @@ Item {
                         HubCardBackground {
                             anchors.fill: parent
                             palette: page.palette
-                            radius: 20
+                            radius: GhostTheme.radius20
                         }
                         Loader {
                             id: recapLoader

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 
 namespace CorvelleUI {
 

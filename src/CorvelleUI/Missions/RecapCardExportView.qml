@@ -49,12 +49,12 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 24
+            radius: GhostTheme.radius24
             color: GhostTheme.shade(card.p.glassPlate, card.p.glassPlateOpacity)
         }
         Rectangle {
             anchors.fill: parent
-            radius: 24
+            radius: GhostTheme.radius24
             gradient: Gradient {
                 GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.16) }
                 GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.08) }
@@ -62,7 +62,7 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 24
+            radius: GhostTheme.radius24
             color: "transparent"
             border.width: 1.5
             border.color: Qt.rgba(1, 1, 1, 0.4)
@@ -72,62 +72,56 @@ Item {
             x: 30
             y: 30
             spacing: 0
-            Text {
+            KitText {
                 text: "WEEKLY RECAP"
                 textFormat: Text.PlainText
                 color: card.p.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.8
             }
             Item { width: 1; height: 14 }
             Row {
-                spacing: 10
-                Text {
+                spacing: GhostTheme.space10
+                KitText {
                     id: words
                     objectName: "recap-card-words"
                     text: card.groupedNumber(card.weekWords)
                     textFormat: Text.PlainText
                     color: card.p.textHero
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(64)
                     font.weight: Font.Black
                     font.letterSpacing: -1.4
                 }
-                Text {
+                KitText {
                     anchors.baseline: words.baseline
                     text: "words"
                     textFormat: Text.PlainText
                     color: card.p.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(18)
+                    font.pointSize: GhostTheme.type18
                     font.weight: Font.Medium
                 }
             }
             Item { width: 1; height: 8 }
             Row {
-                Text {
+                KitText {
                     text: card.ghostName + " wrote "
                     textFormat: Text.PlainText
                     color: card.p.textBody
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(16)
+                    font.pointSize: GhostTheme.type16
                 }
-                Text {
+                KitText {
                     text: card.wroteDuration
                     textFormat: Text.PlainText
                     color: card.p.textHero
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(16)
+                    font.pointSize: GhostTheme.type16
                     font.weight: Font.DemiBold
                 }
-                Text {
+                KitText {
                     text: " for you this week."
                     textFormat: Text.PlainText
                     color: card.p.textBody
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(16)
+                    font.pointSize: GhostTheme.type16
                 }
             }
             Item { width: 1; height: 24 }
@@ -175,7 +169,7 @@ Item {
             color: card.p.signature
             font.family: card.signatureFace
             font.italic: card.signatureFace !== "Z003"
-            font.pointSize: GhostTheme.points(26)
+            font.pointSize: GhostTheme.type26
         }
 
         // The footer band over the card's bottom edge.
@@ -193,32 +187,30 @@ Item {
                 Row {
                     x: 30
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: GhostTheme.glyph("lock.fill")
                         font.family: GhostTheme.symbolFontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         color: card.p.textSecondary
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Stats only — never your words."
                         textFormat: Text.PlainText
                         color: card.p.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                     }
                 }
-                Text {
+                KitText {
                     anchors.right: parent.right
                     anchors.rightMargin: 30
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Made with voxlet"
                     textFormat: Text.PlainText
                     color: card.p.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.weight: Font.Medium
                     font.letterSpacing: 0.8
                 }

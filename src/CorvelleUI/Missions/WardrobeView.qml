@@ -58,7 +58,7 @@ Item {
             id: columns
             width: parent.width
             height: parent.height - y
-            spacing: 16
+            spacing: GhostTheme.space16
 
             // The stage card.
             Item {
@@ -72,16 +72,15 @@ Item {
                 HubCardBackground {
                     anchors.fill: parent
                     palette: page.palette
-                    radius: 20
+                    radius: GhostTheme.radius20
                 }
-                Text {
+                KitText {
                     x: 20
                     y: 20
                     text: "ON STAGE"
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.5
                 }
@@ -122,7 +121,7 @@ Item {
                         }
                     }
                     Item { width: 1; height: 12 }
-                    Text {
+                    KitText {
                         objectName: "wardrobe-stage-name"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -130,24 +129,22 @@ Item {
                         text: page.viewModel.displayedSkinName
                         textFormat: Text.PlainText
                         color: page.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(17)
+                        font.pointSize: GhostTheme.type17
                         font.weight: Font.DemiBold
                         font.letterSpacing: -0.2
                     }
                     Item { width: 1; height: 4 }
-                    Text {
+                    KitText {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: page.viewModel.displayedSkinStory
                         textFormat: Text.PlainText
                         color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                     }
                     Item { width: 1; height: page.viewModel.tryingOnOther ? 8 : 0 }
-                    Text {
+                    KitText {
                         objectName: "wardrobe-trying-on"
                         visible: page.viewModel.tryingOnOther
                         width: parent.width
@@ -155,8 +152,7 @@ Item {
                         text: "trying on — not his yet"
                         textFormat: Text.PlainText
                         color: page.palette.royal
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         font.weight: Font.Medium
                     }
                 }
@@ -175,18 +171,17 @@ Item {
                 Column {
                     id: rightColumn
                     width: scroller.width
-                    spacing: 16
+                    spacing: GhostTheme.space16
 
                     // His name, renamed in place.
                     Column {
                         width: parent.width
-                        spacing: 6
-                        Text {
+                        spacing: GhostTheme.space6
+                        KitText {
                             text: "HIS NAME"
                             textFormat: Text.PlainText
                             color: page.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                             font.letterSpacing: 1.5
                         }
@@ -201,7 +196,7 @@ Item {
                             HubCardBackground {
                                 anchors.fill: parent
                                 palette: page.palette
-                                radius: 16
+                                radius: GhostTheme.radius16
                             }
                             MouseArea {
                                 id: nameHover
@@ -209,7 +204,7 @@ Item {
                                 hoverEnabled: true
                                 onClicked: page.startEditing()
                             }
-                            Text {
+                            KitText {
                                 objectName: "wardrobe-name"
                                 visible: !page.editingName
                                 x: 14
@@ -219,8 +214,7 @@ Item {
                                 text: page.viewModel.displayName
                                 textFormat: Text.PlainText
                                 color: page.viewModel.isUnnamed ? page.palette.textSecondary : page.palette.textPrimary
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(13)
+                                font.pointSize: GhostTheme.type13
                                 font.weight: page.viewModel.isUnnamed ? Font.Normal : Font.DemiBold
                                 font.italic: page.viewModel.isUnnamed
                                 Accessible.ignored: true
@@ -237,7 +231,7 @@ Item {
                                 placeholderText: "his name"
                                 color: page.palette.textPrimary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(13)
+                                font.pointSize: GhostTheme.type13
                                 font.weight: Font.DemiBold
                                 background: Item {}
                                 Accessible.name: "his name"
@@ -254,17 +248,17 @@ Item {
                             Text {
                                 id: pencil
                                 anchors.right: parent.right
-                                anchors.rightMargin: 14
+                                anchors.rightMargin: GhostTheme.space14
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: GhostTheme.glyph("pencil")
                                 font.family: GhostTheme.symbolFontFamily
-                                font.pointSize: GhostTheme.points(10)
+                                font.pointSize: GhostTheme.type10
                                 color: nameHover.containsMouse ? page.palette.royal : page.palette.textTertiary
                                 Accessible.ignored: true
                             }
                             Rectangle {
                                 anchors.fill: parent
-                                radius: 16
+                                radius: GhostTheme.radius16
                                 color: "transparent"
                                 border.width: 1
                                 border.color: GhostTheme.shade(page.palette.royal, 0.35)
@@ -285,9 +279,9 @@ Item {
                             + (page.viewModel.foundingCard.story || "")
                         Rectangle {
                             anchors.fill: parent
-                            anchors.topMargin: 2
+                            anchors.topMargin: GhostTheme.space2
                             anchors.bottomMargin: -2
-                            radius: 16
+                            radius: GhostTheme.radius16
                             color: "transparent"
                             border.width: 6
                             border.color: GhostTheme.shade(page.foundingGold, pedestalHover.containsMouse ? 0.3 : 0)
@@ -295,7 +289,7 @@ Item {
                         HubCardBackground {
                             anchors.fill: parent
                             palette: page.palette
-                            radius: 16
+                            radius: GhostTheme.radius16
                         }
                         MouseArea {
                             id: pedestalHover
@@ -306,7 +300,7 @@ Item {
                         Row {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 14
+                            spacing: GhostTheme.space14
                             Item {
                                 width: 48
                                 height: 48
@@ -325,16 +319,15 @@ Item {
                             }
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 3
+                                spacing: GhostTheme.space3
                                 Row {
-                                    spacing: 8
-                                    Text {
+                                    spacing: GhostTheme.space8
+                                    KitText {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: page.viewModel.foundingCard.name || ""
                                         textFormat: Text.PlainText
                                         color: page.palette.textPrimary
-                                        font.family: GhostTheme.fontFamily
-                                        font.pointSize: GhostTheme.points(14)
+                                        font.pointSize: GhostTheme.type14
                                         font.bold: true
                                         font.letterSpacing: -0.2
                                     }
@@ -344,21 +337,20 @@ Item {
                                         label: "founding"
                                     }
                                 }
-                                Text {
+                                KitText {
                                     width: pedestal.width - 16 - 48 - 14 - 16 - 110
                                     elide: Text.ElideRight
                                     text: (page.viewModel.foundingCard.story || "")
                                         + (page.viewModel.foundingCard.dateLabel ? " · " + page.viewModel.foundingCard.dateLabel : "")
                                     textFormat: Text.PlainText
                                     color: page.palette.textSecondary
-                                    font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(11)
+                                    font.pointSize: GhostTheme.type11
                                 }
                             }
                         }
                         Item {
                             anchors.right: parent.right
-                            anchors.rightMargin: 16
+                            anchors.rightMargin: GhostTheme.space16
                             anchors.verticalCenter: parent.verticalCenter
                             width: childrenRect.width
                             height: childrenRect.height
@@ -374,7 +366,7 @@ Item {
                         }
                         Rectangle {
                             anchors.fill: parent
-                            radius: 16
+                            radius: GhostTheme.radius16
                             color: "transparent"
                             border.width: 1
                             border.color: GhostTheme.shade(page.foundingGold, 0.45)
@@ -393,13 +385,12 @@ Item {
                             visible: shown > 0
                             width: rightColumn.width
                             height: visible ? implicitHeight : 0
-                            spacing: 6
-                            Text {
+                            spacing: GhostTheme.space6
+                            KitText {
                                 text: block.sectionTitle.toUpperCase()
                                 textFormat: Text.PlainText
                                 color: page.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(10.5)
+                                font.pointSize: GhostTheme.type10_5
                                 font.weight: Font.DemiBold
                                 font.letterSpacing: 1.5
                             }
@@ -409,7 +400,7 @@ Item {
                                 HubCardBackground {
                                     anchors.fill: parent
                                     palette: page.palette
-                                    radius: 16
+                                    radius: GhostTheme.radius16
                                 }
                                 Column {
                                     id: rows
@@ -502,7 +493,7 @@ Item {
                 x: 6
                 width: parent.width - 12
                 height: parent.height
-                radius: 10
+                radius: GhostTheme.radius10
                 color: page.palette.navPillFill
             }
             MouseArea {
@@ -529,33 +520,31 @@ Item {
                     anchors.fill: parent
                     fill: GhostTheme.shade(page.palette.textPrimary, row.state === "secret" ? 0.12 : 0.14)
                 }
-                Text {
+                KitText {
                     visible: row.state === "secret"
                     anchors.centerIn: parent
                     text: "?"
                     textFormat: Text.PlainText
                     color: page.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     font.bold: true
                 }
             }
             Column {
                 anchors.left: art.right
-                anchors.leftMargin: 12
+                anchors.leftMargin: GhostTheme.space12
                 anchors.right: trailing.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 3
+                spacing: GhostTheme.space3
                 Row {
-                    spacing: 8
-                    Text {
+                    spacing: GhostTheme.space8
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.name
                         textFormat: Text.PlainText
                         color: page.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: Font.DemiBold
                     }
                     FamilyBadge {
@@ -565,22 +554,21 @@ Item {
                         label: row.familyLabel
                     }
                 }
-                Text {
+                KitText {
                     visible: row.story.length > 0
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.story
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                 }
             }
             Item {
                 id: trailing
                 objectName: "skin-trailing"
                 anchors.right: parent.right
-                anchors.rightMargin: 14
+                anchors.rightMargin: GhostTheme.space14
                 anchors.verticalCenter: parent.verticalCenter
                 // As wide and tall as the one accessory on show.
                 width: {
@@ -600,38 +588,36 @@ Item {
                 Column {
                     anchors.right: parent.right
                     visible: row.state === "inProgress"
-                    spacing: 5
-                    Text {
+                    spacing: GhostTheme.space5
+                    KitText {
                         anchors.right: parent.right
                         visible: row.progressLabel.length > 0
                         text: row.progressLabel
                         textFormat: Text.PlainText
                         color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                     }
                     Rectangle {
                         objectName: "skin-progress"
                         width: 70
                         height: 4
-                        radius: 2
+                        radius: GhostTheme.radius2
                         color: GhostTheme.shade(page.palette.hairline, 0.12)
                         Rectangle {
                             width: 70 * Math.max(0, Math.min(1, row.fraction))
                             height: 4
-                            radius: 2
+                            radius: GhostTheme.radius2
                             color: page.palette.royal
                         }
                     }
                 }
-                Text {
+                KitText {
                     anchors.right: parent.right
                     visible: row.state === "seasonalClosed"
                     text: row.closedLine
                     textFormat: Text.PlainText
                     color: page.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                 }
                 OnHimNow {
                     anchors.right: parent.right
@@ -645,22 +631,21 @@ Item {
                     skinName: row.name
                     onClicked: page.viewModel.equip(row.rowId)
                 }
-                Text {
+                KitText {
                     anchors.right: parent.right
                     objectName: "skin-date"
                     visible: row.state === "unlocked" && !row.hovered && !row.tryingOn && row.dateLabel.length > 0
                     text: row.dateLabel
                     textFormat: Text.PlainText
                     color: page.palette.textTime
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                 }
                 Text {
                     anchors.right: parent.right
                     visible: row.state === "lockedVisible"
                     text: GhostTheme.glyph("lock.fill")
                     font.family: GhostTheme.symbolFontFamily
-                    font.pointSize: GhostTheme.points(10)
+                    font.pointSize: GhostTheme.type10
                     color: page.palette.textTertiary
                 }
             }
@@ -674,14 +659,13 @@ Item {
         height: badgeText.implicitHeight + 6
         radius: height / 2
         color: GhostTheme.shade(palette.accent, palette.isDark ? 0.2 : 0.14)
-        Text {
+        KitText {
             id: badgeText
             anchors.centerIn: parent
             text: parent.label.toUpperCase()
             textFormat: Text.PlainText
             color: parent.palette.accentBright
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(9)
+            font.pointSize: GhostTheme.type9
             font.weight: Font.DemiBold
             font.letterSpacing: 0.8
         }
@@ -689,21 +673,20 @@ Item {
 
     component OnHimNow: Row {
         property hubPalette palette: HubPalettes.day
-        spacing: 5
+        spacing: GhostTheme.space5
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: GhostTheme.glyph("checkmark.circle.fill")
             font.family: GhostTheme.symbolFontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             color: parent.palette.royal
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: "on him now"
             textFormat: Text.PlainText
             color: parent.palette.royal
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
         }
     }
@@ -721,15 +704,14 @@ Item {
                 GradientStop { position: 1; color: Qt.rgba(0.173, 0.373, 0.816, 1) }
             }
         }
-        contentItem: Text {
+        contentItem: KitText {
             id: equipText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: "Equip"
             textFormat: Text.PlainText
             color: "white"
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.bold: true
         }
     }

@@ -15,7 +15,7 @@
 
 #include "AppCore/CompanionRows.h"
 #include "AppCore/SkinCatalog.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "CorvelleUI/Missions/WardrobeSections.h"
 #include "Store/CompanionStores.h"
 #include "Support/AsyncFlow.h"

@@ -27,18 +27,17 @@ Column {
         height: 4
     }
     Row {
-        spacing: 6
+        spacing: GhostTheme.space6
         Repeater {
             model: ["M", "T", "W", "T", "F", "S", "S"]
-            Text {
+            KitText {
                 required property string modelData
                 width: 10
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
                 textFormat: Text.PlainText
                 color: week.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(8)
+                font.pointSize: GhostTheme.type8
                 font.weight: Font.Medium
                 font.letterSpacing: 0.5
                 Accessible.ignored: true

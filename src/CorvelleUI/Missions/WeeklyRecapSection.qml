@@ -25,12 +25,11 @@ Column {
     Item {
         width: parent.width
         height: 26
-        Text {
+        KitText {
             text: "WEEKLY RECAP"
             textFormat: Text.PlainText
             color: section.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
             font.letterSpacing: 1.5
         }
@@ -43,7 +42,7 @@ Column {
     }
     Item { width: 1; height: 8 }
     Row {
-        spacing: 6
+        spacing: GhostTheme.space6
         CountUpText {
             id: weekCount
             objectName: "recap-count"
@@ -55,13 +54,12 @@ Column {
             font.weight: Font.Black
             font.letterSpacing: -1.1
         }
-        Text {
+        KitText {
             anchors.baseline: weekCount.baseline
             text: "words"
             textFormat: Text.PlainText
             color: section.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
         }
     }
     Item { width: 1; height: 3 }
@@ -70,31 +68,28 @@ Column {
         width: parent.width
         Accessible.role: Accessible.StaticText
         Accessible.name: section.viewModel.name + " wrote " + section.viewModel.weekWroteDuration + " for you this week."
-        Text {
+        KitText {
             width: Math.min(implicitWidth, parent.width - duration.implicitWidth - rest.implicitWidth)
             elide: Text.ElideRight
             text: section.viewModel.name + " wrote "
             textFormat: Text.PlainText
             color: section.palette.textBody
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
         }
-        Text {
+        KitText {
             id: duration
             text: section.viewModel.weekWroteDuration
             textFormat: Text.PlainText
             color: section.palette.textBody
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             font.bold: true
         }
-        Text {
+        KitText {
             id: rest
             text: " for you this week."
             textFormat: Text.PlainText
             color: section.palette.textBody
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
         }
     }
     Item {
@@ -102,7 +97,7 @@ Column {
         height: 58
         Row {
             anchors.bottom: parent.bottom
-            spacing: 13
+            spacing: GhostTheme.space13
             Repeater {
                 model: 7
                 Column {
@@ -111,23 +106,22 @@ Column {
                     readonly property real highest: Math.max(1, Math.max.apply(null, bars.length ? bars : [0]))
                     readonly property int peak: bars.length ? bars.indexOf(Math.max.apply(null, bars)) : 0
                     anchors.bottom: parent.bottom
-                    spacing: 4
+                    spacing: GhostTheme.space4
                     Rectangle {
                         objectName: "recap-bar-" + parent.index
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 5
                         height: Math.max((parent.bars[parent.index] || 0) / parent.highest * 42, 4)
-                        radius: 2.5
+                        radius: GhostTheme.radius2_5
                         color: parent.index === parent.peak && (parent.bars[parent.index] || 0) >= 1
                             ? section.palette.accentBright : GhostTheme.shade(section.palette.accent, 0.5)
                     }
-                    Text {
+                    KitText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: ["M", "T", "W", "T", "F", "S", "S"][parent.index]
                         textFormat: Text.PlainText
                         color: section.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(8)
+                        font.pointSize: GhostTheme.type8
                     }
                 }
             }
@@ -136,7 +130,7 @@ Column {
             objectName: "recap-signature"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 12
+            anchors.bottomMargin: GhostTheme.space12
             width: Math.min(implicitWidth, parent.width - 170)
             elide: Text.ElideRight
             text: "— " + section.viewModel.name
@@ -145,7 +139,7 @@ Column {
             readonly property bool script: Qt.fontFamilies().some(f => f === "Z003" || f.startsWith("Z003 ["))
             font.family: script ? "Z003" : "serif"
             font.italic: !script
-            font.pointSize: GhostTheme.points(18)
+            font.pointSize: GhostTheme.type18
         }
     }
     Rectangle {
@@ -173,22 +167,21 @@ Column {
             }
             contentItem: Row {
                 id: pillRow
-                spacing: 6
-                leftPadding: 12
+                spacing: GhostTheme.space6
+                leftPadding: GhostTheme.space12
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: GhostTheme.glyph("square.and.arrow.up")
                     font.family: GhostTheme.symbolFontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     color: section.palette.textPrimary
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Share recap"
                     textFormat: Text.PlainText
                     color: section.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.bold: true
                 }
             }
@@ -209,13 +202,12 @@ Column {
                 }
             }
         }
-        Text {
+        KitText {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "MADE WITH VELLACOR"
             textFormat: Text.PlainText
             color: section.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(7.5)
             font.weight: Font.DemiBold
             font.letterSpacing: 0.4

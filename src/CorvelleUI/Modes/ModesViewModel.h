@@ -14,7 +14,7 @@
 
 #include "AppCore/CallLens.h"
 #include "AppCore/Mode.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 #include "Support/Subscription.h"

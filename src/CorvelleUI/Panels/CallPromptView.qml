@@ -26,7 +26,7 @@ Item {
         x: 16
         y: 16
         width: root.width - 32
-        spacing: 8
+        spacing: GhostTheme.space8
 
         BalloonText {
             objectName: "call-prompt-kicker"
@@ -51,10 +51,10 @@ Item {
             color: GhostTheme.shade(GhostTheme.ink, 0.62)
         }
         Column {
-            topPadding: 4
-            spacing: 8
+            topPadding: GhostTheme.space4
+            spacing: GhostTheme.space8
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 Pill {
                     objectName: "call-prompt-record"
                     text: "Record"
@@ -64,7 +64,7 @@ Item {
                 Pill {
                     objectName: "call-prompt-not-now"
                     filled: false
-                    padding: 12
+                    padding: GhostTheme.space12
                     text: "Not now"
                     onActivated: root.actions.trigger("onNotNow")
                 }
@@ -76,7 +76,7 @@ Item {
                 elide: Text.ElideNone
                 wrapMode: Text.Wrap
                 maximumLineCount: 100
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.underline: true
                 color: GhostTheme.accent
                 onActivated: root.actions.trigger("onDontAsk")

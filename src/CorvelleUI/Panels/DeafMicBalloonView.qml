@@ -21,7 +21,7 @@ Item {
         x: 16
         y: 16
         width: root.width - 32
-        spacing: 10
+        spacing: GhostTheme.space10
 
         Item {
             width: parent.width
@@ -33,7 +33,7 @@ Item {
                 pixelSize: 12
                 weight: Font.DemiBold
             }
-            Text {
+            KitText {
                 id: messageText
                 objectName: "deaf-mic-message"
                 x: glyph.implicitWidth + 6
@@ -44,12 +44,11 @@ Item {
                 Accessible.name: text
                 wrapMode: Text.Wrap
                 color: GhostTheme.ink
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13.5)
+                font.pointSize: GhostTheme.type13_5
             }
         }
         Row {
-            spacing: 8
+            spacing: GhostTheme.space8
             Pill {
                 objectName: "deaf-mic-open-settings"
                 text: "Open Settings"
@@ -59,7 +58,7 @@ Item {
                 objectName: "deaf-mic-dismiss"
                 text: "Dismiss"
                 filled: false
-                    padding: 12
+                    padding: GhostTheme.space12
                 onActivated: root.actions.trigger("onDismiss")
             }
         }

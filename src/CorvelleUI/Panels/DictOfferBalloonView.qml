@@ -27,7 +27,7 @@ Item {
         x: 16
         y: 16
         width: root.width - 32
-        spacing: 8
+        spacing: GhostTheme.space8
 
         BalloonText {
             objectName: "dict-offer-header"
@@ -46,8 +46,8 @@ Item {
             pixelSize: 13.5
         }
         Row {
-            topPadding: 4
-            spacing: 8
+            topPadding: GhostTheme.space4
+            spacing: GhostTheme.space8
             Pill {
                 objectName: "dict-offer-learn"
                 text: "Learn"
@@ -56,7 +56,7 @@ Item {
             Pill {
                 objectName: "dict-offer-not-now"
                 filled: false
-                padding: 12
+                padding: GhostTheme.space12
                 text: "Not now"
                 onActivated: root.actions.trigger("onNotNow")
             }

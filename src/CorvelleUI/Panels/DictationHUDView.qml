@@ -57,7 +57,7 @@ Item {
                 x: 12
                 y: 9
                 height: 18
-                spacing: 8
+                spacing: GhostTheme.space8
                 readonly property real textRoom: 260 - 24 - mark.width - accessory.width - 2 * spacing
 
                 Item {
@@ -81,11 +81,11 @@ Item {
                         anchors.centerIn: parent
                         width: 6
                         height: 6
-                        radius: 3
+                        radius: GhostTheme.radius3
                         color: root.model.heavyMark ? GhostTheme.ink : GhostTheme.accent
                     }
                 }
-                Text {
+                KitText {
                     id: words
                     objectName: "hud-text"
                     anchors.verticalCenter: parent.verticalCenter
@@ -95,8 +95,7 @@ Item {
                     maximumLineCount: 1
                     // The newest words stay in sight.
                     elide: Text.ElideLeft
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.italic: root.model.showsListening
                     color: GhostTheme.shade(GhostTheme.ink,
                         root.model.showsListening ? 0.4 : (root.thinking ? 0.45 : 1))
@@ -122,21 +121,21 @@ Item {
                         objectName: "hud-dots"
                         visible: root.thinking
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 3
+                        spacing: GhostTheme.space3
                         Repeater {
                             model: 3
                             Rectangle {
                                 required property int index
                                 width: 4
                                 height: 4
-                                radius: 2
+                                radius: GhostTheme.radius2
                                 color: GhostTheme.accent
                                 opacity: root.model.dotOpacities[index]
                                 scale: root.model.dotScales[index]
                             }
                         }
                     }
-                    Text {
+                    KitText {
                         id: destination
                         objectName: "hud-destination"
                         visible: root.delivered
@@ -148,8 +147,7 @@ Item {
                         elide: Text.ElideRight
                         opacity: root.model.destinationOpacity
                         color: GhostTheme.shade(GhostTheme.ink, 0.55)
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(9)
+                        font.pointSize: GhostTheme.type9
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.5
                     }
@@ -158,7 +156,7 @@ Item {
                         objectName: "hud-meter"
                         visible: !root.thinking && !root.delivered
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 3
+                        spacing: GhostTheme.space3
                         Repeater {
                             model: root.model.meterHeights
                             Rectangle {
@@ -166,7 +164,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 3
                                 height: modelData
-                                radius: 1.5
+                                radius: GhostTheme.radius1_5
                                 color: GhostTheme.shade(GhostTheme.accent, 0.9)
                             }
                         }

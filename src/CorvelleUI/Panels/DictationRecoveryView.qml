@@ -23,12 +23,12 @@ Item {
         x: 14
         y: 14
         width: root.width - 28
-        spacing: 10
+        spacing: GhostTheme.space10
 
         Item {
             width: parent.width
             height: Math.max(title.implicitHeight, cross.implicitHeight)
-            Text {
+            KitText {
                 id: title
                 objectName: "recovery-header"
                 width: parent.width - 8 - cross.implicitWidth
@@ -38,8 +38,7 @@ Item {
                 Accessible.name: text
                 wrapMode: Text.Wrap
                 color: GhostTheme.ink
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
             }
             CloseCross {
@@ -95,7 +94,7 @@ Item {
                 y: area.contentY + area.visibleArea.yPosition * area.height
                 width: 3
                 height: Math.max(12, area.visibleArea.heightRatio * area.height)
-                radius: 1.5
+                radius: GhostTheme.radius1_5
                 color: GhostTheme.shade(GhostTheme.ink, 0.3)
             }
         }
@@ -109,12 +108,12 @@ Item {
             Rectangle {
                 objectName: "recovery-copy-fill"
                 anchors.fill: parent
-                radius: 10
+                radius: GhostTheme.radius10
                 antialiasing: true
                 // Deep enough under the white label to read at a glance (4.5:1 and more).
                 color: root.model.copied ? GhostTheme.shade(GhostTheme.ink, 0.72) : HubPalettes.day.royal
             }
-            Text {
+            KitText {
                 id: copyLabel
                 anchors.centerIn: parent
                 text: copyButton.label
@@ -122,8 +121,7 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 color: "white"
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
             }
             MouseArea {
@@ -136,7 +134,7 @@ Item {
             Accessible.onPressAction: if (!root.model.copied) root.model.copy()
         }
 
-        Text {
+        KitText {
             objectName: "recovery-error"
             visible: root.model.copyFailed
             width: parent.width
@@ -146,8 +144,7 @@ Item {
             Accessible.name: text
             wrapMode: Text.Wrap
             color: GhostTheme.shade(GhostTheme.ink, GhostTheme.softInk)
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
     }
 }

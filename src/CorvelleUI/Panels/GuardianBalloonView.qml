@@ -23,7 +23,7 @@ Item {
         id: row
         x: 12
         y: 7
-        spacing: 6
+        spacing: GhostTheme.space6
         SymbolGlyph {
             id: glyph
             anchors.verticalCenter: parent.verticalCenter
@@ -31,7 +31,7 @@ Item {
             pixelSize: 11
             weight: Font.DemiBold
         }
-        Text {
+        KitText {
             id: label
             objectName: "guardian-text"
             anchors.verticalCenter: parent.verticalCenter
@@ -44,8 +44,7 @@ Item {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: GhostTheme.ink
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
         }
     }

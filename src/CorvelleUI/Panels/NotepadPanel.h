@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AppCore/Recording.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/PanelHost.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "Support/Executor.h"

@@ -28,7 +28,7 @@ Item {
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 10
+        spacing: GhostTheme.space10
 
         Item {
             width: parent.width
@@ -40,7 +40,7 @@ Item {
                 pixelSize: card.symbolSize
                 weight: Font.DemiBold
             }
-            Text {
+            KitText {
                 id: titleText
                 objectName: card.identifier + "-header"
                 x: glyph.implicitWidth + 6
@@ -51,8 +51,7 @@ Item {
                 Accessible.name: text
                 wrapMode: Text.Wrap
                 color: GhostTheme.ink
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13.5)
+                font.pointSize: GhostTheme.type13_5
                 font.weight: Font.DemiBold
             }
             CloseCross {
@@ -63,7 +62,7 @@ Item {
                 onActivated: card.dismissed()
             }
         }
-        Text {
+        KitText {
             objectName: card.identifier + "-body"
             width: parent.width
             text: card.body
@@ -72,8 +71,7 @@ Item {
             Accessible.name: text
             wrapMode: Text.Wrap
             color: GhostTheme.shade(GhostTheme.ink, GhostTheme.bodyInk)
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
         }
         Pill {
             objectName: card.buttonIdentifier

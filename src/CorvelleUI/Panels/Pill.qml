@@ -23,14 +23,13 @@ Item {
         border.width: pill.filled ? 0 : 1
         border.color: GhostTheme.hairline
     }
-    Text {
+    KitText {
         id: label
         anchors.centerIn: parent
         text: pill.text
         textFormat: Text.PlainText
         color: pill.filled ? "white" : GhostTheme.shade(GhostTheme.ink, 0.7)
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12.5)
+        font.pointSize: GhostTheme.type12_5
         font.weight: pill.weight
     }
     MouseArea {

@@ -29,7 +29,7 @@ Item {
         x: 16
         y: 16
         width: root.width - 32
-        spacing: 8
+        spacing: GhostTheme.space8
 
         BalloonText {
             objectName: "record-confirm-caption"
@@ -59,8 +59,8 @@ Item {
             Accessible.name: text
         }
         Row {
-            topPadding: 4
-            spacing: 8
+            topPadding: GhostTheme.space4
+            spacing: GhostTheme.space8
             Pill {
                 objectName: "record-confirm-primary"
                 text: root.primaryText
@@ -70,7 +70,7 @@ Item {
             Pill {
                 objectName: "record-confirm-secondary"
                 filled: false
-                padding: 12
+                padding: GhostTheme.space12
                 text: root.secondaryText
                 Accessible.name: root.secondaryName
                 onActivated: root.actions.trigger("onSecondary")

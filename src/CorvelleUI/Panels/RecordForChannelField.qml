@@ -16,14 +16,13 @@ Column {
     signal opened(point globalPosition)
 
     width: parent ? parent.width : 340
-    spacing: 6
+    spacing: GhostTheme.space6
 
-    Text {
+    KitText {
         text: section.title.toUpperCase()
         textFormat: Text.PlainText
         color: section.palette.textTertiary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
+        font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.2
         Accessible.ignored: true
@@ -39,27 +38,26 @@ Column {
         border.color: section.palette.cardHairline
         antialiasing: true
 
-        Text {
+        KitText {
             id: fieldText
             objectName: section.menuObjectName + "-title"
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: GhostTheme.space12
             anchors.right: chevron.left
-            anchors.rightMargin: 6
+            anchors.rightMargin: GhostTheme.space6
             anchors.verticalCenter: parent.verticalCenter
             text: section.fieldTitle
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideMiddle
             color: section.palette.textPrimary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }
         SymbolGlyph {
             id: chevron
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
             pixelSize: 9
@@ -77,7 +75,7 @@ Column {
     Column {
         id: extras
         width: section.width
-        spacing: 6
+        spacing: GhostTheme.space6
         visible: children.length > 0
     }
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "CorvelleUI/BalloonPanel.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 
 namespace CorvelleUI {
 

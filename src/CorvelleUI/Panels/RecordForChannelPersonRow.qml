@@ -23,19 +23,18 @@ Item {
         height: 1
         color: row.palette.cardHairline
     }
-    Text {
+    KitText {
         id: name
         anchors.left: parent.left
         anchors.right: mark.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: GhostTheme.space8
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideMiddle
         color: row.palette.textPrimary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         font.weight: Font.Medium
     }
     SymbolGlyph {

@@ -63,40 +63,38 @@ Item {
         x: 20
         y: 20
         width: root.width - 40
-        spacing: 16
+        spacing: GhostTheme.space16
 
         Column {
             width: sheet.width
-            spacing: 3
+            spacing: GhostTheme.space3
             Accessible.role: Accessible.StaticText
             Accessible.name: "Record for a channel. Capture this call and file it into a channel."
-            Text {
+            KitText {
                 objectName: "record-for-channel-title"
                 text: "Record for a channel"
                 textFormat: Text.PlainText
                 color: root.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(16)
+                font.pointSize: GhostTheme.type16
                 font.weight: Font.Bold
                 font.letterSpacing: -0.2
                 Accessible.ignored: true
             }
-            Text {
+            KitText {
                 objectName: "record-for-channel-subtitle"
                 width: sheet.width
                 text: "Capture this call and file it into a channel."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: root.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
                 Accessible.ignored: true
             }
         }
 
         Column {
             width: sheet.width
-            spacing: 14
+            spacing: GhostTheme.space14
 
             RecordForChannelField {
                 palette: root.palette
@@ -122,7 +120,7 @@ Item {
                 fieldTitle: root.model ? root.model.subjectTitle : "You"
                 menuObjectName: "record-for-channel-about-menu"
                 onOpened: (position) => root.model.openMenu("about", position)
-                Text {
+                KitText {
                     objectName: "record-for-channel-about-caption"
                     visible: root.model && root.model.aboutCaption.length > 0
                     width: sheet.width
@@ -130,8 +128,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: root.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                 }
             }
             RecordForChannelField {
@@ -146,7 +143,7 @@ Item {
                     visible: root.model && root.model.showsViewers
                     width: sheet.width
                     height: visible ? people.implicitHeight + 4 : 0
-                    radius: 12
+                    radius: GhostTheme.radius12
                     color: root.dark ? Qt.rgba(1, 1, 1, 0.05) : GhostTheme.shade(GhostTheme.ink, 0.03)
                     border.width: 1
                     border.color: root.palette.cardHairline
@@ -183,14 +180,13 @@ Item {
                 border.width: 1
                 border.color: root.palette.cardHairline
                 antialiasing: true
-                Text {
+                KitText {
                     id: cancelText
                     anchors.centerIn: parent
                     text: "Cancel"
                     textFormat: Text.PlainText
                     color: root.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     font.weight: Font.Medium
                 }
                 MouseArea {
@@ -216,7 +212,7 @@ Item {
                 Row {
                     id: startRow
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "record.circle"
@@ -224,13 +220,12 @@ Item {
                         weight: Font.DemiBold
                         color: "white"
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Start recording"
                         textFormat: Text.PlainText
                         color: "white"
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: Font.DemiBold
                     }
                 }

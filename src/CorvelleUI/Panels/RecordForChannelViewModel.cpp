@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 

@@ -3,15 +3,14 @@ import CorvelleUI
 
 // A button that is its text alone, without chrome or padding of its own (the cards' Share, Not
 // now and Undo, the call prompt's link). Only the text's own box takes clicks.
-Text {
+KitText {
     id: button
     property string accessibleName: text
     signal activated()
 
     textFormat: Text.PlainText
     maximumLineCount: 1
-    font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(12)
+    font.pointSize: GhostTheme.type12
 
     MouseArea {
         anchors.fill: parent

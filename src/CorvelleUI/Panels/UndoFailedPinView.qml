@@ -6,7 +6,7 @@ CardShell {
     id: root
     required property QtObject actions
     property string text
-    spacing: 6
+    spacing: GhostTheme.space6
 
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter

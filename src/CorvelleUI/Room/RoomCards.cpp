@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
 
 namespace CorvelleUI {

@@ -11,7 +11,7 @@
 #include "CharacterKit/CeremonyDirector.h"
 #include "CharacterKit/MissionEngine.h"
 #include "CorvelleUI/GhostName.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "Store/CompanionStores.h"
 #include "Store/RecordingStore.h"

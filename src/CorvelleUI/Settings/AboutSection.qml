@@ -8,13 +8,12 @@ SettingsCard {
     objectName: "settings-card-about"
     title: "ABOUT"
     subtitle: "Made with voxlet."
-    Text {
+    KitText {
         objectName: "about-version"
         text: "voxlet " + section.pageModel.appVersion
         textFormat: Text.PlainText
         color: section.palette.textPrimary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         font.weight: Font.Medium
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -19,9 +19,9 @@ SettingsCard {
 
     Column {
         width: parent.width
-        spacing: 12
+        spacing: GhostTheme.space12
 
-        Text {
+        KitText {
             objectName: "accounts-off"
             visible: section.account === null
             width: parent.width
@@ -29,8 +29,7 @@ SettingsCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: section.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             Accessible.ignored: !visible
@@ -40,7 +39,7 @@ SettingsCard {
         Column {
             visible: section.account !== null && !section.signedIn
             width: parent.width
-            spacing: 8
+            spacing: GhostTheme.space8
             // Google only where this copy has it set up.
             SettingsPill {
                 objectName: "account-google-signin"
@@ -52,13 +51,12 @@ SettingsCard {
                 enabled: !section.busy
                 onClicked: section.account.signInWithGoogle()
             }
-            Text {
+            KitText {
                 visible: section.account !== null && section.account.offersGoogleSignIn
                 text: "or"
                 textFormat: Text.PlainText
                 color: section.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.ignored: true
             }
             GateField {
@@ -83,7 +81,7 @@ SettingsCard {
                 onEdited: function(value) { section.account.passwordDraft = value }
             }
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 SettingsPill {
                     objectName: "account-sign-in"
                     palette: section.palette
@@ -103,15 +101,14 @@ SettingsCard {
             Loader {
                 width: parent.width
                 active: section.account !== null && section.account.errorMessage.length > 0
-                sourceComponent: Text {
+                sourceComponent: KitText {
                     objectName: "account-error"
                     width: parent ? parent.width : 0
                     text: section.account.errorMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: section.amber
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Account error: " + text
                 }
@@ -119,15 +116,14 @@ SettingsCard {
             Loader {
                 width: parent.width
                 active: section.account !== null && section.account.notice.length > 0
-                sourceComponent: Text {
+                sourceComponent: KitText {
                     objectName: "account-notice"
                     width: parent ? parent.width : 0
                     text: section.account.notice
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: section.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -138,12 +134,11 @@ SettingsCard {
                 accessibleName: "Forgot password"
                 enabled: !section.busy
                 onClicked: section.account.sendPasswordReset()
-                contentItem: Text {
+                contentItem: KitText {
                     text: "Forgot password?"
                     textFormat: Text.PlainText
                     color: section.palette.royal
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                     Accessible.ignored: true
                 }
             }
@@ -153,23 +148,22 @@ SettingsCard {
         Column {
             visible: section.signedIn
             width: parent.width
-            spacing: 10
-            Text {
+            spacing: GhostTheme.space10
+            KitText {
                 objectName: "account-signed-in"
                 width: parent.width
                 text: section.signedIn ? section.account.signedInEmail : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: section.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Signed in as " + text
                 Accessible.ignored: !section.signedIn
             }
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 SettingsPill {
                     objectName: "account-manage"
                     palette: section.palette
@@ -196,14 +190,13 @@ SettingsCard {
             visible: section.update !== null && section.update.available
             width: parent.width
             height: 28
-            Text {
+            KitText {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.update ? "Update available — voxlet " + section.update.version : ""
                 textFormat: Text.PlainText
                 color: section.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

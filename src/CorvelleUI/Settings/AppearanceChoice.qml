@@ -30,7 +30,7 @@ Item {
         id: segments
         x: 2
         y: 2
-        spacing: 2
+        spacing: GhostTheme.space2
         Repeater {
             model: choice.options
             HubButton {
@@ -38,8 +38,8 @@ Item {
                 required property var modelData
                 objectName: "appearance-" + modelData.value
                 height: 22
-                leftPadding: 14
-                rightPadding: 14
+                leftPadding: GhostTheme.space14
+                rightPadding: GhostTheme.space14
                 text: modelData.label
                 accessibleName: modelData.label
                 selected: choice.selected === modelData.value
@@ -50,13 +50,12 @@ Item {
                     antialiasing: true
                     color: choice.palette.royal
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     text: segment.text
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: segment.selected ? "white" : choice.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                     font.weight: segment.selected ? Font.DemiBold : Font.Medium
                     Accessible.ignored: true
                 }

@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <qqmlintegration.h>
 
-#include "CorvelleUI/Settings/SettingsWriter.h"
+#include "CorvelleUI/Kit/SettingsWriter.h"
 #include "Store/ModeStore.h"
 
 namespace CorvelleUI {

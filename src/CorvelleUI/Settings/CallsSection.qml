@@ -13,7 +13,7 @@ Column {
     readonly property QtObject liveCall: pageModel.liveCall
     readonly property QtObject share: pageModel.shareVisibility
 
-    spacing: 14
+    spacing: GhostTheme.space14
 
     SettingsCard {
         id: radarCard
@@ -35,14 +35,13 @@ Column {
                 onToggledTo: function(value) { section.radar.setEnabled(value) }
             }
             Item { width: 1; height: 10 }
-            Text {
+            KitText {
                 width: parent.width
                 text: section.ghostName + " offers to record when he spots you on a call."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -57,12 +56,11 @@ Column {
                     Item { width: 1; height: 14 }
                     Rectangle { width: parent.width; height: 1; color: section.palette.cardHairline }
                     Item { width: 1; height: 12 }
-                    Text {
+                    KitText {
                         text: "MUTED APPS"
                         textFormat: Text.PlainText
                         color: section.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.4
                         Accessible.role: Accessible.Heading
@@ -71,7 +69,7 @@ Column {
                     Item { width: 1; height: 8 }
                     Column {
                         width: parent.width
-                        spacing: 8
+                        spacing: GhostTheme.space8
                         Repeater {
                             model: section.radar.mutedApps
                             Item {
@@ -79,14 +77,13 @@ Column {
                                 required property var modelData
                                 width: parent.width
                                 height: 20
-                                Text {
+                                KitText {
                                     anchors.left: parent.left
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: mutedRow.modelData.displayName
                                     textFormat: Text.PlainText
                                     color: section.palette.textPrimary
-                                    font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(13)
+                                    font.pointSize: GhostTheme.type13
                                     Accessible.role: Accessible.StaticText
                                     Accessible.name: text
                                 }
@@ -96,8 +93,8 @@ Column {
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
                                     height: 18
-                                    leftPadding: 8
-                                    rightPadding: 8
+                                    leftPadding: GhostTheme.space8
+                                    rightPadding: GhostTheme.space8
                                     text: "Unmute"
                                     accessibleName: "Unmute " + mutedRow.modelData.displayName
                                     onClicked: section.radar.unmuteBundleIDs(mutedRow.modelData.bundleIDs)
@@ -108,13 +105,12 @@ Column {
                                         border.width: 1
                                         border.color: GhostTheme.shade(section.palette.accent, 0.5)
                                     }
-                                    contentItem: Text {
+                                    contentItem: KitText {
                                         text: unmute.text
                                         textFormat: Text.PlainText
                                         verticalAlignment: Text.AlignVCenter
                                         color: section.palette.accentBright
-                                        font.family: GhostTheme.fontFamily
-                                        font.pointSize: GhostTheme.points(10.5)
+                                        font.pointSize: GhostTheme.type10_5
                                         font.weight: Font.DemiBold
                                         font.letterSpacing: 0.3
                                         Accessible.ignored: true
@@ -135,12 +131,12 @@ Column {
         failureLine: section.liveCall && section.liveCall.saveFailed ? section.liveCall.saveFailedLine : ""
         Column {
             width: parent.width
-            spacing: 12
+            spacing: GhostTheme.space12
             // One container for assistive technology: the row, its switch and its help.
             Column {
                 objectName: "live-transcription-block"
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 Accessible.role: Accessible.Grouping
                 SettingsSwitch {
                     objectName: "live-transcription"
@@ -149,14 +145,13 @@ Column {
                     checked: section.liveCall ? section.liveCall.isLiveEnabled : true
                     onToggledTo: function(value) { section.liveCall.isLiveEnabled = value }
                 }
-                Text {
+                KitText {
                     width: parent.width
                     text: "Transcript streams during calls — turn off to transcribe only after the call."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: section.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -168,15 +163,14 @@ Column {
                 checked: section.share ? section.share.hidden : false
                 onToggledTo: function(value) { section.share.hidden = value }
             }
-            Text {
+            KitText {
                 width: parent.width
                 topPadding: -8
                 text: "Off by default — Zib is in your share like any window. This desktop can't leave windows out of screen shares, so he stays in them either way."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

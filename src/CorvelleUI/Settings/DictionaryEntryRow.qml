@@ -110,7 +110,7 @@ Item {
         onActivated: row.starClicked(row.rowId)
     }
 
-    Text {
+    KitText {
         id: right
         objectName: "entry-right"
         x: star.width + 10
@@ -121,13 +121,12 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         color: row.palette.textPrimary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(14)
+        font.pointSize: GhostTheme.type14
         font.weight: Font.DemiBold
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Text {
+    KitText {
         id: heard
         objectName: "entry-heard-as"
         visible: row.wrongWord.length > 0
@@ -138,8 +137,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         color: row.palette.textTertiary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11.5)
+        font.pointSize: GhostTheme.type11_5
         Accessible.role: Accessible.StaticText
         Accessible.name: visible ? text : ""
         Accessible.ignored: !visible
@@ -172,15 +170,14 @@ Item {
                     border.width: 1
                     border.color: GhostTheme.shade(row.palette.accent, 0.5)
                 }
-                Text {
+                KitText {
                     id: badgeText
                     objectName: "entry-learned-text"
                     anchors.centerIn: parent
                     text: "LEARNED"
                     textFormat: Text.PlainText
                     color: row.palette.accentBright
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(9.5)
+                    font.pointSize: GhostTheme.type9_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.8
                     Accessible.ignored: true
@@ -193,7 +190,7 @@ Item {
         id: edit
         objectName: "entry-edit"
         anchors.right: remove.left
-        anchors.rightMargin: 10
+        anchors.rightMargin: GhostTheme.space10
         anchors.verticalCenter: parent.verticalCenter
         accessibleName: "Edit " + row.rightWord
         symbol: "pencil"

@@ -20,7 +20,7 @@ Item {
     Rectangle {
         objectName: "field-surface"
         anchors.fill: parent
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
@@ -38,8 +38,8 @@ Item {
         activeFocusOnTab: true
         objectName: "field-input"
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: GhostTheme.space12
+        anchors.rightMargin: GhostTheme.space12
         verticalAlignment: TextInput.AlignVCenter
         text: field.text
         color: field.palette.textPrimary
@@ -48,7 +48,7 @@ Item {
         selectByMouse: true
         clip: true
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         onTextEdited: field.textEdited(text)
         Keys.onReturnPressed: function(event) { event.accepted = true }
         Keys.onEnterPressed: function(event) { event.accepted = true }

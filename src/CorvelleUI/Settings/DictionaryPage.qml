@@ -11,14 +11,13 @@ import CorvelleUI
 Item {
     id: page
     // A line in the settings amber that shows only while it has something to say.
-    component DictionaryAmberLine: Text {
+    component DictionaryAmberLine: KitText {
         visible: text.length > 0
-        topPadding: 8
+        topPadding: GhostTheme.space8
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: page.amber
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11.5)
+        font.pointSize: GhostTheme.type11_5
         Accessible.role: Accessible.StaticText
         Accessible.name: visible ? text : ""
         Accessible.ignored: !visible
@@ -65,11 +64,11 @@ Item {
         y: header.y + header.height + 18 - 2
         width: page.width - 56 + 2 * page.shadowRoom
         height: page.height - y - 24 + page.shadowRoom
-        topMargin: 2
+        topMargin: GhostTheme.space2
         bottomMargin: page.shadowRoom + 4
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        spacing: 12
+        spacing: GhostTheme.space12
         // A new search hands the rows on show back to a pool its new rows take them from.
         reuseItems: true
         // No highlight is drawn, so none follows the current row: one that did would stretch to
@@ -99,7 +98,7 @@ Item {
             width: list.width - 2 * page.shadowRoom
             height: list.contentHeight
             palette: page.palette
-            radius: 15
+            radius: GhostTheme.radius15
         }
 
         header: Column {
@@ -108,15 +107,14 @@ Item {
             width: list.width
             leftPadding: page.inset
             rightPadding: page.inset
-            topPadding: 22
+            topPadding: GhostTheme.space22
             readonly property real room: width - leftPadding - rightPadding
 
-            Text {
+            KitText {
                 text: "ADD A WORD"
                 textFormat: Text.PlainText
                 color: page.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.6
                 Accessible.role: Accessible.Heading
@@ -128,7 +126,7 @@ Item {
                 objectName: "dictionary-add-row"
                 width: cardTop.room
                 height: 30
-                spacing: 10
+                spacing: GhostTheme.space10
                 DictionaryField {
                     id: heardField
                     objectName: "dictionary-heard-field"
@@ -139,14 +137,13 @@ Item {
                     text: page.model ? page.model.draftWrong : ""
                     onTextEdited: function(value) { page.model.draftWrong = value }
                 }
-                Text {
+                KitText {
                     id: arrow
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u2192"
                     textFormat: Text.PlainText
                     color: page.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.ignored: true
                 }
                 DictionaryField {
@@ -169,13 +166,12 @@ Item {
                     // A click leaves the keyboard in the field the user was typing in.
                     focusPolicy: Qt.TabFocus
                     accessibleName: "Cancel editing"
-                    contentItem: Text {
+                    contentItem: KitText {
                         text: "Cancel"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: Font.Medium
                     }
                     onClicked: page.model.cancelEditing()
@@ -185,8 +181,8 @@ Item {
                     objectName: "dictionary-submit"
                     anchors.verticalCenter: parent.verticalCenter
                     height: 28
-                    leftPadding: 16
-                    rightPadding: 16
+                    leftPadding: GhostTheme.space16
+                    rightPadding: GhostTheme.space16
                     focusPolicy: Qt.TabFocus
                     enabled: page.model ? page.model.canSave : false
                     accessibleName: page.editing ? "Save word" : "Add word"
@@ -197,14 +193,13 @@ Item {
                         color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b,
                             submit.enabled ? 1.0 : 0.4)
                     }
-                    contentItem: Text {
+                    contentItem: KitText {
                         text: page.editing ? "Save" : "Add"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         horizontalAlignment: Text.AlignHCenter
                         color: "white"
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                     }
                     onClicked: page.model.saveDraft()
@@ -236,7 +231,7 @@ Item {
                 width: 1
                 height: 16
             }
-            Text {
+            KitText {
                 objectName: "dictionary-empty"
                 visible: page.listEmpty && page.model !== null && page.model.hasRead
                 width: cardTop.room
@@ -244,8 +239,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: page.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: visible ? text : ""
                 Accessible.ignored: !visible
@@ -289,17 +283,16 @@ Item {
             width: list.width
             leftPadding: page.inset
             rightPadding: page.inset
-            topPadding: 18
-            bottomPadding: 22
-            Text {
+            topPadding: GhostTheme.space18
+            bottomPadding: GhostTheme.space22
+            KitText {
                 objectName: "dictionary-footnote"
                 width: parent.width - parent.leftPadding - parent.rightPadding
                 text: page.model ? page.model.footnote : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: page.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

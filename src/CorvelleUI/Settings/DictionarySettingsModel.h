@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "AppCore/DictionaryEntry.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace Store {

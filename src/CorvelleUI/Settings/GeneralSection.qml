@@ -11,7 +11,7 @@ Column {
     required property hubPalette palette
     readonly property QtObject shell: pageModel.shell
 
-    spacing: 14
+    spacing: GhostTheme.space14
 
     SettingsCard {
         objectName: "settings-card-appearance"

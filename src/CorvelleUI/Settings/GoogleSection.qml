@@ -21,7 +21,7 @@ SettingsCard {
         width: parent.width
         spacing: section.connected ? 12 : 8
 
-        Text {
+        KitText {
             objectName: "google-unavailable"
             visible: section.google === null
             width: parent.width
@@ -29,15 +29,14 @@ SettingsCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: section.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             Accessible.ignored: !visible
         }
         Row {
             visible: section.google !== null && !section.connected
-            spacing: 10
+            spacing: GhostTheme.space10
             SettingsPill {
                 objectName: "google-connect"
                 palette: section.palette
@@ -63,15 +62,14 @@ SettingsCard {
             width: parent.width
             visible: active
             active: section.google !== null && !section.connected && section.google.errorMessage.length > 0
-            sourceComponent: Text {
+            sourceComponent: KitText {
                 objectName: "google-error"
                 width: parent ? parent.width : 0
                 text: section.google.errorMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.amber
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Google error: " + text
             }
@@ -84,17 +82,16 @@ SettingsCard {
             Accessible.role: Accessible.StaticText
             Accessible.name: section.connected ? "Google connected as " + section.google.connectedEmail : ""
             Accessible.ignored: !visible
-            Text {
+            KitText {
                 anchors.left: parent.left
                 anchors.right: chip.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.connected ? section.google.connectedEmail : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: section.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -108,22 +105,21 @@ SettingsCard {
                 color: GhostTheme.shade(section.green, 0.16)
                 border.width: 1
                 border.color: GhostTheme.shade(section.green, 0.5)
-                Text {
+                KitText {
                     id: chipText
                     objectName: "google-status"
                     anchors.centerIn: parent
                     text: "Connected"
                     textFormat: Text.PlainText
                     color: section.green
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.3
                     Accessible.ignored: true
                 }
             }
         }
-        Text {
+        KitText {
             objectName: "google-scope"
             visible: section.connected
             width: parent.width
@@ -131,8 +127,7 @@ SettingsCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: section.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             Accessible.ignored: !visible

@@ -18,7 +18,7 @@ SettingsCard {
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: GhostTheme.space8
         visible: section.hotkey !== null
 
         Repeater {
@@ -31,14 +31,13 @@ SettingsCard {
                 required property var modelData
                 width: parent.width
                 height: 28
-                Text {
+                KitText {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.label
                     textFormat: Text.PlainText
                     color: section.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.ignored: true
                 }
                 SettingsPicker {
@@ -63,15 +62,14 @@ SettingsCard {
         Loader {
             width: parent.width
             active: section.hotkey !== null && section.hotkey.lastError.length > 0
-            sourceComponent: Text {
+            sourceComponent: KitText {
                 objectName: "hotkey-refusal"
                 width: parent ? parent.width : 0
                 text: section.hotkey.lastError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.amber
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

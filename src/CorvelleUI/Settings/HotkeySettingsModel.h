@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <qqmlintegration.h>
 
-#include "CorvelleUI/Settings/SettingsWriter.h"
+#include "CorvelleUI/Kit/SettingsWriter.h"
 #include "DictationCore/GlobalHotkey.h"
 #include "DictationCore/HoldKey.h"
 #include "Store/ModeStore.h"

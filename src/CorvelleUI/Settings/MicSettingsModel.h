@@ -12,7 +12,7 @@
 #include <qqmlintegration.h>
 
 #include "AppCore/AudioInputDevice.h"
-#include "CorvelleUI/Settings/SettingsWriter.h"
+#include "CorvelleUI/Kit/SettingsWriter.h"
 #include "Store/SettingsStore.h"
 
 namespace CorvelleUI {

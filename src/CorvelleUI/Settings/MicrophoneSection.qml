@@ -19,7 +19,7 @@ SettingsCard {
         spacing: 0
         visible: section.mic !== null
 
-        Text {
+        KitText {
             objectName: "microphone-warning"
             visible: section.mic !== null && section.mic.showsNoMicrophoneWarning
             width: parent.width
@@ -27,8 +27,7 @@ SettingsCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: section.amber
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -56,16 +55,15 @@ SettingsCard {
         Loader {
             width: parent.width
             active: picker.visible && section.mic.statusLine.length > 0
-            sourceComponent: Text {
+            sourceComponent: KitText {
                 objectName: "microphone-status"
                 width: parent ? parent.width : 0
-                topPadding: 10
+                topPadding: GhostTheme.space10
                 text: section.mic.statusLine
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -15,11 +15,11 @@ SettingsCard {
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: GhostTheme.space8
 
         Row {
             objectName: "privacy-transport"
-            spacing: 6
+            spacing: GhostTheme.space6
             Accessible.role: Accessible.StaticText
             Accessible.name: "Transport: " + section.pageModel.transportStatus
             Rectangle {
@@ -27,12 +27,11 @@ SettingsCard {
                 width: 7; height: 7; radius: 3.5
                 color: section.pageModel.transportStatus.startsWith("LIVE") ? section.green : section.palette.accent
             }
-            Text {
+            KitText {
                 text: section.pageModel.transportStatus
                 textFormat: Text.PlainText
                 color: section.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -40,7 +39,7 @@ SettingsCard {
         Row {
             objectName: "privacy-storage"
             width: parent.width
-            spacing: 6
+            spacing: GhostTheme.space6
             readonly property string line: section.pageModel.storageIsPersistent ? "Storage — On disk"
                 : "Storage — MEMORY ONLY: recordings won't be saved this session. Quit and reopen."
             Accessible.role: Accessible.StaticText
@@ -50,14 +49,13 @@ SettingsCard {
                 width: 7; height: 7; radius: 3.5
                 color: section.pageModel.storageIsPersistent ? section.green : section.amber
             }
-            Text {
+            KitText {
                 width: parent.width - 13
                 text: parent.line
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.pageModel.storageIsPersistent ? section.palette.textPrimary : section.amber
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -96,14 +94,13 @@ SettingsCard {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.name === "systemAudio" ? "System audio: " + pill
                     : modelData.title + ": " + (state === "granted" ? "granted" : "not granted")
-                Text {
+                KitText {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: permission.modelData.title
                     textFormat: Text.PlainText
                     color: section.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.ignored: true
                 }
                 Rectangle {
@@ -117,15 +114,14 @@ SettingsCard {
                     color: GhostTheme.shade(permission.tone, 0.16)
                     border.width: 1
                     border.color: GhostTheme.shade(permission.tone, 0.5)
-                    Text {
+                    KitText {
                         id: pillText
                         objectName: "privacy-pill-text-" + permission.modelData.name
                         anchors.centerIn: parent
                         text: permission.pill
                         textFormat: Text.PlainText
                         color: permission.ink
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.3
                         Accessible.ignored: true

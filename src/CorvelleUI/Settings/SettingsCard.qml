@@ -26,7 +26,7 @@ Item {
     HubCardBackground {
         anchors.fill: parent
         palette: card.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
 
     Column {
@@ -34,15 +34,14 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 16
+        anchors.margins: GhostTheme.space16
         spacing: 0
-        Text {
+        KitText {
             objectName: "settings-card-title"
             text: card.title
             textFormat: Text.PlainText
             color: card.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
             Accessible.role: Accessible.Heading
@@ -58,16 +57,15 @@ Item {
         Loader {
             width: parent.width
             active: card.failureLine.length > 0
-            sourceComponent: Text {
+            sourceComponent: KitText {
                 objectName: "settings-card-failure"
                 width: parent ? parent.width : 0
-                topPadding: 8
+                topPadding: GhostTheme.space8
                 text: card.failureLine
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.amber
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
                 Accessible.name: card.failureLine
@@ -75,20 +73,19 @@ Item {
         }
     }
 
-    Text {
+    KitText {
         id: subtitleText
         objectName: "settings-card-subtitle"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: GhostTheme.space16
         visible: card.subtitle.length > 0
         text: card.subtitle
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: card.palette.textTertiary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: card.subtitle
     }

@@ -18,9 +18,9 @@ Item {
         width: 640
         // In from the left as every page's header is.
         anchors.left: parent.left
-        anchors.leftMargin: 28
+        anchors.leftMargin: GhostTheme.space28
         anchors.top: parent.top
-        anchors.topMargin: 24
+        anchors.topMargin: GhostTheme.space24
         anchors.bottom: parent.bottom
         spacing: 0
 
@@ -34,14 +34,14 @@ Item {
         Item { width: 1; height: 18 }
         Row {
             id: body
-            spacing: 20
+            spacing: GhostTheme.space20
             height: column.height - y
 
             Column {
                 id: sectionList
                 objectName: "settings-sections"
                 width: 160
-                spacing: 3
+                spacing: GhostTheme.space3
                 Accessible.role: Accessible.List
                 Accessible.name: "Settings sections"
                 Repeater {
@@ -52,15 +52,15 @@ Item {
                         objectName: "settings-section-" + modelData.section
                         width: sectionList.width
                         height: 32
-                        leftPadding: 10
-                        rightPadding: 10
+                        leftPadding: GhostTheme.space10
+                        rightPadding: GhostTheme.space10
                         accessibleName: modelData.title
                         selected: page.model.section === modelData.section
                         onClicked: page.model.chooseSection(modelData.section)
                         background: Rectangle {
                             objectName: "settings-selection"
                             visible: entry.selected
-                            radius: 8
+                            radius: GhostTheme.radius8
                             antialiasing: true
                             color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b,
                                 page.palette.isDark ? 0.22 : 0.12)
@@ -68,7 +68,7 @@ Item {
                             border.color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b, 0.25)
                         }
                         contentItem: Row {
-                            spacing: 9
+                            spacing: GhostTheme.space9
                             SymbolGlyph {
                                 width: 16
                                 anchors.verticalCenter: parent.verticalCenter
@@ -77,13 +77,12 @@ Item {
                                 pixelSize: 12
                                 color: entry.selected ? page.palette.royal : page.palette.textSecondary
                             }
-                            Text {
+                            KitText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: entry.modelData.title
                                 textFormat: Text.PlainText
                                 color: entry.selected ? page.palette.textPrimary : page.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12.5)
+                                font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.Medium
                                 font.letterSpacing: 0.1
                                 Accessible.ignored: true

@@ -49,7 +49,7 @@ ComboBox {
         chosen(value)
     }
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(12.5)
+    font.pointSize: GhostTheme.type12_5
     // The open list: the card's fill, the chosen row in royal.
     readonly property color listFill: Qt.rgba(colors.cardFill.r, colors.cardFill.g, colors.cardFill.b, 1)
     palette.window: listFill
@@ -65,15 +65,15 @@ ComboBox {
     palette.dark: picker.colors.cardHairline
 
     background: Rectangle {
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: picker.colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
         border.color: picker.activeFocus ? picker.colors.royal : picker.colors.cardHairline
     }
     contentItem: Text {
-        leftPadding: 12
-        rightPadding: 28
+        leftPadding: GhostTheme.space12
+        rightPadding: GhostTheme.space28
         text: picker.displayText
         textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter

@@ -22,15 +22,14 @@ HubButton {
         border.color: pill.palette.cardHairline
     }
     contentItem: Row {
-        spacing: 6
-        Text {
+        spacing: GhostTheme.space6
+        KitText {
             height: parent.height
             text: pill.text
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             color: pill.primary ? "white" : pill.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: pill.primary ? Font.DemiBold : Font.Medium
             Accessible.ignored: true
         }

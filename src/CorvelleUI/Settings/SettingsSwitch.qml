@@ -17,14 +17,13 @@ Item {
     width: parent ? parent.width : 300
     height: Math.max(labelText.implicitHeight, toggle.implicitHeight)
 
-    Text {
+    KitText {
         id: labelText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
         textFormat: Text.PlainText
         color: row.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(row.labelSize)
         font.weight: row.labelBold ? Font.DemiBold : Font.Normal
         Accessible.ignored: true
@@ -50,7 +49,7 @@ Item {
             Rectangle {
                 width: 16
                 height: 16
-                radius: 8
+                radius: GhostTheme.radius8
                 antialiasing: true
                 y: 2
                 x: toggle.checked ? parent.width - width - 2 : 2

@@ -28,7 +28,7 @@
 #include "CorvelleUI/Calls/LiveNoteModel.h"
 #include "CorvelleUI/Calls/LiveTranscriptListModel.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"

@@ -7,7 +7,7 @@
 
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace {
 

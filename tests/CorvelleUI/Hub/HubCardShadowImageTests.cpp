@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 
 using CorvelleUI::HubCardShadowLook;
 using CorvelleUI::HubCardShadowPatches;

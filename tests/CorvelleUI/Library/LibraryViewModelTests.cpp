@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 
 #include "CorvelleUI/Home/HomeViewModel.h"
-#include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Kit/ListPager.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStatement.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvelleUI/Settings/SettingsWriter.h"
+#include "CorvelleUI/Kit/SettingsWriter.h"
 #include "Support/SerialQueue.h"
 
 namespace SettingsPageModelTests {

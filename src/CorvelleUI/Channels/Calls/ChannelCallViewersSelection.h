@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 

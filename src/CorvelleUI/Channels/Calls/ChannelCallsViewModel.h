@@ -19,7 +19,7 @@
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/SessionRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {

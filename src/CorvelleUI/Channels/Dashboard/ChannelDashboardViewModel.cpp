@@ -12,7 +12,7 @@
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 

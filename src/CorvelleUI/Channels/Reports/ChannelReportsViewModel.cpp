@@ -6,7 +6,7 @@
 #include "ChannelsKit/RoutinePeriod.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
 #include "Support/Text.h"

@@ -22,7 +22,7 @@
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ChannelsKit/ChannelRows.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 

@@ -2,7 +2,7 @@
 
 #include "ChannelCallsFixture.h"
 #include "ChannelsKit/ChannelCallRules.h"
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace ChannelCallsModelTests {
 

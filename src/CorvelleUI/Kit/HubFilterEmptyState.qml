@@ -11,15 +11,14 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: 8
-        Text {
+        spacing: GhostTheme.space8
+        KitText {
             objectName: "empty-title"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Nothing in this range."
             textFormat: Text.PlainText
             color: empty.palette.textPrimary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(15)
+            font.pointSize: GhostTheme.type15
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -29,12 +28,11 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Show all"
             accessibleName: "Clear date filter"
-            contentItem: Text {
+            contentItem: KitText {
                 text: "Show all"
                 textFormat: Text.PlainText
                 color: empty.palette.accentBright
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
             }
             onClicked: empty.onClear()

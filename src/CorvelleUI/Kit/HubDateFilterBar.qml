@@ -36,7 +36,7 @@ Item {
         id: leading
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: GhostTheme.space10
 
         // The chip row: a capsule of hairline at 6 %, outlined at 12 %.
         Rectangle {
@@ -52,7 +52,7 @@ Item {
             Row {
                 id: chipRow
                 anchors.centerIn: parent
-                spacing: 2
+                spacing: GhostTheme.space2
                 Repeater {
                     model: HubBarRules.chipTitles()
                     HubButton {
@@ -63,19 +63,18 @@ Item {
                         text: modelData
                         selected: HubBarRules.isChipSelected(index, bar.filter)
                         height: 26
-                        leftPadding: 12
-                        rightPadding: 12
+                        leftPadding: GhostTheme.space12
+                        rightPadding: GhostTheme.space12
                         background: NavigationPill {
                             palette: bar.palette
                             shown: chip.selected
                         }
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: chip.modelData
                             textFormat: Text.PlainText
                             verticalAlignment: Text.AlignVCenter
                             color: chip.selected ? bar.palette.textPrimary : bar.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                         }
                         onClicked: bar.write(HubBarRules.chipTapped(index, bar.filter, bar.now))
@@ -101,7 +100,7 @@ Item {
                 Row {
                     id: editorRow
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     HubDayPicker {
                         objectName: "from-date"
                         anchors.verticalCenter: parent.verticalCenter
@@ -144,7 +143,7 @@ Item {
         }
     }
 
-    Text {
+    KitText {
         id: count
         objectName: "date-count"
         visible: bar.hasCount
@@ -153,8 +152,7 @@ Item {
         text: bar.hasCount ? String(bar.countLabel) : ""
         textFormat: Text.PlainText
         color: bar.palette.textTertiary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         Accessible.ignored: !bar.hasCount

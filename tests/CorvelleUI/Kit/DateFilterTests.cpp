@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CorvelleUI/Hub/DateFilter.h"
-#include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Kit/DateFilter.h"
+#include "CorvelleUI/Kit/ListPager.h"
 
 namespace CorvelleUI {
 namespace {

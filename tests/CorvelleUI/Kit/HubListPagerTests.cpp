@@ -17,7 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "CorvelleUI/Hub/HubListPager.h"
+#include "CorvelleUI/Kit/HubListPager.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStore.h"
 #include "Store/StoreFixture.h"

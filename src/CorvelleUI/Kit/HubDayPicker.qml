@@ -13,23 +13,22 @@ HubButton {
     signal picked(date value)
 
     height: 22
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: GhostTheme.space8
+    rightPadding: GhostTheme.space8
     accessibleName: "Date"
     Accessible.description: Qt.formatDate(field.date, "d MMMM yyyy")
 
     background: Rectangle {
-        radius: 6
+        radius: GhostTheme.radius6
         color: Qt.rgba(field.palette.hairline.r, field.palette.hairline.g, field.palette.hairline.b, field.hovered ? 0.14 : 0.08)
     }
-    contentItem: Text {
+    contentItem: KitText {
         objectName: "day-text"
         text: Qt.formatDate(field.date, "MMM d, yyyy")
         textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter
         color: field.palette.textPrimary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
     }
     onClicked: popup.open()
 
@@ -37,7 +36,7 @@ HubButton {
         id: popup
         objectName: "day-popup"
         y: field.height + 4
-        padding: 10
+        padding: GhostTheme.space10
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -47,7 +46,7 @@ HubButton {
         }
 
         background: Rectangle {
-            radius: 10
+            radius: GhostTheme.radius10
             color: field.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
             border.width: 1
             border.color: field.palette.cardHairline

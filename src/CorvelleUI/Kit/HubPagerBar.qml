@@ -29,7 +29,7 @@ Item {
         id: strip
         objectName: "pager-strip"
         anchors.centerIn: parent
-        spacing: 4
+        spacing: GhostTheme.space4
 
         HubPagerArrow {
             objectName: "previous-page"
@@ -45,15 +45,14 @@ Item {
                 required property var modelData
                 width: modelData.isEllipsis ? Math.max(20, gap.implicitWidth) : number.width
                 height: 26
-                Text {
+                KitText {
                     id: gap
                     visible: cell.modelData.isEllipsis
                     anchors.centerIn: parent
                     text: "\u2026"
                     textFormat: Text.PlainText
                     color: bar.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
@@ -99,15 +98,14 @@ Item {
                             }
                         }
                     }
-                    contentItem: Text {
+                    contentItem: KitText {
                         id: label
                         text: cell.modelData.text
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: number.selected ? bar.palette.accentBright : bar.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: number.selected ? Font.DemiBold : Font.Medium
                     }
                     onClicked: bar.moveTo(cell.modelData.number)

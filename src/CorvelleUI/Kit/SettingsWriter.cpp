@@ -1,4 +1,4 @@
-#include "CorvelleUI/Settings/SettingsWriter.h"
+#include "CorvelleUI/Kit/SettingsWriter.h"
 
 #include <exception>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 
 #include <cmath>
 #include <utility>
 
 #include "CorvelleUI/GhostTheme.h"
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 
 namespace CorvelleUI {
 

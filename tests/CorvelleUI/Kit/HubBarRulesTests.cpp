@@ -6,7 +6,7 @@
 
 #include <QVariantMap>
 
-#include "CorvelleUI/Hub/HubBarRules.h"
+#include "CorvelleUI/Kit/HubBarRules.h"
 
 namespace CorvelleUI {
 namespace {

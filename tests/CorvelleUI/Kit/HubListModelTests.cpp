@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 
-#include "CorvelleUI/Hub/HubListModel.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 namespace {

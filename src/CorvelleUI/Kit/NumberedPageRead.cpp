@@ -1,4 +1,4 @@
-#include "CorvelleUI/Hub/NumberedPageRead.h"
+#include "CorvelleUI/Kit/NumberedPageRead.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AppCore/Recording.h"
-#include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Kit/ListPager.h"
 #include "Store/RecordingStore.h"
 
 namespace CorvelleUI {

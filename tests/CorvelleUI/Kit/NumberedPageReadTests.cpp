@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvelleUI/Hub/NumberedPageRead.h"
+#include "CorvelleUI/Kit/NumberedPageRead.h"
 #include "Store/MemoryStore.h"
 #include "Support/Date.h"
 

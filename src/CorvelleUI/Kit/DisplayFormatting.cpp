@@ -1,4 +1,4 @@
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 
 #include <cmath>
 #include <string_view>

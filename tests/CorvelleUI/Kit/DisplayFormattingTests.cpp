@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 
 namespace {
 

@@ -28,7 +28,7 @@ Column {
             dayGrid.picked(picker.value)
     }
 
-    spacing: 6
+    spacing: GhostTheme.space6
 
     WhenPickerModel {
         id: picker
@@ -38,13 +38,12 @@ Column {
     Item {
         width: grid.width
         height: 22
-        Text {
+        KitText {
             anchors.centerIn: parent
             text: picker.monthTitle
             textFormat: Text.PlainText
             color: dayGrid.palette.textPrimary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }
         Repeater {
@@ -69,15 +68,14 @@ Column {
     Row {
         Repeater {
             model: ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"]
-            Text {
+            KitText {
                 required property string modelData
                 width: 28
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
                 textFormat: Text.PlainText
                 color: dayGrid.palette.textTertiary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10)
+                font.pointSize: GhostTheme.type10
             }
         }
     }
@@ -116,20 +114,19 @@ Column {
                 selected: modelData.selected
                 focusPolicy: Qt.NoFocus
                 background: Rectangle {
-                    radius: 6
+                    radius: GhostTheme.radius6
                     color: day.modelData.selected ? dayGrid.palette.accent : "transparent"
                     border.width: day.modelData.focused && grid.activeFocus ? 1 : 0
                     border.color: dayGrid.palette.accent
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     text: day.modelData.day
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: day.modelData.selected ? "white" : dayGrid.palette.textPrimary
                     opacity: day.modelData.inMonth ? 1 : 0.4
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                 }
                 onClicked: dayGrid.pickDay(modelData.date)
             }

@@ -1,4 +1,4 @@
-#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Kit/HubPalette.h"
 
 #include <algorithm>
 #include <atomic>
