@@ -126,23 +126,18 @@ void NotepadArea::offerLeftOverNotes()
         return;
     }
     leftOverOffered_ = true;
-    dependencies_.unsavedNotes->leftOver(
-        [weak = weak_from_this(), mainQueue = dependencies_.mainQueue](UnsavedNotes::Kept kept) {
-            if (kept.notes.empty()) {
-                return;
-            }
-            std::string text;
-            for (const auto& note : kept.notes) {
-                text += (text.empty() ? "" : "\n\n") + note.text;
-            }
-            auto notice = leftOverNotice(kept.notes.size(), kept.cut);
-            mainQueue->post([weak, notes = std::move(kept.notes), text = std::move(text),
-                                notice = std::move(notice)]() mutable {
-                if (const auto self = weak.lock()) {
-                    self->showLeftOver(std::move(notes), text, notice);
-                }
-            });
-        });
+    const auto show = Support::onMainQueue(
+        dependencies_.mainQueue, Support::weakly(weak_from_this(), &NotepadArea::showLeftOver));
+    dependencies_.unsavedNotes->leftOver([show](UnsavedNotes::Kept kept) {
+        if (kept.notes.empty()) {
+            return;
+        }
+        std::string text;
+        for (const auto& note : kept.notes) {
+            text += (text.empty() ? "" : "\n\n") + note.text;
+        }
+        show(kept.notes, text, leftOverNotice(kept.notes.size(), kept.cut));
+    });
 }
 
 void NotepadArea::showLeftOver(std::vector<UnsavedNotes::Note> notes, const std::string& text, const std::string& notice)
