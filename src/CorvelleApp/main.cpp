@@ -177,10 +177,13 @@ int main(int argc, char** argv)
     environment.quitEventLoop = [] { QCoreApplication::quit(); };
     // The desktop's font configuration and Qt's font database are read on the executor once the
     // talk key is armed: nothing drawn before needs a font, and they are the largest reads of
-    // the launch. Waited for before the application object goes, which the font database needs.
-    Support::TaskHandle fontWarm;
-    environment.launched = [&fontWarm, executor = environment.early->executor] {
-        fontWarm = executor->spawn([](std::stop_token) {
+    // the launch. On a thread of its own, ended before the application object goes: the font
+    // cache Qt keeps for the thread that used a font is freed when that thread ends, which needs
+    // the font database still there (a pool thread ends only when the last owner of the pool lets
+    // it go, after the application object).
+    std::jthread fontWarm;
+    environment.launched = [&fontWarm] {
+        fontWarm = std::jthread([] {
             Platform::readFontConfiguration();
             CharacterUI::warmInterfaceFont();
         });
@@ -223,7 +226,9 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, [&controller] { controller->applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     eventLoopProbe.reset();
-    fontWarm.wait();
+    if (fontWarm.joinable()) {
+        fontWarm.join();
+    }
     hubSignalWatcher.reset();
     signalWatcher.reset();
     instance.reset();
