@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Support/Log.h"
+#include "Support/PrivateFile.h"
 
 namespace Support {
 
@@ -23,35 +24,6 @@ std::filesystem::path configHome()
     }
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home != nullptr ? home : "/") / ".config";
-}
-
-// Creates the folder (and missing parents) with mode 0700; an existing folder keeps its mode.
-bool ensurePrivateFolder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) {
-        return true;
-    }
-    if (!folder.parent_path().empty() && folder.parent_path() != folder) {
-        ensurePrivateFolder(folder.parent_path());
-    }
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool writeAll(int descriptor, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const auto count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 } // namespace
@@ -169,22 +141,12 @@ bool UserDefaults::writeLocked()
         return false;
     }
     const auto folder = file_.parent_path();
-    if (!ensurePrivateFolder(folder)) {
+    if (!PrivateFile::ensureFolder(folder)) {
         Support::Log::error("Corvelle defaults: cannot create the settings folder path={}", folder.string());
         return false;
     }
-    std::string temporary = (folder / ".settings.json.XXXXXX").string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
+    if (!PrivateFile::replace(file_, values_.dump(2) + "\n")) {
         Support::Log::error("Corvelle defaults: write failed path={} reason={}", file_.string(), std::strerror(errno));
-        return false;
-    }
-    ::fchmod(descriptor, 0600);
-    const bool ok = writeAll(descriptor, values_.dump(2) + "\n") && ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    if (!ok || ::rename(temporary.c_str(), file_.c_str()) != 0) {
-        Support::Log::error("Corvelle defaults: write failed path={} reason={}", file_.string(), std::strerror(errno));
-        ::unlink(temporary.c_str());
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "Support/Date.h"
 #include "Support/Json.h"
 #include "Support/Log.h"
+#include "Support/PrivateFile.h"
 #include "Support/SerialQueue.h"
 
 namespace CorvelleApp {
@@ -40,53 +41,12 @@ namespace {
         return text.substr(0, end);
     }
 
-    bool privateFolder(const std::filesystem::path& folder)
-    {
-        std::error_code error;
-        if (std::filesystem::is_directory(folder, error))
-            return true;
-        std::filesystem::create_directories(folder.parent_path(), error);
-        return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-    }
-
-    bool writeAll(int descriptor, const std::string& text)
-    {
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const auto count = ::write(descriptor, text.data() + written, text.size() - written);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return false;
-            written += static_cast<std::size_t>(count);
-        }
-        return true;
-    }
-
     // The whole text as a private file in `folder`, in place of the old one only once it is all
     // on the disk; false (with nothing left behind) when any step fails.
     bool writeFile(const std::filesystem::path& folder, const std::string& text)
     {
-        if (folder.empty() || !privateFolder(folder))
-            return false;
-        std::string temporary = (folder / ".unsaved-notes.json.XXXXXX").string();
-        const int descriptor = ::mkstemp(temporary.data());
-        if (descriptor < 0)
-            return false;
-        const bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
-        const bool closed = ::close(descriptor) == 0;
-        const auto file = folder / UnsavedNotes::fileName;
-        if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
-            const int cause = errno;
-            ::unlink(temporary.c_str());
-            errno = cause;
-            return false;
-        }
-        if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
-            ::fsync(directory);
-            ::close(directory);
-        }
-        return true;
+        return !folder.empty() && Support::PrivateFile::ensureFolder(folder)
+            && Support::PrivateFile::replace(folder / UnsavedNotes::fileName, text);
     }
 
     // The file in `folder` when it is a regular file of this user of a bounded size.
