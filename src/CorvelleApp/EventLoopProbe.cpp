@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "Support/Log.h"
+#include "Support/ThreadTimes.h"
 
 namespace CorvelleApp {
 
@@ -13,6 +14,7 @@ EventLoopProbe::EventLoopProbe(std::chrono::milliseconds period)
     : period_(period)
     , timer_(std::make_unique<QTimer>())
     , last_(std::chrono::steady_clock::now())
+    , lastTimes_(Support::ThreadTimes::ofThisThread().value_or(Support::ThreadTimes {}))
 {
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(static_cast<int>(period_.count()));
@@ -22,8 +24,12 @@ EventLoopProbe::EventLoopProbe(std::chrono::milliseconds period)
         const auto now = std::chrono::steady_clock::now();
         const auto late = std::max(milliseconds(0), duration_cast<milliseconds>(now - last_ - period_));
         last_ = now;
-        Support::Log::debug("Corvelle event loop: turn at={}ms late={}ms",
-            duration_cast<milliseconds>(now.time_since_epoch()).count(), late.count());
+        const auto times = Support::ThreadTimes::ofThisThread().value_or(lastTimes_);
+        const auto waited = std::min(late, duration_cast<milliseconds>(times.waited - lastTimes_.waited));
+        const auto ran = duration_cast<milliseconds>(times.ran - lastTimes_.ran);
+        lastTimes_ = times;
+        Support::Log::debug("Corvelle event loop: turn at={}ms late={}ms waited={}ms ran={}ms",
+            duration_cast<milliseconds>(now.time_since_epoch()).count(), late.count(), waited.count(), ran.count());
     });
     timer_->start();
 }

@@ -237,7 +237,11 @@ public:
     // 25 on 15 cores; 70 runs, 23 248 turns after the launch): 0.5 % of the turns came more than
     // 50 ms late and the latest 1.7 s, each while the hub's first window or the views library was
     // loaded and drawn in software. So every run is held to 2.5 s, and the cases that measure a
-    // window of their own (the sound server that stops answering) to 50 ms.
+    // window of their own (the sound server that stops answering) to 50 ms. A turn's lateness
+    // counts without the time the UI thread was ready but waited for a processor (the probe's
+    // `waited`): on a machine busier than it has processors (load 40 on 13, every suite beside
+    // seven builds) turns came up to 5.7 s late while the UI thread had nothing of its own to do,
+    // and a busy machine is no fault of the program.
     static constexpr int probePeriodMs = 20;
     static constexpr long long launchMs = 5000;
     static constexpr long long lateLimitMs = 2500;
@@ -258,13 +262,18 @@ public:
             const auto at = std::stoll(line.substr(turn + marker.size()));
             const auto lateAt = line.find("late=", turn);
             const auto late = lateAt == std::string::npos ? 0 : std::stoll(line.substr(lateAt + 5));
+            const auto waitedAt = line.find("waited=", turn);
+            const auto waited = waitedAt == std::string::npos ? 0 : std::stoll(line.substr(waitedAt + 7));
+            const auto ranAt = line.find("ran=", turn);
+            const auto ran = ranAt == std::string::npos ? 0 : std::stoll(line.substr(ranAt + 4));
             if (first < 0) {
                 first = at;
             }
             // A wait that began during the launch is the launch's.
-            if (previous - first > launchMs && late > lateLimitMs) {
-                ADD_FAILURE() << "the program's event loop stopped for " << late << " ms, from " << (previous - first)
-                              << " ms after its first turn";
+            if (previous - first > launchMs && late - waited > lateLimitMs) {
+                ADD_FAILURE() << "the program's event loop stopped for " << late << " ms (the UI thread ran " << ran
+                              << " ms of it and waited " << waited << " ms for a processor), from "
+                              << (previous - first) << " ms after its first turn";
                 return;
             }
             previous = at;

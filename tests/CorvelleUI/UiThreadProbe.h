@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "EventLoopQueue.h"
+#include "Support/ThreadTimes.h"
 
 namespace CorvelleUITesting {
 
@@ -36,7 +37,8 @@ private:
 struct ProbeRun {
     bool finished = false;
     std::chrono::milliseconds elapsed { 0 };
-    // The longest time the probe came after it was due, and when that was.
+    // The longest time the probe came after it was due, and when that was: the time the UI thread
+    // was ready but waited for a processor (a machine busier than it has processors) not counted.
     std::chrono::milliseconds worstLateness { 0 };
     std::chrono::milliseconds worstAt { 0 };
     int ticks = 0;
@@ -56,10 +58,14 @@ inline ProbeRun runWithProbe(const std::function<bool()>& done, std::chrono::mil
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(static_cast<int>(period.count()));
     qint64 lastTick = 0;
+    auto lastWaited = Support::ThreadTimes::ofThisThread().value_or(Support::ThreadTimes {}).waited;
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.elapsed();
         ++run.ticks;
-        const auto lateness = std::chrono::milliseconds(now - lastTick - period.count());
+        const auto waitedSoFar = Support::ThreadTimes::ofThisThread().value_or(Support::ThreadTimes { .waited = lastWaited }).waited;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(waitedSoFar - lastWaited);
+        lastWaited = waitedSoFar;
+        const auto lateness = std::chrono::milliseconds(now - lastTick - period.count()) - waited;
         if (lateness > run.worstLateness) {
             run.worstLateness = lateness;
             run.worstAt = std::chrono::milliseconds(now);
@@ -74,6 +80,7 @@ inline ProbeRun runWithProbe(const std::function<bool()>& done, std::chrono::mil
     });
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
+        lastWaited = Support::ThreadTimes::ofThisThread().value_or(Support::ThreadTimes { .waited = lastWaited }).waited;
         probe.start();
     });
     loop.exec();
