@@ -56,22 +56,29 @@ namespace CorvelleApp {
 class OnboardingArea;
 
 class AccountsArea;
+class AccountsPort;
 class AssistantArea;
+class AssistantPort;
 class GoogleArea;
 class CallsArea;
+class CallsPort;
 class Companion;
 class CompanionPanels;
 class CompanionRoom;
+class CompanionRoomPort;
 class FloatingOverlays;
 class DesktopConnections;
 class DesktopServicesArea;
+class DesktopServicesPort;
 class HandoffConfirmation;
 class SignedInSurfaces;
 class SurfaceSwitch;
 class DictationRoad;
+class DictationPort;
 class GhostMenuArea;
 class MainMenu;
 class HubArea;
+class HubPort;
 class NotepadArea;
 class UnsavedNotes;
 class Library;
@@ -81,6 +88,7 @@ class SpeechServices;
 class SyncArea;
 class SettingsArea;
 class ChannelsArea;
+class ChannelsPort;
 class ChannelCallsArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
@@ -171,10 +179,6 @@ private:
     // The application became active (one of its windows took the focus), or its screens changed.
     void refreshOnActivation();
     void screensChanged();
-    // Whether the microphone is in use by a take.
-    bool isCaptureBusy() const;
-    // The dictation road's coordinator; null before the launch has built it.
-    std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator() const;
     // The companion's hooks (see Companion): the day's mood and the ghost menu's debug preview
     // moves.
     void recomputeDailyMood();
@@ -285,6 +289,20 @@ private:
     Support::Subscription colorSchemeSink_;
     std::shared_ptr<SyncArea> sync_;
     std::shared_ptr<SettingsArea> settings_;
+
+    // What each area offers the others, made with the controller and bound as the launch makes
+    // the areas; closed first as the controller goes.
+    struct Ports {
+        std::shared_ptr<CallsPort> calls;
+        std::shared_ptr<AssistantPort> assistant;
+        std::shared_ptr<HubPort> hub;
+        std::shared_ptr<DictationPort> dictation;
+        std::shared_ptr<DesktopServicesPort> desktopServices;
+        std::shared_ptr<AccountsPort> accounts;
+        std::shared_ptr<ChannelsPort> channels;
+        std::shared_ptr<CompanionRoomPort> room;
+        void close() const;
+    } ports_;
 
     // The areas made so far, in the launch's order, each with the release of its member.
     std::vector<std::pair<std::string, std::function<void()>>> madeAreas_;
