@@ -33,6 +33,7 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleApp/Channels/ChannelsPort.h"
 #include "CorvelleApp/Channels/ChannelCallsArea.h"
+#include "CorvelleApp/Channels/ChannelCallsPort.h"
 #include "CorvelleUI/GhostName.h"
 #include "DictationCore/GlobalHotkey.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
@@ -65,6 +66,7 @@
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"
 #include "CorvelleApp/Notepad/NotepadArea.h"
+#include "CorvelleApp/Notepad/NotepadPort.h"
 #include "CorvelleApp/Notepad/UnsavedNotes.h"
 #include "CorvelleApp/Permissions/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
@@ -168,6 +170,8 @@ AppController::AppController(Environment environment)
     ports_.accounts = std::make_shared<AccountsPort>();
     ports_.channels = std::make_shared<ChannelsPort>();
     ports_.room = std::make_shared<CompanionRoomPort>();
+    ports_.notepads = std::make_shared<NotepadPort>();
+    ports_.channelCalls = std::make_shared<ChannelCallsPort>();
     ghostDesktop_ = environment_.ghostDesktop(mainQueue_);
     // The media clock: monotonic seconds, for pokes and drags.
     character_ = CharacterKit::CharacterController::create(ghostDesktop_,
@@ -184,6 +188,8 @@ void AppController::Ports::close() const
     accounts->close();
     channels->close();
     room->close();
+    notepads->close();
+    channelCalls->close();
 }
 
 // The areas go in the reverse order of the launch, each before the ones it was made with.
@@ -248,16 +254,7 @@ void AppController::applicationDidFinishLaunching()
         noticesOnCompanion()(unreadableSettingsNotice(*environment_.defaults->setAside()), "gearshape", nullptr);
     }
     panels_->readGhostName(library_->identityStore());
-    overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
-        .character = character_,
-        .timers = ghostDesktop_.timers,
-        .screens = ghostDesktop_.screens,
-        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
-        .settings = library_->settingsStore(),
-        .palette = [hub = ports_.hub] { return QVariant::fromValue(hub->palette()); },
-        .openInHub = {},
-    });
-    keep("overlays", overlays_);
+    makeOverlays();
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),
@@ -274,25 +271,7 @@ void AppController::applicationDidFinishLaunching()
         quit();
         return;
     }
-    room_ = CompanionRoom::create(CompanionRoom::Dependencies {
-        .companion = companion_,
-        .panels = panels_,
-        .identity = library_->identityStore(),
-        .skins = library_->skinStateStore(),
-        .missions = library_->missionStore(),
-        .recordings = library_->recordingStore(),
-        .events = library_->eventLog(),
-        .flags = library_->flagStore(),
-        .catalog = library_->skinCatalog(),
-        .bundle = AppCore::ResourceBundle::folder(),
-        .decoder = std::make_shared<Platform::QtImageDecoder>(),
-        .executor = executor_,
-        .mainQueue = mainQueue_,
-        .roomOnScreen = through(ports_.hub, &HubPort::roomOnScreen),
-        .roomOpened = through(ports_.hub, &HubPort::roomOpened),
-    });
-    keep("room", room_);
-    ports_.room->bind(room_);
+    makeRoom();
 
     makeSignedInSurfaces();
     makeHub();
@@ -332,6 +311,43 @@ void AppController::applicationDidFinishLaunching()
                 self.chooseTransport(keyStore, reads.hasKey);
                 self.continueLaunch(reads.stored);
             });
+}
+
+void AppController::makeOverlays()
+{
+    overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
+        .character = character_,
+        .timers = ghostDesktop_.timers,
+        .screens = ghostDesktop_.screens,
+        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
+        .settings = library_->settingsStore(),
+        .palette = [hub = ports_.hub] { return QVariant::fromValue(hub->palette()); },
+        .openInHub = {},
+    });
+    keep("overlays", overlays_);
+}
+
+void AppController::makeRoom()
+{
+    room_ = CompanionRoom::create(CompanionRoom::Dependencies {
+        .companion = companion_,
+        .panels = panels_,
+        .identity = library_->identityStore(),
+        .skins = library_->skinStateStore(),
+        .missions = library_->missionStore(),
+        .recordings = library_->recordingStore(),
+        .events = library_->eventLog(),
+        .flags = library_->flagStore(),
+        .catalog = library_->skinCatalog(),
+        .bundle = AppCore::ResourceBundle::folder(),
+        .decoder = std::make_shared<Platform::QtImageDecoder>(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .roomOnScreen = through(ports_.hub, &HubPort::roomOnScreen),
+        .roomOpened = through(ports_.hub, &HubPort::roomOpened),
+    });
+    keep("room", room_);
+    ports_.room->bind(room_);
 }
 
 void AppController::makeHub()
@@ -539,8 +555,8 @@ void AppController::makeSignedInSurfaces()
                     self->panels_->ghostShown();
                 }
                 // And the notes the last run could not save, beside it.
-                if (shown && self->notepads_) {
-                    self->notepads_->offerLeftOverNotes();
+                if (shown) {
+                    self->ports_.notepads->offerLeftOverNotes();
                 }
                 return shown;
             },
@@ -709,108 +725,16 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     permissions_ = std::make_shared<PermissionsArea>(executor_, noticesOnCompanion());
     keep("permissions", permissions_);
 
-    std::weak_ptr<AppController> weak = weak_from_this();
-    desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
-        .dataHome = environment_.dataHome,
-        .defaults = environment_.defaults,
-        .settings = library_->settingsStore(),
-        .flags = library_->flagStore(),
-        .variable = environment_.variable,
-        .showNotice = noticesOnCompanion(),
-        .relaunch =
-            [weak](const std::filesystem::path& binary) {
-                UpdateInstallLayout::setPendingRelaunch(binary);
-                if (const auto self = weak.lock()) {
-                    self->quit();
-                }
-            },
-        .executor = executor_,
-        .mainQueue = mainQueue_,
-        .sleeper = sleeper_,
-    });
-    keep("desktop services", desktopServices_);
-    ports_.desktopServices->bind(desktopServices_);
-    if (channels_) {
-        channels_->setEmailComposer(desktopServices_->mail());
-    }
+    makeDesktopServices();
 
-    dictation_ = DictationRoad::create(DictationRoad::Dependencies {
-        .dataHome = environment_.dataHome,
-        .desktop = desktopConnections_->takeDictation(),
-        .defaults = environment_.defaults,
-        .recordings = library_->recordingStore(),
-        .dictionary = library_->dictionaryStore(),
-        .settings = library_->settingsStore(),
-        .flags = library_->flagStore(),
-        .catalog = library_->catalog(),
-        .takeAudioFolder = library_->takeAudioFolder(),
-        .transport = speech_->transport(),
-        .transportOffers = speech_->transportOffers(),
-        .streamer = speech_->streamer(),
-        .realtimeReady = speech_->realtimeReady(),
-        .realtimePool = speech_->realtimePool(),
-        .socketEnhancer = speech_->socketEnhancer(),
-        .pointOfUse = permissions_->pointOfUse(),
-        .panels = panels_,
-        .reloadDictionaryPage = reloadDictionaryPage_,
-        .renderer = companion_->stateHub(),
-        .onTakeStarted = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::takeStarted),
-        .onNotepadText =
-            [companion = std::weak_ptr<Companion>(companion_), weak = weak_from_this()](const std::string& text) {
-                if (const auto strong = companion.lock()) {
-                    strong->textRoutedToNotepad();
-                }
-                if (const auto self = weak.lock(); self && self->notepads_) {
-                    self->notepads_->appendDictation(text);
-                }
-            },
-        .onTakeEnded =
-            [companion = std::weak_ptr<Companion>(companion_)](Support::TaskHandle lastSave) {
-                if (const auto strong = companion.lock()) {
-                    strong->takeEnded(std::move(lastSave));
-                }
-            },
-        .showNotice = noticesOnCompanion(),
-        .setStatus = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::setStatus),
-        .openMicrophoneSettings =
-            [weak] {
-                if (const auto self = weak.lock()) {
-                    self->openSettings(CorvelleUI::SettingsSection::microphone);
-                }
-            },
-        .mainQueue = mainQueue_,
-        .executor = executor_,
-        .clock = clock_,
-        .sleeper = sleeper_,
-    });
-    keep("dictation", dictation_);
-    ports_.dictation->bind(dictation_);
+    makeDictation();
     wireLibraryPage();
     makeOnboarding();
 
     // Takes a crash or a failed upload left without their words are offered before any new one.
     dictation_->offerStrandedTakes(DictationRoad::StrandedOffer::atLaunch);
 
-    // The notepads, made now; their windows at their first show.
-    notepads_ = NotepadArea::create(NotepadArea::Dependencies {
-        .panels = panels_,
-        .recordings = library_->recordingStore(),
-        .transport = speech_->transport(),
-        .frontmost = dictation_->frontmostSource(),
-        .inserter = dictation_->inserter(),
-        .showNotice = noticesOnCompanion(),
-        .executor = executor_,
-        .mainQueue = mainQueue_,
-        .clock = clock_,
-        .attachKeys =
-            [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
-                if (const auto strong = menu.lock()) {
-                    strong->attach(window, std::move(close));
-                }
-            },
-        .unsavedNotes = unsavedNotes_,
-    });
-    keep("notepads", notepads_);
+    makeNotepads();
 
     makeGhostMenu();
     makeCalls();
@@ -846,6 +770,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     }
     armSurfaces();
     startOnboarding();
+    std::weak_ptr<AppController> weak = weak_from_this();
     // On the next turn of the event loop, so that none of it comes before the talk key is armed:
     // the work the process left until then (`launched`), the first measurement of the
     // permissions, the watchers that listen to services, and the status icon and its menu, which
@@ -869,6 +794,113 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         companion_->scheduleDemoListening();
     }
     library_->checkFullTextIndexInBackground();
+}
+
+void AppController::makeDesktopServices()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
+        .dataHome = environment_.dataHome,
+        .defaults = environment_.defaults,
+        .settings = library_->settingsStore(),
+        .flags = library_->flagStore(),
+        .variable = environment_.variable,
+        .showNotice = noticesOnCompanion(),
+        .relaunch =
+            [weak](const std::filesystem::path& binary) {
+                UpdateInstallLayout::setPendingRelaunch(binary);
+                if (const auto self = weak.lock()) {
+                    self->quit();
+                }
+            },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .sleeper = sleeper_,
+    });
+    keep("desktop services", desktopServices_);
+    ports_.desktopServices->bind(desktopServices_);
+    if (channels_) {
+        channels_->setEmailComposer(desktopServices_->mail());
+    }
+}
+
+void AppController::makeDictation()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    dictation_ = DictationRoad::create(DictationRoad::Dependencies {
+        .dataHome = environment_.dataHome,
+        .desktop = desktopConnections_->takeDictation(),
+        .defaults = environment_.defaults,
+        .recordings = library_->recordingStore(),
+        .dictionary = library_->dictionaryStore(),
+        .settings = library_->settingsStore(),
+        .flags = library_->flagStore(),
+        .catalog = library_->catalog(),
+        .takeAudioFolder = library_->takeAudioFolder(),
+        .transport = speech_->transport(),
+        .transportOffers = speech_->transportOffers(),
+        .streamer = speech_->streamer(),
+        .realtimeReady = speech_->realtimeReady(),
+        .realtimePool = speech_->realtimePool(),
+        .socketEnhancer = speech_->socketEnhancer(),
+        .pointOfUse = permissions_->pointOfUse(),
+        .panels = panels_,
+        .reloadDictionaryPage = reloadDictionaryPage_,
+        .renderer = companion_->stateHub(),
+        .onTakeStarted = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::takeStarted),
+        .onNotepadText =
+            [companion = std::weak_ptr<Companion>(companion_), notepads = ports_.notepads](const std::string& text) {
+                if (const auto strong = companion.lock()) {
+                    strong->textRoutedToNotepad();
+                }
+                notepads->appendDictation(text);
+            },
+        .onTakeEnded =
+            [companion = std::weak_ptr<Companion>(companion_)](Support::TaskHandle lastSave) {
+                if (const auto strong = companion.lock()) {
+                    strong->takeEnded(std::move(lastSave));
+                }
+            },
+        .showNotice = noticesOnCompanion(),
+        .setStatus = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::setStatus),
+        .openMicrophoneSettings =
+            [weak] {
+                if (const auto self = weak.lock()) {
+                    self->openSettings(CorvelleUI::SettingsSection::microphone);
+                }
+            },
+        .mainQueue = mainQueue_,
+        .executor = executor_,
+        .clock = clock_,
+        .sleeper = sleeper_,
+    });
+    keep("dictation", dictation_);
+    ports_.dictation->bind(dictation_);
+}
+
+void AppController::makeNotepads()
+{
+    // The notepads, made now; their windows at their first show.
+    notepads_ = NotepadArea::create(NotepadArea::Dependencies {
+        .panels = panels_,
+        .recordings = library_->recordingStore(),
+        .transport = speech_->transport(),
+        .frontmost = dictation_->frontmostSource(),
+        .inserter = dictation_->inserter(),
+        .showNotice = noticesOnCompanion(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_,
+        .attachKeys =
+            [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
+                if (const auto strong = menu.lock()) {
+                    strong->attach(window, std::move(close));
+                }
+            },
+        .unsavedNotes = unsavedNotes_,
+    });
+    keep("notepads", notepads_);
+    ports_.notepads->bind(notepads_);
 }
 
 void AppController::startDesktopWatchers()
@@ -916,17 +948,8 @@ void AppController::makeGhostMenu()
             },
         .onPreviewMove = Support::weakly(weak, &AppController::previewMove),
         .shareVisibility = desktopServices_->shareVisibility(),
-        .hasChannels =
-            [weak] {
-                const auto self = weak.lock();
-                return self && self->channelCalls_ && self->channelCalls_->hasChannels();
-            },
-        .recordForChannel =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->channelCalls_) {
-                    self->channelCalls_->openRecordForChannel();
-                }
-            },
+        .hasChannels = through(ports_.channelCalls, &ChannelCallsPort::hasChannels),
+        .recordForChannel = through(ports_.channelCalls, &ChannelCallsPort::openRecordForChannel),
         .lastDictation = through(ports_.dictation, &DictationPort::lastDictation),
         .recoveryPasteboard = recoveryPasteboard_,
         .showRecovery = Support::weakly(std::weak_ptr<CompanionPanels>(panels_),
@@ -996,6 +1019,11 @@ void AppController::makeCalls()
     });
     keep("calls", calls_);
     ports_.calls->bind(calls_);
+    makeCallsPage(lensCache);
+}
+
+void AppController::makeCallsPage(const std::shared_ptr<CallLensCache>& lensCache)
+{
     // Until the calls page exists, the call's status is the status icon's tooltip.
     const std::weak_ptr<CorvelleUI::CallsViewModel> calls = calls_->road()->calls();
     calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
@@ -1441,6 +1469,7 @@ void AppController::makeChannelCalls()
         .timers = ghostDesktop_.timers,
     });
     keep("channel calls", channelCalls_);
+    ports_.channelCalls->bind(channelCalls_);
     channelCalls_->attachToCalls(*calls_->balloons(), *calls_->road()->calls(),
         overlays_ ? overlays_->liveTranscript().get() : nullptr);
 }

@@ -62,6 +62,7 @@ class AssistantPort;
 class GoogleArea;
 class CallsArea;
 class CallsPort;
+class CallLensCache;
 class Companion;
 class CompanionPanels;
 class CompanionRoom;
@@ -80,6 +81,7 @@ class MainMenu;
 class HubArea;
 class HubPort;
 class NotepadArea;
+class NotepadPort;
 class UnsavedNotes;
 class Library;
 class DesktopWatchersArea;
@@ -90,6 +92,7 @@ class SettingsArea;
 class ChannelsArea;
 class ChannelsPort;
 class ChannelCallsArea;
+class ChannelCallsPort;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -186,6 +189,10 @@ private:
     void previewMove(PreviewMove move);
 
     // Launch steps, in the order they run.
+    // The floating overlays beside the ghost (the live transcript's panel among them).
+    void makeOverlays();
+    // The companion's room in the hub, once the progression has started.
+    void makeRoom();
     void makeSignedInSurfaces();
     // The hub's window manager, with the main menu's keys; the window comes at first use.
     void makeHub();
@@ -203,8 +210,15 @@ private:
     void makeChannels();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
+    // The steps of `continueLaunch`: the desktop's services (opener, mail, updates), the
+    // dictation road, and the notepads over the road's inserter.
+    void makeDesktopServices();
+    void makeDictation();
+    void makeNotepads();
     void makeGhostMenu();
     void makeCalls();
+    // The calls page over the call road: its status, its buttons, and the follow-up e-mail.
+    void makeCallsPage(const std::shared_ptr<CallLensCache>& lensCache);
     // The assistant's engine and view models, the overlay's model and the companion chord.
     void makeAssistant();
     void armSurfaces();
@@ -301,6 +315,8 @@ private:
         std::shared_ptr<AccountsPort> accounts;
         std::shared_ptr<ChannelsPort> channels;
         std::shared_ptr<CompanionRoomPort> room;
+        std::shared_ptr<NotepadPort> notepads;
+        std::shared_ptr<ChannelCallsPort> channelCalls;
         void close() const;
     } ports_;
 
