@@ -9,6 +9,7 @@
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/Calls/CallsPageHooks.h"
+#include "CorvelleApp/Calls/CallsPort.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -26,10 +27,13 @@
 #include "CharacterKit/CharacterController.h"
 #include "CharacterKit/MissionEngine.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Accounts/AccountsPort.h"
 #include "CorvelleApp/Assistant/AssistantArea.h"
+#include "CorvelleApp/Assistant/AssistantPort.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
+#include "CorvelleApp/Channels/ChannelsPort.h"
 #include "CorvelleApp/Channels/ChannelCallsArea.h"
-#include "CorvelleApp/Channels/SavedCallSharing.h"
+#include "CorvelleApp/Channels/ChannelCallsPort.h"
 #include "CorvelleUI/GhostName.h"
 #include "DictationCore/GlobalHotkey.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
@@ -39,10 +43,13 @@
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Companion/CompanionRoom.h"
+#include "CorvelleApp/Companion/CompanionRoomPort.h"
 #include "CorvelleApp/Accounts/DeepLinkRoute.h"
 #include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
+#include "CorvelleApp/Desktop/DesktopServicesPort.h"
 #include "CorvelleApp/Watchers/DesktopWatchersArea.h"
+#include "CorvelleApp/Dictation/DictationPort.h"
 #include "CorvelleApp/Dictation/DictationRoad.h"
 #include "CorvelleApp/Overlays/FloatingOverlays.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
@@ -52,12 +59,14 @@
 #include "CorvelleApp/Hub/DictionaryPageRegistration.h"
 #include "CorvelleApp/Hub/ModesPageRegistration.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/Hub/HubPort.h"
 #include "CorvelleApp/Onboarding/OnboardingArea.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PortalColorSchemeSetting.h"
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"
 #include "CorvelleApp/Notepad/NotepadArea.h"
+#include "CorvelleApp/Notepad/NotepadPort.h"
 #include "CorvelleApp/Notepad/UnsavedNotes.h"
 #include "CorvelleApp/Permissions/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
@@ -153,15 +162,40 @@ AppController::AppController(Environment environment)
     if (!environment_.ghostDesktop) {
         throw std::invalid_argument("AppController needs a ghost desktop");
     }
+    ports_.calls = std::make_shared<CallsPort>();
+    ports_.assistant = std::make_shared<AssistantPort>();
+    ports_.hub = std::make_shared<HubPort>();
+    ports_.dictation = std::make_shared<DictationPort>();
+    ports_.desktopServices = std::make_shared<DesktopServicesPort>();
+    ports_.accounts = std::make_shared<AccountsPort>();
+    ports_.channels = std::make_shared<ChannelsPort>();
+    ports_.room = std::make_shared<CompanionRoomPort>();
+    ports_.notepads = std::make_shared<NotepadPort>();
+    ports_.channelCalls = std::make_shared<ChannelCallsPort>();
     ghostDesktop_ = environment_.ghostDesktop(mainQueue_);
     // The media clock: monotonic seconds, for pokes and drags.
     character_ = CharacterKit::CharacterController::create(ghostDesktop_,
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
 }
 
+void AppController::Ports::close() const
+{
+    calls->close();
+    assistant->close();
+    hub->close();
+    dictation->close();
+    desktopServices->close();
+    accounts->close();
+    channels->close();
+    room->close();
+    notepads->close();
+    channelCalls->close();
+}
+
 // The areas go in the reverse order of the launch, each before the ones it was made with.
 AppController::~AppController()
 {
+    ports_.close();
     while (!madeAreas_.empty()) {
         auto [area, release] = std::move(madeAreas_.back());
         madeAreas_.pop_back();
@@ -220,21 +254,7 @@ void AppController::applicationDidFinishLaunching()
         noticesOnCompanion()(unreadableSettingsNotice(*environment_.defaults->setAside()), "gearshape", nullptr);
     }
     panels_->readGhostName(library_->identityStore());
-    overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
-        .character = character_,
-        .timers = ghostDesktop_.timers,
-        .screens = ghostDesktop_.screens,
-        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
-        .settings = library_->settingsStore(),
-        .palette =
-            [weak = weak_from_this()] {
-                const auto self = weak.lock();
-                return QVariant::fromValue(
-                    self && self->hub_ ? self->hub_->shell().palette() : CorvelleUI::HubPalette::day());
-            },
-        .openInHub = {},
-    });
-    keep("overlays", overlays_);
+    makeOverlays();
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),
@@ -251,34 +271,7 @@ void AppController::applicationDidFinishLaunching()
         quit();
         return;
     }
-    room_ = CompanionRoom::create(CompanionRoom::Dependencies {
-        .companion = companion_,
-        .panels = panels_,
-        .identity = library_->identityStore(),
-        .skins = library_->skinStateStore(),
-        .missions = library_->missionStore(),
-        .recordings = library_->recordingStore(),
-        .events = library_->eventLog(),
-        .flags = library_->flagStore(),
-        .catalog = library_->skinCatalog(),
-        .bundle = AppCore::ResourceBundle::folder(),
-        .decoder = std::make_shared<Platform::QtImageDecoder>(),
-        .executor = executor_,
-        .mainQueue = mainQueue_,
-        .roomOnScreen =
-            [weak] {
-                const auto self = weak.lock();
-                const auto window = self && self->hub_ ? self->hub_->manager()->window() : nullptr;
-                return window && window->isVisible() && self->hub_->shell().section() == CorvelleUI::HubSection::home;
-            },
-        .roomOpened =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->hub_ && self->hub_->manager()->onRoomOpened) {
-                    self->hub_->manager()->onRoomOpened();
-                }
-            },
-    });
-    keep("room", room_);
+    makeRoom();
 
     makeSignedInSurfaces();
     makeHub();
@@ -320,6 +313,43 @@ void AppController::applicationDidFinishLaunching()
             });
 }
 
+void AppController::makeOverlays()
+{
+    overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
+        .character = character_,
+        .timers = ghostDesktop_.timers,
+        .screens = ghostDesktop_.screens,
+        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
+        .settings = library_->settingsStore(),
+        .palette = [hub = ports_.hub] { return QVariant::fromValue(hub->palette()); },
+        .openInHub = {},
+    });
+    keep("overlays", overlays_);
+}
+
+void AppController::makeRoom()
+{
+    room_ = CompanionRoom::create(CompanionRoom::Dependencies {
+        .companion = companion_,
+        .panels = panels_,
+        .identity = library_->identityStore(),
+        .skins = library_->skinStateStore(),
+        .missions = library_->missionStore(),
+        .recordings = library_->recordingStore(),
+        .events = library_->eventLog(),
+        .flags = library_->flagStore(),
+        .catalog = library_->skinCatalog(),
+        .bundle = AppCore::ResourceBundle::folder(),
+        .decoder = std::make_shared<Platform::QtImageDecoder>(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .roomOnScreen = through(ports_.hub, &HubPort::roomOnScreen),
+        .roomOpened = through(ports_.hub, &HubPort::roomOpened),
+    });
+    keep("room", room_);
+    ports_.room->bind(room_);
+}
+
 void AppController::makeHub()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
@@ -328,16 +358,8 @@ void AppController::makeHub()
     unsavedNotes_ = std::make_shared<UnsavedNotes>(environment_.dataHome / "Corvelle", UnsavedNotes::runtimeFolder());
     hub_ = HubArea::create(HubArea::Dependencies {
         .store = library_->recordingStore(),
-        .account = [weak]() -> QObject* {
-            const auto self = weak.lock();
-            return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
-        },
-        .frontIdentifier = [weak]() -> std::optional<std::string> {
-            const auto self = weak.lock();
-            const auto source = self && self->dictation_ ? self->dictation_->frontmostSource() : nullptr;
-            const auto front = source ? source->frontmost() : std::nullopt;
-            return front ? front->identifier : std::nullopt;
-        },
+        .account = through(ports_.accounts, &AccountsPort::model),
+        .frontIdentifier = through(ports_.dictation, &DictationPort::frontIdentifier),
         .attachKeys =
             [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
                 if (const auto strong = menu.lock()) {
@@ -363,56 +385,33 @@ void AppController::makeHub()
                 const auto strong = panels.lock();
                 return strong ? strong->ghostName() : std::string("Zib");
             },
-        .updateAvailable = [weak]() -> QObject* {
-            const auto self = weak.lock();
-            return self && self->desktopServices_ ? self->desktopServices_->updateAvailableModel().get() : nullptr;
-        },
+        .updateAvailable = through(ports_.desktopServices, &DesktopServicesPort::updateAvailableModel),
         .links = {
             .websiteHost = CORVELLE_WEBSITE_HOST,
-            .openURL =
-                [weak](const std::string& address) {
-                    const auto url = Support::Url::parse(address);
-                    if (const auto self = weak.lock(); url && self && self->desktopServices_) {
-                        self->desktopServices_->openURL(*url);
-                    }
-                },
-            .createAccount =
-                [weak] {
-                    if (const auto self = weak.lock(); self && self->accounts_) {
-                        self->accounts_->createAccountOnWebsite();
-                    }
-                },
+            .openURL = through(ports_.desktopServices, &DesktopServicesPort::openAddress),
+            .createAccount = through(ports_.accounts, &AccountsPort::createAccountOnWebsite),
         },
         .storageIsPersistent = library_->sqliteStore() != nullptr,
         .executor = executor_,
         .mainQueue = mainQueue_,
-        .channels = [weak]() -> QObject* {
-            const auto self = weak.lock();
-            return self && self->channels_ ? self->channels_->viewModel().get() : nullptr;
-        },
+        .channels = through(ports_.channels, &ChannelsPort::viewModel),
         .willShow =
-            [weak] {
-                const auto self = weak.lock();
-                if (self && self->channels_ && self->accounts_ && self->accounts_->model()) {
-                    self->channels_->hubShown(self->accounts_->model()->isSignedIn());
+            [channels = ports_.channels, accounts = ports_.accounts] {
+                if (const auto* account = accounts->model()) {
+                    channels->hubShown(account->isSignedIn());
                 }
             },
-        .room = [weak]() -> std::shared_ptr<CorvelleUI::RoomViewModel> {
-            const auto self = weak.lock();
-            return self && self->room_ ? self->room_->room() : nullptr;
-        },
+        .room = through(ports_.room, &CompanionRoomPort::room),
         .copyText = [copy = recoveryPasteboard_](const std::string& text) { copy(text); },
         .noteWritten = NotepadArea::writtenInto(unsavedNotes_),
-        .talkKeyName = [weak]() -> std::string {
-            const auto self = weak.lock();
-            return self && self->dictation_ ? self->dictation_->talkKeyName() : std::string();
-        },
+        .talkKeyName = [dictation = ports_.dictation] { return dictation->talkKeyName(std::string()); },
         .onboarding = [weak]() -> QObject* {
             const auto self = weak.lock();
             return self ? static_cast<QObject*>(self->onboardingPresenter_.get()) : nullptr;
         },
     });
     keep("hub", hub_);
+    ports_.hub->bind(hub_);
     reloadDictionaryPage_ = registerDictionaryPage(hub_->pages(),
         DictionaryPageServices {
             .dictionary = library_->dictionaryStore(),
@@ -420,10 +419,7 @@ void AppController::makeHub()
                                      library_->dictionaryStore())]() { return !kept || kept->refresh(); },
             .mainQueue = mainQueue_,
             .clock = clock_,
-            .account = [weak]() -> CorvelleUI::AccountModel* {
-                const auto self = weak.lock();
-                return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
-            },
+            .account = through(ports_.accounts, &AccountsPort::model),
         });
     registerModesPage(hub_->pages(),
         ModesPageServices {
@@ -512,7 +508,6 @@ void AppController::openSettings(CorvelleUI::SettingsSection section)
 
 void AppController::makeGoogle()
 {
-    std::weak_ptr<AppController> weak = weak_from_this();
     // The client and Google's addresses are settings whose defaults are the build's.
     auto config = GoogleKit::GoogleOAuthConfig::fromDefaults(*environment_.defaults);
     auto apiBases = config ? GoogleKit::GoogleAPIBases::fromDefaults(*environment_.defaults) : std::nullopt;
@@ -523,12 +518,8 @@ void AppController::makeGoogle()
         .http = http()->transport(),
         // Asked from the connecting thread; the application opener starts xdg-open off the UI thread.
         .openInBrowser =
-            [weak, mainQueue = mainQueue_](const Support::Url& url) {
-                mainQueue->post([weak, url] {
-                    if (const auto self = weak.lock(); self && self->desktopServices_) {
-                        self->desktopServices_->openURL(url);
-                    }
-                });
+            [services = ports_.desktopServices, mainQueue = mainQueue_](const Support::Url& url) {
+                mainQueue->post([services, url] { services->openURL(url); });
             },
         .executor = executor_,
         .mainQueue = mainQueue_,
@@ -564,8 +555,8 @@ void AppController::makeSignedInSurfaces()
                     self->panels_->ghostShown();
                 }
                 // And the notes the last run could not save, beside it.
-                if (shown && self->notepads_) {
-                    self->notepads_->offerLeftOverNotes();
+                if (shown) {
+                    self->ports_.notepads->offerLeftOverNotes();
                 }
                 return shown;
             },
@@ -575,36 +566,16 @@ void AppController::makeSignedInSurfaces()
                     self->companion_->hideGhost();
                 }
             },
-        .startDictationHotkey =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->dictation_) {
-                    self->dictation_->armTalkKey();
-                }
-            },
-        .stopDictationHotkey =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->dictation_) {
-                    self->dictation_->disarmTalkKey();
-                }
-            },
-        .startCallRadar =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->calls_) {
-                    self->calls_->startRadar();
-                }
-            },
-        .stopCallRadar =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->calls_) {
-                    self->calls_->stopRadar();
-                }
-            },
+        .startDictationHotkey = through(ports_.dictation, &DictationPort::armTalkKey),
+        .stopDictationHotkey = through(ports_.dictation, &DictationPort::disarmTalkKey),
+        .startCallRadar = through(ports_.calls, &CallsPort::startRadar),
+        .stopCallRadar = through(ports_.calls, &CallsPort::stopRadar),
         .registerZibboHotkey =
             [weak] {
-                if (const auto self = weak.lock(); self && self->assistant_) {
+                if (const auto self = weak.lock()) {
                     // A chosen chord another client holds (the window manager's Alt+Space): the
                     // settings say so under the pickers, and the companion once a run.
-                    if (!self->assistant_->registerHotkey()) {
+                    if (!self->ports_.assistant->registerHotkeyRefused()) {
                         return;
                     }
                     if (self->settings_) {
@@ -623,12 +594,7 @@ void AppController::makeSignedInSurfaces()
                     }
                 }
             },
-        .unregisterZibboHotkey =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->assistant_) {
-                    self->assistant_->unregisterHotkey();
-                }
-            },
+        .unregisterZibboHotkey = through(ports_.assistant, &AssistantPort::unregisterHotkey),
         .startPresence = [sw = presenceSwitch_] { sw->start(); },
         .stopPresence = [sw = presenceSwitch_] { sw->stop(); },
         .startMetrics = [sw = metricsSwitch_] { sw->start(); },
@@ -657,7 +623,6 @@ void AppController::makeAccounts()
         // No backend: nothing of accounts exists, and the surfaces arm at the end of the launch.
         return;
     }
-    std::weak_ptr<AppController> weak = weak_from_this();
     std::shared_ptr<HandoffConfirmation> confirmation = environment_.handoffConfirmation;
     if (!confirmation) {
         confirmation = std::make_shared<DeferredHandoffConfirmation>();
@@ -672,12 +637,7 @@ void AppController::makeAccounts()
         .surfaces = surfaces_,
         .timers = ghostDesktop_.timers,
         .confirmation = std::move(confirmation),
-        .openInBrowser =
-            [weak](const Support::Url& url) {
-                if (const auto self = weak.lock(); self && self->desktopServices_) {
-                    self->desktopServices_->openURL(url);
-                }
-            },
+        .openInBrowser = through(ports_.desktopServices, &DesktopServicesPort::openURL),
         .ghostOnScreen = [character = character_] { return character->panelFrame().has_value(); },
         .showSessionExpired =
             [panels = std::weak_ptr<CompanionPanels>(panels_), clock = clock_](std::function<void()> onOpenSettings) {
@@ -688,12 +648,7 @@ void AppController::makeAccounts()
             },
         .showNotice = noticesOnCompanion(),
         .accountMenu = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::showAccount),
-        .showHub =
-            [weak](HubSection section, bool floating) {
-                if (const auto self = weak.lock(); self && self->hub_) {
-                    self->hub_->showForAccount(section, floating);
-                }
-            },
+        .showHub = through(ports_.hub, &HubPort::showForAccount),
         .offersGoogleSignIn = GoogleKit::GoogleOAuthConfig::hasClientID(*environment_.defaults),
         .websiteHost = CORVELLE_WEBSITE_HOST,
         .executor = executor_,
@@ -701,6 +656,7 @@ void AppController::makeAccounts()
         .clock = clock_,
     });
     keep("accounts", accounts_);
+    ports_.accounts->bind(accounts_);
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -737,6 +693,7 @@ void AppController::makeChannels()
         .defaults = environment_.defaults,
     });
     keep("channels", channels_);
+    ports_.channels->bind(channels_);
 }
 
 void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey)
@@ -768,106 +725,16 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     permissions_ = std::make_shared<PermissionsArea>(executor_, noticesOnCompanion());
     keep("permissions", permissions_);
 
-    std::weak_ptr<AppController> weak = weak_from_this();
-    desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
-        .dataHome = environment_.dataHome,
-        .defaults = environment_.defaults,
-        .settings = library_->settingsStore(),
-        .flags = library_->flagStore(),
-        .variable = environment_.variable,
-        .showNotice = noticesOnCompanion(),
-        .relaunch =
-            [weak](const std::filesystem::path& binary) {
-                UpdateInstallLayout::setPendingRelaunch(binary);
-                if (const auto self = weak.lock()) {
-                    self->quit();
-                }
-            },
-        .executor = executor_,
-        .mainQueue = mainQueue_,
-        .sleeper = sleeper_,
-    });
-    keep("desktop services", desktopServices_);
-    if (channels_) {
-        channels_->setEmailComposer(desktopServices_->mail());
-    }
+    makeDesktopServices();
 
-    dictation_ = DictationRoad::create(DictationRoad::Dependencies {
-        .dataHome = environment_.dataHome,
-        .desktop = desktopConnections_->takeDictation(),
-        .defaults = environment_.defaults,
-        .recordings = library_->recordingStore(),
-        .dictionary = library_->dictionaryStore(),
-        .settings = library_->settingsStore(),
-        .flags = library_->flagStore(),
-        .catalog = library_->catalog(),
-        .takeAudioFolder = library_->takeAudioFolder(),
-        .transport = speech_->transport(),
-        .transportOffers = speech_->transportOffers(),
-        .streamer = speech_->streamer(),
-        .realtimeReady = speech_->realtimeReady(),
-        .realtimePool = speech_->realtimePool(),
-        .socketEnhancer = speech_->socketEnhancer(),
-        .pointOfUse = permissions_->pointOfUse(),
-        .panels = panels_,
-        .reloadDictionaryPage = reloadDictionaryPage_,
-        .renderer = companion_->stateHub(),
-        .onTakeStarted = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::takeStarted),
-        .onNotepadText =
-            [companion = std::weak_ptr<Companion>(companion_), weak = weak_from_this()](const std::string& text) {
-                if (const auto strong = companion.lock()) {
-                    strong->textRoutedToNotepad();
-                }
-                if (const auto self = weak.lock(); self && self->notepads_) {
-                    self->notepads_->appendDictation(text);
-                }
-            },
-        .onTakeEnded =
-            [companion = std::weak_ptr<Companion>(companion_)](Support::TaskHandle lastSave) {
-                if (const auto strong = companion.lock()) {
-                    strong->takeEnded(std::move(lastSave));
-                }
-            },
-        .showNotice = noticesOnCompanion(),
-        .setStatus = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::setStatus),
-        .openMicrophoneSettings =
-            [weak] {
-                if (const auto self = weak.lock()) {
-                    self->openSettings(CorvelleUI::SettingsSection::microphone);
-                }
-            },
-        .mainQueue = mainQueue_,
-        .executor = executor_,
-        .clock = clock_,
-        .sleeper = sleeper_,
-    });
-    keep("dictation", dictation_);
+    makeDictation();
     wireLibraryPage();
     makeOnboarding();
 
     // Takes a crash or a failed upload left without their words are offered before any new one.
     dictation_->offerStrandedTakes(DictationRoad::StrandedOffer::atLaunch);
 
-    // The notepads, made now; their windows at their first show.
-    notepads_ = NotepadArea::create(NotepadArea::Dependencies {
-        .panels = panels_,
-        .recordings = library_->recordingStore(),
-        .transport = speech_->transport(),
-        .frontmost = dictation_->frontmostSource(),
-        .inserter = dictation_->inserter(),
-        .showNotice = noticesOnCompanion(),
-        .executor = executor_,
-        .mainQueue = mainQueue_,
-        .clock = clock_,
-        .attachKeys =
-            [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
-                if (const auto strong = menu.lock()) {
-                    strong->attach(window, std::move(close));
-                }
-            },
-        .unsavedNotes = unsavedNotes_,
-    });
-    keep("notepads", notepads_);
+    makeNotepads();
 
     makeGhostMenu();
     makeCalls();
@@ -903,6 +770,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     }
     armSurfaces();
     startOnboarding();
+    std::weak_ptr<AppController> weak = weak_from_this();
     // On the next turn of the event loop, so that none of it comes before the talk key is armed:
     // the work the process left until then (`launched`), the first measurement of the
     // permissions, the watchers that listen to services, and the status icon and its menu, which
@@ -926,6 +794,113 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         companion_->scheduleDemoListening();
     }
     library_->checkFullTextIndexInBackground();
+}
+
+void AppController::makeDesktopServices()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
+        .dataHome = environment_.dataHome,
+        .defaults = environment_.defaults,
+        .settings = library_->settingsStore(),
+        .flags = library_->flagStore(),
+        .variable = environment_.variable,
+        .showNotice = noticesOnCompanion(),
+        .relaunch =
+            [weak](const std::filesystem::path& binary) {
+                UpdateInstallLayout::setPendingRelaunch(binary);
+                if (const auto self = weak.lock()) {
+                    self->quit();
+                }
+            },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .sleeper = sleeper_,
+    });
+    keep("desktop services", desktopServices_);
+    ports_.desktopServices->bind(desktopServices_);
+    if (channels_) {
+        channels_->setEmailComposer(desktopServices_->mail());
+    }
+}
+
+void AppController::makeDictation()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    dictation_ = DictationRoad::create(DictationRoad::Dependencies {
+        .dataHome = environment_.dataHome,
+        .desktop = desktopConnections_->takeDictation(),
+        .defaults = environment_.defaults,
+        .recordings = library_->recordingStore(),
+        .dictionary = library_->dictionaryStore(),
+        .settings = library_->settingsStore(),
+        .flags = library_->flagStore(),
+        .catalog = library_->catalog(),
+        .takeAudioFolder = library_->takeAudioFolder(),
+        .transport = speech_->transport(),
+        .transportOffers = speech_->transportOffers(),
+        .streamer = speech_->streamer(),
+        .realtimeReady = speech_->realtimeReady(),
+        .realtimePool = speech_->realtimePool(),
+        .socketEnhancer = speech_->socketEnhancer(),
+        .pointOfUse = permissions_->pointOfUse(),
+        .panels = panels_,
+        .reloadDictionaryPage = reloadDictionaryPage_,
+        .renderer = companion_->stateHub(),
+        .onTakeStarted = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::takeStarted),
+        .onNotepadText =
+            [companion = std::weak_ptr<Companion>(companion_), notepads = ports_.notepads](const std::string& text) {
+                if (const auto strong = companion.lock()) {
+                    strong->textRoutedToNotepad();
+                }
+                notepads->appendDictation(text);
+            },
+        .onTakeEnded =
+            [companion = std::weak_ptr<Companion>(companion_)](Support::TaskHandle lastSave) {
+                if (const auto strong = companion.lock()) {
+                    strong->takeEnded(std::move(lastSave));
+                }
+            },
+        .showNotice = noticesOnCompanion(),
+        .setStatus = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::setStatus),
+        .openMicrophoneSettings =
+            [weak] {
+                if (const auto self = weak.lock()) {
+                    self->openSettings(CorvelleUI::SettingsSection::microphone);
+                }
+            },
+        .mainQueue = mainQueue_,
+        .executor = executor_,
+        .clock = clock_,
+        .sleeper = sleeper_,
+    });
+    keep("dictation", dictation_);
+    ports_.dictation->bind(dictation_);
+}
+
+void AppController::makeNotepads()
+{
+    // The notepads, made now; their windows at their first show.
+    notepads_ = NotepadArea::create(NotepadArea::Dependencies {
+        .panels = panels_,
+        .recordings = library_->recordingStore(),
+        .transport = speech_->transport(),
+        .frontmost = dictation_->frontmostSource(),
+        .inserter = dictation_->inserter(),
+        .showNotice = noticesOnCompanion(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_,
+        .attachKeys =
+            [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
+                if (const auto strong = menu.lock()) {
+                    strong->attach(window, std::move(close));
+                }
+            },
+        .unsavedNotes = unsavedNotes_,
+    });
+    keep("notepads", notepads_);
+    ports_.notepads->bind(notepads_);
 }
 
 void AppController::startDesktopWatchers()
@@ -956,28 +931,11 @@ void AppController::makeGhostMenu()
         .frontmost = dictation_->frontmost(),
         .openHub = hub_ ? hub_->opener(CorvelleUI::HubSection::home) : nullptr,
         .openModes = hub_ ? hub_->opener(CorvelleUI::HubSection::modes) : nullptr,
-        .talkToZibbo =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->assistant_) {
-                    self->assistant_->talkToZibbo(CallRoad::SurfaceRequest::talkMenu);
-                }
-            },
+        .talkToZibbo = [assistant = ports_.assistant] { assistant->talkToZibbo(CallRoad::SurfaceRequest::talkMenu); },
         // The calls area comes after the menu: its road is looked up at each use.
-        .isRecordingCall =
-            [weak] {
-                const auto self = weak.lock();
-                return self && self->calls_ && self->calls_->road()->isRecording();
-            },
-        .toggleCall =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->calls_) {
-                    self->calls_->road()->toggleRecordingFromMenu();
-                }
-            },
-        .callAppName = [weak]() -> std::optional<std::string> {
-            const auto self = weak.lock();
-            return self && self->calls_ ? self->calls_->road()->currentCallAppName() : std::nullopt;
-        },
+        .isRecordingCall = through(ports_.calls, &CallsPort::isRecording),
+        .toggleCall = through(ports_.calls, &CallsPort::toggleRecordingFromMenu),
+        .callAppName = through(ports_.calls, &CallsPort::currentCallAppName),
         .ghostName =
             [panels = std::weak_ptr<CompanionPanels>(panels_)] {
                 const auto strong = panels.lock();
@@ -990,22 +948,9 @@ void AppController::makeGhostMenu()
             },
         .onPreviewMove = Support::weakly(weak, &AppController::previewMove),
         .shareVisibility = desktopServices_->shareVisibility(),
-        .hasChannels =
-            [weak] {
-                const auto self = weak.lock();
-                return self && self->channelCalls_ && self->channelCalls_->hasChannels();
-            },
-        .recordForChannel =
-            [weak] {
-                if (const auto self = weak.lock(); self && self->channelCalls_) {
-                    self->channelCalls_->openRecordForChannel();
-                }
-            },
-        .lastDictation = [weak]() -> std::optional<std::string> {
-            const auto self = weak.lock();
-            const auto coordinator = self ? self->coordinator() : nullptr;
-            return coordinator ? coordinator->lastDictation() : std::nullopt;
-        },
+        .hasChannels = through(ports_.channelCalls, &ChannelCallsPort::hasChannels),
+        .recordForChannel = through(ports_.channelCalls, &ChannelCallsPort::openRecordForChannel),
+        .lastDictation = through(ports_.dictation, &DictationPort::lastDictation),
         .recoveryPasteboard = recoveryPasteboard_,
         .showRecovery = Support::weakly(std::weak_ptr<CompanionPanels>(panels_),
             [](CompanionPanels& panels, const std::string& text) { panels.showRecovery(text); }),
@@ -1017,7 +962,6 @@ void AppController::makeGhostMenu()
 
 void AppController::makeCalls()
 {
-    std::weak_ptr<AppController> weak = weak_from_this();
     // The live-call panel's eye reads and flips the screen-sharing setting, and redraws with it.
     if (const auto& live = overlays_ ? overlays_->liveTranscript() : nullptr;
         live && desktopServices_ && desktopServices_->shareVisibility()) {
@@ -1029,13 +973,6 @@ void AppController::makeCalls()
         live->onToggleShareVisibility = Support::weakly(share, &CorvelleUI::ShareVisibilityModel::toggle);
         live->attachShareModel(desktopServices_->shareVisibility().get());
     }
-    const auto onAssistant = [weak](void (AssistantArea::*step)()) {
-        return [weak, step] {
-            if (const auto self = weak.lock(); self && self->assistant_) {
-                (self->assistant_.get()->*step)();
-            }
-        };
-    };
     // The call lenses read off the UI thread, for the calls page and the live-call panel's picker.
     const auto lensCache = std::make_shared<CallLensCache>(library_->lensStore(), executor_);
     calls_ = std::make_shared<CallsArea>(CallsArea::Dependencies {
@@ -1050,23 +987,8 @@ void AppController::makeCalls()
         .character = character_,
         .callNotepad = notepads_->callNotes(),
         // A listening take holds the radar's prompt back without using up the call's one prompt.
-        .isDictating =
-            [weak] {
-                const auto self = weak.lock();
-                return self && self->isCaptureBusy();
-            },
-        .assistant = {
-            .toggle = onAssistant(&AssistantArea::toggleOverlay),
-            .open = onAssistant(&AssistantArea::openOverlay),
-            .refresh = onAssistant(&AssistantArea::refreshAssistantViews),
-            .endPerch = onAssistant(&AssistantArea::endOverlayPerch),
-            .answerOpenQuestion =
-                [weak](const std::function<void()>& openAskTab) {
-                    if (const auto self = weak.lock(); self && self->assistant_) {
-                        self->assistant_->answerOpenQuestion(openAskTab);
-                    }
-                },
-        },
+        .isDictating = through(ports_.dictation, &DictationPort::isCaptureBusy),
+        .assistant = AssistantPort::forCalls(ports_.assistant),
         .showNotice = noticesOnCompanion(),
         // Each side of a live call, with the personal dictionary's words (read on its queue).
         .makeLiveTranscriber =
@@ -1083,12 +1005,7 @@ void AppController::makeCalls()
                 });
             },
         .liveOverlay = overlays_ ? overlays_->liveTranscript() : nullptr,
-        .makeAskViewModel =
-            [weak]() -> std::shared_ptr<QObject> {
-                const auto self = weak.lock();
-                return self && self->assistant_ ? std::dynamic_pointer_cast<QObject>(self->assistant_->askModel())
-                                                : nullptr;
-            },
+        .makeAskViewModel = through(ports_.assistant, &AssistantPort::askModel),
         .mainQueue = mainQueue_,
         .executor = executor_,
         .recordMeeting =
@@ -1101,6 +1018,12 @@ void AppController::makeCalls()
         .mockTransport = speech_->transportStatus() == "mock",
     });
     keep("calls", calls_);
+    ports_.calls->bind(calls_);
+    makeCallsPage(lensCache);
+}
+
+void AppController::makeCallsPage(const std::shared_ptr<CallLensCache>& lensCache)
+{
     // Until the calls page exists, the call's status is the status icon's tooltip.
     const std::weak_ptr<CorvelleUI::CallsViewModel> calls = calls_->road()->calls();
     calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
@@ -1155,12 +1078,7 @@ void AppController::makeCalls()
 
 void AppController::makeAssistant()
 {
-    std::weak_ptr<AppController> weak = weak_from_this();
-    const auto showHub = [weak](CorvelleUI::HubSection section) {
-        if (const auto self = weak.lock(); self && self->hub_) {
-            self->hub_->showHub(section, false);
-        }
-    };
+    const auto showHub = through(ports_.hub, &HubPort::show);
     assistant_ = AssistantArea::create(AssistantArea::Dependencies {
         .chats = library_->chatStore(),
         .recordings = library_->recordingStore(),
@@ -1169,55 +1087,28 @@ void AppController::makeAssistant()
         .flags = library_->flagStore(),
         .overlays = overlays_,
         .globalKeys = dictation_->globalKeys(),
-        .openCallSurface =
-            [weak](CallRoad::SurfaceRequest request) {
-                if (const auto self = weak.lock(); self && self->calls_) {
-                    self->calls_->road()->openCallSurface(request);
-                }
-            },
+        .openCallSurface = through(ports_.calls, &CallsPort::openCallSurface),
         .showHubAssistant = [showHub] { showHub(CorvelleUI::HubSection::zibbo); },
         // A cited recording opens the hub on its kind's section; the section's own page selects
         // it once it has a model to select in (the library reveals and opens its recording).
         .openSource =
-            [showHub, weak](const Store::ZibboSource& source) {
+            [showHub, hub = ports_.hub, calls = ports_.calls](const Store::ZibboSource& source) {
                 openCitedSource(source,
                     {
                         .showHub = showHub,
-                        .library = [weak]() -> std::shared_ptr<CorvelleUI::LibraryViewModel> {
-                            const auto self = weak.lock();
-                            return self && self->hub_ ? self->hub_->manager()->library() : nullptr;
-                        },
-                        .calls = [weak]() -> std::shared_ptr<CorvelleUI::CallsViewModel> {
-                            const auto self = weak.lock();
-                            return self && self->calls_ ? self->calls_->road()->calls() : nullptr;
-                        },
+                        .library = through(hub, &HubPort::libraryPage),
+                        .calls = through(calls, &CallsPort::callsPage),
                     });
             },
         .copyText = recoveryPasteboard_,
-        .liveCallLabel = [weak]() -> std::optional<std::string> {
-            const auto self = weak.lock();
-            const auto road = self && self->calls_ ? self->calls_->road() : nullptr;
-            if (!road || !road->isRecording()) {
-                return std::nullopt;
-            }
-            const int seconds = road->callSeconds();
-            return fmt::format(
-                "{} · {}:{:02}", road->currentCallAppName().value_or("Call"), seconds / 60, seconds % 60);
-        },
-        // The running live call's transcript, its last 8,000 characters.
-        .liveCallContext = [weak]() -> std::optional<std::string> {
-            const auto self = weak.lock();
-            const auto road = self && self->calls_ ? self->calls_->road() : nullptr;
-            if (!road || !road->liveSession()) {
-                return std::nullopt;
-            }
-            return CorvelleUI::LiveCallRules::liveCallContext(road->liveSession()->transcript()->formattedText());
-        },
+        .liveCallLabel = through(ports_.calls, &CallsPort::liveCallLabel),
+        .liveCallContext = through(ports_.calls, &CallsPort::liveCallContext),
         .executor = executor_,
         .mainQueue = mainQueue_,
         .actions = desktopServices_ ? desktopServices_->assistantActions() : nullptr,
     });
     keep("assistant", assistant_);
+    ports_.assistant->bind(assistant_);
     if (hub_) {
         assistant_->registerHubPage(hub_->pages());
     }
@@ -1484,11 +1375,6 @@ void AppController::runDebugProbe(const std::string& probe)
     dictation_->runDebugProbe(probe);
 }
 
-bool AppController::isCaptureBusy() const
-{
-    return dictation_ && dictation_->isCaptureBusy();
-}
-
 void AppController::recomputeDailyMood()
 {
     if (companion_) {
@@ -1508,17 +1394,11 @@ void AppController::previewMove(PreviewMove move)
     }
 }
 
-std::shared_ptr<DictationCoordinator::DictationCoordinator> AppController::coordinator() const
-{
-    return dictation_ ? dictation_->coordinator() : nullptr;
-}
-
 void AppController::makeChannelCalls()
 {
     if (!channels_ || !calls_ || !panels_) {
         return;
     }
-    std::weak_ptr<AppController> weak = weak_from_this();
     const std::weak_ptr<CompanionPanels> panels = panels_;
     const std::weak_ptr<CallRoad> road = calls_->road();
     channelCalls_ = ChannelCallsArea::create(ChannelCallsArea::Dependencies {
@@ -1529,11 +1409,7 @@ void AppController::makeChannelCalls()
             const auto strong = panels.lock();
             return strong ? strong->anchor() : std::nullopt;
         },
-        .palette =
-            [weak] {
-                const auto self = weak.lock();
-                return self && self->hub_ ? self->hub_->shell().palette() : CorvelleUI::HubPalette::day();
-            },
+        .palette = through(ports_.hub, &HubPort::palette),
         .isRecording =
             [road] {
                 const auto strong = road.lock();
@@ -1593,48 +1469,9 @@ void AppController::makeChannelCalls()
         .timers = ghostDesktop_.timers,
     });
     keep("channel calls", channelCalls_);
-    const std::weak_ptr<ChannelCallsArea> channelCalls = channelCalls_;
-    calls_->balloons()->channelCallStarted = Support::weakly(channelCalls, &ChannelCallsArea::callStarted);
-    calls_->balloons()->channelCallStopped = Support::weakly(channelCalls, &ChannelCallsArea::callStopped);
-    calls_->balloons()->channelCallStartedWithoutLive
-        = Support::weakly(channelCalls, &ChannelCallsArea::callStartedWithoutLiveSession);
-    calls_->balloons()->channelCallStoppedWithoutLive
-        = Support::weakly(channelCalls, &ChannelCallsArea::callStoppedWithoutLiveSession);
-    calls_->balloons()->channelCallProcessed = Support::weakly(channelCalls, &ChannelCallsArea::callProcessed);
-    // The calls page shares saved calls to the channels, with the meeting types read so far.
-    const auto& page = calls_->road()->calls();
-    page->shareTargets = [channelCalls] {
-        const auto strong = channelCalls.lock();
-        return strong ? strong->channelShareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {};
-    };
-    page->findCompatibleSession
-        = [service = channels_->service(), store = library_ ? library_->recordingStore() : nullptr](
-              const std::string& callID,
-              const std::string& channelID) -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
-        if (!service || !store) {
-            return std::nullopt;
-        }
-        return SavedCallSharing::findCompatibleSession(*service, *store, callID, channelID, {});
-    };
-    page->onShareToChannel = Support::weakly(channelCalls, &ChannelCallsArea::shareSavedCall);
-    page->onAddToSession = Support::weakly(channelCalls, &ChannelCallsArea::addSavedCallToSession);
-    calls_->balloons()->channelCallFinished = Support::weakly(channelCalls, &ChannelCallsArea::liveCallFinished);
-    if (const auto& live = overlays_ ? overlays_->liveTranscript() : nullptr) {
-        live->onRibbonPicked = [channelCalls](const QString& id) {
-            if (const auto strong = channelCalls.lock()) {
-                strong->ribbonPicked(id.toStdString());
-            }
-        };
-        live->onAdHocShare = [channelCalls](const QString& channelID, const QString& typeID) {
-            if (const auto strong = channelCalls.lock()) {
-                strong->adHocShare(channelID.toStdString(),
-                    typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
-            }
-        };
-    }
-    // A recording that starts by any road closes the sheet.
-    calls_->balloons()->dismissRecordForChannel
-        = Support::weakly(std::weak_ptr<ChannelCallsArea>(channelCalls_), &ChannelCallsArea::dismissRecordForChannel);
+    ports_.channelCalls->bind(channelCalls_);
+    channelCalls_->attachToCalls(*calls_->balloons(), *calls_->road()->calls(),
+        overlays_ ? overlays_->liveTranscript().get() : nullptr);
 }
 
 } // namespace CorvelleApp

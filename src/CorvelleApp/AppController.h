@@ -56,23 +56,32 @@ namespace CorvelleApp {
 class OnboardingArea;
 
 class AccountsArea;
+class AccountsPort;
 class AssistantArea;
+class AssistantPort;
 class GoogleArea;
 class CallsArea;
+class CallsPort;
+class CallLensCache;
 class Companion;
 class CompanionPanels;
 class CompanionRoom;
+class CompanionRoomPort;
 class FloatingOverlays;
 class DesktopConnections;
 class DesktopServicesArea;
+class DesktopServicesPort;
 class HandoffConfirmation;
 class SignedInSurfaces;
 class SurfaceSwitch;
 class DictationRoad;
+class DictationPort;
 class GhostMenuArea;
 class MainMenu;
 class HubArea;
+class HubPort;
 class NotepadArea;
+class NotepadPort;
 class UnsavedNotes;
 class Library;
 class DesktopWatchersArea;
@@ -81,7 +90,9 @@ class SpeechServices;
 class SyncArea;
 class SettingsArea;
 class ChannelsArea;
+class ChannelsPort;
 class ChannelCallsArea;
+class ChannelCallsPort;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -171,10 +182,6 @@ private:
     // The application became active (one of its windows took the focus), or its screens changed.
     void refreshOnActivation();
     void screensChanged();
-    // Whether the microphone is in use by a take.
-    bool isCaptureBusy() const;
-    // The dictation road's coordinator; null before the launch has built it.
-    std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator() const;
     // The companion's hooks (see Companion): the day's mood and the ghost menu's debug preview
     // moves.
     void recomputeDailyMood();
@@ -182,6 +189,10 @@ private:
     void previewMove(PreviewMove move);
 
     // Launch steps, in the order they run.
+    // The floating overlays beside the ghost (the live transcript's panel among them).
+    void makeOverlays();
+    // The companion's room in the hub, once the progression has started.
+    void makeRoom();
     void makeSignedInSurfaces();
     // The hub's window manager, with the main menu's keys; the window comes at first use.
     void makeHub();
@@ -199,8 +210,15 @@ private:
     void makeChannels();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
+    // The steps of `continueLaunch`: the desktop's services (opener, mail, updates), the
+    // dictation road, and the notepads over the road's inserter.
+    void makeDesktopServices();
+    void makeDictation();
+    void makeNotepads();
     void makeGhostMenu();
     void makeCalls();
+    // The calls page over the call road: its status, its buttons, and the follow-up e-mail.
+    void makeCallsPage(const std::shared_ptr<CallLensCache>& lensCache);
     // The assistant's engine and view models, the overlay's model and the companion chord.
     void makeAssistant();
     void armSurfaces();
@@ -285,6 +303,22 @@ private:
     Support::Subscription colorSchemeSink_;
     std::shared_ptr<SyncArea> sync_;
     std::shared_ptr<SettingsArea> settings_;
+
+    // What each area offers the others, made with the controller and bound as the launch makes
+    // the areas; closed first as the controller goes.
+    struct Ports {
+        std::shared_ptr<CallsPort> calls;
+        std::shared_ptr<AssistantPort> assistant;
+        std::shared_ptr<HubPort> hub;
+        std::shared_ptr<DictationPort> dictation;
+        std::shared_ptr<DesktopServicesPort> desktopServices;
+        std::shared_ptr<AccountsPort> accounts;
+        std::shared_ptr<ChannelsPort> channels;
+        std::shared_ptr<CompanionRoomPort> room;
+        std::shared_ptr<NotepadPort> notepads;
+        std::shared_ptr<ChannelCallsPort> channelCalls;
+        void close() const;
+    } ports_;
 
     // The areas made so far, in the launch's order, each with the release of its member.
     std::vector<std::pair<std::string, std::function<void()>>> madeAreas_;

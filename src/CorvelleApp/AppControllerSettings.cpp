@@ -1,12 +1,17 @@
 // The launch step of the settings page and the models behind it.
 
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Accounts/AccountsPort.h"
 #include "CorvelleApp/AppController.h"
+#include "CorvelleApp/Assistant/AssistantPort.h"
 #include "CorvelleApp/Assistant/AssistantArea.h"
+#include "CorvelleApp/Dictation/DictationPort.h"
 #include "CorvelleApp/Dictation/DictationRoad.h"
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
+#include "CorvelleApp/Desktop/DesktopServicesPort.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/Hub/HubPort.h"
 #include "AppCore/Permissions.h"
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/Permissions/PermissionsArea.h"
@@ -47,23 +52,14 @@ void AppController::makeSettings()
     settings_ = SettingsArea::create(SettingsArea::Dependencies {
         .pages = &hub_->pages(),
         .shell = &hub_->shell(),
-        .account = [weak]() -> QObject* {
-            const auto self = weak.lock();
-            return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
-        },
+        .account = through(ports_.accounts, &AccountsPort::model),
         .google = [weak]() -> QObject* {
             const auto self = weak.lock();
             return self && self->google_ && self->google_->isAvailable() ? self->google_->connectModel().get()
                                                                           : nullptr;
         },
-        .updateAvailable = [weak]() -> QObject* {
-            const auto self = weak.lock();
-            return self && self->desktopServices_ ? self->desktopServices_->updateAvailableModel().get() : nullptr;
-        },
-        .shareVisibility = [weak]() -> QObject* {
-            const auto self = weak.lock();
-            return self && self->desktopServices_ ? self->desktopServices_->shareVisibility().get() : nullptr;
-        },
+        .updateAvailable = through(ports_.desktopServices, &DesktopServicesPort::updateAvailableModel),
+        .shareVisibility = through(ports_.desktopServices, &DesktopServicesPort::shareVisibilityModel),
         .transportStatus = [weak] {
             const auto self = weak.lock();
             return self && self->speech_ ? self->speech_->transportStatus() : std::string();
@@ -90,28 +86,16 @@ void AppController::makeSettings()
                 return self && self->permissionGranted(AppCore::Permissions::Kind::accessibility);
             },
         .storageIsPersistent = library_->sqliteStore() != nullptr,
-        .openURL =
-            [weak](const std::string& address) {
-                const auto url = Support::Url::parse(address);
-                if (const auto self = weak.lock(); url && self && self->desktopServices_) {
-                    self->desktopServices_->openURL(*url);
-                }
-            },
+        .openURL = through(ports_.desktopServices, &DesktopServicesPort::openAddress),
         .flags = library_->flagStore(),
         .saves = hub_->saves(),
         .applyTalkKey =
-            [weak](DictationCore::HoldKey key) {
-                if (const auto self = weak.lock(); self && self->dictation_) {
-                    self->dictation_->applyTalkKey(key);
-                    if (self->hub_)
-                        self->hub_->talkKeyChanged();
+            [dictation = ports_.dictation, hub = ports_.hub](DictationCore::HoldKey key) {
+                if (dictation->applyTalkKey(key)) {
+                    hub->talkKeyChanged();
                 }
             },
-        .applyZibboChord =
-            [weak](DictationCore::ZibboChord chord) {
-                const auto self = weak.lock();
-                return self && self->assistant_ && self->assistant_->applyZibboChord(chord);
-            },
+        .applyZibboChord = through(ports_.assistant, &AssistantPort::applyZibboChord),
         .devices = devices,
         .settings = library_->settingsStore(),
     });

@@ -5,9 +5,12 @@
 #include "CallPipeline/SessionExport.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsService.h"
+#include "CorvelleApp/Calls/CallBalloons.h"
 #include "CorvelleApp/Channels/ChannelCallCoordinator.h"
 #include "CorvelleApp/Channels/ChannelCallMenus.h"
 #include "CorvelleApp/Channels/SavedCallSharing.h"
+#include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleUI/Panels/RecordForChannelPanel.h"
 #include "Support/AsyncFlow.h"
@@ -579,6 +582,50 @@ void ChannelCallsArea::ribbonPicked(const std::string& meetingID)
 std::string ChannelCallsArea::unreachableText(const std::string& channelName)
 {
     return "Couldn't reach #" + channelName + " \u2014 this call stays on this computer.";
+}
+
+void ChannelCallsArea::attachToCalls(
+    CallBalloons& balloons, CorvelleUI::CallsViewModel& page, LiveTranscriptOverlay* live)
+{
+    const std::weak_ptr<ChannelCallsArea> channelCalls = weak_from_this();
+    balloons.channelCallStarted = Support::weakly(channelCalls, &ChannelCallsArea::callStarted);
+    balloons.channelCallStopped = Support::weakly(channelCalls, &ChannelCallsArea::callStopped);
+    balloons.channelCallStartedWithoutLive
+        = Support::weakly(channelCalls, &ChannelCallsArea::callStartedWithoutLiveSession);
+    balloons.channelCallStoppedWithoutLive
+        = Support::weakly(channelCalls, &ChannelCallsArea::callStoppedWithoutLiveSession);
+    balloons.channelCallProcessed = Support::weakly(channelCalls, &ChannelCallsArea::callProcessed);
+    // The calls page shares saved calls to the channels, with the meeting types read so far.
+    page.shareTargets = [channelCalls] {
+        const auto strong = channelCalls.lock();
+        return strong ? strong->channelShareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {};
+    };
+    page.findCompatibleSession = [service = dependencies_.service, store = dependencies_.store](
+                                     const std::string& callID, const std::string& channelID)
+        -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
+        if (!service || !store) {
+            return std::nullopt;
+        }
+        return SavedCallSharing::findCompatibleSession(*service, *store, callID, channelID, {});
+    };
+    page.onShareToChannel = Support::weakly(channelCalls, &ChannelCallsArea::shareSavedCall);
+    page.onAddToSession = Support::weakly(channelCalls, &ChannelCallsArea::addSavedCallToSession);
+    balloons.channelCallFinished = Support::weakly(channelCalls, &ChannelCallsArea::liveCallFinished);
+    if (live) {
+        live->onRibbonPicked = [channelCalls](const QString& id) {
+            if (const auto strong = channelCalls.lock()) {
+                strong->ribbonPicked(id.toStdString());
+            }
+        };
+        live->onAdHocShare = [channelCalls](const QString& channelID, const QString& typeID) {
+            if (const auto strong = channelCalls.lock()) {
+                strong->adHocShare(channelID.toStdString(),
+                    typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
+            }
+        };
+    }
+    // A recording that starts by any road closes the sheet.
+    balloons.dismissRecordForChannel = Support::weakly(channelCalls, &ChannelCallsArea::dismissRecordForChannel);
 }
 
 } // namespace CorvelleApp

@@ -32,11 +32,15 @@ class MainThreadTimers;
 class OneShotTimer;
 } // namespace Support
 namespace CorvelleUI {
+class CallsViewModel;
 class ChannelsViewModel;
 class RecordForChannelPanel;
 } // namespace CorvelleUI
 
 namespace CorvelleApp {
+
+class CallBalloons;
+class LiveTranscriptOverlay;
 
 // Recording a call for a team channel. A call with a live session is anchored to its meeting's
 // channel session by the one channel-call coordinator, whose ribbon goes to the live-call panel
@@ -96,6 +100,11 @@ public:
     ~ChannelCallsArea();
     ChannelCallsArea(const ChannelCallsArea&) = delete;
     ChannelCallsArea& operator=(const ChannelCallsArea&) = delete;
+
+    // Hooks the area into the calls: the call road's balloons tell it each call's moments, the
+    // calls page shares saved calls through it, and the live-call panel's ribbon and band
+    // (`live`, none without the panel) pick through it. Each hook holds the area weakly.
+    void attachToCalls(CallBalloons& balloons, CorvelleUI::CallsViewModel& page, LiveTranscriptOverlay* live);
 
     // The user has channels: the ghost menu shows "Record for #channel…".
     bool hasChannels() const;
