@@ -155,7 +155,7 @@ AppController::AppController(Environment environment)
     , mainQueue_(std::make_shared<QtMainQueue>())
     , early_(environment_.early ? std::move(*environment_.early) : startEarlyWork(environment_.arguments))
     , executor_(early_.executor)
-    , clock_(std::make_shared<Support::SystemClock>())
+    , clock_(environment_.clock ? environment_.clock : std::make_shared<Support::SystemClock>())
     , sleeper_(std::make_shared<Support::SystemSleeper>())
     , http_(Support::CurlHttpTransport::create())
 {
@@ -1322,6 +1322,9 @@ void AppController::flushOnTerminate(std::function<void()> then)
 void AppController::runDebugProbe(const std::string& probe)
 {
     if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !dictation_) {
+        return;
+    }
+    if (environment_.buildProbe && environment_.buildProbe(probe)) {
         return;
     }
     if (calls_ && calls_->runDebugProbe(probe)) {

@@ -20,6 +20,7 @@
 #include "CorvelleUI/Hub/HubShellModel.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
+#include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Subscription.h"
 
@@ -142,6 +143,12 @@ public:
         // (the reverse order); for tests.
         std::function<void(const std::string& area)> areaMade;
         std::function<void(const std::string& area)> areaReleased;
+        // The clock the areas read and wait on (none: the system's).
+        std::shared_ptr<Support::Clock> clock;
+        // A debug probe of the build's own ("debug <probe>" with CORVELLE_DEBUG_HOOKS=1), asked
+        // before the program's: true when it took the probe. The test build moves its clock
+        // forward this way; none in a release build.
+        std::function<bool(const std::string& probe)> buildProbe;
     };
 
     // Builds the objects that exist before the launch (the character controller on the

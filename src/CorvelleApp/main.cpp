@@ -32,6 +32,14 @@
 #include "Support/UiThread.h"
 #include "Support/UserDefaults.h"
 
+#ifdef CORVELLE_TEST_HOOKS
+#include <charconv>
+#include <chrono>
+#include <system_error>
+
+#include "Support/SkippableClock.h"
+#endif
+
 namespace {
 
 std::filesystem::path dataHome()
@@ -54,6 +62,39 @@ std::vector<std::string> instanceRequests(const CorvelleApp::LaunchArguments& ar
     }
     return requests;
 }
+
+#ifdef CORVELLE_TEST_HOOKS
+// The test build's end-to-end walks move the program's time forward instead of waiting it out:
+// "debug skip-clock <seconds>" (with CORVELLE_DEBUG_HOOKS=1) skips the clock the areas read and
+// wait on, and fires the main-thread timers the skip made due, as if the time had passed.
+void armClockSkips(CorvelleApp::AppController::Environment& environment)
+{
+    auto clock = std::make_shared<Support::SkippableClock>();
+    environment.clock = clock;
+    environment.ghostDesktop
+        = [made = std::move(environment.ghostDesktop), clock](std::shared_ptr<Support::MainQueue> mainQueue) {
+              auto desktop = made(std::move(mainQueue));
+              desktop.timers = Support::SkippableMainThreadTimers::create(desktop.timers, clock);
+              return desktop;
+          };
+    environment.buildProbe = [clock](const std::string& probe) {
+        static constexpr std::string_view command = "skip-clock ";
+        if (!probe.starts_with(command)) {
+            return false;
+        }
+        const auto text = std::string_view(probe).substr(command.size());
+        double seconds = -1;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error != std::errc() || end != text.data() + text.size() || !(seconds >= 0 && seconds <= 86400)) {
+            Support::Log::error("Corvelle DEBUG: clock skip refused: not a number of seconds from 0 to 86400");
+            return true;
+        }
+        clock->skip(std::chrono::duration_cast<Support::Clock::Duration>(std::chrono::duration<double>(seconds)));
+        Support::Log::info("Corvelle DEBUG: clock skipped seconds={}", seconds);
+        return true;
+    };
+}
+#endif
 
 } // namespace
 
@@ -197,6 +238,9 @@ int main(int argc, char** argv)
     environment.panelWindowSystem = [ghostDesktop]() -> std::optional<CorvelleUI::PanelWindowSystem> {
         return CorvelleApp::x11PanelWindowSystem(ghostDesktop->compositor());
     };
+#ifdef CORVELLE_TEST_HOOKS
+    armClockSkips(environment);
+#endif
     auto controller = CorvelleApp::AppController::create(std::move(environment));
     weakController = controller;
     ghostDesktop->follow(controller->character()->framePublisher());

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/DesktopTestTools.h"
+#include "Platform/SingleInstance.h"
 #include "Store/SQLiteStore.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "SpawnWithLog.h"
@@ -171,6 +172,11 @@ public:
         if (std::none_of(withProbe.begin(), withProbe.end(),
                 [](const std::string& entry) { return entry.starts_with("CORVELLE_EVENT_LOOP_PROBE_MS="); })) {
             withProbe.push_back("CORVELLE_EVENT_LOOP_PROBE_MS=" + std::to_string(probePeriodMs));
+        }
+        for (const auto& entry : environment) {
+            if (entry.starts_with("XDG_RUNTIME_DIR=")) {
+                runtimeFolder_ = entry.substr(std::string_view("XDG_RUNTIME_DIR=").size());
+            }
         }
         pid_ = spawnWithLog(std::move(args), withProbe, log, LogWrite::append, StandardOutput::discard);
     }
@@ -336,11 +342,31 @@ public:
     // `EXPECT_…(…) << app.stacks()`.
     std::string stacks() const { return "\nthe program's threads:\n" + threadStacks(pid_); }
     void terminate() const { ::kill(pid_, SIGTERM); }
+    // Moves the program's clock forward by `seconds`, so that what its timers and deadlines wait
+    // for comes due at once instead of in that much real time: the test build's
+    // "debug skip-clock", answered with CORVELLE_DEBUG_HOOKS=1 in the run's environment. True
+    // once the program has taken the skip; false from a build without the hook (a release
+    // program under CORVELLE_TEST_PROGRAM), whose time then passes as it always does, so a case
+    // goes on to wait for what it expects in real time.
+    bool skipClock(double seconds) const
+    {
+        static const std::string taken = "Corvelle DEBUG: clock skipped seconds=";
+        const auto before = occurrences(log(), taken);
+        const auto socket = std::filesystem::path(runtimeFolder_) / "corvelle" / "instance.socket";
+        if (runtimeFolder_.empty()
+            || Platform::SingleInstance::handOff(socket, { "debug skip-clock " + std::to_string(seconds) })
+                != Platform::SingleInstance::HandOff::delivered) {
+            return false;
+        }
+        return PlatformTests::waitUntil(
+            [&] { return occurrences(log(), taken) > before; }, std::chrono::seconds(2));
+    }
     bool started() const { return pid_ > 0; }
     pid_t processId() const { return pid_; }
 
 private:
     std::filesystem::path log_;
+    std::string runtimeFolder_;
     pid_t pid_ = -1;
     bool exited_ = false;
 };

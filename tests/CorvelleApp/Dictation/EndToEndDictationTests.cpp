@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/ProgramRun.h"
 #include "Platform/AccessibleControls.h"
@@ -339,6 +340,7 @@ protected:
 TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextIntoTheFocusedFieldAndTheDatabase)
 {
     serve(FakeSpeechService::Realtime::speaks);
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
     const auto app = launchOver(window);
     ASSERT_FALSE(HasFailure());
@@ -417,7 +419,9 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     EXPECT_FALSE(traffic.appendAfterCommit);
 
     // Once the user has paused after the take, the first Qt Quick window is paid for, so that a
-    // later balloon shows at once; not while the take was being finished.
+    // later balloon shows at once; not while the take was being finished. The pause is the
+    // program's own time, moved on rather than waited out.
+    app->skipClock(CorvelleApp::CompanionPanels::warmUpQuietSeconds);
     ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in", std::chrono::seconds(40))) << log();
     EXPECT_LT(log().find("Corvelle dictation timing "), log().find("Corvelle views: loaded")) << log();
 
