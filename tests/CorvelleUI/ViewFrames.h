@@ -3,13 +3,14 @@
 // timeout. This one asks the window for a frame first, so it ends at the next frame either way.
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <atomic>
+#include <memory>
+
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 class ViewFrames : public QObject {
@@ -29,23 +30,19 @@ public:
             engine_->throwError(QStringLiteral("rendered: the item is not in a window"));
             return false;
         }
-        // The frame is swapped on the render thread; the spy counts it there.
-        QSignalSpy swapped(item->window(), &QQuickWindow::frameSwapped);
-        item->window()->update();
-        QElapsedTimer timer;
-        timer.start();
-        while (swapped.count() == 0) {
-            const int remaining = timeout - static_cast<int>(timer.elapsed());
-            if (remaining <= 0) {
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, remaining);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (swapped.count() == 0) {
-                QTest::qWait(1);
-            }
+        // The frame is swapped on the render thread, which counts it there. The count is shared
+        // with the connection, so that a swap that races the disconnect below still has it.
+        QQuickWindow* window = item->window();
+        const auto swapped = std::make_shared<std::atomic<int>>(0);
+        const auto connection = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [swapped] { ++*swapped; }, Qt::DirectConnection);
+        window->update();
+        const QDeadlineTimer deadline(timeout);
+        while (swapped->load() == 0 && !deadline.hasExpired()) {
+            QTest::qWait(1);
         }
-        return swapped.count() > 0;
+        QObject::disconnect(connection);
+        return swapped->load() > 0;
     }
 
 private:

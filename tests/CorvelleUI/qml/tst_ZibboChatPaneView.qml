@@ -37,7 +37,7 @@ Rectangle {
             stage.color = settings.palette.pageWash
             var view = createTemporaryObject(paneComponent, stage, settings)
             verify(view !== null)
-            viewFrames.rendered(view)
+            waitForRendering(view)
             return view
         }
         function child(item, name) {
@@ -94,7 +94,7 @@ Rectangle {
             mouseMove(view, 5, view.height - 5)
             tryCompare(child(rowAt(view, 5), "meta-row"), "opacity", 0, 2000)
             list.positionViewAtBeginning()
-            viewFrames.rendered(view)
+            waitForRendering(view)
             save(view, "days-" + data.tag)
         }
 
@@ -174,7 +174,7 @@ Rectangle {
             var thinking = child(view, "thinking-row")
             mouseMove(view, 5, 5)
             wait(300)
-            viewFrames.rendered(view)
+            waitForRendering(view)
             verify(thinking.visible)
             compare(thinking.mapToItem(list, 0, thinking.height).y <= list.height + 0.5, true,
                     "the thinking row's bottom is in sight")
