@@ -41,6 +41,7 @@
 #include "TaskViewFixtures.h"
 #include "ChannelCallsViewFixtures.h"
 #include "AgendaViewFixtures.h"
+#include "ViewFrames.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -324,6 +325,8 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("recordForChannelFixtures"), &recordForChannelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("taskFixtures"), &taskFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelCallsFixtures"), &channelCallsFixtures_);
+        viewFrames_.setEngine(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("viewFrames"), &viewFrames_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -357,6 +360,7 @@ private:
     RecordForChannelFixtures recordForChannelFixtures_;
     TaskFixtures taskFixtures_;
     ChannelCallsViewFixtures channelCallsFixtures_;
+    ViewFrames viewFrames_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

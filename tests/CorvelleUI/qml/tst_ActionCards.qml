@@ -82,7 +82,7 @@ Item {
                 palette: options && options.palette ? options.palette : HubPalettes.day })
             verify(view.cardItem !== null)
             tryCompare(view.cardItem, "opacity", 1)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -95,7 +95,7 @@ Item {
         function shot(view, name) {
             // Past the symbol's cross-fade.
             wait(250)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ActionCards-" + name + ".png")
         }
 
@@ -219,7 +219,7 @@ Item {
             keyClick(Qt.Key_Space)
             var popup = part(view, "when-field").popup
             tryCompare(popup, "opened", true)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(stage).save(screenshotFolder + "/ActionCards-event-picker.png")
             keyClick(Qt.Key_Right)
             verify(setTime.visible)

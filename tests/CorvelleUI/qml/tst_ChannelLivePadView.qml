@@ -16,7 +16,7 @@ Item {
 
         function show(properties) {
             var view = createTemporaryObject(padView, stage, properties)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -61,7 +61,7 @@ Item {
             verify(Checks.near(ok.pixel(c.x, c.y), 92, 179, 117, 20), "green: " + ok.pixel(c.x, c.y))
             compare(dot.Accessible.name, "Live signals look healthy")
             view.degraded = true
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var degraded = grabImage(view)
             degraded.save(screenshotFolder + "/ChannelLivePadView-degraded.png")
             verify(Checks.near(degraded.pixel(c.x, c.y), 230, 158, 51, 20), "amber: " + degraded.pixel(c.x, c.y))

@@ -25,7 +25,7 @@ Item {
             var view = createTemporaryObject(component, stage, properties)
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 

@@ -16,7 +16,7 @@ Item {
 
         function show(seconds, paused) {
             var view = createTemporaryObject(chipView, stage, { x: 20, y: 20, selection: liveSelections.make(seconds, paused) })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -52,7 +52,7 @@ Item {
             verify(findChild(view, "chip-label").width < 80, "the label fits its natural width")
 
             liveSelections.setPaused(view.selection, true)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var paused = grabImage(view)
             paused.save(screenshotFolder + "/CollapsedChipView-paused.png")
             // Ink (0.16, 0.17, 0.25) at 35 % over the fill near the middle of the chip.

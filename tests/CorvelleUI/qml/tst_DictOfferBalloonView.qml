@@ -29,7 +29,7 @@ Item {
             var view = createTemporaryObject(offer, stage, properties || { x: 20, y: 20 })
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 

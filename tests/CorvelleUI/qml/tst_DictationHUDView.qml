@@ -21,7 +21,7 @@ Item {
         function save(view, name) {
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/" + name + ".png")
         }
 
@@ -36,12 +36,12 @@ Item {
             settle()
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(findChild(view, "hud-text").text, "Listening…")
             verify(findChild(view, "hud-meter").visible)
             hudModel.pushLevel(0.9)
             hudModel.setPartial("hello <b>there</b> & more words than fit in the card at all, really")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(findChild(view, "hud-text").text, "hello <b>there</b> & more words than fit in the card at all, really")
             compare(findChild(view, "hud-text").textFormat, Text.PlainText)
             verify(findChild(view, "hud-card").width <= 260)
@@ -49,13 +49,13 @@ Item {
 
             hudModel.startThinking()
             hudModel.tick(0.2)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(findChild(view, "hud-dots").visible)
             save(view, "DictationHUDView-thinking")
 
             hudModel.markDelivered()
             hudModel.tick(0.15)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(findChild(view, "hud-destination").text, "→ MAIL")
             verify(findChild(view, "hud-check").visible)
             save(view, "DictationHUDView-delivered")
@@ -66,7 +66,7 @@ Item {
             var view = createTemporaryObject(hud, stage, { x: 320, y: 20, ghostOnRight: true, width: 300 })
             hudModel.beginTake("Notes", 1, "Cursor")
             settle()
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var card = findChild(view, "hud-card")
             compare(card.x + card.width, 300)
             compare(findChild(view, "hud-dot").color, GhostTheme.ink)

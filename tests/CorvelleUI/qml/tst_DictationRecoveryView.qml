@@ -29,7 +29,7 @@ Item {
             view.y = 20
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -47,7 +47,7 @@ Item {
         function test_aSavedTakesTextSaysSoInItsHeader() {
             var view = createTemporaryObject(recovery, stage,
                 { model: recoveryModels.make("The words of a saved take.", "Here's your saved take.") })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(findChild(view, "recovery-header").text, "Here's your saved take.")
             compare(findChild(view, "recovery-header").Accessible.name, "Here's your saved take.")
             compare(findChild(view, "recovery-text-body").text, "The words of a saved take.")
@@ -83,7 +83,7 @@ Item {
                 view.y = 20
                 view.width = view.implicitWidth
                 view.height = view.implicitHeight
-                waitForRendering(view)
+                viewFrames.rendered(view)
                 var title = findChild(view, "recovery-header")
                 var cross = findChild(view, "recovery-close")
                 compare(title.text, cases[i].header, cases[i].name)
@@ -105,7 +105,7 @@ Item {
             mouseClick(button, 2, 2)
             compare(recoveryModels.copiedText, "words")
             compare(button.Accessible.name, "Copied")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var after = grabImage(view).pixel(centre.x, centre.y)
             verify(!Checks.near(after, 44, 95, 208, 30), "Copied leaves the royal")
             verify(after.b < 0.8 && after.r < 0.7, "Copied is on dimmed ink")
@@ -163,7 +163,7 @@ Item {
             compare(area.height, 108)
             compare(findChild(view, "recovery-text-body").length, 10000)
             area.contentY = area.contentHeight - area.height
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(area.contentY > 1000, "scrolled to " + area.contentY)
             verify(Date.now() - started < 5000, "shown and scrolled in " + (Date.now() - started) + " ms")
             grabImage(view).save(screenshotFolder + "/DictationRecoveryView-10000-end.png")

@@ -34,7 +34,7 @@ Rectangle {
             stage.color = settings.palette.pageWash
             var composer = createTemporaryObject(composerComponent, stage, settings)
             verify(composer !== null)
-            waitForRendering(composer)
+            viewFrames.rendered(composer)
             if (settings.autofocus && !settings.disabled)
                 tryVerify(function() { return composer.editor.activeFocus }, 2000, "autofocus")
             return composer
@@ -119,7 +119,7 @@ Rectangle {
             for (var line = 2; line <= 7; ++line) {
                 keyClick(Qt.Key_Return, Qt.ShiftModifier)
                 type(String(line))
-                waitForRendering(composer)
+                viewFrames.rendered(composer)
                 heights.push(composer.height)
             }
             for (var i = 1; i < 5; ++i)

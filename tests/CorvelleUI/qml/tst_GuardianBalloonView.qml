@@ -29,7 +29,7 @@ Item {
             var view = createTemporaryObject(chip, stage, { x: 20, y: 20, text: "I can't hear you — check your microphone in Settings?", symbol: "mic.slash" })
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             mouseClick(view, 3, view.height / 2)
             mouseClick(view, view.width - 4, view.height / 2)
             compare(recorder.triggered, ["onTap", "onTap"])
@@ -50,7 +50,7 @@ Item {
             var view = createTemporaryObject(chip, stage, { x: 20, y: 40, text: "Zib can't type here — allow accessibility in Settings.", symbol: "keyboard" })
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var image = grabImage(view)
             image.save(screenshotFolder + "/GuardianBalloonView.png")
             var middle = Math.round(view.width / 2)

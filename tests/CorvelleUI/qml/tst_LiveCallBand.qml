@@ -30,7 +30,7 @@ Item {
 
         function show() {
             var view = createTemporaryObject(panelView, stage, { inputs: livePanels.make(null) })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
         function named(view, name) {
@@ -39,7 +39,7 @@ Item {
             return item
         }
         function save(view, name) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/LiveCallBand-" + name + ".png")
         }
 
@@ -67,7 +67,7 @@ Item {
             compare(named(view, "ribbon-presence").Accessible.name, "first recording")
             compare(named(view, "ribbon-menu").Accessible.name, "Not this meeting?")
             // Positioners lay out before the next frame.
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var chip = named(view, "ribbon-type")
             var headline = named(view, "ribbon-headline")
             verify(chip.visible)

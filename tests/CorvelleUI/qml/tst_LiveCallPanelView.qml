@@ -17,7 +17,7 @@ Item {
         function show(askViewModel) {
             var inputs = livePanels.make(askViewModel === undefined ? null : askViewModel)
             var view = createTemporaryObject(panelView, stage, { inputs: inputs })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
         function named(view, name) {
@@ -29,7 +29,7 @@ Item {
             mouseClick(item, item.width / 2, item.height / 2)
         }
         function save(view, name) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var image = grabImage(view)
             image.save(screenshotFolder + "/LiveCallPanelView-" + name + ".png")
             return image
@@ -139,7 +139,7 @@ Item {
             compare(listening.text, "Listening…")
             livePanels.interim(view.inputs, "them", "so the")
             verify(!listening.visible)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var interim = findChild(list, "transcript-interim-them")
             verify(interim.visible)
             verify(!findChild(interim, "transcript-stamp").visible)
@@ -147,7 +147,7 @@ Item {
             livePanels.say(view.inputs, "you", " <b>Hello</b> &amp; שלום\u0007 ", 61500)
             livePanels.mark(view.inputs, "[paused 1:05–1:35]")
             livePanels.say(view.inputs, "them", " Hi there. ", 97000)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var speakers = []
             var texts = []
             for (var i = 0; i < list.count; ++i) {
@@ -164,7 +164,7 @@ Item {
             compare(texts, ["<b>Hello</b> &amp; שלום\u0007", "[paused 1:05–1:35]", "Hi there."])
             for (var n = 0; n < 60; ++n)
                 livePanels.say(view.inputs, n % 2 ? "you" : "them", " Line number " + n + " of a long call.", 100000 + n * 9000)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(view.height, 600)
             verify(list.height <= 240, "at most 0.4 of the panel: " + list.height)
             verify(list.height > 200, "filled up to the cap: " + list.height)
@@ -203,7 +203,7 @@ Item {
                 livePanels.say(view.inputs, n % 2 ? "you" : "them", " Line " + n + " of a long call.", n * 9000)
             var list = named(view, "transcript-list")
             tryVerify(function() { return list.itemAtIndex(59) !== null })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             function isRow(item) { return item.lineText !== undefined }
             // A drawer a fifth as tall, at its newest line: the lines at its top go past its reach.
             // Read at once: the list lets its pool go at a later layout.
@@ -216,7 +216,7 @@ Item {
             })
             view.height = 600
             list.positionViewAtBeginning()
-            waitForRendering(view)
+            viewFrames.rendered(view)
             for (var i = 0; i < list.count; ++i) {
                 var row = list.itemAtIndex(i)
                 if (row)

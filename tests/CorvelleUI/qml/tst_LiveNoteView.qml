@@ -23,7 +23,7 @@ Item {
             var inputs = livePanels.make(null)
             livePanels.note(inputs, text)
             var view = createTemporaryObject(panelView, stage, { inputs: inputs })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return findChild(view, "live-note")
         }
         function all(item, name, found) {
@@ -78,7 +78,7 @@ Item {
             compare(LiveNoteStyles.panel.headerFontSize, 10.5)
             var view = createTemporaryObject(bulletText, stage, {
                 runs: [{ text: "Ship in ", flagged: false }, { text: "Marz", flagged: true }], stamp: "[12:34]" })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var image = grabImage(view)
             image.save(screenshotFolder + "/LiveNoteView-bullet.png")
             // The flagged run's dotted underline is red; the stamp is blue; the rest ink.
@@ -114,14 +114,14 @@ Item {
                 }, like: function(p) { return isInk(p) && !isRed(p) }, least: 60, right: true },
                 { tag: "folded and shown again", change: function(view) {
                     view.height = 0
-                    waitForRendering(view)
+                    viewFrames.rendered(view)
                     view.height = Qt.binding(function() { return view.implicitHeight })
                 }, like: isRed, least: 3, hideFirst: true },
             ]
         }
         function test_aBulletDrawsItsPictureAnewWhenWhatItShowsChanges(data) {
             var view = createTemporaryObject(bulletText, stage, { runs: [{ text: "Ship", flagged: true }], stamp: "" })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             // The runs' case looks only right of the first word, where nothing is drawn yet.
             var from = data.right ? 60 : 0
             var region = function(image) {
@@ -140,7 +140,7 @@ Item {
                 compare(region(grabImage(view)), 0, "nothing of it before the change")
             }
             data.change(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var after = grabImage(view)
             after.save(screenshotFolder + "/LiveNoteView-redrawn-" + data.tag.replace(/ /g, "-") + ".png")
             var count = region(after)
@@ -171,7 +171,7 @@ Item {
             verify(lastRowAt > note.height)
 
             note.contentY = note.contentHeight - note.height
-            waitForRendering(note)
+            viewFrames.rendered(note)
             compare(last.height, last.implicitHeight)
             compare(first.height, 0)
             compare(last.parent.y, lastRowAt)
@@ -187,7 +187,7 @@ Item {
             var inputs = livePanels.make(null)
             livePanels.note(inputs, longNote(14))
             var view = createTemporaryObject(bareNoteView, stage, { note: inputs.insights })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var bullets = all(view, "note-bullet")
             compare(bullets.length, 14)
             verify(view.height > stage.height)
@@ -199,7 +199,7 @@ Item {
             var view = createTemporaryObject(bulletText, stage, {
                 runs: [{ text: "A long bullet that has to wrap onto more than one line in a narrow panel", flagged: false }], stamp: "" })
             view.width = 120
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(view.lineCount > 2, "wrapped: " + view.lineCount)
             verify(view.implicitHeight > 40)
             mouseDrag(view, 2, 5, 50, 0)

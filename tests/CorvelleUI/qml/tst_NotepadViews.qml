@@ -48,7 +48,7 @@ Item {
                 palette: palette === undefined ? HubPalettes.day : palette, x: 30, y: 30 })
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -82,7 +82,7 @@ Item {
 
         function test_theStandardTokensPutTheFooterRightUnderTheEditor() {
             var content = createTemporaryObject(standardContent, stage, { note: noteModels.make("call"), x: 500, y: 30 })
-            waitForRendering(content)
+            viewFrames.rendered(content)
             var area = findChild(content, "notepad-editor-area")
             var gap = findChild(content, "notepad-footer-gap")
             var footer = findChild(content, "notepad-footer")
@@ -99,7 +99,7 @@ Item {
             var view = createTemporaryObject(callView, stage, { model: noteModels.make("agenda"), x: 500, y: 300 })
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(view.width, 300)
             compare(view.height, 200)
             compare(findChild(view, "notepad-title").text, "Call notes")

@@ -25,7 +25,7 @@ Item {
             view.y = 20
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 

@@ -34,7 +34,7 @@ Item {
             var view = createTemporaryObject(confirm, stage, properties || { x: 20, y: 20 })
             view.width = view.implicitWidth
             view.height = view.implicitHeight
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 

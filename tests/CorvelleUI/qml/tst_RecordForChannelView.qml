@@ -31,7 +31,7 @@ Item {
             var view = createTemporaryObject(sheet, stage, initial)
             view.width = view.implicitWidth
             view.height = Qt.binding(function () { return view.implicitHeight })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -112,7 +112,7 @@ Item {
             compare(bo.Accessible.name, "UB")
             mouseClick(bo)
             tryVerify(function () { return bo.Accessible.checked })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             // The sheet grows by the list of three people.
             var withPeople = view.implicitHeight
             verify(withPeople > withoutPeople + 60, withPeople + " against " + withoutPeople)
@@ -131,7 +131,7 @@ Item {
             var view = show(model)
             model.pickEntry("about", "u-ann")
             model.pickEntry("visibility", "custom")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(view.width, 380)
             var title = findChild(view, "record-for-channel-channel-menu-title")
             verify(title.truncated)

@@ -33,7 +33,7 @@ Item {
             compare(grip.x, 300 - 18)
             compare(grip.y, 200 - 18)
             compare(grip.width, 18)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ResizeContainerView.png")
         }
     }

@@ -44,7 +44,7 @@ Item {
                                             { palette: palette, sources: stage.cited, reduceMotion: reduceMotion })
             verify(row !== null)
             tryVerify(function() { return findChild(row, "source-chip-2") !== null })
-            waitForRendering(row)
+            viewFrames.rendered(row)
             return row
         }
         function chip(row, index) { return findChild(row, "source-chip-" + index) }

@@ -37,7 +37,7 @@ Rectangle {
             // The first frame is always drawn; a frame already on its way for the last case's
             // moving portrait can end the wait for rendering before it.
             tryVerify(function() { return avatar.portrait.paintCount > 0 }, 5000, "the first frame is drawn")
-            waitForRendering(avatar)
+            viewFrames.rendered(avatar)
             const painted = avatar.portrait.paintCount
             if (data.moving) {
                 tryVerify(function() { return avatar.portrait.paintCount > painted }, 5000, "it paints new frames")

@@ -45,7 +45,7 @@ Rectangle {
         function shown(properties) {
             var view = createTemporaryObject(viewComponent, stage, properties)
             verify(view !== null)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -116,7 +116,7 @@ Rectangle {
             var chip = findChild(content(view, 11), "action-proposed-chip")
             verify(Qt.colorEqual(chip.color, GhostTheme.shade(data.palette.accent, data.palette.isDark ? 0.14 : 0.10)))
             stage.color = data.palette.isDark ? "#1b1e2b" : "white"
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(stage).save(screenshotFolder + "/ZibboMarkdownView-every-kind-" + data.tag + ".png")
             stage.color = "white"
         }

@@ -45,7 +45,7 @@ Rectangle {
                 palette: properties.palette || HubPalettes.day, viewModel: model,
                 autofocusComposer: properties.autofocus !== false })
             verify(view !== null)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
         function child(view, name) {

@@ -43,7 +43,7 @@ Rectangle {
             stage.color = (properties.palette || HubPalettes.day).pageWash
             var bubble = createTemporaryObject(indicatorComponent, stage, properties)
             verify(bubble !== null)
-            waitForRendering(bubble)
+            viewFrames.rendered(bubble)
             return bubble
         }
         function dot(bubble, index) {

@@ -35,7 +35,7 @@ Rectangle {
             verify(page !== null)
             model.reload()
             tryVerify(function() { return model.listLoaded }, 3000, "the list was read")
-            waitForRendering(page)
+            viewFrames.rendered(page)
             return page
         }
         function child(item, name) {
@@ -44,7 +44,7 @@ Rectangle {
             return found
         }
         function save(page, name) {
-            waitForRendering(page)
+            viewFrames.rendered(page)
             var image = grabImage(page)
             image.save(screenshotFolder + "/ZibboView-" + name + ".png")
             return image
@@ -66,7 +66,7 @@ Rectangle {
         function openWorkspaces(page) {
             mouseClick(child(page, "workspace-switcher"))
             tryVerify(function() { return page.showWorkspaces }, 2000, "the workspaces open")
-            waitForRendering(page)
+            viewFrames.rendered(page)
         }
         function menuItem(name) {
             // Menus are popups: their items sit in the window's overlay, not under the page.

@@ -41,7 +41,7 @@ Item {
             return page
         }
         function shoot(page, state) {
-            waitForRendering(page)
+            viewFrames.rendered(page)
             grabImage(stage).save(screenshotFolder + "/CallDetailPage-" + state + ".png")
         }
         function tab(page, id) {
@@ -325,7 +325,7 @@ Item {
             var list = findChild(page, "transcript-list")
             tryCompare(list, "count", 5004, 5000)
             list.positionViewAtEnd()
-            waitForRendering(list)
+            viewFrames.rendered(list)
             verify(list.contentY > 100000)
             shoot(page, "transcript-end")
         }

@@ -38,7 +38,7 @@ Item {
             return page
         }
         function shoot(page, state) {
-            waitForRendering(page)
+            viewFrames.rendered(page)
             grabImage(stage).save(screenshotFolder + "/CallsPage-" + state + ".png")
         }
         function control(page) {

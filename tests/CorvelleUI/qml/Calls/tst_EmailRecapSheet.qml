@@ -51,7 +51,7 @@ Item {
             return findChild(sheetOf(page).contentItem, name)
         }
         function shoot(page, state) {
-            waitForRendering(page)
+            viewFrames.rendered(page)
             grabImage(stage).save(screenshotFolder + "/EmailRecapSheet-" + state + ".png")
         }
         function type(field, text) {

@@ -56,7 +56,7 @@ Item {
         }
 
         function shoot(view, name) {
-            waitForRendering(view, 300)
+            viewFrames.rendered(view, 300)
             grabImage(stage).save(screenshotFolder + "/ChannelAgendaView-" + name + ".png")
         }
 

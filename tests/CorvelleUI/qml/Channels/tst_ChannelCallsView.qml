@@ -36,7 +36,7 @@ Item {
             verify(view)
             if (settle !== false)
                 channelCallsFixtures.settle()
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, model: model }
         }
         // The first item under `root` (an Item or a sheet) for which `test` holds.
@@ -107,7 +107,7 @@ Item {
             mouseClick(item, item.width / 2, item.height / 2)
         }
         function shoot(made, name) {
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             wait(50)
             grabImage(stage).save(screenshotFolder + "/ChannelCallsView-" + name + ".png")
         }
@@ -352,7 +352,7 @@ Item {
             compare(cards(made), ["s1", "s2", "s3", "s4"])
             // A chosen type without calls says so under the chips.
             made.model.chooseFilter("t3")
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             compare(child(made.view, "channel-calls-filtered-empty").text, "No calls of this type.")
             verify(isShown(filter))
             shoot(made, "filtered-empty-" + data.tag)
@@ -374,7 +374,7 @@ Item {
             compare(spinner.Accessible.name, "Loading call")
             shoot(made, "detail-loading-" + data.tag)
             channelCallsFixtures.settle()
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             verify(!isShown(spinner))
             var expected = [["ana", "Morning everyone, shall we start?"], ["bo", "Yes, the rollout notes are ready."],
                             ["ana", "Great, let's ship the pilot on Friday."], ["bo", "I'll send them after this call."]]
@@ -435,7 +435,7 @@ Item {
             // Bo shares the side again from another device: the same words, a new recording.
             channelCallsFixtures.shareSide("s5", "u-b", "I joined late from the train.")
             channelCallsFixtures.settle()
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             verify(isShown(newSide))
             compare(newSide.Accessible.name, "New side from bo")
             verify(isShown(inPerson), "in person")
@@ -465,7 +465,7 @@ Item {
             var inherit = shown(sheet, "channel-call-visibility-inherit")
             click(inherit)
             channelCallsFixtures.settle()
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var error = child(sheet, "channel-call-visibility-error")
             verify(isShown(error))
             compare(error.text, "Couldn't update who can see this.")
@@ -514,7 +514,7 @@ Item {
             channelCallsFixtures.refuseVisibility(true)
             click(child(picker, "channel-call-visibility-people-done"))
             channelCallsFixtures.settle()
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             verify(picker.opened)
             var error = child(picker, "channel-call-visibility-people-error")
             compare(error.text, "Couldn't update who can see this.")
@@ -578,7 +578,7 @@ Item {
             click(merge)
             verify(!merge.enabled)
             channelCallsFixtures.settle()
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             verify(merge.enabled)
             var error = child(sheet, "channel-call-merge-error")
             compare(error.text, "Only the creator of both sessions or an admin can merge.")

@@ -47,7 +47,7 @@ Item {
             return view
         }
         function shoot(name) {
-            waitForRendering(stage)
+            viewFrames.rendered(stage)
             grabImage(stage).save(screenshotFolder + "/ChannelChat-" + name + ".png")
         }
         // The card's row of that identifier, once the card has laid it out.
@@ -516,7 +516,7 @@ Item {
             var list = view.feed
             tryCompare(list, "count", 200, 5000)
             tryVerify(function() { return list.atYEnd }, 5000)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             function isRow(item) { return item.messageID !== undefined }
             stage.height = 260
             try {
@@ -529,7 +529,7 @@ Item {
                 })
                 // Scrolling up takes kept rows back: each row the feed holds shows.
                 list.contentY -= 800
-                waitForRendering(view)
+                viewFrames.rendered(view)
                 for (var i = 0; i < list.count; ++i) {
                     var row = list.itemAtIndex(i)
                     if (row)

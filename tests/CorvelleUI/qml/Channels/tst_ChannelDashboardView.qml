@@ -69,7 +69,7 @@ Item {
         }
 
         function shoot(view, name) {
-            waitForRendering(view, 300)
+            viewFrames.rendered(view, 300)
             grabImage(stage).save(screenshotFolder + "/ChannelDashboardView-" + name + ".png")
         }
         function pick(root, name) {

@@ -55,14 +55,14 @@ Item {
         }
 
         function shoot(item, name) {
-            waitForRendering(item, 300)
+            viewFrames.rendered(item, 300)
             grabImage(stage).save(screenshotFolder + "/ChannelMeetingSheet-" + name + ".png")
         }
 
         function openNew(made) {
             made.agenda.startNewMeeting()
             tryCompare(made.view.sheet, "opened", true)
-            waitForRendering(made.sheet, 200)
+            viewFrames.rendered(made.sheet, 200)
             return made.sheet
         }
 
@@ -193,14 +193,14 @@ Item {
             mouseClick(remove)
             compare(pick(sheet, "agenda-delete-question").text, "Delete this meeting?")
             compare(pick(sheet, "agenda-delete-cancel").Accessible.name, "Cancel")
-            waitForRendering(sheet, 100)
+            viewFrames.rendered(sheet, 100)
             mouseClick(pick(sheet, "agenda-delete-cancel"))
             verify(pick(sheet, "agenda-delete").visible)
-            waitForRendering(sheet, 100)
+            viewFrames.rendered(sheet, 100)
             mouseClick(pick(sheet, "agenda-delete"))
             var confirm = pick(sheet, "agenda-delete-confirm")
             compare(confirm.Accessible.name, "Delete")
-            waitForRendering(sheet, 100)
+            viewFrames.rendered(sheet, 100)
             mouseClick(confirm)
             tryCompare(made.agenda, "hasDraft", false)
             tryCompare(made.view.sheet, "opened", false)

@@ -37,7 +37,7 @@ Item {
             var view = createTemporaryObject(settingsView, stage, { settings: model, colors: palette })
             verify(view)
             tryCompare(model, "hasLoaded", true, 5000)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, model: model }
         }
         function child(parent, name) {
@@ -47,10 +47,10 @@ Item {
         }
         function open(made, section) {
             mouseClick(child(made.view, "channel-settings-rail-" + section))
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
         }
         function shoot(view, name) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ChannelSettingsEditors-" + name + ".png")
         }
         // Scrolls the section so that `item` is on screen.
@@ -58,7 +58,7 @@ Item {
             var scroller = child(made.view, "channel-settings-scroll")
             var at = item.mapToItem(scroller.contentItem, 0, 0).y
             scroller.contentY = Math.max(0, Math.min(at - 40, scroller.contentHeight - scroller.height))
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
         }
         function choose(made, picker, entryName) {
             reveal(made, picker)
@@ -257,7 +257,7 @@ Item {
             var made = make("owner", "full")
             open(made, data.section)
             mouseClick(child(made.view, data.add))
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var first = child(made.view, data.first)
             var target = child(made.view, data.target)
             verify(inView(made, first))
@@ -277,7 +277,7 @@ Item {
             var made = make("owner", "full")
             open(made, "meetingTypes")
             mouseClick(child(made.view, "channel-add-meeting-type"))
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var instructions = child(made.view, "meeting-type-lens-instructions-area")
             var playbook = child(made.view, "meeting-type-playbook-area")
             verify(!inView(made, playbook))

@@ -44,7 +44,7 @@ Item {
             verify(view)
             if (content !== "failing")
                 tryCompare(model, "hasLoaded", true, 5000)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, model: model }
         }
         function child(view, name) {
@@ -54,10 +54,10 @@ Item {
         }
         function open(made, section) {
             mouseClick(child(made.view, "channel-settings-rail-" + section))
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
         }
         function shoot(view, name) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ChannelSettingsView-" + name + ".png")
         }
         function lookups() {
@@ -295,7 +295,7 @@ Item {
         function test_aFailedLoadShowsTheFailureCardAndRetryLoads() {
             var made = make("owner", "failing")
             tryCompare(made.model, "phase", 3, 5000)
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var retry = child(made.view, "channel-settings-retry")
             verify(retry.visible)
             compare(retry.Accessible.name, "Retry loading settings")
@@ -357,7 +357,7 @@ Item {
             compare(list.count, 10001)
             verify(list.contentItem.children.length < 60, "made " + list.contentItem.children.length)
             list.contentY = list.contentHeight / 2
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             verify(list.contentItem.children.length < 120, "made " + list.contentItem.children.length)
             open(made, "invites")
             var invites = child(made.view, "channel-invites-list")

@@ -42,7 +42,7 @@ Item {
                 palette: palette || HubPalettes.day,
             })
             verify(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, shell: shell, list: list }
         }
 
@@ -53,7 +53,7 @@ Item {
         }
 
         function shoot(view, name) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(stage).save(screenshotFolder + "/SidebarChannelList-" + name + ".png")
         }
 
@@ -127,7 +127,7 @@ Item {
             verify(below.visible)
             verify(below.mapToItem(made.view, 0, 0).y >= rows.mapToItem(made.view, 0, 0).y + 200)
             rows.positionViewAtEnd()
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             verify(findChild(made.view, "channel-row-c999"))
         }
 

@@ -56,7 +56,7 @@ Item {
 
         function test_colourDeepensWithTheLevelAndClearSquaresShowTheBackground() {
             var scene = makeScene()
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             var image = grabImage(scene)
             var ramp = HubPalettes.day.heatRamp
             var levels = [1, 1, 2, 2, 4]
@@ -74,7 +74,7 @@ Item {
             var scene = makeScene()
             scene.heat.highlight = 2
             scene.heat.leadingEmpty = 1
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             for (var i = 0; i < 7; ++i) {
                 var ring = findChild(findChild(scene.heat, "heat-square-" + i), "heat-ring")
                 compare(ring.visible, i === 3, "square " + i)
@@ -98,7 +98,7 @@ Item {
 
         function test_anEmptyMapIsOneRowOfClearSquaresAndLettersRunUnderTheColumns() {
             var scene = makeScene({ values: [] })
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             compare(scene.heat.height, scene.heat.square)
             compare(scene.heat.Accessible.name, "Words per day: .")
             scene.heat.accessibilitySummary = "Your month, in words."
@@ -106,7 +106,7 @@ Item {
 
             var lettered = makeScene({ columns: 10 })
             lettered.heat.weekdayLetters = true
-            waitForRendering(lettered)
+            viewFrames.rendered(lettered)
             var row = findChild(lettered.heat, "heat-letters")
             verify(row.visible)
             var letters = []
@@ -120,14 +120,14 @@ Item {
 
         function test_noColumnsDrawsOneADayAndTheNightPaletteDrawsItsOwnRamp() {
             var scene = makeScene({ columns: 0, values: [4, 8] })
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             compare(scene.heat.width, scene.heat.square)
             compare(scene.heat.height, 2 * scene.heat.square + scene.heat.gap * 0.7)
 
             var night = makeScene({ palette: HubPalettes.night, values: [0, 5, 10, 15, 20, 0, 30, 2, 9, 12, 18, 25, 0, 7] })
             night.heat.weekdayLetters = true
             night.heat.highlight = 6
-            waitForRendering(night)
+            viewFrames.rendered(night)
             var image = grabImage(night)
             var top = HubPalettes.night.heatRamp[4]
             verify(ViewChecks.near(centreOf(night, image, 6), top.r * 255, top.g * 255, top.b * 255, 8))

@@ -54,7 +54,7 @@ Item {
         function test_reduceMotionComesFromTheOverrideElseTheDesktop(data) {
             var view = createTemporaryObject(aurora, stage,
                 { reduceMotionOverride: data.override, systemReduceMotion: data.system, palette: HubPalettes.night })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(view.reduceMotion, data.reduce)
             compare(view.drifting, !data.reduce)
             var blob = findChild(view, "aurora-blob-1")
@@ -77,7 +77,7 @@ Item {
         function test_drawnInSoftwareTheBlobsRestWhateverTheMotionSetting() {
             var view = createTemporaryObject(aurora, stage,
                 { reduceMotionOverride: false, drawnInSoftware: true, palette: HubPalettes.night })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(view.reduceMotion, false)
             compare(view.resting, true)
             compare(view.drifting, false)
@@ -107,7 +107,7 @@ Item {
         }
         function test_theBlendShaderScreensOrLaysTheBlobsOverTheSky(data) {
             var rig = createTemporaryObject(blendRig, stage, { screenBlend: data.screenBlend })
-            waitForRendering(rig)
+            viewFrames.rendered(rig)
             var image = grabImage(rig)
             var pixel = image.pixel(20, 10)
             verify(Checks.near(pixel, data.r, data.g, data.b, 3), "got " + pixel)
@@ -115,13 +115,13 @@ Item {
 
         function test_onlyThePaletteThatScreensItsBlobsDrawsThroughTheShader() {
             var view = createTemporaryObject(aurora, stage, { reduceMotionOverride: true, palette: HubPalettes.day })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var blend = findChild(view, "aurora-blend")
             verify(blend)
             verify(!blend.visible)
             verify(findChild(view, "aurora-sky").visible)
             view.palette = HubPalettes.night
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(blend.visible)
             grabImage(view).save(screenshotFolder + "/AuroraBackground-night-screened.png")
         }

@@ -199,14 +199,14 @@ Item {
             var subject = findChild(bench, "subject")
             var rings = ringsOf(subject)
             findChild(bench, "start").forceActiveFocus(Qt.TabFocusReason)
-            waitForRendering(stage)
+            viewFrames.rendered(stage)
             var before = grabImage(stage)
             compare(shownRing(rings), null)
 
             keyClick(Qt.Key_Tab)
             tryVerify(function() { return shownRing(rings) !== null }, 2000, "Tab brings the ring")
             var ring = shownRing(rings)
-            waitForRendering(stage)
+            viewFrames.rendered(stage)
             var after = grabImage(stage)
             after.save(screenshotFolder + "/FocusRing-" + data.tag + ".png")
             verify(!before.equals(after), "the pixels change where the ring is")
@@ -223,7 +223,7 @@ Item {
 
             // A click focuses a field (its ring shows while it has the keyboard), never a button.
             mouseClick(subject, subject.width / 2, subject.height / 2)
-            waitForRendering(stage)
+            viewFrames.rendered(stage)
             compare(shownRing(rings) !== null, data.field, "after a click")
         }
     }

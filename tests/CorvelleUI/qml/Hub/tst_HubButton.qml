@@ -28,7 +28,7 @@ Item {
 
         function test_theWholeShapeTakesTheClickAndSpacePressesIt() {
             var button = createTemporaryObject(rowButton, stage)
-            waitForRendering(button)
+            viewFrames.rendered(button)
             // Far right, where the label draws nothing.
             mouseClick(button, 190, 30)
             compare(button.presses, 1)

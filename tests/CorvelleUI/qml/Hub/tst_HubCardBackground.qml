@@ -129,7 +129,7 @@ Item {
         function test_drawsTheSamePixelsAsTheRingStack(data) {
             var rings = place(ringStackCard, 0, data.palette, data)
             var shared = place(sharedCard, 500, data.palette, data)
-            waitForRendering(shared)
+            viewFrames.rendered(shared)
             var before = grabImage(rings)
             var after = grabImage(shared)
             var name = data.tag.replace(/[ ,]+/g, "-")
@@ -148,7 +148,7 @@ Item {
         function test_followsAChangeOfPaletteAndSize() {
             var first = { width: 300, height: 120, radius: 15, dx: 0, dy: 0 }
             var shared = place(sharedCard, 500, HubPalettes.day, first)
-            waitForRendering(shared)
+            viewFrames.rendered(shared)
             var card = shared.children[0]
             var changed = { width: 260, height: 30, radius: 15, dx: 0, dy: 0 }
             shared.color = HubPalettes.night.pageWash
@@ -158,7 +158,7 @@ Item {
             card.width = changed.width
             card.height = changed.height
             var rings = place(ringStackCard, 0, HubPalettes.night, changed)
-            waitForRendering(shared)
+            viewFrames.rendered(shared)
             compareWashes(rings, shared, changed)
         }
     }

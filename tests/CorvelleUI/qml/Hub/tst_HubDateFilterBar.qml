@@ -63,7 +63,7 @@ Item {
 
         function makePage() {
             var page = createTemporaryObject(pageComponent, stage)
-            waitForRendering(page)
+            viewFrames.rendered(page)
             return page
         }
 
@@ -128,7 +128,7 @@ Item {
             page.filter = HubBarRules.datePicked(1, HubBarRules.datePicked(0, HubBarRules.cleared(),
                 new Date(2025, 11, 24, 9, 0), function() { return stage.fixedNow }),
                 new Date(2025, 11, 31, 18, 0), function() { return stage.fixedNow })
-            waitForRendering(page)
+            viewFrames.rendered(page)
             compare(selectedTitles(page), ["Custom"])
             compare(findChild(page.bar, "date-editor").visible, true)
             compare(findChild(findChild(page.bar, "from-date"), "day-text").text, "Dec 24, 2025")
@@ -193,7 +193,7 @@ Item {
             grabImage(page).save(screenshotFolder + "/HubDateFilterBar-rtl.png")
             page.countLabel = "<b>12</b> & more"
             page.hub = HubPalettes.night
-            waitForRendering(page)
+            viewFrames.rendered(page)
             grabImage(page).save(screenshotFolder + "/HubDateFilterBar-night.png")
         }
     }

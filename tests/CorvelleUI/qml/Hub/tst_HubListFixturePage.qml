@@ -34,7 +34,7 @@ Item {
         }
 
         function shoot(page, state) {
-            waitForRendering(page)
+            viewFrames.rendered(page)
             grabImage(page).save(screenshotFolder + "/HubListFixturePage-" + state + "-" + stage.width + "x"
                                  + stage.height + ".png")
         }
@@ -109,7 +109,7 @@ Item {
                 tryVerify(function() { return page.model.rows.count >= 50 * (round + 1) }, 5000)
             }
             list.positionViewAtIndex(249, ListView.End)
-            waitForRendering(list)
+            viewFrames.rendered(list)
             compare(page.model.rows.valueAt(249, "title"), "Take 250")
             shoot(page, "scrolled")
         }

@@ -33,7 +33,7 @@ Item {
         function make(name, palette) {
             var host = createTemporaryObject(chipComponent, stage, { hub: palette })
             host.chip.name = name
-            waitForRendering(host)
+            viewFrames.rendered(host)
             return host
         }
 

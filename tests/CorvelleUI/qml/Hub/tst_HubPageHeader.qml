@@ -41,7 +41,7 @@ Item {
         }
         function test_theButtonFormRunsTheSearchAndTheFieldFormNeverDoes(data) {
             var view = createTemporaryObject(header, stage, { searchPlaceholder: "Search recordings", palette: data.palette })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var button = findChild(view, "search-button")
             verify(button.visible)
             compare(button.Accessible.name, "Search recordings")
@@ -82,7 +82,7 @@ Item {
             verify(button.visible)
             compare(button.Accessible.name, "Search recordings")
             compare(view.implicitWidth, bare + 212 + 14)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             mouseClick(button)
             compare(view.searches, 1)
             view.searchPlaceholder = ""

@@ -58,7 +58,7 @@ Item {
 
         function makePage(current, count) {
             var page = createTemporaryObject(pageComponent, stage, { page: current, pageCount: count })
-            waitForRendering(page)
+            viewFrames.rendered(page)
             return page
         }
 
@@ -137,7 +137,7 @@ Item {
             mouseClick(findChild(page.bar, "page-10"))
             compare(page.writes, 2)
             page.hub = HubPalettes.night
-            waitForRendering(page)
+            viewFrames.rendered(page)
             grabImage(page).save(screenshotFolder + "/HubPagerBar-night.png")
         }
 
@@ -174,7 +174,7 @@ Item {
 
         function test_theEmptyStateOffersShowAllReadAsClearDateFilter() {
             var host = createTemporaryObject(emptyComponent, stage)
-            waitForRendering(host)
+            viewFrames.rendered(host)
             compare(findChild(host, "empty-title").text, "Nothing in this range.")
             var button = findChild(host, "show-all")
             compare(button.text, "Show all")

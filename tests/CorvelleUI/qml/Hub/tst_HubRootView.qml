@@ -55,7 +55,7 @@ Item {
 
         function test_signedOutShowsOnlyTheGateInTheShellsPalette() {
             var view = createTemporaryObject(rootView, stage, { ghostName: "Pip" })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var gate = findChild(view, "test-gate")
             verify(gate)
             compare(gate.ghostName, "Pip")
@@ -68,13 +68,13 @@ Item {
 
         function test_theGateAndTheShellFollowARenameAtOnce() {
             var view = createTemporaryObject(rootView, stage, { ghostName: "Zib" })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var gate = findChild(view, "test-gate")
             compare(gate.ghostName, "Zib")
             view.ghostName = "Pip"
             compare(gate.ghostName, "Pip", "the gate follows the rename")
             testAccount.isSignedIn = true
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var shell = findChild(view, "test-shell")
             compare(shell.ghostName, "Pip")
             view.ghostName = "Mochi"
@@ -83,7 +83,7 @@ Item {
 
         function test_withoutABackendTheHubShowsAtOnceAndNoGate() {
             var view = createTemporaryObject(rootView, stage, { account: null })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(findChild(view, "test-shell"))
             verify(!findChild(view, "test-gate"))
             compare(findChild(view, "hub-gate").active, false)
@@ -92,7 +92,7 @@ Item {
         function test_signingInSwapsTheGateForTheHubAndOnboardingCoversItWithoutRebuildingIt() {
             var view = createTemporaryObject(rootView, stage)
             testAccount.isSignedIn = true
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(!findChild(view, "test-gate"))
             var shell = findChild(view, "test-shell")
             verify(shell)

@@ -44,7 +44,7 @@ Item {
             var pages = hubFixtures.makePages(pageSection || "", Qt.resolvedUrl("pages/KeptPage.qml"))
             var view = createTemporaryObject(shellView, stage, { shellModel: model, pages: pages })
             verify(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, model: model, pages: pages }
         }
 
@@ -198,7 +198,7 @@ Item {
             var shots = [[1200, 820], [1080, 740]]
             for (var i = 0; i < shots.length; ++i) {
                 stage.width = shots[i][0]; stage.height = shots[i][1]
-                waitForRendering(made.view)
+                viewFrames.rendered(made.view)
                 grabImage(made.view).save(screenshotFolder + "/HubShellView-day-" + shots[i][0] + ".png")
             }
             var day = grabImage(made.view).pixel(spot.x, spot.y)
@@ -209,7 +209,7 @@ Item {
             fuzzyCompare(selection.color.a, 0.22, 0.01)
             for (var j = 0; j < shots.length; ++j) {
                 stage.width = shots[j][0]; stage.height = shots[j][1]
-                waitForRendering(made.view)
+                viewFrames.rendered(made.view)
                 grabImage(made.view).save(screenshotFolder + "/HubShellView-night-" + shots[j][0] + ".png")
             }
             // The sidebar's empty middle turns from a light fill to a dark one.

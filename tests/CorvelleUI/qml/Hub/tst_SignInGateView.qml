@@ -65,7 +65,7 @@ Item {
 
         function test_theWelcomeCardLeadsToTheFormAndCreateAccountOpensTheSite() {
             var view = createTemporaryObject(gateView, stage)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             compare(view.Accessible.name, "Welcome to voxlet.")
             verify(!findChild(view, "gate-form"))
             var create = control(view, "gate-create-account")
@@ -76,7 +76,7 @@ Item {
             grabImage(view).save(screenshotFolder + "/SignInGateView-welcome.png")
 
             openForm(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(!control(view, "gate-welcome-sign-in").visible)
             // Create account stays on the form path.
             clickCentre(create)
@@ -99,7 +99,7 @@ Item {
             testAccount.offersGoogleSignIn = false
             var view = createTemporaryObject(gateView, stage, { palette: data.palette })
             openForm(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var google = control(view, "account-google-signin")
             verify(!google.visible, "no Google button")
             var email = control(view, "gate-email")
@@ -109,7 +109,7 @@ Item {
             compare(testAccount.googleSignIns, 0)
             grabImage(view).save(screenshotFolder + "/SignInGateView-form-without-google-" + data.tag + ".png")
             testAccount.offersGoogleSignIn = true
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(google.visible)
             tryVerify(function() { return email.mapToItem(form, 0, 0).y > withoutGoogle + google.height },
                       2000,
@@ -171,7 +171,7 @@ Item {
             compare(notice.textFormat, Text.PlainText)
             hubFixtures.systemDark = true
             view.palette = HubPalettes.night
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/SignInGateView-error-night.png")
         }
 

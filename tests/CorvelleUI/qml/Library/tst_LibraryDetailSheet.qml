@@ -45,7 +45,7 @@ Item {
             page.model.open(id)
             var sheet = findChild(page, "library-detail-sheet")
             tryCompare(sheet, "opened", true)
-            waitForRendering(sheet.contentItem)
+            viewFrames.rendered(sheet.contentItem)
             return sheet
         }
 
@@ -54,7 +54,7 @@ Item {
         }
 
         function shoot(state) {
-            waitForRendering(stage)
+            viewFrames.rendered(stage)
             grabImage(stage).save(screenshotFolder + "/LibraryDetailSheet-" + state + ".png")
         }
 
@@ -111,7 +111,7 @@ Item {
             verify(body !== null)
             verify(body.contentHeight > body.height * 10)
             body.contentY = body.contentHeight - body.height
-            waitForRendering(sheet.contentItem)
+            viewFrames.rendered(sheet.contentItem)
             verify(body.contentY > 0)
             shoot("long-night")
         }

@@ -42,14 +42,14 @@ Item {
         }
 
         function shoot(item, state) {
-            waitForRendering(item)
+            viewFrames.rendered(item)
             grabImage(stage).save(screenshotFolder + "/LibraryPage-" + state + ".png")
         }
 
         function rowItem(page, index) {
             var list = findChild(page, "library-list")
             list.positionViewAtIndex(index, ListView.Contain)
-            waitForRendering(list)
+            viewFrames.rendered(list)
             return list.itemAtIndex(index)
         }
 
@@ -93,7 +93,7 @@ Item {
             shoot(page, "full-day")
             var list = findChild(page, "library-list")
             list.positionViewAtEnd()
-            waitForRendering(list)
+            viewFrames.rendered(list)
             verify(!list.atYBeginning)
             mouseClick(findChild(page, "page-3"))
             tryCompare(page.model, "page", 3)
@@ -135,11 +135,11 @@ Item {
             var page = makePage("full")
             tryCompare(page.model.rows, "count", 20, 5000)
             var list = findChild(page, "library-list")
-            waitForRendering(list)
+            viewFrames.rendered(list)
             libraryFixtures.saveTake(page.model, "fresh", "Just said this")
             tryCompare(page.model.rows, "count", 20, 5000)
             tryVerify(function() { return page.model.rows.rowOf("fresh") === 0 }, 5000)
-            waitForRendering(list)
+            viewFrames.rendered(list)
             var fresh = list.itemAtIndex(0)
             verify(fresh !== null)
             tryVerify(function() { return fresh.y >= list.contentY && fresh.y < list.contentY + 60 }, 5000,
@@ -150,7 +150,7 @@ Item {
             var topBefore = list.contentY
             libraryFixtures.saveTake(page.model, "fresher", "Said again")
             tryVerify(function() { return page.model.rows.rowOf("fresher") === 0 }, 5000)
-            waitForRendering(list)
+            viewFrames.rendered(list)
             verify(list.itemAtIndex(0) === null || list.itemAtIndex(0).y < list.contentY)
             shoot(page, "fresh-take-day")
         }

@@ -38,19 +38,19 @@ Item {
                 model: libraryFixtures.makeNotepad(shape),
                 palette: palette || HubPalettes.day,
             })
-            waitForRendering(page)
+            viewFrames.rendered(page)
             return page
         }
 
         function shoot(item, state) {
-            waitForRendering(item)
+            viewFrames.rendered(item)
             grabImage(stage).save(screenshotFolder + "/NotepadPage-" + state + ".png")
         }
 
         function rowItem(page, index) {
             var list = findChild(page, "notepad-list")
             list.positionViewAtIndex(index, ListView.Contain)
-            waitForRendering(list)
+            viewFrames.rendered(list)
             return list.itemAtIndex(index)
         }
 
@@ -117,7 +117,7 @@ Item {
             compare(markdown.visible, true)
             compare(markdown.text, "hi 8")
             compare(page.selectedNoteID, made)
-            waitForRendering(page)
+            viewFrames.rendered(page)
             shoot(page, "new-note-rendered-" + data.tag)
             tryVerify(function() { return libraryFixtures.storedBody(page.model, made) === "hi 8" }, 5000,
                       "the ended edit is written")

@@ -50,7 +50,7 @@ Item {
             verify(scene)
             tryCompare(model.missions, "count", 10)
             tryCompare(model.trails, "length", 6)
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             return scene
         }
 
@@ -180,7 +180,7 @@ Item {
                 for (var i = 0; i < shots.length; ++i) {
                     stage.width = shots[i][0]
                     stage.height = shots[i][1]
-                    waitForRendering(scene)
+                    viewFrames.rendered(scene)
                     grabImage(scene).save(screenshotFolder + "/MissionsBoardView-walked-" + palettes[p][0] + "-"
                                           + shots[i][0] + ".png")
                     var chip = findChild(row(scene, "m_three_apps"), "mission-reward")

@@ -70,7 +70,7 @@ Item {
             for (var i = 0; i < shots.length; ++i) {
                 stage.width = shots[i][0]
                 stage.height = shots[i][1]
-                waitForRendering(scene)
+                viewFrames.rendered(scene)
                 grabImage(scene).save(screenshotFolder + "/MonthView-" + name + "-" + shots[i][0] + ".png")
                 // Nothing reaches past the page's right edge.
                 var full = findChild(scene.page, "month-full")

@@ -50,7 +50,7 @@ Item {
                 { viewModel: model, palette: palette || HubPalettes.day })
             verify(scene)
             tryVerify(function() { return model.sectionTitles.length > 0 })
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             return scene
         }
 
@@ -96,7 +96,7 @@ Item {
             compare(scene.viewModel.tryingOn, "skin_scribe")
             verify(findChild(scene.page, "wardrobe-trying-on").visible)
             verify(findChild(scribe, "skin-trying-on").visible)
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             grabImage(scene).save(screenshotFolder + "/WardrobeView-trying-on-day-1200.png")
             // A coat not owned cannot be tried on.
             var tailor = shown(scene, "skin_tailor")
@@ -193,7 +193,7 @@ Item {
                 for (var i = 0; i < shots.length; ++i) {
                     stage.width = shots[i][0]
                     stage.height = shots[i][1]
-                    waitForRendering(scene)
+                    viewFrames.rendered(scene)
                     grabImage(scene).save(screenshotFolder + "/WardrobeView-dressed-" + palettes[p][0] + "-"
                                           + shots[i][0] + ".png")
                     // The stage card keeps its width; the right column narrows.

@@ -62,7 +62,7 @@ Item {
             var sunday = findChild(scene.section, "recap-bar-6")
             compare(sunday.height, 4)
             compare(findChild(scene.section, "recap-share").Accessible.name, "Share recap")
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             grabImage(scene).save(screenshotFolder + "/WeeklyRecapSection-day.png")
         }
 

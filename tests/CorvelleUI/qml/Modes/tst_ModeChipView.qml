@@ -35,7 +35,7 @@ Item {
         function makeChip(properties) {
             var holder = createTemporaryObject(chipComponent, stage, properties)
             verify(holder !== null)
-            waitForRendering(holder)
+            viewFrames.rendered(holder)
             return holder
         }
         function part(holder, name) {
@@ -44,7 +44,7 @@ Item {
             return found
         }
         function shoot(holder, state) {
-            waitForRendering(holder)
+            viewFrames.rendered(holder)
             grabImage(holder).save(screenshotFolder + "/ModeChipView-" + state + ".png")
         }
 

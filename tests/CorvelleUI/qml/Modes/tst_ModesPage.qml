@@ -66,7 +66,7 @@ Item {
                 verify(bar.visible && bar.width > 0, what + ": its bar shows")
                 flickable.contentY = flickable.originY + flickable.contentHeight - flickable.height
                 verify(flickable.atYEnd, what + " scrolls to its end")
-                waitForRendering(view)
+                viewFrames.rendered(view)
                 grabImage(view).save(screenshotFolder + "/ModesPage-" + shotTag + "-" + what.replace(/ /g, "-")
                                           + "-at-its-end.png")
                 flickable.contentY = flickable.originY
@@ -93,7 +93,7 @@ Item {
                 tryCompare(model, "pendingActions", 0)
             }
             var view = createTemporaryObject(pageComponent, stage, { model: model, palette: data.palette })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var list = child(view, data.family === "lenses" ? "lens-list" : "mode-list")
             var rows = names(list)
             verify(rows.length >= (data.family === "lenses" ? 3 : 8), "the built-in rows: " + rows.length)
@@ -106,7 +106,7 @@ Item {
             // The card ends above the window's bottom, at the page's margin.
             var card = child(view, "modes-card")
             compare(card.mapToItem(view, 0, card.height).y, data.height - 24)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ModesPage-" + data.tag + ".png")
         }
     }

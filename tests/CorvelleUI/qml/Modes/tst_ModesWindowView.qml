@@ -45,15 +45,15 @@ Item {
                 palette: options.palette || HubPalettes.day,
                 paletteGiven: options.paletteGiven !== false,
             })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
         function settle(view) {
             tryCompare(view.model, "pendingActions", 0)
-            waitForRendering(view)
+            viewFrames.rendered(view)
         }
         function shoot(view, state) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ModesWindowView-" + state + ".png")
         }
         function child(view, name) {
@@ -426,7 +426,7 @@ Item {
             var list = child(view, "mode-list")
             compare(list.count, 500)
             list.positionViewAtEnd()
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var last = child(view, "mode-row-many-499")
             compare(last.Accessible.name, "Mode 0499")
             mouseClick(last)
@@ -436,7 +436,7 @@ Item {
             var chipsView = makePage("chips", { count: 50 })
             mouseClick(child(chipsView, "mode-row-u-chips"))
             var chips = child(chipsView, "app-chips")
-            waitForRendering(chipsView)
+            viewFrames.rendered(chipsView)
             verify(chips.height > 5 * 26, "fifty chips take several rows: " + chips.height)
             verify(chips.implicitWidth <= chips.width)
             var first = child(chipsView, "app-chip-org.example.App100")

@@ -38,7 +38,7 @@ Item {
             var tour = onboardingFixtures.tour(useCase, grant)
             var view = createTemporaryObject(tourView, stage, { model: tour, reduceMotionOverride: reduced })
             verify(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, tour: tour }
         }
 
@@ -58,7 +58,7 @@ Item {
                 tryCompare(line, "text", line.fullText, 5000)
             for (var night of [false, true]) {
                 hubBelow.color = night ? "#15182a" : "#f4f1ea"
-                waitForRendering(made.view)
+                viewFrames.rendered(made.view)
                 grabImage(made.view).save(screenshotFolder + "/OnboardingView-" + name + (night ? "-night" : "-day") + ".png")
             }
             hubBelow.color = "#f4f1ea"
@@ -80,7 +80,7 @@ Item {
         function test_theHubUnderTheTourHardlyShowsThrough() {
             hubBelow.color = "#ffffff"
             var made = open("dictation", "granted", true)
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var image = grabImage(made.view)
             for (var y of [4, stage.height / 2, stage.height - 4]) {
                 var pixel = image.pixel(4, y)

@@ -41,7 +41,7 @@ Item {
             var view = createTemporaryObject(shellView, stage, properties)
             verify(view)
             tryVerify(function() { return room.visitActive && findChild(view, "room-content") !== null })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, room: room, page: findChild(view, "page-home").item }
         }
 
@@ -49,7 +49,7 @@ Item {
             for (var size of [[1200, 820], [1080, 740]]) {
                 stage.width = size[0]
                 stage.height = size[1]
-                waitForRendering(made.view)
+                viewFrames.rendered(made.view)
                 // Nothing of the room runs past the window's bottom.
                 var week = findChild(made.view, "room-week")
                 var bottom = week.mapToItem(made.view, 0, week.height).y
@@ -69,10 +69,10 @@ Item {
             var stageItem = findChild(made.view, "room-stage")
             var origin = stageItem.mapToItem(made.view, 0, 0)
             portrait.visible = false
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var bare = grabImage(made.view)
             portrait.visible = true
-            waitForRendering(made.view)
+            viewFrames.rendered(made.view)
             var shown = grabImage(made.view)
             for (var y = Math.max(0, Math.floor(origin.y)); y < origin.y + stageItem.height; ++y) {
                 for (var x = Math.floor(origin.x); x < origin.x + stageItem.width; x += 2) {

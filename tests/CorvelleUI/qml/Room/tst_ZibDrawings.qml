@@ -53,7 +53,7 @@ Item {
 
         function test_theMarbleLookIsTexturedWithABlueOutlineAndTheSilhouetteStaysFlat() {
             var scene = createTemporaryObject(glyphsComponent, stage)
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             var image = grabImage(scene)
             image.save(screenshotFolder + "/ZibGlyph-plain-marble-silhouette.png")
             var plainMark = findChild(scene.plain, "zib-glyph-mark")
@@ -79,7 +79,7 @@ Item {
             verify(portrait.animating)
             var start = portrait.paintCount
             tryVerify(function() { return portrait.paintCount >= start + 4 }, 2000, "frames while visible")
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             grabImage(scene).save(screenshotFolder + "/ZibPortrait-scribe.png")
 
             portrait.visible = false
@@ -114,7 +114,7 @@ Item {
         function test_theSmallBodyIsStillAndDrawn() {
             var scene = createTemporaryObject(portraitComponent, stage)
             scene.portrait.visible = false
-            waitForRendering(scene)
+            viewFrames.rendered(scene)
             var image = grabImage(scene)
             var centre = image.pixel(300 + 17, 10 + 22)
             verify(!ViewChecks.near(centre, 255, 255, 255, 4), "the frost ghost is drawn")

@@ -46,7 +46,7 @@ Item {
             return view
         }
         function shoot(view, state) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/DictionaryPage-" + state + ".png")
         }
         function child(view, name) {
@@ -123,7 +123,7 @@ Item {
             // Starred first, then the newest.
             compare(list.model.valueAt(0, "rightWord"), "Zibbo")
             compare(list.model.valueAt(1, "rightWord"), "Quorella")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var learned = rowNamed(view, "Quorella")
             compare(learned.Accessible.name, "Quorella")
             compare(child(learned, "entry-heard-as").text, "heard as \u201Cquorrela\u201D")
@@ -152,13 +152,13 @@ Item {
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
             compare(list.model.valueAt(3, "rightWord"), "Ana\u00EFs")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             mouseClick(child(rowNamed(view, "Ana\u00EFs"), "entry-star"))
             // Among the starred the newer comes first: Zibbo, then Anaïs, then the others.
             tryVerify(function() { return list.model.valueAt(1, "rightWord") === "Ana\u00EFs" })
             compare(list.model.valueAt(0, "rightWord"), "Zibbo")
             compare(list.model.valueAt(2, "rightWord"), "Quorella")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var star = child(rowNamed(view, "Ana\u00EFs"), "entry-star")
             compare(star.Accessible.name, "Unstar Ana\u00EFs")
             compare(star.color.toString(), view.palette.royal.toString(), "a filled star in royal")
@@ -172,7 +172,7 @@ Item {
             var view = makePage("sample")
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             mouseClick(child(rowNamed(view, "Quorella"), "entry-edit"))
             var heard = child(view, "dictionary-heard-field")
             var correct = child(view, "dictionary-correct-field")
@@ -211,7 +211,7 @@ Item {
             var view = makePage("sample")
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             for (var i = 0; i < list.count; ++i) {
                 var shown = list.itemAtIndex(i)
                 verify(shown !== null, "row " + i + " is made")
@@ -243,7 +243,7 @@ Item {
             var view = makePage("sample")
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var first = list.itemAtIndex(0)
             var second = list.itemAtIndex(1)
             compare(first.rightWord, "Zibbo")
@@ -274,7 +274,7 @@ Item {
             var view = makePage("generated", HubPalettes.day, 200)
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 200)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var bottom = list.contentY + list.height
             var lastShown = -1
             for (var i = 0; i < list.count; ++i) {
@@ -317,7 +317,7 @@ Item {
             var view = makePage("sample")
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var row = rowNamed(view, "Kubernetes")
             var from = child(row, data.from)
             var to = child(row, data.to)
@@ -421,7 +421,7 @@ Item {
                 wait(50)
                 compare(dictionaryFixtures.storedWords().length, 6, "a refused word is not saved")
             }
-            waitForRendering(view)
+            viewFrames.rendered(view)
         }
 
         function test_aFailedSaveKeepsTheWordInTheFieldsWithItsLine() {
@@ -450,7 +450,7 @@ Item {
             var view = makePage("sample")
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var line = child(view, "dictionary-change-failure")
             verify(!line.visible)
             compare(line.Accessible.name, "")
@@ -499,7 +499,7 @@ Item {
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 10000)
             list.positionViewAtEnd()
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(list.contentY > 100000, "the list scrolls through every word")
             var last = rowNamed(view, "term 0")
             verify(last !== null, "the oldest word shows at the end")
@@ -515,7 +515,7 @@ Item {
             keyClick("9")
             compare(list.count, 1)
             compare(view.model.query, "9999")
-            waitForRendering(view)
+            viewFrames.rendered(view)
             verify(rowNamed(view, "term 9999") !== null)
             shoot(view, "10000-search")
             keyClick(Qt.Key_Backspace)
@@ -527,7 +527,7 @@ Item {
             var view = makePage("sample", HubPalettes.day)
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 6)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var cases = [
                 { query: "zib", word: "Zibbo", learned: false },
                 { query: "quo", word: "Quorella", learned: true },
@@ -558,7 +558,7 @@ Item {
             var view = makePage("generated", HubPalettes.day, 200)
             var list = child(view, "dictionary-list")
             tryCompare(list, "count", 200)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             function isRow(item) { return item.rightWord !== undefined }
             mouseClick(child(view, "search-field"))
             keyClick("1")
@@ -577,7 +577,7 @@ Item {
             keyClick(Qt.Key_Backspace)
             keyClick(Qt.Key_Backspace)
             tryCompare(list, "count", 200)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             for (var i = 0; i < list.count; ++i) {
                 var row = list.itemAtIndex(i)
                 if (row)

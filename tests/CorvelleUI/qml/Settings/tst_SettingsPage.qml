@@ -43,7 +43,7 @@ Item {
             wash.color = palette.pageWash
             var view = createTemporaryObject(settingsPage, stage, { model: model, palette: palette })
             verify(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, model: model, shell: model.shell }
         }
         function entry(view, section) {
@@ -62,7 +62,7 @@ Item {
             return found.text
         }
         function shoot(view, name) {
-            waitForRendering(view)
+            viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/SettingsPage-" + name + ".png")
         }
 
@@ -504,7 +504,7 @@ Item {
             wash.color = HubPalettes.day.pageWash
             var view = createTemporaryObject(settingsPage, stage, { model: model, palette: HubPalettes.day })
             verify(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return view
         }
 
@@ -564,7 +564,7 @@ Item {
             var view = createTemporaryObject(settingsPage, stage,
                 { model: settingsFixtures.makeGooglePage("", data.dark), palette: palette })
             verify(view)
-            waitForRendering(view)
+            viewFrames.rendered(view)
             var pitch = "Connect Google to schedule calls, invite from your contacts, and send email."
             var googleCard = card(view, "google")
             var connect = findChild(view, "google-connect")

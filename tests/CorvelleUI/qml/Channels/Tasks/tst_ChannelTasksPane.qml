@@ -40,12 +40,12 @@ Item {
             page.subTab = "tasks"
             var content = findChild(view, "channel-content")
             tryVerify(function() { return content.item !== null && findChild(content.item, "channel-tasks-pane") !== null })
-            waitForRendering(view)
+            viewFrames.rendered(view)
             return { view: view, page: page, pane: pane, tab: content.item }
         }
 
         function shoot(name) {
-            waitForRendering(stage, 300)
+            viewFrames.rendered(stage, 300)
             grabImage(stage).save(screenshotFolder + "/ChannelTasksPane-" + name + ".png")
         }
 
@@ -281,7 +281,7 @@ Item {
             var layout = findChild(made.tab, "channel-tasks-by-person")
             tryCompare(layout, "visible", true)
             verify(!findChild(made.tab, "channel-task-board").visible)
-            waitForRendering(layout)
+            viewFrames.rendered(layout)
             var bo = inList(layout, "channel-person-card-u-bo")
             verify(bo)
             verify(inList(layout, "channel-person-card-u-ana"))
@@ -361,7 +361,7 @@ Item {
             compare(list.currentIndex, 5)
             keyClick(Qt.Key_End)
             compare(list.currentIndex, list.count - 1)
-            waitForRendering(list)
+            viewFrames.rendered(list)
             var last = list.itemAtIndex(list.count - 1)
             verify(last)
             verify(last.y >= list.contentY && last.y + last.height <= list.contentY + list.height + 1, "the last card is in view")
@@ -383,7 +383,7 @@ Item {
             layout.forceActiveFocus()
             keyClick(Qt.Key_End)
             compare(layout.currentIndex, layout.count - 1)
-            waitForRendering(layout)
+            viewFrames.rendered(layout)
             verify(layout.atYEnd)
             shoot("by-person-long-day")
         }

@@ -40,12 +40,12 @@ Item {
             clearSpy.clear()
             setSpy.target = chip
             clearSpy.target = chip
-            waitForRendering(chip)
+            viewFrames.rendered(chip)
             return chip
         }
 
         function shoot(state) {
-            waitForRendering(stage)
+            viewFrames.rendered(stage)
             grabImage(stage).save(screenshotFolder + "/DueDateChipButton-" + state + ".png")
         }
 
@@ -102,7 +102,7 @@ Item {
             var popover = findChild(chip, "chip-popover")
             tryCompare(popover, "opened", true)
             var picker = findChild(chip, "chip-picker")
-            waitForRendering(picker)
+            viewFrames.rendered(picker)
             if (data.key) {
                 keyClick(Qt.Key_Return)
             } else {
@@ -137,7 +137,7 @@ Item {
             var popover = findChild(chip, "chip-popover")
             tryCompare(popover, "opened", true)
             var picker = findChild(chip, "chip-picker")
-            waitForRendering(picker)
+            viewFrames.rendered(picker)
             var grid = findChild(picker, "day-grid")
             var top = grid.mapToItem(null, 0, 0).y
             var bottom = grid.mapToItem(null, 0, grid.height).y
@@ -159,7 +159,7 @@ Item {
             var clear = findChild(chip, "chip-clear")
             compare(clear.visible, true)
             compare(clear.Accessible.name, "Clear due date")
-            waitForRendering(clear)
+            viewFrames.rendered(clear)
             mouseClick(clear)
             compare(clearSpy.count, 1)
             compare(setSpy.count, 0)
