@@ -12,7 +12,7 @@ Text {
     textFormat: Text.PlainText
     color: button.palette.textTertiary
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(11.5)
+    font.pointSize: GhostTheme.type11_5
     font.underline: button.activeFocus
     activeFocusOnTab: true
     Keys.onSpacePressed: button.cancel()

@@ -9,7 +9,7 @@ Text {
     textFormat: Text.PlainText
     color: palette.textTertiary
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(10)
+    font.pointSize: GhostTheme.type10
     font.weight: Font.DemiBold
     font.letterSpacing: 1
     Accessible.ignored: true

@@ -40,7 +40,7 @@ Item {
     Rectangle {
         objectName: "card-fill"
         anchors.fill: parent
-        radius: 14
+        radius: GhostTheme.radius14
         antialiasing: true
         color: ActionCardLook.cardFill(frame.palette)
         border.width: 1
@@ -51,6 +51,6 @@ Item {
         x: frame.inset
         y: frame.inset
         width: frame.width - 2 * frame.inset
-        spacing: 9
+        spacing: GhostTheme.space9
     }
 }

@@ -12,7 +12,7 @@ Column {
     readonly property alias area: area
     signal edited(string text)
 
-    spacing: 3
+    spacing: GhostTheme.space3
     ActionCaption {
         palette: editor.palette
         label: editor.label
@@ -21,15 +21,15 @@ Column {
         objectName: "editor-box"
         width: editor.width
         height: Math.min(120, Math.max(54, area.implicitHeight + 8))
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: editor.palette.navPillFill
         ScrollView {
             anchors.fill: parent
-            anchors.leftMargin: 6
-            anchors.rightMargin: 6
-            anchors.topMargin: 4
-            anchors.bottomMargin: 4
+            anchors.leftMargin: GhostTheme.space6
+            anchors.rightMargin: GhostTheme.space6
+            anchors.topMargin: GhostTheme.space4
+            anchors.bottomMargin: GhostTheme.space4
             TextArea {
                 id: area
                 objectName: "editor-area"
@@ -39,7 +39,7 @@ Column {
                 color: editor.palette.textPrimary
                 selectionColor: editor.palette.accent
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 padding: 0
                 background: null
                 selectByMouse: true

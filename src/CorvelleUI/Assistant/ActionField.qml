@@ -14,7 +14,7 @@ Column {
     readonly property alias input: input
     signal edited(string text)
 
-    spacing: 3
+    spacing: GhostTheme.space3
     ActionCaption {
         objectName: "field-caption"
         palette: field.palette
@@ -24,7 +24,7 @@ Column {
         objectName: "field-box"
         width: field.width
         height: input.implicitHeight + 12
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: field.palette.navPillFill
         border.width: 1
@@ -39,7 +39,7 @@ Column {
             color: field.palette.textPrimary
             selectionColor: field.palette.accent
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             clip: true
             selectByMouse: true
             onTextEdited: field.edited(input.text)

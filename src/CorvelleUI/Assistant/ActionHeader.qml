@@ -16,7 +16,7 @@ Item {
     Row {
         id: row
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 7
+        spacing: GhostTheme.space7
         SymbolIcon {
             objectName: "header-symbol"
             anchors.verticalCenter: parent.verticalCenter
@@ -33,7 +33,7 @@ Item {
             textFormat: Text.PlainText
             color: header.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13.5)
+            font.pointSize: GhostTheme.type13_5
             font.weight: Font.DemiBold
         }
     }

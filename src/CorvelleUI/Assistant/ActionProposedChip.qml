@@ -20,7 +20,7 @@ Rectangle {
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 6
+        spacing: GhostTheme.space6
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: chip.kind === "event" ? "calendar" : "envelope"
@@ -35,7 +35,7 @@ Rectangle {
             text: chip.kind === "event" ? "Event drafted \u2726" : "Email drafted \u2726"
             textFormat: Text.PlainText
             color: chip.palette.accent
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
         }
     }

@@ -48,7 +48,7 @@ Column {
         text: row.dayLabel.toUpperCase()
         textFormat: Text.PlainText
         color: row.palette.textTertiary
-        font.pointSize: GhostTheme.points(10.5)
+        font.pointSize: GhostTheme.type10_5
         font.weight: Font.DemiBold
         font.letterSpacing: 1.5
     }
@@ -93,10 +93,10 @@ Column {
         Column {
             id: stack
             x: row.fromUser ? row.width - 27 - 8 - width : 27 + 8
-            spacing: 7
+            spacing: GhostTheme.space7
 
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 layoutDirection: row.fromUser ? Qt.RightToLeft : Qt.LeftToRight
 
                 Rectangle {
@@ -105,7 +105,7 @@ Column {
                     readonly property real contentMax: row.bubbleMaxWidth - 26
                     width: Math.min(row.bubbleMaxWidth, bubbleContent.width + 26)
                     height: bubbleContent.height + 18
-                    radius: 14
+                    radius: GhostTheme.radius14
                     color: row.errorReply ? Qt.rgba(row.errorTint.r, row.errorTint.g, row.errorTint.b, 0.12)
                          : row.fromUser ? Qt.rgba(row.palette.accent.r, row.palette.accent.g, row.palette.accent.b,
                                                   row.palette.isDark ? 0.35 : 0.16)
@@ -130,7 +130,7 @@ Column {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: row.errorReply ? row.errorTint : row.palette.textBody
-                            font.pointSize: GhostTheme.points(13)
+                            font.pointSize: GhostTheme.type13
                             Accessible.role: Accessible.StaticText
                             Accessible.name: row.content
                         }
@@ -163,7 +163,7 @@ Column {
                         pill: true
                         anchors.top: parent.top
                         anchors.right: parent.right
-                        anchors.margins: 3
+                        anchors.margins: GhostTheme.space3
                         palette: row.palette
                         copied: row.copied
                         shown: row.metaShown
@@ -175,8 +175,8 @@ Column {
                     objectName: "meta-row"
                     visible: !row.compact
                     anchors.bottom: bubble.bottom
-                    anchors.bottomMargin: 4
-                    spacing: 8
+                    anchors.bottomMargin: GhostTheme.space4
+                    spacing: GhostTheme.space8
                     layoutDirection: row.fromUser ? Qt.RightToLeft : Qt.LeftToRight
                     opacity: row.metaShown ? 1 : 0
                     Text {
@@ -184,7 +184,7 @@ Column {
                         text: row.timeLabel
                         textFormat: Text.PlainText
                         color: row.palette.textTertiary
-                        font.pointSize: GhostTheme.points(10)
+                        font.pointSize: GhostTheme.type10
                     }
                     CopyButton {
                         palette: row.palette

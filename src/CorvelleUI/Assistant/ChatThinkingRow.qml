@@ -9,7 +9,7 @@ Row {
     required property string status
     required property bool reduceMotion
 
-    spacing: 8
+    spacing: GhostTheme.space8
 
     ZibboAvatar {
         y: 3
@@ -20,7 +20,7 @@ Row {
         objectName: "thinking-bubble"
         width: indicator.implicitWidth + 26
         height: indicator.implicitHeight + 18
-        radius: 14
+        radius: GhostTheme.radius14
         color: row.palette.cardFill
         border.width: 1
         border.color: row.palette.cardHairline

@@ -28,7 +28,7 @@ Item {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 5
+        spacing: GhostTheme.space5
         SymbolSwap {
             objectName: "commit-symbol"
             anchors.verticalCenter: parent.verticalCenter
@@ -47,7 +47,7 @@ Item {
             maximumLineCount: 1
             wrapMode: Text.NoWrap
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
     }

@@ -26,7 +26,7 @@ Rectangle {
     Row {
         id: label
         anchors.centerIn: parent
-        spacing: 3
+        spacing: GhostTheme.space3
         SymbolGlyph {
             symbol: button.copied ? "checkmark" : "doc.on.doc"
             pixelSize: 10
@@ -37,7 +37,7 @@ Rectangle {
             text: button.copied ? qsTr("Copied") : qsTr("Copy")
             textFormat: Text.PlainText
             color: button.palette.textTertiary
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             font.weight: Font.Medium
         }
     }

@@ -33,7 +33,7 @@ ActionCardFrame {
     }
     Column {
         width: parent.width
-        spacing: 3
+        spacing: GhostTheme.space3
         ActionField {
             objectName: "to-field"
             width: parent.width
@@ -69,9 +69,9 @@ ActionCardFrame {
     }
     Column {
         width: parent.width
-        spacing: 6
+        spacing: GhostTheme.space6
         Row {
-            spacing: 10
+            spacing: GhostTheme.space10
             CommitButton {
                 anchors.verticalCenter: parent.verticalCenter
                 palette: card.palette

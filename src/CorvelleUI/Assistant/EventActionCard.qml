@@ -54,7 +54,7 @@ ActionCardFrame {
     }
     Column {
         width: parent.width
-        spacing: 3
+        spacing: GhostTheme.space3
         ActionField {
             objectName: "invitees-field"
             width: parent.width
@@ -82,9 +82,9 @@ ActionCardFrame {
     }
     Column {
         width: parent.width
-        spacing: 6
+        spacing: GhostTheme.space6
         Row {
-            spacing: 10
+            spacing: GhostTheme.space10
             CommitButton {
                 anchors.verticalCenter: parent.verticalCenter
                 palette: card.palette
@@ -111,7 +111,7 @@ ActionCardFrame {
             wrapMode: Text.Wrap
             color: card.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
         }
         ActionNote {
             objectName: "error-line"

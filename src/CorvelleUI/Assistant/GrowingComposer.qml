@@ -29,7 +29,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: GhostTheme.radius10
         color: composer.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
         border.color: composer.palette.cardHairline
@@ -79,7 +79,7 @@ Item {
             enabled: !composer.disabled
             color: composer.palette.textPrimary
             selectByMouse: true
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.EditableText
             Accessible.name: qsTr("Message Zibbo…")
             activeFocusOnTab: true

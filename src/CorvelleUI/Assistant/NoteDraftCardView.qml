@@ -27,7 +27,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: GhostTheme.radius12
         antialiasing: true
         color: GhostTheme.shade(card.palette.accent, card.palette.isDark ? 0.12 : 0.08)
         border.width: 1
@@ -39,10 +39,10 @@ Item {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 8
+        spacing: GhostTheme.space8
 
         Row {
-            spacing: 6
+            spacing: GhostTheme.space6
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "note.text"
@@ -58,7 +58,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: card.palette.textPrimary
-                font.pointSize: GhostTheme.points(13.5)
+                font.pointSize: GhostTheme.type13_5
                 font.weight: Font.DemiBold
             }
         }
@@ -78,7 +78,7 @@ Item {
         Row {
             objectName: "note-card-actions"
             visible: model.showsActions
-            spacing: 10
+            spacing: GhostTheme.space10
 
             Item {
                 id: saveButton
@@ -104,7 +104,7 @@ Item {
                 Row {
                     id: saveLabel
                     anchors.centerIn: parent
-                    spacing: 5
+                    spacing: GhostTheme.space5
                     // The pencil turns into the check mark with a short cross-fade once saved.
                     SymbolSwap {
                         objectName: "note-card-save-symbol"
@@ -119,7 +119,7 @@ Item {
                         text: model.saveLabel
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -137,7 +137,7 @@ Item {
                 text: "Dismiss"
                 textFormat: Text.PlainText
                 color: card.palette.textTertiary
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: model.dismiss()
@@ -155,7 +155,7 @@ Item {
                 text: model.errorText
                 textFormat: Text.PlainText
                 color: card.noteErrorRed
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
             }
         }
     }

@@ -33,7 +33,7 @@ Item {
         text: button.text
         textFormat: Text.PlainText
         color: button.palette.textSecondary
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         font.weight: button.weight
         Accessible.ignored: true
     }

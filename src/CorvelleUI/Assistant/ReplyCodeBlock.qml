@@ -10,7 +10,7 @@ Rectangle {
 
     objectName: "reply-code"
     implicitHeight: editor.implicitHeight + 20
-    radius: 10
+    radius: GhostTheme.radius10
     antialiasing: true
     color: GhostTheme.shade(palette.glassPlate, palette.glassPlateOpacity)
     border.width: 1
@@ -30,7 +30,7 @@ Rectangle {
         color: code.palette.textBody
         selectionColor: GhostTheme.shade(code.palette.accent, 0.35)
         font.family: "monospace"
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         Accessible.role: Accessible.EditableText
         Accessible.name: text
     }

@@ -13,7 +13,7 @@ Column {
     property var tailAlphas: []
     property LinkOpener opener: null
 
-    spacing: 3
+    spacing: GhostTheme.space3
 
     Repeater {
         model: list.items
@@ -23,7 +23,7 @@ Column {
             required property string modelData
             objectName: "reply-list-row"
             width: list.width
-            spacing: 6
+            spacing: GhostTheme.space6
             Text {
                 objectName: "reply-list-marker"
                 width: list.numbered ? list.numberColumnWidth : implicitWidth
@@ -31,7 +31,7 @@ Column {
                 textFormat: Text.PlainText
                 horizontalAlignment: list.numbered ? Text.AlignRight : Text.AlignLeft
                 color: list.palette.textBody
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 Accessible.ignored: true
             }
             ZibboStyledText {

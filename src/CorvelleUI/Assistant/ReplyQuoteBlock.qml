@@ -17,7 +17,7 @@ Item {
         x: 2
         width: 3
         height: quoteText.implicitHeight
-        radius: 1.5
+        radius: GhostTheme.radius1_5
         antialiasing: true
         color: GhostTheme.shade(quote.palette.accent, quote.palette.isDark ? 0.55 : 0.45)
     }

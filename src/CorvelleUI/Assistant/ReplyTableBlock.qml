@@ -17,7 +17,7 @@ Rectangle {
 
     objectName: "reply-table"
     implicitHeight: grid.implicitHeight
-    radius: 10
+    radius: GhostTheme.radius10
     antialiasing: true
     clip: true
     color: GhostTheme.shade(palette.cardFill, palette.isDark ? 0.4 : 0.55)

@@ -26,7 +26,7 @@ Column {
         return "mic"
     }
 
-    spacing: 5
+    spacing: GhostTheme.space5
     leftPadding: 2
 
     Text {
@@ -35,7 +35,7 @@ Column {
         textFormat: Text.PlainText
         color: chips.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10.5)
+        font.pointSize: GhostTheme.type10_5
         font.weight: Font.DemiBold
         font.letterSpacing: 1.5
         Accessible.role: Accessible.StaticText
@@ -45,7 +45,7 @@ Column {
     ChipFlowLayout {
         objectName: "source-chips-flow"
         width: chips.width - chips.leftPadding
-        spacing: 6
+        spacing: GhostTheme.space6
 
         Repeater {
             model: chips.sources
@@ -116,7 +116,7 @@ Column {
                         id: content
                         x: 10
                         y: 5
-                        spacing: 5
+                        spacing: GhostTheme.space5
                         SymbolGlyph {
                             objectName: "source-chip-symbol"
                             anchors.verticalCenter: parent.verticalCenter
@@ -135,7 +135,7 @@ Column {
                             maximumLineCount: 1
                             color: chips.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11)
+                            font.pointSize: GhostTheme.type11
                             font.weight: Font.Medium
                         }
                         Text {
@@ -144,7 +144,7 @@ Column {
                             textFormat: Text.PlainText
                             color: chips.palette.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10)
+                            font.pointSize: GhostTheme.type10
                         }
                         Text {
                             objectName: "source-chip-date"
@@ -153,7 +153,7 @@ Column {
                             textFormat: Text.PlainText
                             color: chips.palette.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10)
+                            font.pointSize: GhostTheme.type10
                         }
                     }
                 }

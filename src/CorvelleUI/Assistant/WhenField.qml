@@ -17,7 +17,7 @@ Column {
     readonly property alias popup: popup
     signal picked(date value)
 
-    spacing: 3
+    spacing: GhostTheme.space3
     ActionCaption {
         palette: when.palette
         label: when.caption
@@ -27,7 +27,7 @@ Column {
         objectName: "when-box"
         width: when.width
         height: shown.implicitHeight + 12
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: when.palette.navPillFill
         border.width: 1
@@ -46,12 +46,12 @@ Column {
             textFormat: Text.PlainText
             color: when.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
         }
         ActionNote {
             objectName: "set-a-time"
             anchors.right: parent.right
-            anchors.rightMargin: 6
+            anchors.rightMargin: GhostTheme.space6
             anchors.verticalCenter: parent.verticalCenter
             visible: when.needsTime
             text: when.needsTimeText

@@ -33,16 +33,16 @@ Popup {
     }
 
     background: Rectangle {
-        radius: 10
+        radius: GhostTheme.radius10
         color: popup.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
         border.width: 1
         border.color: popup.palette.cardHairline
     }
 
     contentItem: Row {
-        spacing: 12
+        spacing: GhostTheme.space12
         Column {
-            spacing: 6
+            spacing: GhostTheme.space6
             Item {
                 width: grid.width
                 height: 22
@@ -53,7 +53,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: popup.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
                 Repeater {
@@ -92,7 +92,7 @@ Popup {
                         textFormat: Text.PlainText
                         color: popup.palette.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10)
+                        font.pointSize: GhostTheme.type10
                     }
                 }
             }
@@ -126,7 +126,7 @@ Popup {
                         required property var modelData
                         width: 28
                         height: 24
-                        radius: 6
+                        radius: GhostTheme.radius6
                         color: modelData.selected ? popup.palette.accent : "transparent"
                         border.width: modelData.focused && grid.activeFocus ? 1 : 0
                         border.color: popup.palette.accent
@@ -137,7 +137,7 @@ Popup {
                             color: parent.modelData.selected ? "white" : popup.palette.textPrimary
                             opacity: parent.modelData.inMonth ? 1 : 0.4
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11.5)
+                            font.pointSize: GhostTheme.type11_5
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -189,12 +189,12 @@ Popup {
                     color: index === tumbler.currentIndex ? popup.palette.accent : popup.palette.textPrimary
                     opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                 }
                 Rectangle {
                     anchors.fill: parent
                     color: "transparent"
-                    radius: 6
+                    radius: GhostTheme.radius6
                     border.width: tumbler.activeFocus ? 1 : 0
                     border.color: popup.palette.accent
                 }

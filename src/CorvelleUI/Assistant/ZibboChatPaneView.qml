@@ -126,8 +126,8 @@ Item {
             objectName: "title-bar"
             visible: !chatPane.compact && !chatPane.showsEmptyState
             Layout.fillWidth: true
-            Layout.bottomMargin: 10
-            spacing: 8
+            Layout.bottomMargin: GhostTheme.space10
+            spacing: GhostTheme.space8
             Text {
                 objectName: "chat-title"
                 Layout.fillWidth: true
@@ -136,7 +136,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: chatPane.palette.textSecondary
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 font.weight: Font.DemiBold
             }
             Item {
@@ -163,17 +163,17 @@ Item {
             objectName: "export-failed"
             visible: chatPane.exportFailed
             Layout.fillWidth: true
-            Layout.bottomMargin: 8
+            Layout.bottomMargin: GhostTheme.space8
             text: qsTr("Couldn't save the conversation.")
             textFormat: Text.PlainText
             color: Qt.rgba(0.86, 0.34, 0.34, 1)
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
         }
 
         Rectangle {
             objectName: "live-banner"
             visible: chatPane.viewModel.liveLabel.length > 0
-            Layout.bottomMargin: 10
+            Layout.bottomMargin: GhostTheme.space10
             implicitWidth: bannerRow.implicitWidth + 20
             implicitHeight: bannerRow.implicitHeight + 10
             radius: height / 2
@@ -185,19 +185,19 @@ Item {
             Row {
                 id: bannerRow
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: GhostTheme.space6
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 6
                     height: 6
-                    radius: 3
+                    radius: GhostTheme.radius3
                     color: chatPane.palette.royal
                 }
                 Text {
                     text: "LIVE · " + chatPane.viewModel.liveLabel
                     textFormat: Text.PlainText
                     color: chatPane.palette.textSecondary
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.5
                     Accessible.ignored: true
@@ -241,8 +241,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            topMargin: 2
-            bottomMargin: 8
+            topMargin: GhostTheme.space2
+            bottomMargin: GhostTheme.space8
             boundsBehavior: Flickable.StopAtBounds
             model: chatPane.viewModel.chatRows
             delegate: ChatMessageRow {
@@ -292,21 +292,21 @@ Item {
             objectName: "unsent-line"
             visible: !chatPane.viewModel.thinking && chatPane.viewModel.unsentQuestion.length > 0
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: GhostTheme.space8
             text: qsTr("Couldn't send — try again.")
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             color: Qt.rgba(0.86, 0.34, 0.34, 1)
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
         }
 
         ChipFlowLayout {
             objectName: "quick-asks"
             visible: !chatPane.viewModel.thinking && chatPane.quickAsks.length > 0
             Layout.fillWidth: true
-            Layout.topMargin: 10
-            spacing: 6
+            Layout.topMargin: GhostTheme.space10
+            spacing: GhostTheme.space6
             Repeater {
                 model: chatPane.quickAsks
                 Rectangle {
@@ -326,7 +326,7 @@ Item {
                         text: parent.modelData.label
                         textFormat: Text.PlainText
                         color: GhostTheme.shade(GhostTheme.ink, 0.75)
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         font.weight: Font.Medium
                     }
                     MouseArea {
@@ -339,8 +339,8 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 12
-            spacing: 10
+            Layout.topMargin: GhostTheme.space12
+            spacing: GhostTheme.space10
             GrowingComposer {
                 id: composer
                 Layout.fillWidth: true
@@ -358,7 +358,7 @@ Item {
                 Layout.preferredWidth: 28
                 Layout.preferredHeight: 28
                 Layout.alignment: Qt.AlignBottom
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: GhostTheme.space4
                 // Reached by Tab after the composer while there is something to send; Space or
                 // Return sends.
                 activeFocusOnTab: chatPane.canSend
@@ -376,14 +376,14 @@ Item {
                     anchors.centerIn: parent
                     width: 26
                     height: 26
-                    radius: 13
+                    radius: GhostTheme.radius13
                     color: chatPane.canSend ? chatPane.palette.royal : chatPane.palette.textTertiary
                     Text {
                         anchors.centerIn: parent
                         text: "↑"
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pointSize: GhostTheme.points(14)
+                        font.pointSize: GhostTheme.type14
                         font.weight: Font.Bold
                     }
                 }

@@ -21,7 +21,7 @@ HubButton {
         visible: row.isSelected
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: GhostTheme.radius8
             color: row.palette.navPillFill
         }
         // The edge fades from the top: only its upper half is drawn.
@@ -34,7 +34,7 @@ HubButton {
             Rectangle {
                 width: parent.width
                 height: row.height
-                radius: 8
+                radius: GhostTheme.radius8
                 color: "transparent"
                 border.width: 1
                 border.color: row.palette.navPillEdge
@@ -46,7 +46,7 @@ HubButton {
         rightPadding: 10
         topPadding: 8
         bottomPadding: 8
-        spacing: 3
+        spacing: GhostTheme.space3
         Text {
             id: titleText
             objectName: "conversation-title"
@@ -57,7 +57,7 @@ HubButton {
             maximumLineCount: 1
             color: row.isSelected ? row.palette.textPrimary : row.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }
         Text {
@@ -70,7 +70,7 @@ HubButton {
             maximumLineCount: 1
             color: row.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
         }
     }
     TapHandler {

@@ -40,13 +40,13 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: field.symbol.length > 0 ? 9 : 10
         anchors.rightMargin: field.symbol.length > 0 ? 9 : 10
-        spacing: 9
+        spacing: GhostTheme.space9
 
         Rectangle {
             visible: field.symbol.length > 0
             width: 28
             height: 28
-            radius: 7
+            radius: GhostTheme.radius7
             anchors.verticalCenter: parent.verticalCenter
             color: Qt.rgba(field.palette.accent.r, field.palette.accent.g, field.palette.accent.b,
                 field.palette.isDark ? 0.22 : 0.14)
@@ -68,7 +68,7 @@ Rectangle {
             color: field.palette.textPrimary
             selectionColor: Qt.rgba(field.palette.accent.r, field.palette.accent.g, field.palette.accent.b, 0.35)
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.role: Accessible.EditableText
             Accessible.name: field.placeholder

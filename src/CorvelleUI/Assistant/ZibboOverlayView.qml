@@ -22,7 +22,7 @@ Item {
     HubCardBackground {
         anchors.fill: parent
         palette: overlay.palette
-        radius: 16
+        radius: GhostTheme.radius16
         shadowed: false
     }
     // A press on the card where nothing else takes it (the header and the margins) drags the
@@ -38,17 +38,17 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 14
-            Layout.rightMargin: 14
-            Layout.topMargin: 10
-            Layout.bottomMargin: 8
-            spacing: 6
+            Layout.leftMargin: GhostTheme.space14
+            Layout.rightMargin: GhostTheme.space14
+            Layout.topMargin: GhostTheme.space10
+            Layout.bottomMargin: GhostTheme.space8
+            spacing: GhostTheme.space6
             Text {
                 objectName: "overlay-title"
                 text: qsTr("Zibbo")
                 textFormat: Text.PlainText
                 color: overlay.palette.textPrimary
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
             }
             Item {

@@ -47,10 +47,9 @@ LinkOpener& LinkOpener::desktop()
 }
 
 ZibboStyledText::ZibboStyledText(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedTextRuns(Relayout::beforeNextFrame, parent)
 {
     setAntialiasing(true);
-    setAcceptedMouseButtons(Qt::NoButton);
     reparse();
 }
 
@@ -114,29 +113,11 @@ void ZibboStyledText::setWordAlphaList(const QVariantList& alphas)
     setWordAlphas(values);
 }
 
-void ZibboStyledText::setColor(const QColor& color)
-{
-    if (color == color_)
-        return;
-    color_ = color;
-    invalidate();
-    Q_EMIT styleChanged();
-}
-
 void ZibboStyledText::setLinkColor(const QColor& color)
 {
     if (color == linkColor_)
         return;
     linkColor_ = color;
-    invalidate();
-    Q_EMIT styleChanged();
-}
-
-void ZibboStyledText::setPixelSize(qreal pixels)
-{
-    if (pixels == pixelSize_ || pixels <= 0)
-        return;
-    pixelSize_ = pixels;
     invalidate();
     Q_EMIT styleChanged();
 }
@@ -150,27 +131,12 @@ void ZibboStyledText::setWeight(int weight)
     Q_EMIT styleChanged();
 }
 
-void ZibboStyledText::setMaximumWidth(qreal width)
-{
-    if (width == maximumWidth_)
-        return;
-    maximumWidth_ = width;
-    invalidate();
-    Q_EMIT styleChanged();
-}
-
 void ZibboStyledText::setOpener(LinkOpener* opener)
 {
     if (opener == opener_)
         return;
     opener_ = opener;
     Q_EMIT openerChanged();
-}
-
-int ZibboStyledText::lineCount() const
-{
-    layoutNow();
-    return layout_ ? layout_->lineCount() : 0;
 }
 
 void ZibboStyledText::reparse()
@@ -186,13 +152,7 @@ void ZibboStyledText::reparse()
             units += byte >= 0xF0 ? 2 : 1;
     }
     utf16At_[bytes.size()] = units;
-    display_ = QString::fromStdString(bytes);
-    if (display_.size() > maxDrawnLength) {
-        qsizetype cut = maxDrawnLength;
-        if (display_.at(cut - 1).isHighSurrogate())
-            --cut;
-        display_ = display_.left(cut) + QChar(0x2026);
-    }
+    display_ = clippedForDrawing(QString::fromStdString(bytes));
     links_.clear();
     for (const Inline::StyledRange& range : run_->ranges) {
         if (range.style == Inline::Style::link)
@@ -203,27 +163,10 @@ void ZibboStyledText::reparse()
     invalidate();
 }
 
-void ZibboStyledText::invalidate()
-{
-    dirty_ = true;
-    polish();
-}
-
-void ZibboStyledText::updatePolish()
-{
-    layoutNow();
-}
-
-void ZibboStyledText::layoutNow() const
-{
-    if (dirty_)
-        const_cast<ZibboStyledText*>(this)->relayout();
-}
-
 QFont ZibboStyledText::baseFont() const
 {
     QFont font = QGuiApplication::font();
-    font.setPointSizeF(GhostTheme::points(pixelSize_));
+    font.setPointSizeF(GhostTheme::points(pixelSize()));
     font.setWeight(static_cast<QFont::Weight>(weight_));
     return font;
 }
@@ -247,26 +190,15 @@ std::vector<ZibboStyledText::Tail> ZibboStyledText::tails() const
     return result;
 }
 
-void ZibboStyledText::relayout()
+PaintedTextRuns::Runs ZibboStyledText::compose() const
 {
+    Runs composed { display_, {} };
     if (!run_)
-        return;
-    // QTextLayout breaks lines at line separators only.
-    QString laidOutText = display_;
-    laidOutText.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(laidOutText, baseFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-
-    const int length = static_cast<int>(display_.size());
-    QList<QTextLayout::FormatRange> formats;
+        return composed;
     for (const Inline::StyledRange& range : run_->ranges) {
         QTextLayout::FormatRange format;
-        format.start = std::min(utf16At_[range.begin], length);
-        format.length = std::min(utf16At_[range.end], length) - format.start;
-        if (format.length <= 0)
-            continue;
+        format.start = utf16At_[range.begin];
+        format.length = utf16At_[range.end] - format.start;
         switch (range.style) {
         case Inline::Style::strong:
             format.format.setFontWeight(std::max(weight_, static_cast<int>(QFont::Bold)));
@@ -285,7 +217,7 @@ void ZibboStyledText::relayout()
             format.format.setFontUnderline(true);
             break;
         }
-        formats.append(format);
+        composed.formats.append(format);
     }
     // Tail words are drawn on their own, at their opacity and offset.
     for (const Tail& tail : tails()) {
@@ -293,65 +225,36 @@ void ZibboStyledText::relayout()
         hidden.start = tail.begin;
         hidden.length = tail.end - tail.begin;
         hidden.format.setForeground(Qt::transparent);
-        formats.append(hidden);
+        composed.formats.append(hidden);
     }
-    layout->setFormats(formats);
-
-    // A width-limited run (a table cell) is as wide as its text wrapped at the limit, whatever
-    // width it was last given.
-    qreal available = maximumWidth_ > 0 ? maximumWidth_ : width() > 0 ? width() : 1e7;
-    qreal height = 0;
-    qreal natural = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(available);
-        line.setPosition({ 0, height });
-        height += line.height();
-        natural = std::max(natural, line.naturalTextWidth());
-    }
-    layout->endLayout();
-    layout_ = std::move(layout);
-    dirty_ = false;
-    setImplicitWidth(std::ceil(std::min(natural, available)));
-    setImplicitHeight(std::ceil(height));
-    update();
-    Q_EMIT laidOut();
+    return composed;
 }
 
-void ZibboStyledText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+void ZibboStyledText::paint(QPainter* painter) const
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
-        invalidate();
-}
-
-void ZibboStyledText::paint(QPainter* painter)
-{
-    layoutNow();
-    if (!layout_)
+    const QTextLayout* layout = textLayout();
+    if (layout == nullptr)
         return;
-    painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setPen(color_);
-    layout_->draw(painter, { 0, 0 });
+    drawText(painter);
     for (const Tail& tail : tails()) {
         const bool inLink = std::any_of(links_.begin(), links_.end(),
             [&](const Link& link) { return tail.begin >= link.begin && tail.begin < link.end; });
-        QColor color = inLink ? linkColor_ : color_;
+        QColor color = inLink ? linkColor_ : this->color();
         color.setAlphaF(static_cast<float>(color.alphaF() * tail.alpha));
         painter->setPen(color);
         const QPointF lowered(0, (1 - tail.alpha) * ZibboCore::ZibboTypewriter::wordRise);
-        for (const QGlyphRun& run : layout_->glyphRuns(tail.begin, tail.end - tail.begin))
+        for (const QGlyphRun& run : layout->glyphRuns(tail.begin, tail.end - tail.begin))
             painter->drawGlyphRun(lowered, run);
     }
 }
 
 const ZibboStyledText::Link* ZibboStyledText::linkAtPosition(QPointF point) const
 {
-    layoutNow();
-    if (!layout_ || links_.empty())
+    const QTextLayout* layout = textLayout();
+    if (layout == nullptr || links_.empty())
         return nullptr;
-    for (int index = 0; index < layout_->lineCount(); ++index) {
-        const QTextLine line = layout_->lineAt(index);
+    for (int index = 0; index < layout->lineCount(); ++index) {
+        const QTextLine line = layout->lineAt(index);
         if (point.y() < line.y() || point.y() >= line.y() + line.height())
             continue;
         if (point.x() < line.x() || point.x() > line.x() + line.naturalTextWidth())
@@ -374,11 +277,11 @@ QString ZibboStyledText::linkAt(qreal x, qreal y) const
 
 QPointF ZibboStyledText::linkCenter(int link) const
 {
-    layoutNow();
-    if (!layout_ || link < 0 || link >= static_cast<int>(links_.size()))
+    const QTextLayout* layout = textLayout();
+    if (layout == nullptr || link < 0 || link >= static_cast<int>(links_.size()))
         return {};
     const int begin = links_[static_cast<std::size_t>(link)].begin;
-    const QTextLine line = layout_->lineForTextPosition(begin);
+    const QTextLine line = layout->lineForTextPosition(begin);
     if (!line.isValid())
         return {};
     const qreal left = line.cursorToX(begin);
@@ -388,10 +291,12 @@ QPointF ZibboStyledText::linkCenter(int link) const
 
 QVariantList ZibboStyledText::tailWords() const
 {
-    layoutNow();
+    const QTextLayout* layout = textLayout();
     QVariantList words;
+    if (layout == nullptr)
+        return words;
     for (const Tail& tail : tails()) {
-        const QTextLine line = layout_->lineForTextPosition(tail.begin);
+        const QTextLine line = layout->lineForTextPosition(tail.begin);
         words.append(QVariantMap {
             { QStringLiteral("text"), display_.mid(tail.begin, tail.end - tail.begin) },
             { QStringLiteral("opacity"), tail.alpha },

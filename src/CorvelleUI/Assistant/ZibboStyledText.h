@@ -7,11 +7,11 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QTextLayout>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "CorvelleUI/Kit/PaintedTextRuns.h"
 #include "ZibboCore/InlineMarkdown.h"
 
 namespace CorvelleUI {
@@ -32,32 +32,23 @@ public:
 
 // One run of a reply's inline Markdown, drawn: the run's display string with its styles (strong,
 // emphasis, inline code in the monospace family, strike-through, links in `linkColor`, underlined)
-// laid out with QTextLayout and wrapped to the item's width. The reveal's tail words
-// (`wordAlphas`, oldest first, paired with the run's last words) are drawn at their opacity and
-// lowered by (1 − a) × 1.5. Nothing of the run reaches a rich-text format: the display string is
-// plain text and the styles are character formats. A click on a link hands an openable address
-// to `opener` (the desktop's when unset); any other target was never made a link.
-class ZibboStyledText : public QQuickPaintedItem {
+// wrapped to the item's width. The reveal's tail words (`wordAlphas`, oldest first, paired with
+// the run's last words) are drawn at their opacity and lowered by (1 − a) × 1.5. Nothing of the
+// run reaches a rich-text format: the display string is plain text and the styles are character
+// formats. A click on a link hands an openable address to `opener` (the desktop's when unset); any
+// other target was never made a link.
+class ZibboStyledText : public PaintedTextRuns {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QVariantList wordAlphas READ wordAlphaList WRITE setWordAlphaList NOTIFY wordAlphasChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY styleChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
-    Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY styleChanged)
     Q_PROPERTY(int weight READ weight WRITE setWeight NOTIFY styleChanged)
-    // Wider than this the text wraps even when the item is given more; 0 for no limit.
-    Q_PROPERTY(qreal maximumWidth READ maximumWidth WRITE setMaximumWidth NOTIFY styleChanged)
     Q_PROPERTY(LinkOpener* opener READ opener WRITE setOpener NOTIFY openerChanged)
     // The run as shown, markers removed: what accessibility reads.
     Q_PROPERTY(QString displayText READ displayText NOTIFY laidOut)
-    Q_PROPERTY(int lineCount READ lineCount NOTIFY laidOut)
 
 public:
-    // Longer display strings are drawn up to here and end in an ellipsis, so that one enormous
-    // run never needs a texture larger than the graphics stack gives.
-    static constexpr int maxDrawnLength = 20000;
-
     // A size and weight a run is drawn in.
     struct Look {
         qreal pixelSize = 13;
@@ -82,20 +73,13 @@ public:
     void setWordAlphas(const QList<qreal>& alphas);
     QVariantList wordAlphaList() const;
     void setWordAlphaList(const QVariantList& alphas);
-    QColor color() const { return color_; }
-    void setColor(const QColor& color);
     QColor linkColor() const { return linkColor_; }
     void setLinkColor(const QColor& color);
-    qreal pixelSize() const { return pixelSize_; }
-    void setPixelSize(qreal pixels);
     int weight() const { return weight_; }
     void setWeight(int weight);
-    qreal maximumWidth() const { return maximumWidth_; }
-    void setMaximumWidth(qreal width);
     LinkOpener* opener() const { return opener_; }
     void setOpener(LinkOpener* opener);
     QString displayText() const { return display_; }
-    int lineCount() const;
 
     // The link target under a point of the item; empty when there is none.
     Q_INVOKABLE QString linkAt(qreal x, qreal y) const;
@@ -106,25 +90,19 @@ public:
     // Hands the link's target to the opener when it is openable; true when it was handed over.
     Q_INVOKABLE bool activateLink(const QString& target);
 
-    // Lays the run out now when something changed since; the scene graph's polish does it before
-    // each frame, and every reader of the layout here asks first.
-    void layoutNow() const;
-
-    void paint(QPainter* painter) override;
+    void paint(QPainter* painter) const override;
 
 Q_SIGNALS:
     void textChanged();
     void wordAlphasChanged();
-    void styleChanged();
     void openerChanged();
-    void laidOut();
 
 protected:
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    Runs compose() const override;
+    QFont baseFont() const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hoverMoveEvent(QHoverEvent* event) override;
-    void updatePolish() override;
 
 private:
     struct Tail {
@@ -139,28 +117,20 @@ private:
     };
 
     void reparse();
-    void invalidate();
-    void relayout();
-    QFont baseFont() const;
     std::vector<Tail> tails() const;
     const Link* linkAtPosition(QPointF point) const;
 
     QString text_;
     QList<qreal> wordAlphas_;
-    QColor color_ = Qt::black;
     QColor linkColor_ = Qt::blue;
-    qreal pixelSize_ = 13;
     int weight_ = QFont::Normal;
-    qreal maximumWidth_ = 0;
     QPointer<LinkOpener> opener_;
 
     std::shared_ptr<const ZibboCore::InlineMarkdown::Run> run_;
     QString display_;
     std::vector<int> utf16At_; // UTF-16 offset of each byte offset of the run's display string
     std::vector<Link> links_;
-    std::unique_ptr<QTextLayout> layout_;
     QString pressedLink_;
-    bool dirty_ = true;
 };
 
 } // namespace CorvelleUI

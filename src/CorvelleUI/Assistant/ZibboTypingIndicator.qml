@@ -10,7 +10,7 @@ Column {
     required property bool reduceMotion
     property real time: ZibboPulse.now()
 
-    spacing: 5
+    spacing: GhostTheme.space5
     Accessible.role: Accessible.StaticText
     Accessible.name: status.length === 0 ? qsTr("Zibbo is typing") : qsTr("Zibbo is typing — ") + status
 
@@ -24,7 +24,7 @@ Column {
 
     Row {
         height: 10
-        spacing: 4
+        spacing: GhostTheme.space4
         Repeater {
             model: 3
             Rectangle {
@@ -33,7 +33,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6
                 height: 6
-                radius: 3
+                radius: GhostTheme.radius3
                 color: indicator.palette.textSecondary
                 opacity: ZibboPulse.dotOpacity(indicator.time, index, indicator.reduceMotion)
                 scale: ZibboPulse.dotScale(indicator.time, index, indicator.reduceMotion)
@@ -47,7 +47,7 @@ Column {
         text: indicator.status
         textFormat: Text.PlainText
         color: indicator.palette.textTertiary
-        font.pointSize: GhostTheme.points(11.5)
+        font.pointSize: GhostTheme.type11_5
         Accessible.ignored: true
     }
 }

@@ -79,10 +79,10 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
+        anchors.bottomMargin: GhostTheme.space24
         spacing: 0
 
         HubPageHeader {
@@ -113,7 +113,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 16
+            spacing: GhostTheme.space16
 
             ColumnLayout {
                 objectName: "zibbo-left-column"
@@ -121,7 +121,7 @@ Item {
                 Layout.maximumWidth: 200
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
-                spacing: 10
+                spacing: GhostTheme.space10
 
                 HubButton {
                     id: newChat
@@ -158,7 +158,7 @@ Item {
                         Row {
                             id: newChatLabel
                             anchors.centerIn: parent
-                            spacing: 6
+                            spacing: GhostTheme.space6
                             SymbolGlyph {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "square.and.pencil"
@@ -172,7 +172,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: "white"
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12.5)
+                                font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -227,7 +227,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     boundsBehavior: Flickable.StopAtBounds
                     model: page.viewModel.conversations
                     delegate: Loader {
@@ -284,7 +284,7 @@ Item {
                     wrapMode: Text.WordWrap
                     color: page.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                 }
                 Item {
                     visible: !list.visible
@@ -299,7 +299,7 @@ Item {
                 HubCardBackground {
                     anchors.fill: parent
                     palette: page.palette
-                    radius: 20
+                    radius: GhostTheme.radius20
                 }
                 ZibboChatPaneView {
                     id: pane

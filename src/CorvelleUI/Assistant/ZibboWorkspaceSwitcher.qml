@@ -13,7 +13,7 @@ HubButton {
     implicitHeight: 28 + 14
 
     background: Rectangle {
-        radius: 11
+        radius: GhostTheme.radius11
         color: switcher.palette.cardFill
         border.width: 1
         border.color: switcher.palette.cardHairline
@@ -24,7 +24,7 @@ HubButton {
             x: 9
             width: 28
             height: 28
-            radius: 7
+            radius: GhostTheme.radius7
             anchors.verticalCenter: parent.verticalCenter
             color: Qt.rgba(switcher.palette.accent.r, switcher.palette.accent.g, switcher.palette.accent.b,
                 switcher.palette.isDark ? 0.22 : 0.14)
@@ -38,11 +38,11 @@ HubButton {
         }
         Column {
             anchors.left: tile.right
-            anchors.leftMargin: 9
+            anchors.leftMargin: GhostTheme.space9
             anchors.right: chevron.left
-            anchors.rightMargin: 4
+            anchors.rightMargin: GhostTheme.space4
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 1
+            spacing: GhostTheme.space1
             Text {
                 objectName: "workspace-name"
                 width: parent.width
@@ -52,7 +52,7 @@ HubButton {
                 maximumLineCount: 1
                 color: switcher.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 font.weight: Font.DemiBold
             }
             Text {
@@ -64,13 +64,13 @@ HubButton {
                 maximumLineCount: 1
                 color: switcher.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10)
+                font.pointSize: GhostTheme.type10
             }
         }
         SymbolGlyph {
             id: chevron
             anchors.right: parent.right
-            anchors.rightMargin: 9
+            anchors.rightMargin: GhostTheme.space9
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
             pixelSize: 10

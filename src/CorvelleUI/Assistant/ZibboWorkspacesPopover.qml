@@ -27,7 +27,7 @@ Popup {
     onClosed: hoveredWorkspace = ""
 
     background: Rectangle {
-        radius: 12
+        radius: GhostTheme.radius12
         color: popover.palette.isDark ? Qt.darker(popover.palette.cardFill, 1.1) : "#ffffff"
         border.width: 1
         border.color: popover.palette.cardHairline
@@ -56,7 +56,7 @@ Popup {
             workspaceRow.chosen()
         }
         background: Rectangle {
-            radius: 7
+            radius: GhostTheme.radius7
             color: popover.hoveredWorkspace === workspaceRow.rowKey
                 ? Qt.rgba(popover.palette.accent.r, popover.palette.accent.g, popover.palette.accent.b, 0.12)
                 : "transparent"
@@ -76,9 +76,9 @@ Popup {
             Text {
                 id: label
                 anchors.left: glyph.right
-                anchors.leftMargin: 9
+                anchors.leftMargin: GhostTheme.space9
                 anchors.right: check.left
-                anchors.rightMargin: 6
+                anchors.rightMargin: GhostTheme.space6
                 anchors.verticalCenter: parent.verticalCenter
                 text: workspaceRow.title
                 textFormat: Text.PlainText
@@ -86,13 +86,13 @@ Popup {
                 maximumLineCount: 1
                 color: popover.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 font.weight: workspaceRow.isSelected ? Font.DemiBold : Font.Medium
             }
             SymbolGlyph {
                 id: check
                 anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: parent.verticalCenter
                 visible: workspaceRow.isSelected
                 symbol: "checkmark"
@@ -119,7 +119,7 @@ Popup {
     }
 
     contentItem: Column {
-        spacing: 1
+        spacing: GhostTheme.space1
         WorkspaceRow {
             objectName: "workspace-all"
             rowKey: "all"

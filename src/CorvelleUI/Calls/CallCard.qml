@@ -25,10 +25,10 @@ HubButton {
     padding: 16
     background: HubCardBackground {
         palette: card.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
     contentItem: Column {
-        spacing: 8
+        spacing: GhostTheme.space8
         Item {
             width: parent.width
             height: Math.max(titleText.height, dateText.height)
@@ -37,14 +37,14 @@ HubButton {
                 objectName: "card-title"
                 anchors.left: parent.left
                 anchors.right: dateText.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 text: card.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: card.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(15)
+                font.pointSize: GhostTheme.type15
                 font.weight: Font.DemiBold
             }
             Text {
@@ -56,11 +56,11 @@ HubButton {
                 textFormat: Text.PlainText
                 color: card.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
             }
         }
         Row {
-            spacing: 8
+            spacing: GhostTheme.space8
             HubModeChip {
                 objectName: "card-duration"
                 anchors.verticalCenter: parent.verticalCenter
@@ -77,7 +77,7 @@ HubButton {
                 textFormat: Text.PlainText
                 color: card.danger
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
             }
         }
         Text {
@@ -90,7 +90,7 @@ HubButton {
             elide: Text.ElideRight
             color: card.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
         }
     }
 }

@@ -53,9 +53,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 22
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space22
         spacing: 0
 
         // The header row.
@@ -77,7 +77,7 @@ Item {
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: GhostTheme.space10
                 visible: !detail.confirmingDelete
                 // Made once the call can be e-mailed: without Google it never is.
                 KeptLoader {
@@ -107,7 +107,7 @@ Item {
                     height: 30
                     onClicked: callPage.toggleFollowUpDraft()
                     contentItem: Row {
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "envelope"
@@ -121,7 +121,7 @@ Item {
                             textFormat: Text.PlainText
                             color: "white"
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11)
+                            font.pointSize: GhostTheme.type11
                             font.bold: true
                         }
                     }
@@ -172,14 +172,14 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 shown: detail.confirmingDelete
                 sourceComponent: Row {
-                    spacing: 10
+                    spacing: GhostTheme.space10
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Delete forever?"
                         textFormat: Text.PlainText
                         color: detail.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -194,7 +194,7 @@ Item {
                             textFormat: Text.PlainText
                             color: detail.danger
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                         }
                     }
@@ -209,7 +209,7 @@ Item {
                             textFormat: Text.PlainText
                             color: detail.palette.accentBright
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.Medium
                         }
                     }
@@ -221,7 +221,7 @@ Item {
         // The title block.
         Column {
             width: parent.width
-            spacing: 6
+            spacing: GhostTheme.space6
             Text {
                 objectName: "call-title"
                 width: parent.width
@@ -236,7 +236,7 @@ Item {
                 Accessible.name: text
             }
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 Repeater {
                     model: [callPage.dateLabel, "\u00b7",
                         detail.recordingLabel.length > 0 ? detail.recordingLabel : callPage.durationLabel]
@@ -248,7 +248,7 @@ Item {
                         textFormat: Text.PlainText
                         color: detail.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                     }
                 }
                 CallLensControl {
@@ -275,7 +275,7 @@ Item {
                 bottomPadding: 9
                 onClicked: callPage.retry()
                 contentItem: Row {
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "arrow.clockwise"
@@ -289,7 +289,7 @@ Item {
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -339,7 +339,7 @@ Item {
             clip: true
             Row {
                 id: tabs
-                spacing: 6
+                spacing: GhostTheme.space6
                 Repeater {
                     model: callPage.topics
                     CallTopicTab {
@@ -365,11 +365,11 @@ Item {
         anchors.right: parent.right
         anchors.top: top.bottom
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.bottomMargin: 22
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.bottomMargin: GhostTheme.space22
         palette: detail.palette
-        radius: 18
+        radius: GhostTheme.radius18
         CallTopicContent {
             id: topicContent
             anchors.fill: parent

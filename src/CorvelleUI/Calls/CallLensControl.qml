@@ -33,7 +33,7 @@ Item {
             Row {
                 id: processingRow
                 anchors.centerIn: parent
-                spacing: 5
+                spacing: GhostTheme.space5
                 // Made only while a call is processed.
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +50,7 @@ Item {
                     textFormat: Text.PlainText
                     color: control.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
             }
@@ -80,7 +80,7 @@ Item {
             antialiasing: true
         }
         contentItem: Row {
-            spacing: 4
+            spacing: GhostTheme.space4
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "magnifyingglass"
@@ -94,7 +94,7 @@ Item {
                 textFormat: Text.PlainText
                 color: control.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
             }
             Text {
                 objectName: "lens-display-name"
@@ -103,7 +103,7 @@ Item {
                 textFormat: Text.PlainText
                 color: control.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
             }
             SymbolGlyph {

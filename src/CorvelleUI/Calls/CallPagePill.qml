@@ -25,7 +25,7 @@ HubButton {
         antialiasing: true
     }
     contentItem: Row {
-        spacing: 5
+        spacing: GhostTheme.space5
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             visible: pill.symbol.length > 0

@@ -8,7 +8,7 @@ Rectangle {
     required property hubPalette palette
     required property QtObject viewModel
     height: 8 + Math.max(offerText.implicitHeight, 20) + 8
-    radius: 10
+    radius: GhostTheme.radius10
     color: palette.shareFill
     border.width: 1
     border.color: palette.shareEdgeTop
@@ -17,7 +17,7 @@ Rectangle {
     SymbolGlyph {
         id: mark
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        anchors.leftMargin: GhostTheme.space12
         anchors.verticalCenter: parent.verticalCenter
         symbol: "arrow.triangle.merge"
         pixelSize: 11
@@ -28,9 +28,9 @@ Rectangle {
         id: offerText
         objectName: "share-offer-text"
         anchors.left: mark.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: GhostTheme.space8
         anchors.right: buttons.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: GhostTheme.space8
         anchors.verticalCenter: parent.verticalCenter
         text: "Add to " + card.viewModel.shareOfferTitle + "?"
         textFormat: Text.PlainText
@@ -38,7 +38,7 @@ Rectangle {
         maximumLineCount: 1
         color: card.palette.textPrimary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         font.weight: Font.Medium
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -46,9 +46,9 @@ Rectangle {
     Row {
         id: buttons
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: GhostTheme.space12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: GhostTheme.space8
         HubButton {
             objectName: "share-offer-add"
             text: "Add"
@@ -59,7 +59,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: card.palette.accentBright
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.bold: true
             }
         }
@@ -73,7 +73,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: card.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.Medium
             }
         }

@@ -33,13 +33,13 @@ Item {
     // is made the first time its tab shows.
     KeptLoader {
         anchors.fill: parent
-        anchors.margins: 20
+        anchors.margins: GhostTheme.space20
         shown: content.kind === "transcript"
         sourceComponent: ListView {
             id: transcript
             objectName: "transcript-list"
             clip: true
-            spacing: 12
+            spacing: GhostTheme.space12
             boundsBehavior: Flickable.StopAtBounds
             readonly property bool showsRaw: content.showOriginal && content.page.hasDistinctRaw
             model: !visible ? [] : showsRaw ? content.page.rawTranscriptLines : content.page.transcriptLines
@@ -69,7 +69,7 @@ Item {
                 CallSelectableText {
                     objectName: "transcript-empty"
                     anchors.top: transcriptHeading.bottom
-                    anchors.topMargin: 16
+                    anchors.topMargin: GhostTheme.space16
                     width: parent.width
                     visible: transcript.count === 0
                     text: content.recording ? "Recording \u2014 the transcript comes when the call ends." : "No speech captured."
@@ -100,14 +100,14 @@ Item {
             x: 20
             y: 20
             width: scroller.width - 40
-            spacing: 16
+            spacing: GhostTheme.space16
 
             // A recap section: its heading and its text or list. Made the first time its tab shows.
             KeptLoader {
                 width: parent.width
                 shown: content.kind === "recap"
                 sourceComponent: Column {
-                    spacing: 16
+                    spacing: GhostTheme.space16
                     CallTopicHeading {
                         objectName: "recap-heading"
                         visible: content.kind === "recap" && content.topic.title.length > 0
@@ -130,13 +130,13 @@ Item {
                     Column {
                         objectName: "recap-items"
                         width: parent.width
-                        spacing: 10
+                        spacing: GhostTheme.space10
                         visible: content.kind === "recap" && content.topic.bulleted && content.topic.items.length > 0
                         Repeater {
                             model: parent.visible ? content.topic.items : []
                             Row {
                                 required property string modelData
-                                spacing: 10
+                                spacing: GhostTheme.space10
                                 width: parent.width
                                 Item {
                                     width: content.topic.checkbox ? 14 : 5
@@ -146,7 +146,7 @@ Item {
                                         y: 7
                                         width: 5
                                         height: 5
-                                        radius: 2.5
+                                        radius: GhostTheme.radius2_5
                                         color: content.tint(content.topic.tint)
                                     }
                                     SymbolGlyph {
@@ -175,7 +175,7 @@ Item {
                 width: parent.width
                 shown: content.kind === "moments"
                 sourceComponent: Column {
-                    spacing: 16
+                    spacing: GhostTheme.space16
                     CallTopicHeading {
                         visible: content.kind === "moments"
                         palette: content.palette
@@ -188,9 +188,9 @@ Item {
                         Column {
                             required property var modelData
                             width: column.width
-                            spacing: 6
+                            spacing: GhostTheme.space6
                             Row {
-                                spacing: 6
+                                spacing: GhostTheme.space6
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: "Moment at " + modelData.stamp
                                 SymbolGlyph {
@@ -207,7 +207,7 @@ Item {
                                     textFormat: Text.PlainText
                                     color: content.palette.textPrimary
                                     font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(13)
+                                    font.pointSize: GhostTheme.type13
                                     font.weight: Font.DemiBold
                                 }
                             }
@@ -227,7 +227,7 @@ Item {
                 width: parent.width
                 shown: content.kind === "liveNotes"
                 sourceComponent: Column {
-                    spacing: 16
+                    spacing: GhostTheme.space16
                     CallTopicHeading {
                         visible: content.kind === "liveNotes"
                         palette: content.palette
@@ -238,21 +238,21 @@ Item {
                     Column {
                         objectName: "live-notes"
                         width: parent.width
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         visible: content.kind === "liveNotes"
                         Repeater {
                             model: content.kind === "liveNotes" ? content.page.liveNoteLines : []
                             Row {
                                 required property var modelData
                                 width: column.width
-                                spacing: 6
+                                spacing: GhostTheme.space6
                                 topPadding: modelData.isHeader ? 6 : 0
                                 Text {
                                     visible: !modelData.isHeader
                                     text: "\u2022"
                                     textFormat: Text.PlainText
                                     color: content.palette.textSecondary
-                                    font.pointSize: GhostTheme.points(14)
+                                    font.pointSize: GhostTheme.type14
                                 }
                                 CallSelectableText {
                                     objectName: modelData.isHeader ? "live-note-header" : "live-note-bullet"
@@ -269,7 +269,7 @@ Item {
                                     textFormat: Text.PlainText
                                     color: content.palette.accentBright
                                     font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(12)
+                                    font.pointSize: GhostTheme.type12
                                 }
                             }
                         }
@@ -282,7 +282,7 @@ Item {
                 width: parent.width
                 shown: content.kind === "notes"
                 sourceComponent: Column {
-                    spacing: 16
+                    spacing: GhostTheme.space16
                     CallTopicHeading {
                         visible: content.kind === "notes"
                         palette: content.palette
@@ -299,13 +299,13 @@ Item {
                         wrapMode: Text.Wrap
                         color: content.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
                     Column {
                         width: parent.width
-                        spacing: 8
+                        spacing: GhostTheme.space8
                         visible: content.kind === "notes"
                         Repeater {
                             model: content.kind === "notes" ? content.page.noteLines : []

@@ -9,7 +9,7 @@ Row {
     property color symbolColor
     property string title
     property color titleColor: palette.textPrimary
-    spacing: 9
+    spacing: GhostTheme.space9
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         visible: heading.symbol.length > 0
@@ -25,7 +25,7 @@ Row {
         textFormat: Text.PlainText
         color: heading.titleColor
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(16)
+        font.pointSize: GhostTheme.type16
         font.bold: true
         Accessible.role: Accessible.Heading
         Accessible.name: heading.title

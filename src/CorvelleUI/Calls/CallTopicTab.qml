@@ -21,7 +21,7 @@ HubButton {
         active: tab.active
     }
     contentItem: Row {
-        spacing: 6
+        spacing: GhostTheme.space6
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: tab.symbol
@@ -35,7 +35,7 @@ HubButton {
             textFormat: Text.PlainText
             color: tab.active ? tab.palette.textPrimary : tab.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }
     }

@@ -91,10 +91,10 @@ Item {
         id: listPage
         objectName: "calls-list-page"
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
+        anchors.bottomMargin: GhostTheme.space24
         visible: !page.hasSelectedCall
 
         HubPageHeader {
@@ -122,7 +122,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: header.bottom
-            anchors.topMargin: 18
+            anchors.topMargin: GhostTheme.space18
             spacing: 0
 
             // The processing or failure notice, made the first time the flow shows one.
@@ -134,14 +134,14 @@ Item {
                 sourceComponent: HubCardBackground {
                     id: notice
                     palette: page.palette
-                    radius: 12
+                    radius: GhostTheme.radius12
                     height: noticeRow.implicitHeight + 20
                     Row {
                         id: noticeRow
                         anchors.left: parent.left
-                        anchors.leftMargin: 14
+                        anchors.leftMargin: GhostTheme.space14
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: GhostTheme.space8
                         // The processing spinner: an arc turning once a second.
                         Item {
                             objectName: "notice-spinner"
@@ -159,7 +159,7 @@ Item {
                             Rectangle {
                                 width: 4
                                 height: 4
-                                radius: 2
+                                radius: GhostTheme.radius2
                                 x: 5
                                 y: 0
                                 color: page.palette.textSecondary
@@ -189,7 +189,7 @@ Item {
                             wrapMode: Text.Wrap
                             color: page.phase !== null && page.phase.isFailed ? page.danger : page.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12.5)
+                            font.pointSize: GhostTheme.type12_5
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -224,12 +224,12 @@ Item {
             sourceComponent: HubCardBackground {
                 height: Math.max(260, emptyColumn.implicitHeight + 56)
                 palette: page.palette
-                radius: 15
+                radius: GhostTheme.radius15
                 Column {
                     id: emptyColumn
                     anchors.centerIn: parent
                     width: parent.width - 56
-                    spacing: 14
+                    spacing: GhostTheme.space14
                     ZibGlyph {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 52
@@ -237,7 +237,7 @@ Item {
                     }
                     Column {
                         width: parent.width
-                        spacing: 5
+                        spacing: GhostTheme.space5
                         Text {
                             objectName: "empty-title"
                             width: parent.width
@@ -246,7 +246,7 @@ Item {
                             textFormat: Text.PlainText
                             color: page.palette.textPrimary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(16)
+                            font.pointSize: GhostTheme.type16
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -261,7 +261,7 @@ Item {
                             textFormat: Text.PlainText
                             color: page.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12.5)
+                            font.pointSize: GhostTheme.type12_5
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -286,7 +286,7 @@ Item {
             sourceComponent: HubCardBackground {
                 height: 260
                 palette: page.palette
-                radius: 15
+                radius: GhostTheme.radius15
                 HubFilterEmptyState {
                     objectName: "empty-state"
                     anchors.fill: parent
@@ -307,7 +307,7 @@ Item {
             anchors.bottomMargin: pager.visible ? 12 : 0
             clip: true
             cacheBuffer: 0
-            spacing: 10
+            spacing: GhostTheme.space10
             visible: count > 0
             model: page.viewModel ? page.viewModel.calls : null
             boundsBehavior: Flickable.StopAtBounds

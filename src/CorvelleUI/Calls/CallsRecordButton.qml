@@ -55,7 +55,7 @@ HubButton {
         }
     }
     contentItem: Row {
-        spacing: 6
+        spacing: GhostTheme.space6
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: control.recording ? "stop.fill" : "mic.badge.plus"
@@ -70,7 +70,7 @@ HubButton {
             textFormat: Text.PlainText
             color: "white"
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }
     }

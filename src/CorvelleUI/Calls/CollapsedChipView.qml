@@ -24,7 +24,7 @@ Item {
     Rectangle {
         id: plate
         anchors.fill: parent
-        radius: 12
+        radius: GhostTheme.radius12
         border.width: 1
         border.color: GhostTheme.hairline
         gradient: Gradient {
@@ -35,16 +35,16 @@ Item {
 
     Row {
         anchors.left: parent.left
-        anchors.leftMargin: 11
+        anchors.leftMargin: GhostTheme.space11
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: GhostTheme.space6
         Accessible.ignored: true
 
         Rectangle {
             objectName: "chip-dot"
             width: 7
             height: 7
-            radius: 3.5
+            radius: GhostTheme.radius3_5
             anchors.verticalCenter: parent.verticalCenter
             color: chip.paused ? GhostTheme.shade(GhostTheme.ink, 0.35) : chip.recordingRed
         }
@@ -55,7 +55,7 @@ Item {
             textFormat: Text.PlainText
             color: GhostTheme.shade(GhostTheme.ink, 0.78)
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             font.weight: Font.DemiBold
             wrapMode: Text.NoWrap
             Accessible.ignored: true
@@ -68,7 +68,7 @@ Item {
         weight: Font.Bold
         color: GhostTheme.shade(GhostTheme.ink, 0.5)
         anchors.right: parent.right
-        anchors.rightMargin: 11
+        anchors.rightMargin: GhostTheme.space11
         anchors.verticalCenter: parent.verticalCenter
     }
 }

@@ -18,7 +18,7 @@ HubButton {
         antialiasing: true
     }
     contentItem: Row {
-        spacing: 5
+        spacing: GhostTheme.space5
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "envelope"
@@ -34,7 +34,7 @@ HubButton {
             elide: Text.ElideRight
             color: "white"
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
         SymbolGlyph {

@@ -14,9 +14,9 @@ Controls.TextField {
     placeholderTextColor: palette.textTertiary
     selectByMouse: true
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(12.5)
+    font.pointSize: GhostTheme.type12_5
     background: Rectangle {
-        radius: 8
+        radius: GhostTheme.radius8
         color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
         border.color: field.palette.cardHairline

@@ -28,7 +28,7 @@ Controls.Popup {
     onClosed: if (model !== null) model.close()
 
     background: Rectangle {
-        radius: 14
+        radius: GhostTheme.radius14
         color: sheet.palette.isDark ? sheet.slate : "white"
         border.width: 1
         border.color: sheet.palette.cardHairline
@@ -38,7 +38,7 @@ Controls.Popup {
         textFormat: Text.PlainText
         color: sheet.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
+        font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
     }
@@ -49,7 +49,7 @@ Controls.Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            spacing: 16
+            spacing: GhostTheme.space16
 
             Item {
                 width: parent.width
@@ -60,7 +60,7 @@ Controls.Popup {
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.6
                     Accessible.role: Accessible.Heading
@@ -85,12 +85,12 @@ Controls.Popup {
 
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 SectionLabel { text: "TO" }
                 Flow {
                     objectName: "email-recap-chips"
                     width: parent.width
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     visible: sheet.model !== null && sheet.model.recipients.length > 0
                     Repeater {
                         model: sheet.model ? sheet.model.recipients : []
@@ -118,7 +118,7 @@ Controls.Popup {
 
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 SectionLabel { text: "SUBJECT" }
                 EmailRecapField {
                     objectName: "email-recap-subject"
@@ -137,16 +137,16 @@ Controls.Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: upper.bottom
-            anchors.topMargin: 6
+            anchors.topMargin: GhostTheme.space6
             anchors.bottom: divider.top
-            anchors.bottomMargin: 16
-            radius: 10
+            anchors.bottomMargin: GhostTheme.space16
+            radius: GhostTheme.radius10
             color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
             border.width: 1
             border.color: sheet.palette.cardHairline
             Controls.ScrollView {
                 anchors.fill: parent
-                anchors.margins: 1
+                anchors.margins: GhostTheme.space1
                 Controls.TextArea {
                     objectName: "email-recap-body"
                     Accessible.name: "Email body"
@@ -156,7 +156,7 @@ Controls.Popup {
                     selectByMouse: true
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     background: null
                     text: sheet.model ? sheet.model.bodyText : ""
                     onTextChanged: if (sheet.model && text !== sheet.model.bodyText) sheet.model.bodyText = text
@@ -169,7 +169,7 @@ Controls.Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: footer.top
-            anchors.bottomMargin: 16
+            anchors.bottomMargin: GhostTheme.space16
             height: 1
             color: sheet.palette.cardHairline
         }
@@ -184,7 +184,7 @@ Controls.Popup {
                 id: status
                 anchors.left: parent.left
                 anchors.right: buttons.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property bool isError: sheet.phase === "failed"
                     || sheet.phase === "failedDisconnected"
@@ -208,7 +208,7 @@ Controls.Popup {
                 id: buttons
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: GhostTheme.space8
                 HubButton {
                     objectName: "email-recap-cancel"
                     anchors.verticalCenter: parent.verticalCenter
@@ -229,7 +229,7 @@ Controls.Popup {
                         verticalAlignment: Text.AlignVCenter
                         color: sheet.palette.royal
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -250,7 +250,7 @@ Controls.Popup {
                             : sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0.16, 0.17, 0.25, 0.06)
                     }
                     contentItem: Row {
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         Controls.BusyIndicator {
                             objectName: "email-recap-sending"
                             anchors.verticalCenter: parent.verticalCenter
@@ -265,7 +265,7 @@ Controls.Popup {
                             textFormat: Text.PlainText
                             color: send.able ? "white" : sheet.palette.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                         }
                     }

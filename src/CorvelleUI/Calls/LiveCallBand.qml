@@ -20,7 +20,7 @@ Column {
     readonly property bool showsPad: hasRibbon && (ribbon.agendaItems.length > 0 || nextSteps > 0 || decisions > 0)
 
     visible: hasRibbon || hasShareRow
-    spacing: 6
+    spacing: GhostTheme.space6
     topPadding: visible ? 10 : 0
 
     // The ribbon.
@@ -33,7 +33,7 @@ Column {
         Accessible.name: band.ribbon.accessibilityLabel
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: GhostTheme.radius8
             color: GhostTheme.shade(GhostTheme.ink, 0.05)
         }
         Item {
@@ -44,7 +44,7 @@ Column {
             height: Math.max(headline.implicitHeight, menuLabel.implicitHeight, typeChip.height)
             Row {
                 id: leading
-                spacing: 6
+                spacing: GhostTheme.space6
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     id: headline
@@ -58,7 +58,7 @@ Column {
                     maximumLineCount: 1
                     color: GhostTheme.shade(GhostTheme.ink, 0.7)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
                 Item {
@@ -82,7 +82,7 @@ Column {
                         visible: band.ribbon.typeEmoji !== ""
                         text: band.ribbon.typeEmoji
                         textFormat: Text.PlainText
-                        font.pointSize: GhostTheme.points(9)
+                        font.pointSize: GhostTheme.type9
                     }
                     Text {
                         id: typeName
@@ -92,7 +92,7 @@ Column {
                         textFormat: Text.PlainText
                         color: GhostTheme.shade(GhostTheme.ink, 0.8)
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(9.5)
+                        font.pointSize: GhostTheme.type9_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -101,20 +101,20 @@ Column {
                 id: trailing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                spacing: GhostTheme.space6
                 Repeater {
                     model: band.ribbon.presence
                     delegate: Row {
                         required property var modelData
                         objectName: "ribbon-presence"
-                        spacing: 3
+                        spacing: GhostTheme.space3
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.recordingLabel
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 5
                             height: 5
-                            radius: 2.5
+                            radius: GhostTheme.radius2_5
                             color: Qt.rgba(0.93, 0.19, 0.2, 0.75)
                         }
                         Text {
@@ -123,7 +123,7 @@ Column {
                             textFormat: Text.PlainText
                             color: GhostTheme.shade(GhostTheme.ink, 0.55)
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(9.5)
+                            font.pointSize: GhostTheme.type9_5
                             font.weight: Font.Medium
                         }
                     }
@@ -137,7 +137,7 @@ Column {
                     onActivated: meetingMenu.open()
                     Row {
                         id: menuRow
-                        spacing: 2
+                        spacing: GhostTheme.space2
                         Text {
                             id: menuLabel
                             anchors.verticalCenter: parent.verticalCenter
@@ -145,7 +145,7 @@ Column {
                             textFormat: Text.PlainText
                             color: GhostTheme.shade(GhostTheme.ink, 0.45)
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(9.5)
+                            font.pointSize: GhostTheme.type9_5
                             font.weight: Font.Medium
                         }
                         SymbolGlyph {
@@ -207,7 +207,7 @@ Column {
         height: visible ? shareButton.height + 10 : 0
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: GhostTheme.radius8
             color: GhostTheme.shade(GhostTheme.ink, 0.04)
         }
         LivePanelButton {
@@ -221,7 +221,7 @@ Column {
             onActivated: shareMenu.open()
             Row {
                 id: shareRow
-                spacing: 3
+                spacing: GhostTheme.space3
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "number"
@@ -236,7 +236,7 @@ Column {
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(GhostTheme.ink, 0.5)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10)
+                    font.pointSize: GhostTheme.type10
                     font.weight: Font.DemiBold
                 }
                 SymbolGlyph {

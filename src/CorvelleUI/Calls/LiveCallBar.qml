@@ -18,7 +18,7 @@ Item {
 
     // A wide desktop font does not fit the three tabs beside the controls at the minimum width:
     // then the tabs' titles are drawn smaller, as much as they must.
-    TextMetrics { id: notesWidth; font.family: GhostTheme.fontFamily; font.pointSize: GhostTheme.points(13); font.weight: Font.DemiBold; text: "Notes" }
+    TextMetrics { id: notesWidth; font.family: GhostTheme.fontFamily; font.pointSize: GhostTheme.type13; font.weight: Font.DemiBold; text: "Notes" }
     TextMetrics { id: myNotesWidth; font: notesWidth.font; text: "My notes" }
     TextMetrics { id: askWidth; font: notesWidth.font; text: "Ask" }
     readonly property real tabScale: Math.min(1, Math.max(0.7, (width - controls.width - 8 - 14)
@@ -29,7 +29,7 @@ Item {
     Row {
         id: tabs
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 7
+        spacing: GhostTheme.space7
         Repeater {
             model: [{ tab: "notes", title: "Notes" }, { tab: "mynotes", title: "My notes" }, { tab: "ask", title: "Ask" }]
             delegate: LivePanelButton {
@@ -66,7 +66,7 @@ Item {
         id: controls
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: GhostTheme.space4
 
         LivePanelButton {
             id: lens
@@ -84,7 +84,7 @@ Item {
             Row {
                 id: lensRow
                 anchors.centerIn: parent
-                spacing: 3
+                spacing: GhostTheme.space3
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "magnifyingglass"
@@ -100,7 +100,7 @@ Item {
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(bar.ink, bar.panelState.lensSet ? 0.8 : 0.6)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10)
+                    font.pointSize: GhostTheme.type10
                     font.weight: Font.DemiBold
                 }
                 SymbolGlyph {
@@ -136,14 +136,14 @@ Item {
             Accessible.name: CollapsedChipText.panelAccessibilityText(bar.paused, bar.seconds)
             Row {
                 id: clockRow
-                spacing: 5
+                spacing: GhostTheme.space5
                 Accessible.ignored: true
                 Rectangle {
                     objectName: "recording-dot"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 7
                     height: 7
-                    radius: 3.5
+                    radius: GhostTheme.radius3_5
                     color: bar.paused ? GhostTheme.shade(bar.ink, 0.35) : Qt.rgba(0.93, 0.19, 0.2, 1)
                 }
                 Text {
@@ -153,7 +153,7 @@ Item {
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(bar.ink, 0.75)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
             }
@@ -204,12 +204,12 @@ Item {
             Row {
                 id: stopRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: GhostTheme.space4
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 8
                     height: 8
-                    radius: 1.5
+                    radius: GhostTheme.radius1_5
                     color: GhostTheme.shade(bar.ink, 0.75)
                 }
                 Text {
@@ -218,7 +218,7 @@ Item {
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(bar.ink, 0.75)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
             }

@@ -17,7 +17,7 @@ Item {
         textFormat: Text.PlainText
         color: GhostTheme.shade(GhostTheme.ink, 0.4)
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(9.5)
+        font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
         font.letterSpacing: 1.2
     }
@@ -42,7 +42,7 @@ Item {
         Row {
             id: enhanceRow
             anchors.centerIn: parent
-            spacing: 4
+            spacing: GhostTheme.space4
             BusyIndicator {
                 visible: tab.running
                 running: tab.running
@@ -66,7 +66,7 @@ Item {
                 textFormat: Text.PlainText
                 color: tab.failed ? GhostTheme.shade(GhostTheme.ink, 0.5) : GhostTheme.shade(GhostTheme.accent, 0.9)
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
             }
         }
@@ -87,7 +87,7 @@ Item {
             persistentSelection: true
             color: GhostTheme.ink
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             background: null
             leftPadding: 5
             topPadding: 8

@@ -44,7 +44,7 @@ Item {
             objectName: "note-empty-hint"
             visible: !tab.note || tab.note.isEmpty
             y: 2
-            spacing: 7
+            spacing: GhostTheme.space7
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "sparkles"
@@ -58,7 +58,7 @@ Item {
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.4)
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
             }
         }
         Flickable {

@@ -25,14 +25,14 @@ Item {
     BalloonSurface {
         objectName: "live-call-card"
         anchors.fill: parent
-        radius: 22
+        radius: GhostTheme.radius22
     }
 
     Item {
         id: column
         visible: panel.inputs !== null
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: GhostTheme.space16
 
         LiveCallBar {
             id: bar

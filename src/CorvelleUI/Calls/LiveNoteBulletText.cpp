@@ -1,15 +1,12 @@
 #include "CorvelleUI/Calls/LiveNoteBulletText.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QQuickWindow>
-#include <QSGImageNode>
 #include <QVariantMap>
 
 #include "CorvelleUI/GhostTheme.h"
@@ -17,12 +14,11 @@
 namespace CorvelleUI {
 
 LiveNoteBulletText::LiveNoteBulletText(QQuickItem* parent)
-    : QQuickItem(parent)
+    : PaintedTextRuns(Relayout::atOnce, parent)
 {
-    setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton);
     setFlag(ItemAcceptsInputMethod, false);
-    relayout();
+    invalidate();
 }
 
 LiveNoteBulletText::~LiveNoteBulletText() = default;
@@ -34,7 +30,7 @@ void LiveNoteBulletText::setRuns(const QVariantList& runs)
     }
     runs_ = runs;
     selectionStart_ = selectionEnd_ = 0;
-    relayout();
+    invalidate();
     Q_EMIT textChanged();
 }
 
@@ -44,38 +40,21 @@ void LiveNoteBulletText::setStamp(const QString& stamp)
         return;
     }
     stamp_ = stamp;
-    relayout();
+    invalidate();
     Q_EMIT textChanged();
-}
-
-void LiveNoteBulletText::setColor(const QColor& color)
-{
-    color_ = color;
-    repaint();
-    Q_EMIT styleChanged();
 }
 
 void LiveNoteBulletText::setFlagColor(const QColor& color)
 {
     flagColor_ = color;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
 void LiveNoteBulletText::setRefColor(const QColor& color)
 {
     refColor_ = color;
-    relayout();
-    Q_EMIT styleChanged();
-}
-
-void LiveNoteBulletText::setPixelSize(qreal pixels)
-{
-    if (pixels == pixelSize_) {
-        return;
-    }
-    pixelSize_ = pixels;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
@@ -100,33 +79,21 @@ QString LiveNoteBulletText::selectedText() const
     return displayText().mid(from, to - from);
 }
 
-int LiveNoteBulletText::lineCount() const
-{
-    return layout_ ? layout_->lineCount() : 0;
-}
-
 qreal LiveNoteBulletText::stampPixelSize(qreal bodyPixelSize)
 {
     return std::max(bodyPixelSize - 2, 9.0);
 }
 
-QFont LiveNoteBulletText::bodyFont() const
+QFont LiveNoteBulletText::baseFont() const
 {
     QFont font(GhostTheme::fontFamily());
-    font.setPointSizeF(GhostTheme::points(pixelSize_));
+    font.setPointSizeF(GhostTheme::points(pixelSize()));
     return font;
 }
 
-void LiveNoteBulletText::relayout()
+PaintedTextRuns::Runs LiveNoteBulletText::compose() const
 {
-    // Line breaks inside a run stay breaks; QTextLayout breaks at line separators only.
-    QString text = displayText();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(text, bodyFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    QList<QTextLayout::FormatRange> formats;
+    Runs composed { displayText(), {} };
     int at = 0;
     for (const QVariant& value : runs_) {
         const QVariantMap run = value.toMap();
@@ -137,7 +104,7 @@ void LiveNoteBulletText::relayout()
             flagged.length = length;
             flagged.format.setUnderlineStyle(QTextCharFormat::DotLine);
             flagged.format.setUnderlineColor(flagColor_);
-            formats.append(flagged);
+            composed.formats.append(flagged);
         }
         at += length;
     }
@@ -145,97 +112,16 @@ void LiveNoteBulletText::relayout()
         QTextLayout::FormatRange stamp;
         stamp.start = at + 2;
         stamp.length = static_cast<int>(stamp_.size());
-        stamp.format.setFontPointSize(GhostTheme::points(stampPixelSize(pixelSize_)));
+        stamp.format.setFontPointSize(GhostTheme::points(stampPixelSize(pixelSize())));
         stamp.format.setFontWeight(QFont::Medium);
         stamp.format.setForeground(refColor_);
-        formats.append(stamp);
+        composed.formats.append(stamp);
     }
-    layout->setFormats(formats);
-    const qreal available = width() > 0 ? width() : 1e7;
-    qreal height = 0;
-    qreal natural = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(available);
-        line.setPosition({ 0, height });
-        height += line.height();
-        natural = std::max(natural, line.naturalTextWidth());
-    }
-    layout->endLayout();
-    layout_ = std::move(layout);
-    setImplicitWidth(std::ceil(std::min(natural, available)));
-    setImplicitHeight(std::ceil(height));
-    repaint();
-    Q_EMIT laidOut();
-}
-
-void LiveNoteBulletText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width()) {
-        relayout();
-    } else if (newGeometry.size() != oldGeometry.size()) {
-        // Folded to nothing, the next frame lets go of the picture; unfolded, it is drawn anew.
-        repaint();
-    }
-}
-
-void LiveNoteBulletText::repaint()
-{
-    pictureStale_ = true;
-    update();
-}
-
-void LiveNoteBulletText::itemChange(ItemChange change, const ItemChangeData& value)
-{
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
-        pictureStale_ = true;
-    }
-    QQuickItem::itemChange(change, value);
-}
-
-QSGNode* LiveNoteBulletText::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*data*/)
-{
-    // The picture covers the item's rounded size, at the window's pixel ratio.
-    const QSize size(qRound(width()), qRound(height()));
-    if (size.isEmpty() || !layout_ || window() == nullptr) {
-        delete oldNode;
-        return nullptr;
-    }
-    auto* node = static_cast<QSGImageNode*>(oldNode);
-    if (node == nullptr) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        pictureStale_ = true;
-    }
-    if (pictureStale_ || node->texture() == nullptr) {
-        const qreal ratio = window()->effectiveDevicePixelRatio();
-        QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            paint(&painter);
-        }
-        // The texture lets go of the image once it is uploaded; the old texture goes with it. In
-        // the window's shared atlas where it fits, so that the note's bullets draw as one batch
-        // rather than one each.
-        node->setTexture(window()->createTextureFromImage(picture, QQuickWindow::TextureCanUseAtlas));
-        pictureStale_ = false;
-    }
-    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
-    node->setRect(QRectF(QPointF(0, 0), size));
-    node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
-    return node;
+    return composed;
 }
 
 void LiveNoteBulletText::paint(QPainter* painter) const
 {
-    if (!layout_) {
-        return;
-    }
-    painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setPen(color_);
     QList<QTextLayout::FormatRange> selections;
     if (selectionStart_ != selectionEnd_) {
         QTextLayout::FormatRange selected;
@@ -246,21 +132,7 @@ void LiveNoteBulletText::paint(QPainter* painter) const
         selected.format.setBackground(highlight);
         selections.append(selected);
     }
-    layout_->draw(painter, { 0, 0 }, selections);
-}
-
-int LiveNoteBulletText::cursorAt(const QPointF& point) const
-{
-    if (!layout_ || layout_->lineCount() == 0) {
-        return 0;
-    }
-    for (int i = 0; i < layout_->lineCount(); ++i) {
-        const QTextLine line = layout_->lineAt(i);
-        if (point.y() < line.y() + line.height() || i == layout_->lineCount() - 1) {
-            return line.xToCursor(point.x());
-        }
-    }
-    return 0;
+    drawText(painter, selections);
 }
 
 void LiveNoteBulletText::mousePressEvent(QMouseEvent* event)
@@ -292,7 +164,7 @@ void LiveNoteBulletText::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QQuickItem::keyPressEvent(event);
+    PaintedTextRuns::keyPressEvent(event);
 }
 
 void LiveNoteBulletText::selectAll()

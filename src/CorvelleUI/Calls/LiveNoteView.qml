@@ -14,7 +14,7 @@ Column {
     property real shownTop: -Infinity
     property real shownBottom: Infinity
 
-    spacing: 5
+    spacing: GhostTheme.space5
 
     Repeater {
         model: noteView.note
@@ -38,7 +38,7 @@ Column {
                 visible: row.isHeader
                 // 14 between blocks: the column's 5 and these 9.
                 y: row.index > 0 ? 9 : 0
-                spacing: 6
+                spacing: GhostTheme.space6
                 Text {
                     objectName: "note-section-symbol"
                     anchors.verticalCenter: parent.verticalCenter

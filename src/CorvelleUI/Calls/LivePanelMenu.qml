@@ -14,7 +14,7 @@ Popup {
     modal: false
     focus: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-    background: BalloonSurface { radius: 10 }
+    background: BalloonSurface { radius: GhostTheme.radius10 }
 
     contentItem: Column {
         spacing: 0
@@ -38,7 +38,7 @@ Popup {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    radius: 5
+                    radius: GhostTheme.radius5
                     visible: !entry.divider && !entry.heading && hover.hovered
                     color: GhostTheme.shade(GhostTheme.accent, 0.18)
                 }
@@ -59,7 +59,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(GhostTheme.ink, entry.heading ? 0.5 : 0.85)
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: entry.heading ? Font.DemiBold : Font.Normal
                 }
                 HoverHandler { id: hover }

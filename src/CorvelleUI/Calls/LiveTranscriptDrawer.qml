@@ -62,7 +62,7 @@ Column {
         Row {
             id: toggleRow
             y: 9
-            spacing: 6
+            spacing: GhostTheme.space6
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.down"
@@ -77,7 +77,7 @@ Column {
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.55)
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
             }
         }
@@ -89,7 +89,7 @@ Column {
         textFormat: Text.PlainText
         color: GhostTheme.shade(GhostTheme.ink, 0.4)
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
     }
     ListView {
         id: list
@@ -98,7 +98,7 @@ Column {
         width: drawer.width
         height: visible ? Math.min(contentHeight, 0.4 * drawer.panelHeight) : 0
         clip: true
-        spacing: 10
+        spacing: GhostTheme.space10
         model: drawer.transcript
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
@@ -124,7 +124,7 @@ Column {
         footer: Column {
             width: list.width
             topPadding: list.count > 0 && (drawer.interimYou !== "" || drawer.interimThem !== "") ? 10 : 0
-            spacing: 10
+            spacing: GhostTheme.space10
             LiveTranscriptRow {
                 objectName: "transcript-interim-you"
                 visible: drawer.interimYou !== ""

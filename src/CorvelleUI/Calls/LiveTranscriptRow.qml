@@ -12,7 +12,7 @@ Column {
     property bool isMarker: false
     property bool interim: false
 
-    spacing: 2
+    spacing: GhostTheme.space2
 
     Text {
         objectName: "transcript-marker"
@@ -23,18 +23,18 @@ Column {
         wrapMode: Text.Wrap
         color: GhostTheme.shade(GhostTheme.ink, 0.4)
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11.5)
+        font.pointSize: GhostTheme.type11_5
     }
     Row {
         visible: !row.isMarker
-        spacing: 5
+        spacing: GhostTheme.space5
         Text {
             objectName: "transcript-speaker"
             text: row.speakerLabel.toUpperCase()
             textFormat: Text.PlainText
             color: GhostTheme.shade(GhostTheme.ink, row.speakerLabel === "You" ? 0.75 : 0.45)
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             font.weight: Font.Bold
             // Read before the line, so who said it is heard too.
             Accessible.role: Accessible.StaticText
@@ -48,7 +48,7 @@ Column {
             textFormat: Text.PlainText
             color: GhostTheme.shade(GhostTheme.ink, 0.35)
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(9.5)
+            font.pointSize: GhostTheme.type9_5
             font.weight: Font.DemiBold
         }
     }
@@ -63,7 +63,7 @@ Column {
         selectByMouse: true
         color: row.interim ? GhostTheme.shade(GhostTheme.ink, 0.4) : GhostTheme.ink
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -26,7 +26,7 @@ HubButton {
         verticalAlignment: Text.AlignVCenter
         color: button.primary ? "white" : button.titleColor
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12.5)
+        font.pointSize: GhostTheme.type12_5
         font.weight: button.primary ? Font.DemiBold : Font.Medium
     }
 }

@@ -17,7 +17,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
@@ -29,8 +29,8 @@ Item {
         activeFocusOnTab: true
         objectName: field.objectName + "-input"
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: GhostTheme.space12
+        anchors.rightMargin: GhostTheme.space12
         verticalAlignment: TextInput.AlignVCenter
         text: field.text
         echoMode: field.masked ? TextInput.Password : TextInput.Normal
@@ -38,7 +38,7 @@ Item {
         color: field.palette.textPrimary
         selectionColor: field.palette.royal
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12.5)
+        font.pointSize: GhostTheme.type12_5
         clip: true
         onTextEdited: field.edited(text)
         Keys.onReturnPressed: function(event) { event.accepted = true }

@@ -8,7 +8,7 @@ import CorvelleUI
 Item {
     id: card
     property hubPalette palette: HubPalettes.day
-    property real radius: 15
+    property real radius: GhostTheme.radius15
     property bool shadowed: true
     readonly property int shadowRadius: 10
     readonly property real shadowY: 4

@@ -12,10 +12,10 @@ Item {
 
     Column {
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
+        anchors.bottomMargin: GhostTheme.space24
         spacing: 0
         HubPageHeader {
             objectName: "modes-header"
@@ -30,14 +30,14 @@ Item {
             width: parent.width
             height: parent.height - y
             palette: page.palette
-            radius: 15
+            radius: GhostTheme.radius15
             Text {
                 anchors.centerIn: parent
                 text: "This page is on its way."
                 textFormat: Text.PlainText
                 color: page.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13.5)
+                font.pointSize: GhostTheme.type13_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -21,7 +21,7 @@ Column {
     readonly property color errorAmber: Qt.rgba(0.85, 0.55, 0.28, 1)
 
     width: parent ? parent.width : 168
-    spacing: 6
+    spacing: GhostTheme.space6
 
     Item { width: 1; height: 8 }
     Rectangle {
@@ -38,7 +38,7 @@ Column {
         textFormat: Text.PlainText
         color: block.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
+        font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
         Accessible.role: Accessible.Heading
@@ -62,7 +62,7 @@ Column {
             elide: Text.ElideRight
             color: block.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }
         onClicked: {
@@ -90,7 +90,7 @@ Column {
             elide: Text.ElideRight
             color: block.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }
         onClicked: block.channels.load()
@@ -104,7 +104,7 @@ Column {
         // Rows of 32 with 2 between them, at most 200 high; the rest scrolls.
         height: Math.min(count * 32 + Math.max(0, count - 1) * 2, 200)
         clip: true
-        spacing: 2
+        spacing: GhostTheme.space2
         boundsBehavior: Flickable.StopAtBounds
         model: block.signedIn ? block.channels.channelList : null
         delegate: HubButton {
@@ -122,7 +122,7 @@ Column {
             selected: isSelected
             background: Rectangle {
                 visible: row.selected
-                radius: 8
+                radius: GhostTheme.radius8
                 antialiasing: true
                 color: Qt.rgba(block.palette.royal.r, block.palette.royal.g, block.palette.royal.b,
                                block.palette.isDark ? 0.22 : 0.12)
@@ -142,7 +142,7 @@ Column {
                 Text {
                     objectName: "channel-name"
                     anchors.left: hash.right
-                    anchors.leftMargin: 9
+                    anchors.leftMargin: GhostTheme.space9
                     anchors.right: badge.visible ? badge.left : parent.right
                     anchors.rightMargin: badge.visible ? 9 : 0
                     anchors.verticalCenter: parent.verticalCenter
@@ -152,7 +152,7 @@ Column {
                     maximumLineCount: 1
                     color: row.selected ? block.palette.textPrimary : block.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     font.weight: Font.Medium
                     font.letterSpacing: 0.1
                     Accessible.ignored: true
@@ -177,7 +177,7 @@ Column {
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
                     }
@@ -197,7 +197,7 @@ Column {
         rightPadding: 10
         text: "New channel"
         contentItem: Row {
-            spacing: 9
+            spacing: GhostTheme.space9
             SymbolGlyph {
                 width: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -213,7 +213,7 @@ Column {
                 textFormat: Text.PlainText
                 color: block.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 Accessible.ignored: true
             }
         }
@@ -228,7 +228,7 @@ Column {
         leftPadding: 10
         rightPadding: 10
         topPadding: 4
-        spacing: 6
+        spacing: GhostTheme.space6
 
         T.TextField {
             id: nameField
@@ -244,12 +244,12 @@ Column {
             placeholderTextColor: block.palette.textTertiary
             color: block.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             selectByMouse: true
             Accessible.role: Accessible.EditableText
             Accessible.name: "New channel name"
             background: Rectangle {
-                radius: 8
+                radius: GhostTheme.radius8
                 antialiasing: true
                 color: block.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
                 border.width: 1
@@ -261,7 +261,7 @@ Column {
         }
 
         Row {
-            spacing: 8
+            spacing: GhostTheme.space8
             HubButton {
                 id: createButton
                 objectName: "channels-create"
@@ -282,7 +282,7 @@ Column {
                     verticalAlignment: Text.AlignVCenter
                     color: "white"
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
@@ -300,7 +300,7 @@ Column {
                     verticalAlignment: Text.AlignVCenter
                     color: block.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                     font.weight: Font.Medium
                     Accessible.ignored: true
                 }
@@ -317,7 +317,7 @@ Column {
             wrapMode: Text.Wrap
             color: block.errorAmber
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

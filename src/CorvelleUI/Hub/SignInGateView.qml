@@ -45,7 +45,7 @@ Item {
         width: 360
         height: column.implicitHeight + 44
         palette: gate.palette
-        radius: 15
+        radius: GhostTheme.radius15
 
         Column {
             id: column
@@ -69,7 +69,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: gate.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(21)
+                font.pointSize: GhostTheme.type21
                 font.bold: true
                 font.letterSpacing: -0.4
                 Accessible.role: Accessible.Heading
@@ -84,7 +84,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: gate.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -124,7 +124,7 @@ Item {
         Column {
             objectName: "gate-form"
             width: column.width
-            spacing: 8
+            spacing: GhostTheme.space8
 
             Rectangle {
                 width: parent.width
@@ -140,7 +140,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: gate.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -153,7 +153,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: gate.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -173,7 +173,7 @@ Item {
             Row {
                 visible: gate.offersGoogle
                 width: parent.width
-                spacing: 8
+                spacing: GhostTheme.space8
                 Accessible.ignored: true
                 Rectangle {
                     width: (parent.width - orWord.width - 16) / 2
@@ -187,7 +187,7 @@ Item {
                     textFormat: Text.PlainText
                     color: gate.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     font.weight: Font.Medium
                     font.letterSpacing: 0.3
                     Accessible.ignored: true
@@ -232,7 +232,7 @@ Item {
                         textFormat: Text.PlainText
                         color: gate.palette.accentBright
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         font.weight: Font.Medium
                     }
                     onClicked: if (gate.links) gate.links.openAccountPage()
@@ -259,7 +259,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: Qt.rgba(0.85, 0.55, 0.28, 1)
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Account error: " + message
             }
@@ -274,7 +274,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: gate.palette.accentBright
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: message
             }

@@ -42,7 +42,7 @@ Item {
             x: markLoader.active ? markLoader.width + root.tokens.headerSpacing : 0
             y: heading.rowY(implicitHeight)
             width: close.x - root.tokens.headerSpacing - x
-            spacing: 3
+            spacing: GhostTheme.space3
             Text {
                 objectName: "notepad-kicker"
                 visible: root.kicker.length > 0
@@ -50,7 +50,7 @@ Item {
                 textFormat: Text.PlainText
                 color: root.tokens.kickerColor
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5
                 Accessible.ignored: true

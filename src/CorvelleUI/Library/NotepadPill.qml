@@ -85,7 +85,7 @@ Item {
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 6
+        spacing: GhostTheme.space6
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: pill.symbol

@@ -10,7 +10,7 @@ Column {
     property QtObject viewModel
     property QtObject pageState
     readonly property bool builtin: viewModel.selectedLensIsBuiltin
-    spacing: 20
+    spacing: GhostTheme.space20
 
     Item {
         width: detail.width
@@ -27,7 +27,7 @@ Column {
             id: titleColumn
             x: tile.width + 14
             width: headerButton.x - x - 8
-            spacing: 7
+            spacing: GhostTheme.space7
             Text {
                 objectName: "lens-detail-name"
                 width: parent.width
@@ -38,14 +38,14 @@ Column {
                 elide: Text.ElideRight
                 color: detail.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(22)
+                font.pointSize: GhostTheme.type22
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 Rectangle {
                     objectName: "call-lens-tag"
                     anchors.verticalCenter: parent.verticalCenter
@@ -59,7 +59,7 @@ Column {
                     Row {
                         id: tag
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: GhostTheme.space4
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "magnifyingglass"
@@ -73,7 +73,7 @@ Column {
                             textFormat: Text.PlainText
                             color: GhostTheme.shade(detail.palette.textPrimary, 0.9)
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.Bold
                             font.letterSpacing: 0.3
                             Accessible.ignored: true
@@ -104,7 +104,7 @@ Column {
     }
     Column {
         width: detail.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: detail.palette; title: "Instructions" }
         ModesTextCard {
             objectName: "lens-detail-instructions"
@@ -116,7 +116,7 @@ Column {
     }
     Column {
         width: detail.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: detail.palette; title: "Playbook" }
         ModesTextCard {
             objectName: "lens-detail-playbook"

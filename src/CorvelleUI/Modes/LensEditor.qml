@@ -12,7 +12,7 @@ Column {
     property QtObject pageState
     signal saveRequested()
     signal cancelRequested()
-    spacing: 18
+    spacing: GhostTheme.space18
 
     Item {
         width: editor.width
@@ -40,7 +40,7 @@ Column {
             objectName: "cancel"
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: save.left
-            anchors.rightMargin: 12
+            anchors.rightMargin: GhostTheme.space12
             palette: editor.palette
             title: "Cancel"
             onClicked: editor.cancelRequested()
@@ -58,7 +58,7 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Name" }
         ModesField {
             objectName: "lens-name-field"
@@ -71,11 +71,11 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Instructions" }
         Column {
             width: parent.width
-            spacing: 6
+            spacing: GhostTheme.space6
             ModesTextEditor {
                 objectName: "lens-instructions-editor"
                 width: parent.width
@@ -91,7 +91,7 @@ Column {
                 wrapMode: Text.Wrap
                 color: editor.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -99,11 +99,11 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Playbook" }
         Column {
             width: parent.width
-            spacing: 6
+            spacing: GhostTheme.space6
             ModesTextEditor {
                 id: playbook
                 objectName: "lens-playbook-editor"
@@ -123,7 +123,7 @@ Column {
                     textFormat: Text.PlainText
                     color: editor.viewModel.playbookAtLimit ? editor.palette.royal : editor.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     font.weight: Font.Medium
                     Accessible.role: Accessible.StaticText
                     Accessible.name: editor.viewModel.playbookCounterAccessibleName
@@ -144,7 +144,7 @@ Column {
                 wrapMode: Text.Wrap
                 color: editor.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -47,14 +47,14 @@ Item {
         Row {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: GhostTheme.space6
             Rectangle {
                 id: dot
                 objectName: "mode-chip-dot"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6
                 height: 6
-                radius: 3
+                radius: GhostTheme.radius3
                 antialiasing: true
                 color: chip.weight === "heavy" ? GhostTheme.ink : GhostTheme.accent
             }
@@ -70,7 +70,7 @@ Item {
                 elide: Text.ElideRight
                 color: GhostTheme.ink
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }

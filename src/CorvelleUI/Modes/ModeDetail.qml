@@ -10,7 +10,7 @@ Column {
     property QtObject viewModel
     property QtObject pageState
     readonly property bool builtin: viewModel.selectedIsBuiltin
-    spacing: 20
+    spacing: GhostTheme.space20
 
     Item {
         width: detail.width
@@ -27,7 +27,7 @@ Column {
             id: titleColumn
             x: tile.width + 14
             width: headerButton.x - x - 8
-            spacing: 7
+            spacing: GhostTheme.space7
             Text {
                 objectName: "mode-detail-name"
                 width: parent.width
@@ -38,14 +38,14 @@ Column {
                 elide: Text.ElideRight
                 color: detail.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(22)
+                font.pointSize: GhostTheme.type22
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 ModesWeightPill {
                     objectName: "mode-detail-weight"
                     anchors.verticalCenter: parent.verticalCenter
@@ -77,7 +77,7 @@ Column {
     }
     Column {
         width: detail.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: detail.palette; title: "Instructions" }
         ModesTextCard {
             objectName: "mode-detail-instructions"
@@ -91,7 +91,7 @@ Column {
         objectName: "mode-detail-tone"
         visible: detail.viewModel.selectedModeTone.length > 0
         width: detail.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: detail.palette; title: "Tone" }
         Rectangle {
             implicitWidth: toneText.implicitWidth + 22
@@ -109,7 +109,7 @@ Column {
                 textFormat: Text.PlainText
                 color: detail.palette.accentBright
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

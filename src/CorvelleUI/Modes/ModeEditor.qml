@@ -11,7 +11,7 @@ Column {
     property QtObject pageState
     signal saveRequested()
     signal cancelRequested()
-    spacing: 18
+    spacing: GhostTheme.space18
 
     Item {
         width: editor.width
@@ -39,7 +39,7 @@ Column {
             objectName: "cancel"
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: save.left
-            anchors.rightMargin: 12
+            anchors.rightMargin: GhostTheme.space12
             palette: editor.palette
             title: "Cancel"
             onClicked: editor.cancelRequested()
@@ -57,7 +57,7 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Name" }
         ModesField {
             objectName: "mode-name-field"
@@ -70,13 +70,13 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Weight" }
         Rectangle {
             objectName: "weight-picker"
             width: Math.min(parent.width, 420)
             height: 28
-            radius: 8
+            radius: GhostTheme.radius8
             antialiasing: true
             color: GhostTheme.shade(editor.palette.textPrimary, editor.palette.isDark ? 0.06 : 0.04)
             border.width: 1
@@ -85,8 +85,8 @@ Column {
             Accessible.name: "Weight"
             Row {
                 anchors.fill: parent
-                anchors.margins: 2
-                spacing: 2
+                anchors.margins: GhostTheme.space2
+                spacing: GhostTheme.space2
                 Repeater {
                     model: [{ weight: "light", title: "Light \u2014 quick polish" },
                             { weight: "heavy", title: "Heavy \u2014 full rewrite" }]
@@ -100,7 +100,7 @@ Column {
                         selected: editor.viewModel.draftWeight === modelData.weight
                         focusPolicy: Qt.TabFocus
                         background: Rectangle {
-                            radius: 6
+                            radius: GhostTheme.radius6
                             antialiasing: true
                             color: segment.selected ? editor.palette.royal : "transparent"
                         }
@@ -112,7 +112,7 @@ Column {
                             elide: Text.ElideRight
                             color: segment.selected ? "white" : editor.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11.5)
+                            font.pointSize: GhostTheme.type11_5
                             font.weight: segment.selected ? Font.DemiBold : Font.Medium
                         }
                         onClicked: editor.viewModel.draftWeight = modelData.weight
@@ -123,7 +123,7 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Tone" }
         ModesField {
             objectName: "mode-tone-field"
@@ -137,11 +137,11 @@ Column {
     }
     Column {
         width: editor.width
-        spacing: 9
+        spacing: GhostTheme.space9
         ModesSectionLabel { palette: editor.palette; title: "Instructions" }
         Column {
             width: parent.width
-            spacing: 6
+            spacing: GhostTheme.space6
             ModesTextEditor {
                 objectName: "mode-instructions-editor"
                 width: parent.width
@@ -158,7 +158,7 @@ Column {
                 wrapMode: Text.Wrap
                 color: editor.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -23,7 +23,7 @@ Rectangle {
         id: content
         x: 9
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: GhostTheme.space6
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "app.fill"
@@ -38,7 +38,7 @@ Rectangle {
             maximumLineCount: 1
             color: chip.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText
             Accessible.name: text

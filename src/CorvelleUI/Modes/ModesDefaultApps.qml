@@ -11,7 +11,7 @@ Column {
     property QtObject viewModel
     property QtObject pageState
     readonly property int appCount: viewModel ? viewModel.selectedApps.count : 0
-    spacing: 9
+    spacing: GhostTheme.space9
 
     ModesSectionLabel {
         palette: block.palette
@@ -26,7 +26,7 @@ Column {
         wrapMode: Text.Wrap
         color: block.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: visible ? text : ""
     }
@@ -37,7 +37,7 @@ Column {
         textFormat: Text.PlainText
         color: block.palette.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         Accessible.role: Accessible.StaticText
         Accessible.name: visible ? text : ""
     }
@@ -46,7 +46,7 @@ Column {
         visible: block.appCount > 0
         width: block.width
         height: implicitHeight
-        spacing: 8
+        spacing: GhostTheme.space8
         lineSpacing: 8
         Repeater {
             model: block.viewModel ? block.viewModel.selectedApps : null
@@ -59,7 +59,7 @@ Column {
         }
     }
     Row {
-        spacing: 8
+        spacing: GhostTheme.space8
         width: block.width
         ModesField {
             id: addField

@@ -9,7 +9,7 @@ HubButton {
     topPadding: 2
     focusPolicy: Qt.TabFocus
     contentItem: Row {
-        spacing: 5
+        spacing: GhostTheme.space5
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "trash"
@@ -22,7 +22,7 @@ HubButton {
             textFormat: Text.PlainText
             color: button.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
         }
     }

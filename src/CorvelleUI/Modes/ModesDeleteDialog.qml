@@ -16,14 +16,14 @@ Controls.Dialog {
     padding: 20
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Rectangle {
-        radius: 14
+        radius: GhostTheme.radius14
         antialiasing: true
         color: dialog.pagePalette.cardFill
         border.width: 1
         border.color: dialog.pagePalette.cardHairline
     }
     contentItem: Column {
-        spacing: 18
+        spacing: GhostTheme.space18
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.question
         Text {
@@ -34,14 +34,14 @@ Controls.Dialog {
             wrapMode: Text.Wrap
             color: dialog.pagePalette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13.5)
+            font.pointSize: GhostTheme.type13_5
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Row {
             anchors.right: parent.right
-            spacing: 10
+            spacing: GhostTheme.space10
             ModesSecondaryButton {
                 objectName: "delete-cancel"
                 palette: dialog.pagePalette
@@ -67,7 +67,7 @@ Controls.Dialog {
                     verticalAlignment: Text.AlignVCenter
                     color: "white"
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
                 onClicked: {

@@ -71,7 +71,7 @@ Item {
             textFormat: Text.PlainText
             color: pane.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

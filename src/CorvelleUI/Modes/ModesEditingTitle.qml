@@ -8,14 +8,14 @@ Column {
     property hubPalette palette: HubPalettes.day
     property string kind: "MODE"
     property string name
-    spacing: 2
+    spacing: GhostTheme.space2
 
     Text {
         text: "EDITING " + title.kind
         textFormat: Text.PlainText
         color: title.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
+        font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
         Accessible.role: Accessible.StaticText
@@ -30,7 +30,7 @@ Column {
         maximumLineCount: 1
         color: title.palette.textPrimary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(18)
+        font.pointSize: GhostTheme.type18
         font.weight: Font.Bold
         font.letterSpacing: -0.3
         Accessible.role: Accessible.Heading

@@ -15,7 +15,7 @@ Item {
         y: 6
         width: card.width - 4
         height: column.implicitHeight + 36
-        radius: 12
+        radius: GhostTheme.radius12
         antialiasing: true
         color: GhostTheme.shade(card.palette.textPrimary, 0.03)
         border.width: 1
@@ -26,7 +26,7 @@ Item {
             x: 10
             y: 18
             width: box.width - 20
-            spacing: 8
+            spacing: GhostTheme.space8
             Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 26
@@ -34,7 +34,7 @@ Item {
                 opacity: 0.9
                 ZibGlyphBody {
                     anchors.fill: parent
-                    anchors.topMargin: 1
+                    anchors.topMargin: GhostTheme.space1
                     anchors.bottomMargin: -1
                     fill: card.palette.zibShadow
                 }
@@ -56,7 +56,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: card.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -69,7 +69,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: card.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -20,8 +20,8 @@ Rectangle {
 
     Row {
         anchors.fill: parent
-        anchors.margins: 2
-        spacing: 2
+        anchors.margins: GhostTheme.space2
+        spacing: GhostTheme.space2
         Repeater {
             model: [{ family: "dictation", title: "Modes" }, { family: "lenses", title: "Lenses" }]
             HubButton {
@@ -46,7 +46,7 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     color: segment.isSelected ? "white" : control.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                     font.weight: segment.isSelected ? Font.DemiBold : Font.Medium
                 }
                 onClicked: control.chosen(modelData.family)

@@ -16,7 +16,7 @@ Rectangle {
     signal edited(string text)
 
     implicitHeight: 34
-    radius: 9
+    radius: GhostTheme.radius9
     antialiasing: true
     color: GhostTheme.shade(palette.textPrimary, palette.isDark ? 0.06 : 0.04)
     border.width: 1

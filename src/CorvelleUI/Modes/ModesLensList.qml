@@ -15,7 +15,7 @@ ListView {
     readonly property real rowWidth: width - (bar.policy === Controls.ScrollBar.AlwaysOn ? bar.width + 4 : 0)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    spacing: 2
+    spacing: GhostTheme.space2
     // A list taller than the sidebar says so: its bar shows for as long as some of it is hidden.
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         id: bar
@@ -28,7 +28,7 @@ ListView {
 
     header: Column {
         width: list.rowWidth
-        spacing: 2
+        spacing: GhostTheme.space2
         bottomPadding: 2
         Repeater {
             model: list.viewModel ? list.viewModel.builtinLenses : null

@@ -16,7 +16,7 @@ ListView {
     readonly property real rowWidth: width - (bar.policy === Controls.ScrollBar.AlwaysOn ? bar.width + 4 : 0)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    spacing: 2
+    spacing: GhostTheme.space2
     // A list taller than the sidebar says so: its bar shows for as long as some of it is hidden.
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         id: bar
@@ -29,7 +29,7 @@ ListView {
 
     header: Column {
         width: list.rowWidth
-        spacing: 2
+        spacing: GhostTheme.space2
         ModesSectionCaption {
             palette: list.palette
             title: "BUILT-IN"

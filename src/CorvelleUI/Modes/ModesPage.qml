@@ -28,7 +28,7 @@ Item {
         width: page.width - 56
         height: page.height - y - 24
         palette: page.palette
-        radius: 15
+        radius: GhostTheme.radius15
 
         ModesWindowView {
             objectName: "modes-window"

@@ -20,7 +20,7 @@ Rectangle {
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 4
+        spacing: GhostTheme.space4
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             visible: badge.builtin
@@ -35,7 +35,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: badge.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
             font.letterSpacing: 0.3
             Accessible.ignored: true

@@ -27,7 +27,7 @@ HubButton {
         horizontalAlignment: Text.AlignHCenter
         color: button.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12.5)
+        font.pointSize: GhostTheme.type12_5
         font.weight: Font.Medium
     }
 }

@@ -11,7 +11,7 @@ Text {
     textFormat: Text.PlainText
     color: palette.textSecondary
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(10.5)
+    font.pointSize: GhostTheme.type10_5
     font.weight: Font.DemiBold
     font.letterSpacing: 1.5
     Accessible.role: Accessible.Heading

@@ -9,7 +9,7 @@ Text {
     textFormat: Text.PlainText
     color: palette.textSecondary
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(10.5)
+    font.pointSize: GhostTheme.type10_5
     font.weight: Font.DemiBold
     font.letterSpacing: 1.2
     Accessible.role: Accessible.Heading

@@ -28,7 +28,7 @@ HubButton {
 
     background: Rectangle {
         visible: row.selected
-        radius: 10
+        radius: GhostTheme.radius10
         antialiasing: true
         color: row.palette.navPillFill
         border.width: 1
@@ -58,7 +58,7 @@ HubButton {
             maximumLineCount: 2
             color: row.selected ? row.palette.textPrimary : row.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }
@@ -66,7 +66,7 @@ HubButton {
             id: marks
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
-            spacing: 6
+            spacing: GhostTheme.space6
             ModesWeightPill {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.weight.length > 0

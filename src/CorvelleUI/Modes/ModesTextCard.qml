@@ -11,7 +11,7 @@ Rectangle {
     readonly property bool showsPlaceholder: content.length === 0
 
     implicitHeight: label.implicitHeight + 28
-    radius: 12
+    radius: GhostTheme.radius12
     antialiasing: true
     color: GhostTheme.shade(palette.textPrimary, palette.isDark ? 0.05 : 0.035)
     border.width: 1
@@ -30,7 +30,7 @@ Rectangle {
         lineHeight: Math.round(GhostTheme.points(13) * 1.33) + 4
         color: card.showsPlaceholder ? card.palette.textSecondary : card.palette.textBody
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

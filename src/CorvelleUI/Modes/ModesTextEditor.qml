@@ -16,7 +16,7 @@ Rectangle {
     signal edited(string text)
 
     implicitHeight: Math.max(minimumHeight, area.implicitHeight)
-    radius: 12
+    radius: GhostTheme.radius12
     antialiasing: true
     color: GhostTheme.shade(palette.textPrimary, palette.isDark ? 0.05 : 0.035)
     border.width: focused ? 1.5 : 1
@@ -40,7 +40,7 @@ Rectangle {
         selectByMouse: true
         color: editor.palette.textPrimary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         onTextChanged: if (text !== editor.text) editor.edited(text)
         Accessible.name: editor.accessibleName
     }

@@ -79,7 +79,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: view.palette.cardFill
-        radius: 15
+        radius: GhostTheme.radius15
     }
 
     // The split: the sidebar between 234 and 272 wide, the divider dragged by the user, the
@@ -102,7 +102,7 @@ Item {
                 x: 12
                 y: 12
                 width: sidebar.width - 24
-                spacing: 12
+                spacing: GhostTheme.space12
 
                 Item {
                     objectName: "modes-sidebar-spacer"
@@ -114,7 +114,7 @@ Item {
                     objectName: "modes-sidebar-header"
                     visible: !view.paletteGiven
                     topPadding: 6
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     ZibPortraitView {
                         width: 34
                         height: 38
@@ -124,13 +124,13 @@ Item {
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 1
+                        spacing: GhostTheme.space1
                         Text {
                             text: "Modes"
                             textFormat: Text.PlainText
                             color: view.palette.textPrimary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(15)
+                            font.pointSize: GhostTheme.type15
                             font.weight: Font.Bold
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
@@ -140,7 +140,7 @@ Item {
                             textFormat: Text.PlainText
                             color: view.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10)
+                            font.pointSize: GhostTheme.type10
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -163,13 +163,13 @@ Item {
                     width: parent.width
                     leftPadding: 6
                     rightPadding: 4
-                    spacing: 3
+                    spacing: GhostTheme.space3
                     Text {
                         text: "CALL LENSES"
                         textFormat: Text.PlainText
                         color: view.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.5
                         Accessible.role: Accessible.Heading
@@ -183,7 +183,7 @@ Item {
                         lineHeight: 1.15
                         color: view.palette.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }

@@ -18,7 +18,7 @@ Item {
             readonly property real r: modelData.angle * Math.PI / 180
             width: modelData.size
             height: modelData.size * 1.6
-            radius: 1.5
+            radius: GhostTheme.radius1_5
             color: Qt.hsva(modelData.hue, 0.7, 0.95, 1)
             x: (burst.fired ? Math.cos(r) * modelData.dist : 0) - width / 2
             y: (burst.fired ? Math.sin(r) * modelData.dist - 10 : 0) - height / 2

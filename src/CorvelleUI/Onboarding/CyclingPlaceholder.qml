@@ -12,7 +12,7 @@ Text {
     textFormat: Text.PlainText
     color: GhostTheme.ink
     opacity: 0.35
-    font.pixelSize: 14
+    font.pointSize: GhostTheme.type14
 
     Timer {
         interval: 110

@@ -12,12 +12,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.topMargin: GhostTheme.shadowY
-        radius: 18
+        radius: GhostTheme.radius18
         color: GhostTheme.shadow
     }
     Rectangle {
         anchors.fill: parent
-        radius: 18
+        radius: GhostTheme.radius18
         border.width: 1
         border.color: GhostTheme.hairline
         gradient: Gradient {
@@ -30,6 +30,6 @@ Item {
         x: 20
         y: 14
         width: balloon.width - 40
-        spacing: 6
+        spacing: GhostTheme.space6
     }
 }

@@ -30,7 +30,7 @@ Item {
     }
     Row {
         anchors.centerIn: parent
-        spacing: 8
+        spacing: GhostTheme.space8
         SymbolGlyph {
             objectName: "onboarding-hold-to-talk-symbol"
             anchors.verticalCenter: parent.verticalCenter
@@ -44,7 +44,7 @@ Item {
             text: hold.listening ? "Listening\u2026" : "Hold to talk"
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 15
+            font.pointSize: GhostTheme.type15
             font.weight: Font.DemiBold
         }
     }

@@ -11,13 +11,13 @@ Column {
     // Whether the typed text would be accepted as a name.
     property var accepts: function(text) { return text.trim().length > 0 }
     signal commit(string text)
-    spacing: 12
+    spacing: GhostTheme.space12
     readonly property bool acceptable: field.accepts(input.text)
 
     Rectangle {
         width: 300
         height: 44
-        radius: 12
+        radius: GhostTheme.radius12
         color: "white"
         border.width: 1
         border.color: input.activeFocus ? GhostTheme.accent : GhostTheme.hairline
@@ -26,11 +26,11 @@ Column {
             id: input
             objectName: "onboarding-name-input"
             anchors.fill: parent
-            anchors.leftMargin: 14
-            anchors.rightMargin: 14
+            anchors.leftMargin: GhostTheme.space14
+            anchors.rightMargin: GhostTheme.space14
             verticalAlignment: TextInput.AlignVCenter
             color: GhostTheme.ink
-            font.pixelSize: 14
+            font.pointSize: GhostTheme.type14
             clip: true
             focus: true
             Accessible.role: Accessible.EditableText
@@ -40,7 +40,7 @@ Column {
         CyclingPlaceholder {
             objectName: "onboarding-name-placeholder"
             anchors.left: parent.left
-            anchors.leftMargin: 14
+            anchors.leftMargin: GhostTheme.space14
             anchors.verticalCenter: parent.verticalCenter
             visible: input.text.length === 0
             names: field.names

@@ -48,7 +48,7 @@ T.AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: GhostTheme.ink
-        font.pixelSize: 15
+        font.pointSize: GhostTheme.type15
         font.weight: Font.DemiBold
     }
 }

@@ -58,7 +58,7 @@ FocusScope {
         objectName: "onboarding-skip"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 14
+        anchors.margins: GhostTheme.space14
         visible: !view.complete
         readonly property string text_: view.texts.skipTitle || ""
         text: text_
@@ -75,7 +75,7 @@ FocusScope {
             textFormat: Text.PlainText
             color: "white"
             opacity: skipLink.hovered ? 0.85 : 0.62
-            font.pixelSize: 12
+            font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
             font.underline: true
         }
@@ -86,7 +86,7 @@ FocusScope {
         anchors.centerIn: parent
         objectName: "onboarding-column"
         width: Math.min(parent.width - 56, 460)
-        spacing: 20
+        spacing: GhostTheme.space20
         // The tour's end: the column fades out while it grows a little.
         opacity: view.complete ? 0 : 1
         scale: view.complete && !view.reduced ? 1.04 : 1
@@ -118,7 +118,7 @@ FocusScope {
                     color: GhostTheme.ink
                     opacity: view.greetingTyped || view.reduced ? 0.72 : 0
                     Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 400; easing.type: Easing.InCubic } }
-                    font.pixelSize: 14
+                    font.pointSize: GhostTheme.type14
                 }
             }
         }
@@ -265,7 +265,7 @@ FocusScope {
     Component {
         id: permissionControls
         Column {
-            spacing: 10
+            spacing: GhostTheme.space10
             Repeater {
                 model: ["mic", "screen", "accessibility"]
                 delegate: PermissionChip {
@@ -293,7 +293,7 @@ FocusScope {
     Component {
         id: partyTrickControls
         Column {
-            spacing: 12
+            spacing: GhostTheme.space12
             HoldToTalk {
                 anchors.horizontalCenter: parent.horizontalCenter
                 listening: view.tour.isDemoListening
@@ -340,7 +340,7 @@ FocusScope {
     Component {
         id: firstCallControls
         Column {
-            spacing: 16
+            spacing: GhostTheme.space16
             MiniRecBlock { anchors.horizontalCenter: parent.horizontalCenter }
             OnboardingButton {
                 objectName: "onboarding-primary"

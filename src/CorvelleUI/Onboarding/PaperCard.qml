@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: GhostTheme.radius12
         color: "white"
         border.width: 1
         border.color: GhostTheme.hairline
@@ -41,6 +41,6 @@ Item {
         wrapMode: Text.Wrap
         color: GhostTheme.ink
         opacity: card.text.length > 0 ? 1 : 0.5
-        font.pixelSize: 15
+        font.pointSize: GhostTheme.type15
     }
 }

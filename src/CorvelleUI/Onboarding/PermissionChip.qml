@@ -23,7 +23,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 16
+        radius: GhostTheme.radius16
         border.width: 1
         border.color: chip.granted ? Qt.rgba(0.3, 0.7, 0.45, 0.6) : GhostTheme.hairline
         gradient: Gradient {
@@ -37,7 +37,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 32
         height: 32
-        radius: 16
+        radius: GhostTheme.radius16
         color: chip.granted ? Qt.rgba(0.3, 0.7, 0.45, 1) : GhostTheme.ink
         transform: Rotation {
             origin.x: 16
@@ -57,19 +57,19 @@ Item {
             anchors.centerIn: parent
             text: chip.granted ? "\u2713" : (chip.state_ === "denied" ? "\u2013" : "")
             color: "white"
-            font.pixelSize: 16
+            font.pointSize: GhostTheme.type16
         }
     }
     Column {
         x: 58
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 58 - action.width - 24
-        spacing: 2
+        spacing: GhostTheme.space2
         Text {
             text: chip.title
             textFormat: Text.PlainText
             color: GhostTheme.ink
-            font.pixelSize: 14
+            font.pointSize: GhostTheme.type14
             font.weight: Font.DemiBold
         }
         Text {
@@ -80,13 +80,13 @@ Item {
             wrapMode: Text.Wrap
             color: GhostTheme.ink
             opacity: 0.7
-            font.pixelSize: 12
+            font.pointSize: GhostTheme.type12
         }
     }
     Item {
         id: action
         anchors.right: parent.right
-        anchors.rightMargin: 14
+        anchors.rightMargin: GhostTheme.space14
         anchors.verticalCenter: parent.verticalCenter
         width: 86
         height: 30
@@ -96,7 +96,7 @@ Item {
             text: "Granted"
             textFormat: Text.PlainText
             color: Qt.rgba(0.2, 0.55, 0.35, 1)
-            font.pixelSize: 13
+            font.pointSize: GhostTheme.type13
             font.weight: Font.DemiBold
         }
         T.AbstractButton {
@@ -120,7 +120,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: "white"
-                font.pixelSize: 13
+                font.pointSize: GhostTheme.type13
             }
         }
     }

@@ -21,7 +21,7 @@ Item {
     NotepadContentView {
         objectName: "call-notes-content"
         anchors.fill: parent
-        anchors.margins: 14
+        anchors.margins: GhostTheme.space14
         tokens: NotepadTokens.standard
         title: "Call notes"
         note: root.model

@@ -28,7 +28,7 @@ Item {
         id: content
         objectName: "notepad-content"
         anchors.fill: parent
-        anchors.margins: 18
+        anchors.margins: GhostTheme.space18
         tokens: NotepadTokens.panel(root.palette)
         kicker: "NOTEPAD"
         title: root.title.length > 0 ? root.title : "New note"
@@ -70,7 +70,7 @@ Item {
                     textFormat: Text.PlainText
                     color: root.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                     maximumLineCount: 1
                 }
                 NotepadPill {

@@ -24,7 +24,7 @@ Item {
         onConfirmed: function(name, viaDice) { card.confirm(name, viaDice) }
     }
 
-    HubCardBackground { anchors.fill: parent; palette: card.palette; radius: 18 }
+    HubCardBackground { anchors.fill: parent; palette: card.palette; radius: GhostTheme.radius18 }
     Column {
         id: content
         x: 18
@@ -38,7 +38,7 @@ Item {
             wrapMode: Text.Wrap
             color: card.palette.textPrimary
             font.family: "serif"
-            font.pointSize: GhostTheme.points(17)
+            font.pointSize: GhostTheme.type17
             font.weight: Font.DemiBold
         }
         Item { width: 1; height: 6 }
@@ -49,16 +49,16 @@ Item {
             wrapMode: Text.Wrap
             color: card.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
         }
         Item { width: 1; height: 14 }
         Row {
             width: parent.width
-            spacing: 8
+            spacing: GhostTheme.space8
             Rectangle {
                 width: parent.width - 34 - 8
                 height: 34
-                radius: 9
+                radius: GhostTheme.radius9
                 color: card.palette.cardFill
                 border.width: 1
                 border.color: card.palette.cardHairline
@@ -76,7 +76,7 @@ Item {
                     placeholderTextColor: card.palette.textTertiary
                     color: card.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     selectByMouse: true
                     Accessible.name: "His name"
                     onAccepted: model.confirm()
@@ -89,7 +89,7 @@ Item {
                 accessibleName: "Roll a name"
                 onClicked: model.roll()
                 background: Rectangle {
-                    radius: 9
+                    radius: GhostTheme.radius9
                     color: Qt.rgba(card.palette.accent.r, card.palette.accent.g, card.palette.accent.b,
                                    card.palette.isDark ? 0.2 : 0.14)
                     antialiasing: true
@@ -105,7 +105,7 @@ Item {
         }
         Item { width: 1; height: 14 }
         Row {
-            spacing: 14
+            spacing: GhostTheme.space14
             HubButton {
                 id: confirmButton
                 objectName: "baptism-confirm"
@@ -127,7 +127,7 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     color: !model.valid ? card.palette.textSecondary : card.palette.isDark ? GhostTheme.ink : "white"
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
             }
@@ -142,7 +142,7 @@ Item {
                     textFormat: Text.PlainText
                     color: card.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11.5)
+                    font.pointSize: GhostTheme.type11_5
                     font.underline: true
                 }
             }

@@ -26,7 +26,7 @@ Item {
         textFormat: Text.PlainText
         color: reveal.palette.textPrimary
         font.family: "serif"
-        font.pointSize: GhostTheme.points(30)
+        font.pointSize: GhostTheme.type30
         font.weight: Font.DemiBold
         opacity: reveal.reduced ? (faded ? 1 : 0) : 1
         property bool faded: false

@@ -8,14 +8,14 @@ HubButton {
     property string label
     accessibleName: label
     contentItem: Row {
-        spacing: 4
+        spacing: GhostTheme.space4
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: cta.label
             textFormat: Text.PlainText
             color: cta.palette.royal
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
         SymbolGlyph {

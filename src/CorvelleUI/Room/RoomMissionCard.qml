@@ -15,7 +15,7 @@ HubButton {
     accessibleName: RoomCards.missionSummary(present, mission)
     implicitHeight: content.implicitHeight + 32
     onClicked: card.open()
-    background: HubCardBackground { palette: card.palette; radius: 16 }
+    background: HubCardBackground { palette: card.palette; radius: GhostTheme.radius16 }
 
     contentItem: Item {
         Column {
@@ -23,12 +23,12 @@ HubButton {
             x: 16
             y: 16
             width: card.width - 32
-            spacing: 12
+            spacing: GhostTheme.space12
             RoomCardCaption { palette: card.palette; text: "ON THE TRAIL" }
             Row {
                 visible: card.present
                 width: parent.width
-                spacing: 12
+                spacing: GhostTheme.space12
                 RoomProgressRing {
                     objectName: "mission-ring"
                     anchors.verticalCenter: parent.verticalCenter
@@ -39,7 +39,7 @@ HubButton {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 42 - 12 - (reward.visible ? reward.width + 20 : 8)
-                    spacing: 3
+                    spacing: GhostTheme.space3
                     Text {
                         objectName: "mission-title"
                         width: parent.width
@@ -48,7 +48,7 @@ HubButton {
                         wrapMode: Text.Wrap
                         color: card.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(14)
+                        font.pointSize: GhostTheme.type14
                         font.weight: Font.DemiBold
                         font.letterSpacing: -0.2
                     }
@@ -60,7 +60,7 @@ HubButton {
                         wrapMode: Text.Wrap
                         color: card.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                     }
                 }
                 Item { width: reward.visible ? 8 : 0; height: 1 }
@@ -70,7 +70,7 @@ HubButton {
                     visible: card.rewarded
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(78, Math.max(26, rewardName.implicitWidth))
-                    spacing: 4
+                    spacing: GhostTheme.space4
                     Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 26
@@ -101,7 +101,7 @@ HubButton {
                         maximumLineCount: 1
                         color: card.palette.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(9)
+                        font.pointSize: GhostTheme.type9
                         font.weight: Font.Medium
                     }
                 }
@@ -115,7 +115,7 @@ HubButton {
                 wrapMode: Text.Wrap
                 color: card.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
             }
             RoomCardCTA {
                 objectName: "mission-cta"

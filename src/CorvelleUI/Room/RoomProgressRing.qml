@@ -43,7 +43,7 @@ Item {
         textFormat: Text.PlainText
         color: ring.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(9.5)
+        font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }
 }

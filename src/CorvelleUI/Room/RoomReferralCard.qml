@@ -3,13 +3,11 @@ import CorvelleUI
 
 // The guest room's teaser: its caption, "Three beds, waiting.", three empty beds and the line
 // on invites. No click; one element for assistive technology.
-Item {
+KitCard {
     id: card
-    required property hubPalette palette
     readonly property real mattress: palette.isDark ? 0.04 : 0.03
     readonly property real outline: palette.isDark ? 0.22 : 0.18
     readonly property real pillow: palette.isDark ? 0.16 : 0.12
-    implicitHeight: content.implicitHeight + 32
     Accessible.role: Accessible.StaticText
     Accessible.name: "Three beds, waiting. Invites open when adoption papers arrive — soon."
 
@@ -17,77 +15,70 @@ Item {
         return Qt.rgba(palette.hairline.r, palette.hairline.g, palette.hairline.b, opacity)
     }
 
-    HubCardBackground { anchors.fill: parent; palette: card.palette; radius: 16 }
-    Column {
-        id: content
-        x: 16
-        y: 16
-        width: card.width - 32
-        spacing: 10
-        RoomCardCaption { palette: card.palette; text: "THE GUEST ROOM" }
-        Text {
-            text: "Three beds, waiting."
-            textFormat: Text.PlainText
-            color: card.palette.textPrimary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(14)
-            font.weight: Font.DemiBold
-            font.letterSpacing: -0.2
-            Accessible.ignored: true
-        }
-        Row {
-            topPadding: 2
-            bottomPadding: 2
-            spacing: 10
-            Repeater {
-                model: 3
-                Item {
-                    objectName: "guest-bed"
-                    width: 52
-                    height: 34
-                    Rectangle {
-                        objectName: "bed-mattress"
-                        anchors.fill: parent
-                        radius: 7
-                        color: card.hairline(card.mattress)
-                        antialiasing: true
+    spacing: GhostTheme.space10
+    RoomCardCaption { palette: card.palette; text: "THE GUEST ROOM" }
+    Text {
+        text: "Three beds, waiting."
+        textFormat: Text.PlainText
+        color: card.palette.textPrimary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.type14
+        font.weight: Font.DemiBold
+        font.letterSpacing: -0.2
+        Accessible.ignored: true
+    }
+    Row {
+        topPadding: 2
+        bottomPadding: 2
+        spacing: GhostTheme.space10
+        Repeater {
+            model: 3
+            Item {
+                objectName: "guest-bed"
+                width: 52
+                height: 34
+                Rectangle {
+                    objectName: "bed-mattress"
+                    anchors.fill: parent
+                    radius: GhostTheme.radius7
+                    color: card.hairline(card.mattress)
+                    antialiasing: true
+                }
+                Canvas {
+                    anchors.fill: parent
+                    antialiasing: true
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.setLineDash([4 / 1.2, 3 / 1.2])
+                        ctx.lineWidth = 1.2
+                        ctx.strokeStyle = card.hairline(card.outline)
+                        ctx.beginPath()
+                        ctx.roundedRect(0.6, 0.6, width - 1.2, height - 1.2, 6.4, 6.4)
+                        ctx.stroke()
                     }
-                    Canvas {
-                        anchors.fill: parent
-                        antialiasing: true
-                        onPaint: {
-                            const ctx = getContext("2d")
-                            ctx.reset()
-                            ctx.setLineDash([4 / 1.2, 3 / 1.2])
-                            ctx.lineWidth = 1.2
-                            ctx.strokeStyle = card.hairline(card.outline)
-                            ctx.beginPath()
-                            ctx.roundedRect(0.6, 0.6, width - 1.2, height - 1.2, 6.4, 6.4)
-                            ctx.stroke()
-                        }
-                    }
-                    Rectangle {
-                        objectName: "bed-pillow"
-                        x: 6
-                        y: 6
-                        width: 14
-                        height: 7
-                        radius: 3.5
-                        color: card.hairline(card.pillow)
-                        antialiasing: true
-                    }
+                }
+                Rectangle {
+                    objectName: "bed-pillow"
+                    x: 6
+                    y: 6
+                    width: 14
+                    height: 7
+                    radius: GhostTheme.radius3_5
+                    color: card.hairline(card.pillow)
+                    antialiasing: true
                 }
             }
         }
-        Text {
-            width: parent.width
-            text: "Invites open when adoption papers arrive — soon."
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: card.palette.textSecondary
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
-            Accessible.ignored: true
-        }
+    }
+    Text {
+        width: parent.width
+        text: "Invites open when adoption papers arrive — soon."
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: card.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.type11_5
+        Accessible.ignored: true
     }
 }

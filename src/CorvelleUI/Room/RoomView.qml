@@ -60,10 +60,10 @@ Item {
         id: roomContent
         objectName: "room-content"
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
+        anchors.bottomMargin: GhostTheme.space24
         visible: page.drillIn === ""
 
         HubPageHeader {
@@ -175,7 +175,7 @@ Item {
                         textFormat: Text.PlainText
                         color: page.palette.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                     }
                     Item { width: 1; height: 10 }
                     Rectangle {
@@ -193,7 +193,7 @@ Item {
                             textFormat: Text.PlainText
                             color: page.palette.royal
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11)
+                            font.pointSize: GhostTheme.type11
                             font.weight: Font.Medium
                         }
                     }
@@ -226,7 +226,7 @@ Item {
                 Column {
                     id: cards
                     width: cardColumn.width
-                    spacing: 14
+                    spacing: GhostTheme.space14
                     RoomAwayCard {
                         objectName: "room-away"
                         width: parent.width
@@ -317,11 +317,11 @@ Item {
                 width: cardRow.implicitWidth + 36
                 height: cardRow.implicitHeight + 24
                 palette: page.palette
-                radius: 14
+                radius: GhostTheme.radius14
                 Row {
                     id: cardRow
                     anchors.centerIn: parent
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "party.popper.fill"
@@ -335,7 +335,7 @@ Item {
                         textFormat: Text.PlainText
                         color: page.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13.5)
+                        font.pointSize: GhostTheme.type13_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -385,7 +385,7 @@ Item {
                 textFormat: Text.PlainText
                 color: page.palette.textPrimary
                 font.family: "serif"
-                font.pointSize: GhostTheme.points(21)
+                font.pointSize: GhostTheme.type21
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -418,7 +418,7 @@ Item {
                 antialiasing: true
             }
             contentItem: Row {
-                spacing: 5
+                spacing: GhostTheme.space5
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.left"
@@ -432,7 +432,7 @@ Item {
                     textFormat: Text.PlainText
                     color: page.palette.royal
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
             }

@@ -15,7 +15,7 @@ HubButton {
     accessibleName: RoomCards.wardrobeSummary(present, wardrobe)
     implicitHeight: content.implicitHeight + 32
     onClicked: card.open()
-    background: HubCardBackground { palette: card.palette; radius: 16 }
+    background: HubCardBackground { palette: card.palette; radius: GhostTheme.radius16 }
 
     component SlotName: Text {
         width: 78
@@ -25,7 +25,7 @@ HubButton {
         maximumLineCount: 1
         color: card.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(9.5)
+        font.pointSize: GhostTheme.type9_5
         font.weight: Font.Medium
     }
 
@@ -35,15 +35,15 @@ HubButton {
             x: 16
             y: 16
             width: card.width - 32
-            spacing: 12
+            spacing: GhostTheme.space12
             RoomCardCaption { palette: card.palette; text: "HIS CLOSET" }
             Row {
                 visible: card.present
-                spacing: 14
+                spacing: GhostTheme.space14
                 Column {
                     objectName: "wardrobe-equipped"
                     width: 78
-                    spacing: 5
+                    spacing: GhostTheme.space5
                     RoomMiniGhost {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 34
@@ -60,7 +60,7 @@ HubButton {
                         textFormat: Text.PlainText
                         color: card.palette.royal
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(8.5)
+                        font.pointSize: GhostTheme.type8_5
                         font.weight: Font.DemiBold
                     }
                 }
@@ -71,7 +71,7 @@ HubButton {
                         required property int index
                         objectName: "wardrobe-slot-" + index
                         width: 78
-                        spacing: 5
+                        spacing: GhostTheme.space5
                         RoomMiniGhost {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 34

@@ -20,13 +20,13 @@ HubButton {
         HubCardBackground {
             anchors.fill: parent
             palette: card.palette
-            radius: 16
+            radius: GhostTheme.radius16
         }
         Rectangle {
             objectName: "week-hover-border"
             anchors.fill: parent
             visible: card.hovered
-            radius: 16
+            radius: GhostTheme.radius16
             color: "transparent"
             border.width: 1
             border.color: Qt.rgba(card.palette.royal.r, card.palette.royal.g, card.palette.royal.b, 0.35)
@@ -37,13 +37,13 @@ HubButton {
     component Stat: Column {
         property string value
         property string label
-        spacing: 3
+        spacing: GhostTheme.space3
         Text {
             text: parent.value
             textFormat: Text.PlainText
             color: card.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(20)
+            font.pointSize: GhostTheme.type20
             font.weight: Font.DemiBold
         }
         Text {
@@ -51,7 +51,7 @@ HubButton {
             textFormat: Text.PlainText
             color: card.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(9)
+            font.pointSize: GhostTheme.type9
             font.weight: Font.DemiBold
             font.letterSpacing: 1.5
         }
@@ -60,9 +60,9 @@ HubButton {
     contentItem: Item {
         Column {
             anchors.left: parent.left
-            anchors.leftMargin: 20
+            anchors.leftMargin: GhostTheme.space20
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 9
+            spacing: GhostTheme.space9
             RoomCardCaption { palette: card.palette; text: "HIS WEEK" }
             Row {
                 spacing: 26
@@ -73,9 +73,9 @@ HubButton {
         }
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 20
+            anchors.rightMargin: GhostTheme.space20
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 16
+            spacing: GhostTheme.space16
             HeatSquares {
                 objectName: "week-heat"
                 anchors.verticalCenter: parent.verticalCenter
@@ -117,7 +117,7 @@ HubButton {
                     x: info.width / 2 - width / 2
                     padding: 12
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-                    background: HubCardBackground { palette: card.palette; radius: 12 }
+                    background: HubCardBackground { palette: card.palette; radius: GhostTheme.radius12 }
                     contentItem: Text {
                         width: 250
                         text: "typing estimate = words ÷ 40 wpm · saved = typing estimate − speaking time. The ~ is honest: it's an estimate. Counts your dictations only — meetings are the number on the right."
@@ -125,7 +125,7 @@ HubButton {
                         wrapMode: Text.Wrap
                         color: card.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                     }
                 }
             }

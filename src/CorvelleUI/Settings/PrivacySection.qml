@@ -24,7 +24,7 @@ SettingsCard {
             Accessible.name: "Transport: " + section.pageModel.transportStatus
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 7; height: 7; radius: 3.5
+                width: 7; height: 7; radius: GhostTheme.radius3_5
                 color: section.pageModel.transportStatus.startsWith("LIVE") ? section.green : section.palette.accent
             }
             KitText {
@@ -46,7 +46,7 @@ SettingsCard {
             Accessible.name: line
             Rectangle {
                 y: 6
-                width: 7; height: 7; radius: 3.5
+                width: 7; height: 7; radius: GhostTheme.radius3_5
                 color: section.pageModel.storageIsPersistent ? section.green : section.amber
             }
             KitText {
