@@ -19,6 +19,7 @@ Item {
     required property string closedLine
     required property string progressLabel
     required property bool owned
+    required property string accessibleName
     readonly property bool inSection: parent !== null && section === parent.sectionTitle
         && rowId !== closet.foundingID
     readonly property bool hovered: closet.hoveredID === rowId
@@ -39,17 +40,7 @@ Item {
     width: parent ? parent.width : 0
     height: inSection ? 54 : 0
     Accessible.role: Accessible.ListItem
-    Accessible.name: {
-        switch (state) {
-        case "equipped": return name + ", on him now — " + story
-        case "unlocked": return name + ", " + story + (dateLabel.length > 0 ? ", unlocked " + dateLabel : "")
-        case "inProgress": return name + ", " + story + (progressLabel.length > 0 ? ", " + progressLabel : "")
-        case "seasonalClosed": return name + ", " + closedLine
-        case "lockedVisible": return name + ", " + story
-        case "secret": return "???"
-        }
-        return name
-    }
+    Accessible.name: accessibleName
 
     Rectangle {
         visible: !row.first

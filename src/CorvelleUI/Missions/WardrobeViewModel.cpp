@@ -10,7 +10,7 @@ namespace {
     QList<QByteArray> wardrobeModelRoleNames()
     {
         return { "section", "name", "familyLabel", "story", "dateLabel", "state", "fraction", "closedLine",
-            "progressLabel", "owned" };
+            "progressLabel", "owned", "accessibleName" };
     }
 
     QString wardrobeStateName(WardrobeSections::CardState state)
@@ -140,11 +140,38 @@ void WardrobeViewModel::publish(Reading reading)
                     wardrobeText(card.dateLabel), wardrobeStateName(card.state), card.fraction,
                     QString::fromStdString(card.closedLine), wardrobeText(card.progressLabel),
                     card.state == WardrobeSections::CardState::equipped
-                        || card.state == WardrobeSections::CardState::unlocked } });
+                        || card.state == WardrobeSections::CardState::unlocked,
+                    accessibleName(card) } });
         }
     }
     list_.setRows(std::move(rows));
     Q_EMIT sectionsChanged();
+}
+
+QString WardrobeViewModel::accessibleName(const WardrobeSections::SkinCard& card)
+{
+    using State = WardrobeSections::CardState;
+    const auto name = QString::fromStdString(card.name);
+    const auto story = QString::fromStdString(card.story);
+    const auto date = wardrobeText(card.dateLabel);
+    const auto progress = wardrobeText(card.progressLabel);
+    switch (card.state) {
+    case State::equipped:
+        return name + QStringLiteral(", on him now — ") + story;
+    case State::unlocked:
+        return name + QStringLiteral(", ") + story + (date.isEmpty() ? QString() : QStringLiteral(", unlocked ") + date);
+    case State::inProgress:
+        return name + QStringLiteral(", ") + story + (progress.isEmpty() ? QString() : QStringLiteral(", ") + progress);
+    case State::seasonalClosed:
+        return name + QStringLiteral(", ") + QString::fromStdString(card.closedLine);
+    case State::lockedVisible:
+        return name + QStringLiteral(", ") + story;
+    case State::secret:
+        return QStringLiteral("???");
+    case State::hidden:
+        break;
+    }
+    return name;
 }
 
 bool WardrobeViewModel::isOwned(const QString& skinID) const

@@ -67,6 +67,7 @@ public:
         closedLineRole, // "returns in December", or empty (QString)
         progressLabelRole, // "2/3 apps", or empty (QString)
         ownedRole, // the skin can be tried on and worn (bool)
+        accessibleNameRole, // what assistive technology reads for the card (QString)
     };
     Q_ENUM(Roles)
 
@@ -89,6 +90,10 @@ public:
     };
 
     static std::shared_ptr<WardrobeViewModel> create(Services services);
+
+    // What assistive technology reads for a card: its name with what its state says about it
+    // ("Tailor, Sew three coats, 2/3 apps"); a secret reads as "???".
+    static QString accessibleName(const WardrobeSections::SkinCard& card);
     ~WardrobeViewModel() override;
 
     // Told the name after a first naming (UI thread); set after creation.

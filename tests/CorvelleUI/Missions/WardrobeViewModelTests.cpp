@@ -295,4 +295,34 @@ TEST(WardrobeViewModel, AReloadKeepsTheTryOnAndPicksUpNewCoats)
     EXPECT_EQ(fixture.model->foundingCard().value(QStringLiteral("id")).toString(), QStringLiteral("skin_founder"));
 }
 
+// What a reader hears for each card: the state's words, and the optional parts only when given.
+TEST(WardrobeViewModel, ACardsAccessibleNameSaysWhatItsStateMeans)
+{
+    struct Case {
+        State state;
+        std::optional<std::string> dateLabel;
+        std::optional<std::string> progressLabel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { State::equipped, std::string("Mar 4, 2025"), {}, "Tailor, on him now — Sew three coats" },
+        { State::unlocked, std::string("Mar 4, 2025"), {}, "Tailor, Sew three coats, unlocked Mar 4, 2025" },
+        { State::unlocked, std::nullopt, {}, "Tailor, Sew three coats" },
+        { State::unlocked, std::string(""), {}, "Tailor, Sew three coats" },
+        { State::inProgress, {}, std::string("2/3 apps"), "Tailor, Sew three coats, 2/3 apps" },
+        { State::inProgress, {}, std::nullopt, "Tailor, Sew three coats" },
+        { State::seasonalClosed, {}, {}, "Tailor, returns in December" },
+        { State::lockedVisible, {}, std::string("2/3 apps"), "Tailor, Sew three coats" },
+        { State::secret, {}, {}, "???" },
+        { State::hidden, {}, {}, "Tailor" },
+    };
+    for (const auto& item : cases) {
+        Sections::SkinCard card { .id = "skin_tailor", .name = "Tailor", .familyLabel = "collection",
+            .story = "Sew three coats", .dateLabel = item.dateLabel, .state = item.state,
+            .closedLine = "returns in December", .progressLabel = item.progressLabel };
+        EXPECT_EQ(WardrobeViewModel::accessibleName(card).toStdString(), item.expected)
+            << "state " << static_cast<int>(item.state);
+    }
+}
+
 } // namespace WardrobeModelTesting
