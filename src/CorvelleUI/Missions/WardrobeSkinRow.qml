@@ -20,20 +20,12 @@ Item {
     required property string progressLabel
     required property bool owned
     required property string accessibleName
+    required property bool firstInSection
     readonly property bool inSection: parent !== null && section === parent.sectionTitle
         && rowId !== closet.foundingID
     readonly property bool hovered: closet.hoveredID === rowId
     readonly property bool tryingOn: closet.viewModel.tryingOn === rowId
-    readonly property bool first: {
-        if (!parent)
-            return false
-        for (let i = 0; i < parent.children.length; ++i) {
-            const child = parent.children[i]
-            if (child.inSection)
-                return child === row
-        }
-        return false
-    }
+    readonly property bool first: firstInSection
 
     objectName: "skin-" + rowId
     visible: inSection

@@ -380,7 +380,7 @@ Item {
                             id: block
                             required property string modelData
                             readonly property string sectionTitle: modelData
-                            property int shown: 0
+                            readonly property int shown: page.viewModel.shownCounts[modelData] || 0
                             objectName: "wardrobe-section-" + modelData
                             visible: shown > 0
                             width: rightColumn.width
@@ -410,23 +410,9 @@ Item {
                                     Repeater {
                                         model: page.viewModel.skins
                                         delegate: skinRow
-                                        onItemAdded: block.countShown()
-                                        onItemRemoved: block.countShown()
                                     }
                                 }
                             }
-                            function countShown() {
-                                let count = 0
-                                for (let i = 0; i < rows.children.length; ++i)
-                                    if (rows.children[i].inSection)
-                                        ++count
-                                shown = count
-                            }
-                            Connections {
-                                target: page.viewModel
-                                function onSectionsChanged() { block.countShown() }
-                            }
-                            Component.onCompleted: countShown()
                         }
                     }
                 }

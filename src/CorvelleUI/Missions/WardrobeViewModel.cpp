@@ -10,7 +10,7 @@ namespace {
     QList<QByteArray> wardrobeModelRoleNames()
     {
         return { "section", "name", "familyLabel", "story", "dateLabel", "state", "fraction", "closedLine",
-            "progressLabel", "owned", "accessibleName" };
+            "progressLabel", "owned", "accessibleName", "firstInSection" };
     }
 
     QString wardrobeStateName(WardrobeSections::CardState state)
@@ -131,9 +131,14 @@ void WardrobeViewModel::publish(Reading reading)
     if (reading.sections == sections_)
         return;
     sections_ = std::move(reading.sections);
+    const auto founding = foundingCard().value(QStringLiteral("id")).toString().toStdString();
     QList<HubListRow> rows;
     for (const auto& section : sections_) {
+        bool firstListed = true;
         for (const auto& card : section.cards) {
+            const bool listed = card.id != founding;
+            const bool first = listed && firstListed;
+            firstListed = firstListed && !listed;
             rows.append(HubListRow { QString::fromStdString(card.id),
                 { QString::fromStdString(section.title), QString::fromStdString(card.name),
                     QString::fromStdString(card.familyLabel), QString::fromStdString(card.story),
@@ -141,7 +146,7 @@ void WardrobeViewModel::publish(Reading reading)
                     QString::fromStdString(card.closedLine), wardrobeText(card.progressLabel),
                     card.state == WardrobeSections::CardState::equipped
                         || card.state == WardrobeSections::CardState::unlocked,
-                    accessibleName(card) } });
+                    accessibleName(card), first } });
         }
     }
     list_.setRows(std::move(rows));
@@ -267,6 +272,20 @@ void WardrobeViewModel::rename(const QString& proposed)
             if (result.first && self.onFirstNaming)
                 self.onFirstNaming(name);
         });
+}
+
+QVariantMap WardrobeViewModel::shownCounts() const
+{
+    const auto founding = foundingCard().value(QStringLiteral("id")).toString().toStdString();
+    QVariantMap counts;
+    for (const auto& section : sections_) {
+        const auto title = QString::fromStdString(section.title);
+        int count = counts.value(title).toInt();
+        for (const auto& card : section.cards)
+            count += card.id != founding ? 1 : 0;
+        counts.insert(title, count);
+    }
+    return counts;
 }
 
 QStringList WardrobeViewModel::sectionTitles() const

@@ -295,6 +295,40 @@ TEST(WardrobeViewModel, AReloadKeepsTheTryOnAndPicksUpNewCoats)
     EXPECT_EQ(fixture.model->foundingCard().value(QStringLiteral("id")).toString(), QStringLiteral("skin_founder"));
 }
 
+// Each section lists its cards but the founding coat, which stands on its pedestal: the first
+// card it lists starts it (no rule above), and its count says whether it shows at all.
+TEST(WardrobeViewModel, SectionsCountAndStartWithTheirCardsTheFoundingCoatLeftOut)
+{
+    WardrobeFixture fixture;
+    fixture.store->grantSkin("skin_founder", std::nullopt);
+    fixture.model->reload();
+    fixture.mainQueue->drain();
+    const auto founding = fixture.model->foundingCard().value(QStringLiteral("id")).toString();
+    ASSERT_EQ(founding, QStringLiteral("skin_founder"));
+    const auto counts = fixture.model->shownCounts();
+    const auto* skins = fixture.model->skins();
+    bool foundingSeen = false;
+    for (const auto& section : fixture.model->sections()) {
+        SCOPED_TRACE(section.title);
+        std::vector<std::string> listed;
+        for (const auto& card : section.cards) {
+            const auto id = QString::fromStdString(card.id);
+            const int row = skins->rowOf(id);
+            ASSERT_GE(row, 0);
+            const bool first = skins->valueAt(row, QStringLiteral("firstInSection")).toBool();
+            if (id == founding) {
+                foundingSeen = true;
+                EXPECT_FALSE(first);
+                continue;
+            }
+            EXPECT_EQ(first, listed.empty()) << card.id;
+            listed.push_back(card.id);
+        }
+        EXPECT_EQ(counts.value(QString::fromStdString(section.title)).toInt(), static_cast<int>(listed.size()));
+    }
+    EXPECT_TRUE(foundingSeen);
+}
+
 // What a reader hears for each card: the state's words, and the optional parts only when given.
 TEST(WardrobeViewModel, ACardsAccessibleNameSaysWhatItsStateMeans)
 {
