@@ -331,7 +331,7 @@ Item {
                                         font.bold: true
                                         font.letterSpacing: -0.2
                                     }
-                                    FamilyBadge {
+                                    WardrobeFamilyBadge {
                                         anchors.verticalCenter: parent.verticalCenter
                                         palette: page.palette
                                         label: "founding"
@@ -354,11 +354,11 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: childrenRect.width
                             height: childrenRect.height
-                            OnHimNow {
+                            WardrobeOnHimNow {
                                 visible: page.viewModel.foundingCard.state === "equipped"
                                 palette: page.palette
                             }
-                            EquipButton {
+                            WardrobeEquipButton {
                                 visible: page.viewModel.foundingCard.state !== "equipped"
                                 skinName: page.viewModel.foundingCard.name || ""
                                 onClicked: page.viewModel.equip(page.foundingID)
@@ -380,7 +380,7 @@ Item {
                             id: block
                             required property string modelData
                             readonly property string sectionTitle: modelData
-                            property int shown: 0
+                            readonly property int shown: page.viewModel.shownCounts[modelData] || 0
                             objectName: "wardrobe-section-" + modelData
                             visible: shown > 0
                             width: rightColumn.width
@@ -410,23 +410,9 @@ Item {
                                     Repeater {
                                         model: page.viewModel.skins
                                         delegate: skinRow
-                                        onItemAdded: block.countShown()
-                                        onItemRemoved: block.countShown()
                                     }
                                 }
                             }
-                            function countShown() {
-                                let count = 0
-                                for (let i = 0; i < rows.children.length; ++i)
-                                    if (rows.children[i].inSection)
-                                        ++count
-                                shown = count
-                            }
-                            Connections {
-                                target: page.viewModel
-                                function onSectionsChanged() { block.countShown() }
-                            }
-                            Component.onCompleted: countShown()
                         }
                     }
                 }
@@ -436,283 +422,8 @@ Item {
 
     Component {
         id: skinRow
-        Item {
-            id: row
-            required property string rowId
-            required property string section
-            required property string name
-            required property string familyLabel
-            required property string story
-            required property string dateLabel
-            required property string state
-            required property real fraction
-            required property string closedLine
-            required property string progressLabel
-            required property bool owned
-            readonly property bool inSection: parent !== null && section === parent.sectionTitle
-                && rowId !== page.foundingID
-            readonly property bool hovered: page.hoveredID === rowId
-            readonly property bool tryingOn: page.viewModel.tryingOn === rowId
-            readonly property bool first: {
-                if (!parent)
-                    return false
-                for (let i = 0; i < parent.children.length; ++i) {
-                    const child = parent.children[i]
-                    if (child.inSection)
-                        return child === row
-                }
-                return false
-            }
-
-            objectName: "skin-" + rowId
-            visible: inSection
-            width: parent ? parent.width : 0
-            height: inSection ? 54 : 0
-            Accessible.role: Accessible.ListItem
-            Accessible.name: {
-                switch (state) {
-                case "equipped": return name + ", on him now — " + story
-                case "unlocked": return name + ", " + story + (dateLabel.length > 0 ? ", unlocked " + dateLabel : "")
-                case "inProgress": return name + ", " + story + (progressLabel.length > 0 ? ", " + progressLabel : "")
-                case "seasonalClosed": return name + ", " + closedLine
-                case "lockedVisible": return name + ", " + story
-                case "secret": return "???"
-                }
-                return name
-            }
-
-            Rectangle {
-                visible: !row.first
-                width: parent.width
-                height: 1
-                color: GhostTheme.shade(page.palette.hairline, 0.08)
-            }
-            Rectangle {
-                objectName: "skin-trying-on"
-                visible: row.tryingOn
-                x: 6
-                width: parent.width - 12
-                height: parent.height
-                radius: GhostTheme.radius10
-                color: page.palette.navPillFill
-            }
-            MouseArea {
-                anchors.fill: parent
-                hoverEnabled: true
-                onEntered: page.hoveredID = row.rowId
-                onExited: if (page.hoveredID === row.rowId) page.hoveredID = ""
-                onClicked: page.viewModel.tryOn(row.rowId)
-            }
-            Item {
-                id: art
-                x: 14
-                width: 30
-                height: 33
-                anchors.verticalCenter: parent.verticalCenter
-                SkinMiniBody {
-                    visible: row.owned
-                    anchors.fill: parent
-                    skinID: row.rowId
-                    styles: page.styles
-                }
-                ZibGlyphBody {
-                    visible: !row.owned
-                    anchors.fill: parent
-                    fill: GhostTheme.shade(page.palette.textPrimary, row.state === "secret" ? 0.12 : 0.14)
-                }
-                KitText {
-                    visible: row.state === "secret"
-                    anchors.centerIn: parent
-                    text: "?"
-                    textFormat: Text.PlainText
-                    color: page.palette.textTertiary
-                    font.pointSize: GhostTheme.type13
-                    font.bold: true
-                }
-            }
-            Column {
-                anchors.left: art.right
-                anchors.leftMargin: GhostTheme.space12
-                anchors.right: trailing.left
-                anchors.rightMargin: GhostTheme.space8
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: GhostTheme.space3
-                Row {
-                    spacing: GhostTheme.space8
-                    KitText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.name
-                        textFormat: Text.PlainText
-                        color: page.palette.textPrimary
-                        font.pointSize: GhostTheme.type12_5
-                        font.weight: Font.DemiBold
-                    }
-                    FamilyBadge {
-                        visible: row.state !== "secret"
-                        anchors.verticalCenter: parent.verticalCenter
-                        palette: page.palette
-                        label: row.familyLabel
-                    }
-                }
-                KitText {
-                    visible: row.story.length > 0
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: row.story
-                    textFormat: Text.PlainText
-                    color: page.palette.textSecondary
-                    font.pointSize: GhostTheme.type11
-                }
-            }
-            Item {
-                id: trailing
-                objectName: "skin-trailing"
-                anchors.right: parent.right
-                anchors.rightMargin: GhostTheme.space14
-                anchors.verticalCenter: parent.verticalCenter
-                // As wide and tall as the one accessory on show.
-                width: {
-                    let widest = 0
-                    for (let i = 0; i < children.length; ++i)
-                        if (children[i].visible)
-                            widest = Math.max(widest, children[i].implicitWidth || children[i].width)
-                    return widest
-                }
-                height: {
-                    let tallest = 0
-                    for (let i = 0; i < children.length; ++i)
-                        if (children[i].visible)
-                            tallest = Math.max(tallest, children[i].implicitHeight || children[i].height)
-                    return tallest
-                }
-                Column {
-                    anchors.right: parent.right
-                    visible: row.state === "inProgress"
-                    spacing: GhostTheme.space5
-                    KitText {
-                        anchors.right: parent.right
-                        visible: row.progressLabel.length > 0
-                        text: row.progressLabel
-                        textFormat: Text.PlainText
-                        color: page.palette.textSecondary
-                        font.pointSize: GhostTheme.type11
-                    }
-                    Rectangle {
-                        objectName: "skin-progress"
-                        width: 70
-                        height: 4
-                        radius: GhostTheme.radius2
-                        color: GhostTheme.shade(page.palette.hairline, 0.12)
-                        Rectangle {
-                            width: 70 * Math.max(0, Math.min(1, row.fraction))
-                            height: 4
-                            radius: GhostTheme.radius2
-                            color: page.palette.royal
-                        }
-                    }
-                }
-                KitText {
-                    anchors.right: parent.right
-                    visible: row.state === "seasonalClosed"
-                    text: row.closedLine
-                    textFormat: Text.PlainText
-                    color: page.palette.textTertiary
-                    font.pointSize: GhostTheme.type11
-                }
-                OnHimNow {
-                    anchors.right: parent.right
-                    visible: row.state === "equipped"
-                    palette: page.palette
-                }
-                EquipButton {
-                    anchors.right: parent.right
-                    objectName: "skin-equip"
-                    visible: row.state === "unlocked" && (row.hovered || row.tryingOn)
-                    skinName: row.name
-                    onClicked: page.viewModel.equip(row.rowId)
-                }
-                KitText {
-                    anchors.right: parent.right
-                    objectName: "skin-date"
-                    visible: row.state === "unlocked" && !row.hovered && !row.tryingOn && row.dateLabel.length > 0
-                    text: row.dateLabel
-                    textFormat: Text.PlainText
-                    color: page.palette.textTime
-                    font.pointSize: GhostTheme.type11
-                }
-                Text {
-                    anchors.right: parent.right
-                    visible: row.state === "lockedVisible"
-                    text: GhostTheme.glyph("lock.fill")
-                    font.family: GhostTheme.symbolFontFamily
-                    font.pointSize: GhostTheme.type10
-                    color: page.palette.textTertiary
-                }
-            }
-        }
-    }
-
-    component FamilyBadge: Rectangle {
-        property hubPalette palette: HubPalettes.day
-        property string label
-        width: badgeText.implicitWidth + 14
-        height: badgeText.implicitHeight + 6
-        radius: height / 2
-        color: GhostTheme.shade(palette.accent, palette.isDark ? 0.2 : 0.14)
-        KitText {
-            id: badgeText
-            anchors.centerIn: parent
-            text: parent.label.toUpperCase()
-            textFormat: Text.PlainText
-            color: parent.palette.accentBright
-            font.pointSize: GhostTheme.type9
-            font.weight: Font.DemiBold
-            font.letterSpacing: 0.8
-        }
-    }
-
-    component OnHimNow: Row {
-        property hubPalette palette: HubPalettes.day
-        spacing: GhostTheme.space5
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: GhostTheme.glyph("checkmark.circle.fill")
-            font.family: GhostTheme.symbolFontFamily
-            font.pointSize: GhostTheme.type10
-            color: parent.palette.royal
-        }
-        KitText {
-            anchors.verticalCenter: parent.verticalCenter
-            text: "on him now"
-            textFormat: Text.PlainText
-            color: parent.palette.royal
-            font.pointSize: GhostTheme.type11
-            font.weight: Font.Medium
-        }
-    }
-
-    component EquipButton: AbstractButton {
-        property string skinName
-        width: equipText.implicitWidth + 26
-        height: 24
-        Accessible.role: Accessible.Button
-        Accessible.name: "Equip " + skinName
-        background: Rectangle {
-            radius: height / 2
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0.357, 0.553, 0.937, 1) }
-                GradientStop { position: 1; color: Qt.rgba(0.173, 0.373, 0.816, 1) }
-            }
-        }
-        contentItem: KitText {
-            id: equipText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: "Equip"
-            textFormat: Text.PlainText
-            color: "white"
-            font.pointSize: GhostTheme.type11
-            font.bold: true
+        WardrobeSkinRow {
+            closet: page
         }
     }
 }

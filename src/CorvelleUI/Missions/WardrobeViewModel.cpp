@@ -10,7 +10,7 @@ namespace {
     QList<QByteArray> wardrobeModelRoleNames()
     {
         return { "section", "name", "familyLabel", "story", "dateLabel", "state", "fraction", "closedLine",
-            "progressLabel", "owned" };
+            "progressLabel", "owned", "accessibleName", "firstInSection" };
     }
 
     QString wardrobeStateName(WardrobeSections::CardState state)
@@ -131,20 +131,52 @@ void WardrobeViewModel::publish(Reading reading)
     if (reading.sections == sections_)
         return;
     sections_ = std::move(reading.sections);
+    const auto founding = foundingCard().value(QStringLiteral("id")).toString().toStdString();
     QList<HubListRow> rows;
     for (const auto& section : sections_) {
+        bool firstListed = true;
         for (const auto& card : section.cards) {
+            const bool listed = card.id != founding;
+            const bool first = listed && firstListed;
+            firstListed = firstListed && !listed;
             rows.append(HubListRow { QString::fromStdString(card.id),
                 { QString::fromStdString(section.title), QString::fromStdString(card.name),
                     QString::fromStdString(card.familyLabel), QString::fromStdString(card.story),
                     wardrobeText(card.dateLabel), wardrobeStateName(card.state), card.fraction,
                     QString::fromStdString(card.closedLine), wardrobeText(card.progressLabel),
                     card.state == WardrobeSections::CardState::equipped
-                        || card.state == WardrobeSections::CardState::unlocked } });
+                        || card.state == WardrobeSections::CardState::unlocked,
+                    accessibleName(card), first } });
         }
     }
     list_.setRows(std::move(rows));
     Q_EMIT sectionsChanged();
+}
+
+QString WardrobeViewModel::accessibleName(const WardrobeSections::SkinCard& card)
+{
+    using State = WardrobeSections::CardState;
+    const auto name = QString::fromStdString(card.name);
+    const auto story = QString::fromStdString(card.story);
+    const auto date = wardrobeText(card.dateLabel);
+    const auto progress = wardrobeText(card.progressLabel);
+    switch (card.state) {
+    case State::equipped:
+        return name + QStringLiteral(", on him now — ") + story;
+    case State::unlocked:
+        return name + QStringLiteral(", ") + story + (date.isEmpty() ? QString() : QStringLiteral(", unlocked ") + date);
+    case State::inProgress:
+        return name + QStringLiteral(", ") + story + (progress.isEmpty() ? QString() : QStringLiteral(", ") + progress);
+    case State::seasonalClosed:
+        return name + QStringLiteral(", ") + QString::fromStdString(card.closedLine);
+    case State::lockedVisible:
+        return name + QStringLiteral(", ") + story;
+    case State::secret:
+        return QStringLiteral("???");
+    case State::hidden:
+        break;
+    }
+    return name;
 }
 
 bool WardrobeViewModel::isOwned(const QString& skinID) const
@@ -240,6 +272,20 @@ void WardrobeViewModel::rename(const QString& proposed)
             if (result.first && self.onFirstNaming)
                 self.onFirstNaming(name);
         });
+}
+
+QVariantMap WardrobeViewModel::shownCounts() const
+{
+    const auto founding = foundingCard().value(QStringLiteral("id")).toString().toStdString();
+    QVariantMap counts;
+    for (const auto& section : sections_) {
+        const auto title = QString::fromStdString(section.title);
+        int count = counts.value(title).toInt();
+        for (const auto& card : section.cards)
+            count += card.id != founding ? 1 : 0;
+        counts.insert(title, count);
+    }
+    return counts;
 }
 
 QStringList WardrobeViewModel::sectionTitles() const

@@ -39,6 +39,8 @@ class WardrobeViewModel : public QObject, public std::enable_shared_from_this<Wa
     Q_PROPERTY(CorvelleUI::HubListModel* skins READ skins CONSTANT)
     // The sections' titles in page order.
     Q_PROPERTY(QStringList sectionTitles READ sectionTitles NOTIFY sectionsChanged)
+    // How many cards each section lists by its title, the founding coat (on its pedestal) left out.
+    Q_PROPERTY(QVariantMap shownCounts READ shownCounts NOTIFY sectionsChanged)
     // The skin being tried on, "" when none; the page may set it.
     Q_PROPERTY(QString tryingOn READ tryingOn WRITE setTryingOn NOTIFY tryingOnChanged)
     Q_PROPERTY(QString equippedID READ equippedID NOTIFY equippedChanged)
@@ -67,6 +69,8 @@ public:
         closedLineRole, // "returns in December", or empty (QString)
         progressLabelRole, // "2/3 apps", or empty (QString)
         ownedRole, // the skin can be tried on and worn (bool)
+        accessibleNameRole, // what assistive technology reads for the card (QString)
+        firstInSectionRole, // the first card its section lists, the founding coat left out (bool)
     };
     Q_ENUM(Roles)
 
@@ -89,6 +93,10 @@ public:
     };
 
     static std::shared_ptr<WardrobeViewModel> create(Services services);
+
+    // What assistive technology reads for a card: its name with what its state says about it
+    // ("Tailor, Sew three coats, 2/3 apps"); a secret reads as "???".
+    static QString accessibleName(const WardrobeSections::SkinCard& card);
     ~WardrobeViewModel() override;
 
     // Told the name after a first naming (UI thread); set after creation.
@@ -109,6 +117,7 @@ public:
     HubListModel* skins() { return &list_; }
     const Sections& sections() const { return sections_; }
     QStringList sectionTitles() const;
+    QVariantMap shownCounts() const;
     QString tryingOn() const { return QString::fromStdString(tryingOn_.value_or(std::string())); }
     void setTryingOn(const QString& skinID);
     QString equippedID() const { return QString::fromStdString(equippedID_); }

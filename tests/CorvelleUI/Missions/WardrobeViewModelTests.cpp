@@ -295,4 +295,68 @@ TEST(WardrobeViewModel, AReloadKeepsTheTryOnAndPicksUpNewCoats)
     EXPECT_EQ(fixture.model->foundingCard().value(QStringLiteral("id")).toString(), QStringLiteral("skin_founder"));
 }
 
+// Each section lists its cards but the founding coat, which stands on its pedestal: the first
+// card it lists starts it (no rule above), and its count says whether it shows at all.
+TEST(WardrobeViewModel, SectionsCountAndStartWithTheirCardsTheFoundingCoatLeftOut)
+{
+    WardrobeFixture fixture;
+    fixture.store->grantSkin("skin_founder", std::nullopt);
+    fixture.model->reload();
+    fixture.mainQueue->drain();
+    const auto founding = fixture.model->foundingCard().value(QStringLiteral("id")).toString();
+    ASSERT_EQ(founding, QStringLiteral("skin_founder"));
+    const auto counts = fixture.model->shownCounts();
+    const auto* skins = fixture.model->skins();
+    bool foundingSeen = false;
+    for (const auto& section : fixture.model->sections()) {
+        SCOPED_TRACE(section.title);
+        std::vector<std::string> listed;
+        for (const auto& card : section.cards) {
+            const auto id = QString::fromStdString(card.id);
+            const int row = skins->rowOf(id);
+            ASSERT_GE(row, 0);
+            const bool first = skins->valueAt(row, QStringLiteral("firstInSection")).toBool();
+            if (id == founding) {
+                foundingSeen = true;
+                EXPECT_FALSE(first);
+                continue;
+            }
+            EXPECT_EQ(first, listed.empty()) << card.id;
+            listed.push_back(card.id);
+        }
+        EXPECT_EQ(counts.value(QString::fromStdString(section.title)).toInt(), static_cast<int>(listed.size()));
+    }
+    EXPECT_TRUE(foundingSeen);
+}
+
+// What a reader hears for each card: the state's words, and the optional parts only when given.
+TEST(WardrobeViewModel, ACardsAccessibleNameSaysWhatItsStateMeans)
+{
+    struct Case {
+        State state;
+        std::optional<std::string> dateLabel;
+        std::optional<std::string> progressLabel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { State::equipped, std::string("Mar 4, 2025"), {}, "Tailor, on him now — Sew three coats" },
+        { State::unlocked, std::string("Mar 4, 2025"), {}, "Tailor, Sew three coats, unlocked Mar 4, 2025" },
+        { State::unlocked, std::nullopt, {}, "Tailor, Sew three coats" },
+        { State::unlocked, std::string(""), {}, "Tailor, Sew three coats" },
+        { State::inProgress, {}, std::string("2/3 apps"), "Tailor, Sew three coats, 2/3 apps" },
+        { State::inProgress, {}, std::nullopt, "Tailor, Sew three coats" },
+        { State::seasonalClosed, {}, {}, "Tailor, returns in December" },
+        { State::lockedVisible, {}, std::string("2/3 apps"), "Tailor, Sew three coats" },
+        { State::secret, {}, {}, "???" },
+        { State::hidden, {}, {}, "Tailor" },
+    };
+    for (const auto& item : cases) {
+        Sections::SkinCard card { .id = "skin_tailor", .name = "Tailor", .familyLabel = "collection",
+            .story = "Sew three coats", .dateLabel = item.dateLabel, .state = item.state,
+            .closedLine = "returns in December", .progressLabel = item.progressLabel };
+        EXPECT_EQ(WardrobeViewModel::accessibleName(card).toStdString(), item.expected)
+            << "state " << static_cast<int>(item.state);
+    }
+}
+
 } // namespace WardrobeModelTesting

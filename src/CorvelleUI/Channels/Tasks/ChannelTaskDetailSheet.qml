@@ -50,15 +50,6 @@ Popup {
         border.color: sheet.palette.cardHairline
     }
 
-    component Caption: Text {
-        textFormat: Text.PlainText
-        color: sheet.palette.textSecondary
-        font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
-        font.weight: Font.DemiBold
-        font.letterSpacing: 1.4
-        Accessible.ignored: true
-    }
     component ErrorLine: Text {
         visible: text.length > 0
         width: parent ? parent.width : 0
@@ -181,7 +172,7 @@ Popup {
             Column {
                 width: sections.width
                 spacing: 6
-                Caption { text: "TITLE" }
+                ChannelTaskCaption { colors: sheet.palette; text: "TITLE" }
                 TextField {
                     id: titleField
                     objectName: "channel-task-detail-title"
@@ -207,268 +198,21 @@ Popup {
             }
 
             // 3. Description: Write or Preview.
-            Column {
-                width: sections.width
-                spacing: 6
-                Caption { text: "DESCRIPTION" }
-                Column {
-                    width: parent.width
-                    spacing: 8
-                    Rectangle {
-                        objectName: "channel-task-detail-desc-mode"
-                        width: modeRow.implicitWidth + 4
-                        height: modeRow.implicitHeight + 4
-                        radius: height / 2
-                        color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : GhostTheme.shade(GhostTheme.ink, 0.05)
-                        border.width: 1
-                        border.color: sheet.palette.cardHairline
-                        Row {
-                            id: modeRow
-                            x: 2
-                            y: 2
-                            spacing: 2
-                            Repeater {
-                                model: [{ title: "Write", mode: "write" }, { title: "Preview", mode: "preview" }]
-                                HubButton {
-                                    required property var modelData
-                                    objectName: "channel-task-detail-mode-" + modelData.mode
-                                    accessibleName: modelData.title
-                                    selected: sheet.draft.mode === modelData.mode
-                                    contentItem: SegmentPillLabel {
-                                        palette: sheet.palette
-                                        title: parent.modelData.title
-                                        selected: parent.selected
-                                        labelHeight: 22
-                                        fontSize: 11.5
-                                        sidePadding: 14
-                                    }
-                                    onClicked: sheet.pane.setDetailMode(modelData.mode)
-                                }
-                            }
-                        }
-                    }
-                    Item {
-                        width: parent.width
-                        height: 110
-                        Rectangle {
-                            visible: sheet.draft.mode !== "preview"
-                            anchors.fill: parent
-                            radius: 10
-                            color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
-                            border.width: 1
-                            border.color: sheet.palette.cardHairline
-                            ScrollView {
-                                anchors.fill: parent
-                                anchors.margins: 1
-                                TextArea {
-                                    id: descriptionField
-                                    objectName: "channel-task-detail-description"
-                                    padding: 8
-                                    wrapMode: TextEdit.Wrap
-                                    textFormat: TextEdit.PlainText
-                                    Accessible.name: "Task description"
-                                    text: sheet.draft.description || ""
-                                    color: sheet.palette.textPrimary
-                                    font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(13)
-                                    background: null
-                                    onTextChanged: if (activeFocus && text !== (sheet.draft.description || ""))
-                                        sheet.pane.setDetailDescription(text)
-                                }
-                            }
-                        }
-                        Rectangle {
-                            objectName: "channel-task-detail-preview"
-                            visible: sheet.draft.mode === "preview"
-                            anchors.fill: parent
-                            radius: 10
-                            color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.04) : GhostTheme.shade(GhostTheme.ink, 0.03)
-                            border.width: 1
-                            border.color: sheet.palette.cardHairline
-                            clip: true
-                            Flickable {
-                                anchors.fill: parent
-                                contentWidth: width
-                                contentHeight: preview.implicitHeight + 24
-                                boundsBehavior: Flickable.StopAtBounds
-                                ZibboMarkdownView {
-                                    id: preview
-                                    x: 12
-                                    y: 12
-                                    width: parent.width - 24
-                                    palette: sheet.palette
-                                    // Another member's text: drawn, acted on never, its links opened only once their host was shown.
-                                    text: sheet.draft.mode === "preview" ? (sheet.draft.description || "") : ""
-                                    writtenByMembers: true
-                                    messageId: ""
-                                    savedDraftIds: []
-                                    saveDraftHandler: function () { return false }
-                                    actionViewModel: null
-                                    linkOpener: memberLinks
-                                }
-                            }
-                        }
-                    }
-                }
+            ChannelTaskDescription {
+                sheet: sheet
+                sections: sections
             }
 
             // 4. Assignee.
-            Column {
-                width: sections.width
-                spacing: 6
-                Caption { text: "ASSIGNEE" }
-                HubButton {
-                    id: assigneePicker
-                    objectName: "channel-task-detail-assignee"
-                    height: 30
-                    leftPadding: 10
-                    rightPadding: 10
-                    accessibleName: sheet.draft.assigneeAccessibleLabel || ""
-                    background: Rectangle {
-                        radius: 8
-                        color: sheet.boxFill
-                        border.width: 1
-                        border.color: sheet.palette.cardHairline
-                    }
-                    contentItem: Row {
-                        spacing: 8
-                        ChannelAvatarBadge {
-                            visible: sheet.draft.hasAssignee || false
-                            anchors.verticalCenter: parent.verticalCenter
-                            palette: sheet.palette
-                            initials: sheet.draft.assigneeInitials || ""
-                            diameter: 22
-                        }
-                        SymbolGlyph {
-                            visible: !(sheet.draft.hasAssignee || false)
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: "person.crop.circle.badge.plus"
-                            pixelSize: 14
-                            color: sheet.palette.textTertiary
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, 300)
-                            text: sheet.draft.hasAssignee ? sheet.draft.assigneeName : "Pick an assignee"
-                            textFormat: Text.PlainText
-                            elide: Text.ElideMiddle
-                            color: sheet.draft.hasAssignee ? sheet.palette.textPrimary : sheet.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12.5)
-                            font.weight: sheet.draft.hasAssignee ? Font.Medium : Font.Normal
-                        }
-                        SymbolGlyph {
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: "chevron.up.chevron.down"
-                            pixelSize: 9
-                            color: sheet.palette.textTertiary
-                        }
-                    }
-                    onClicked: assigneeMenu.popup(assigneePicker, 0, assigneePicker.height)
-                    Menu {
-                        id: assigneeMenu
-                        objectName: "channel-task-detail-assignee-menu"
-                        MenuItem {
-                            visible: sheet.pane.members.length === 0
-                            height: visible ? implicitHeight : 0
-                            enabled: false
-                            text: "No members yet"
-                        }
-                        Repeater {
-                            model: sheet.pane.members
-                            MenuItem {
-                                required property var modelData
-                                text: modelData.title
-                                onTriggered: sheet.pane.setDetailAssignee(modelData.userID)
-                            }
-                        }
-                    }
-                }
+            ChannelTaskAssignee {
+                sheet: sheet
+                sections: sections
             }
 
             // 5. Due date.
-            Column {
-                width: sections.width
-                spacing: 6
-                Caption { text: "DUE DATE" }
-                Row {
-                    spacing: 8
-                    HubButton {
-                        id: dueButton
-                        objectName: "channel-task-detail-duedate"
-                        height: 30
-                        leftPadding: 12
-                        rightPadding: 12
-                        accessibleName: sheet.draft.dueAccessibleLabel || ""
-                        background: Rectangle {
-                            radius: 8
-                            color: sheet.boxFill
-                            border.width: 1
-                            border.color: sheet.palette.cardHairline
-                        }
-                        contentItem: Row {
-                            spacing: 6
-                            SymbolGlyph {
-                                anchors.verticalCenter: parent.verticalCenter
-                                symbol: "calendar"
-                                pixelSize: 11
-                                color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: sheet.draft.dueButtonText || ""
-                                textFormat: Text.PlainText
-                                color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12)
-                                font.weight: Font.Medium
-                            }
-                        }
-                        onClicked: duePopover.open()
-                        Popup {
-                            id: duePopover
-                            // Above the button when the window has no room for the calendar below.
-                            // The margins keep it inside the window whatever the room on either side.
-                            property bool above: false
-                            y: above ? -height - 4 : dueButton.height + 4
-                            margins: 8
-                            onOpened: above = dueButton.mapToItem(null, 0, dueButton.height + 4 + height).y + margins
-                                              > dueButton.Window.height
-                                              && dueButton.mapToItem(null, 0, 0).y - 4 - height - margins >= 0
-                            padding: 12
-                            focus: true
-                            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                            onAboutToShow: {
-                                var parts = sheet.pane.pickerDay(sheet.draft.dueDate || "").split("-")
-                                if (parts.length === 3)
-                                    dueGrid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
-                                dueGrid.focusGrid()
-                            }
-                            background: Rectangle {
-                                radius: 10
-                                color: sheet.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
-                                border.width: 1
-                                border.color: sheet.palette.cardHairline
-                            }
-                            contentItem: HubDayGrid {
-                                id: dueGrid
-                                objectName: "channel-task-detail-duedate-picker"
-                                width: 260
-                                palette: sheet.palette
-                                Accessible.name: "Due date calendar"
-                                onPicked: value => sheet.pane.setDetailDueDate(Qt.formatDate(value, "yyyy-MM-dd"))
-                            }
-                        }
-                    }
-                    HubButton {
-                        objectName: "channel-task-detail-duedate-clear"
-                        visible: sheet.draft.hasDueDate || false
-                        anchors.verticalCenter: parent.verticalCenter
-                        accessibleName: "Clear due date"
-                        contentItem: ClearPillLabel { palette: sheet.palette }
-                        onClicked: sheet.pane.clearDetailDueDate()
-                    }
-                }
+            ChannelTaskDueDate {
+                sheet: sheet
+                sections: sections
             }
 
             // 6. Weekday, dimmed while a due date is set.
@@ -477,7 +221,7 @@ Popup {
                 width: sections.width
                 spacing: 6
                 opacity: sheet.draft.hasDueDate ? 0.5 : 1
-                Caption { text: "OR WEEKDAY" }
+                ChannelTaskCaption { colors: sheet.palette; text: "OR WEEKDAY" }
                 Row {
                     objectName: "channel-task-detail-weekday"
                     spacing: 6
@@ -518,7 +262,7 @@ Popup {
             Column {
                 width: sections.width
                 spacing: 6
-                Caption { text: "STATUS" }
+                ChannelTaskCaption { colors: sheet.palette; text: "STATUS" }
                 Rectangle {
                     objectName: "channel-task-detail-status"
                     width: statusRow.implicitWidth + 4

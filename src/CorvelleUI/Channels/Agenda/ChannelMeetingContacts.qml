@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// The meeting editor's Google contacts search: the field with its spinner, the matching
+// contacts to add, and "Load more".
+Column {
+    // The meeting sheet (ChannelMeetingSheet): its agenda model, palette and colours.
+    required property QtObject sheet
+    readonly property alias search: contactsSearch
+    objectName: "agenda-contacts"
+    width: parent.width
+    spacing: GhostTheme.space6
+    visible: sheet.agenda !== null && sheet.agenda.showContacts
+    enabled: sheet.editable
+    Text {
+        objectName: "agenda-contacts-label"
+        text: "From Google Contacts"
+        textFormat: Text.PlainText
+        color: sheet.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.type10
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1.4
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Item {
+        width: parent.width
+        height: 30
+        ChannelTextField {
+            id: contactsSearch
+            objectName: "agenda-contacts-search"
+            width: parent.width - (spinner.visible ? spinner.width + 8 : 0)
+            palette: sheet.palette
+            placeholder: "Search by name or email"
+            placeholderText: "Search by name or email"
+            Accessible.name: "From Google Contacts"
+            text: sheet.agenda ? sheet.agenda.contactQuery : ""
+            onTextEdited: if (sheet.agenda) sheet.agenda.contactQuery = text
+            onActiveFocusChanged: if (activeFocus && sheet.agenda) sheet.agenda.loadContactsIfNeeded()
+        }
+        BusyIndicator {
+            id: spinner
+            objectName: "agenda-contacts-spinner"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            visible: sheet.agenda !== null && sheet.agenda.isLoadingContacts
+            running: visible
+        }
+    }
+    Repeater {
+        model: sheet.agenda ? sheet.agenda.contactSuggestions : []
+        delegate: HubButton {
+            id: contactRow
+            required property var modelData
+            objectName: "agenda-contact-" + modelData.key
+            width: parent.width
+            accessibleName: modelData.name !== "" ? modelData.name + ", " + modelData.email : modelData.email
+            onClicked: sheet.agenda.addContactAddress(modelData.email)
+            contentItem: Item {
+                implicitHeight: 26
+                Accessible.ignored: true
+                Rectangle {
+                    anchors.fill: parent
+                    radius: GhostTheme.radius7
+                    antialiasing: true
+                    color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.05)
+                        : Qt.rgba(sheet.ink.r, sheet.ink.g, sheet.ink.b, 0.04)
+                }
+                Row {
+                    x: 10
+                    width: parent.width - 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: GhostTheme.space8
+                    SymbolGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "plus.circle"
+                        pixelSize: 11
+                        weight: Font.DemiBold
+                        color: sheet.palette.royal
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: contactRow.modelData.name !== ""
+                        text: contactRow.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: sheet.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.type12
+                        font.weight: Font.Medium
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: contactRow.modelData.email
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        color: sheet.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.type11_5
+                    }
+                }
+            }
+        }
+    }
+    Text {
+        objectName: "agenda-contacts-empty"
+        visible: sheet.agenda !== null && sheet.agenda.showsNoContactMatches
+        text: "No matches."
+        textFormat: Text.PlainText
+        color: sheet.palette.textTertiary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.type11
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    HubButton {
+        objectName: "agenda-contacts-load-more"
+        visible: sheet.agenda !== null && sheet.agenda.hasMoreContacts
+        enabled: sheet.agenda !== null && !sheet.agenda.isLoadingContacts
+        accessibleName: "Load more"
+        onClicked: sheet.agenda.loadMoreContacts()
+        contentItem: Text {
+            text: "Load more"
+            textFormat: Text.PlainText
+            color: sheet.palette.royal
+            opacity: parent.enabled ? 1 : 0.5
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.type11
+            font.weight: Font.DemiBold
+            Accessible.ignored: true
+        }
+    }
+}

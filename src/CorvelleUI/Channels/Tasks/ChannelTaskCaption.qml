@@ -1,0 +1,14 @@
+import QtQuick
+import CorvelleUI
+
+// The small capitals above each field of the task sheet.
+Text {
+    required property hubPalette colors
+    textFormat: Text.PlainText
+    color: colors.textSecondary
+    font.family: GhostTheme.fontFamily
+    font.pointSize: GhostTheme.type10
+    font.weight: Font.DemiBold
+    font.letterSpacing: 1.4
+    Accessible.ignored: true
+}
