@@ -46,7 +46,7 @@ Item {
         text: card.pageState.selectedRow >= 0 ? card.noteValue("rawTitle") : ""
         onTextEdited: card.model.saveTitle(card.pageState.selectedNoteID, text)
         FocusRing {
-            shown: titleField.visualFocus
+            shown: titleField.activeFocus
             controlRadius: GhostTheme.radius6
         }
     }

@@ -72,7 +72,8 @@ Item {
             tryCompare(page.model.notes, "count", 1, 5000)
             compare(findChild(page, "notepad-columns").visible, true)
             tryCompare(page.model, "pendingRevealID", "", 5000)
-            compare(page.selectedNoteID, page.model.notes.valueAt(0, "rowId"))
+            // The page state follows the list once its change signals have returned.
+            tryCompare(page, "selectedNoteID", page.model.notes.valueAt(0, "rowId"), 2000)
             // The new note opens in the editor with the caret.
             compare(page.editingBody, true)
             tryCompare(findChild(page, "body-editor"), "activeFocus", true, 2000)
@@ -81,6 +82,15 @@ Item {
             compare(findChild(page, "empty-note").text, "Empty note — click to write, or hold right Super and speak.")
             compare(findChild(page, "note-title").text, "Untitled note")
             shoot(page, "new-note")
+
+            // The title field draws its focus ring while it has the keyboard, and only then.
+            var title = findChild(page, "note-title")
+            var ring = findChild(title, "focus-ring")
+            compare(ring.shown, false)
+            title.forceActiveFocus()
+            tryCompare(ring, "shown", true, 2000)
+            findChild(page, "body-editor").forceActiveFocus()
+            tryCompare(ring, "shown", false, 2000)
         }
 
         // How an edit ends: Escape, or a press on the page outside the editor.
