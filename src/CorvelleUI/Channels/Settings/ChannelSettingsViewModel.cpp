@@ -1,6 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
@@ -57,9 +58,6 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , reportKits_(std::move(seeds.reportKits))
     , lenses_(std::move(seeds.lenses))
     , emailByUserID_(std::move(seeds.emailByUserID))
-    , draftDefaultVisibility_(channel_.defaultVisibility)
-    , draftDashboardPolicy_(channel_.dashboardPolicy)
-    , renameDraft_(channel_.name)
     , memberRows_(std::make_unique<HubListModel>(
           QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
     , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
@@ -86,10 +84,9 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
-    shownPoliciesDirty_ = policiesDirty();
-    shownCanRename_ = canRename();
-    shownCanConfirmDelete_ = canConfirmDelete();
     shownRole_ = myRole();
+    channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
+    membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
     rebuildMemberRows();
     setInvites(std::move(invites_));
     setMeetingTypes(std::move(meetingTypes_));
@@ -478,33 +475,27 @@ void ChannelSettingsViewModel::setFlag(bool& field, bool value, void (ChannelSet
     }
 }
 
-void ChannelSettingsViewModel::setText(
-    std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-        announceDerived();
-    }
-}
-
 void ChannelSettingsViewModel::announceDerived()
 {
     if (const auto role = myRole(); role != shownRole_) {
         shownRole_ = role;
         Q_EMIT permissionsChanged();
     }
-    if (const auto dirty = policiesDirty(); dirty != shownPoliciesDirty_) {
-        shownPoliciesDirty_ = dirty;
-        Q_EMIT policiesDirtyChanged();
+    if (channelEditor_) {
+        channelEditor_->announceDerived();
     }
-    if (const auto can = canRename(); can != shownCanRename_) {
-        shownCanRename_ = can;
-        Q_EMIT canRenameChanged();
+}
+
+void ChannelSettingsViewModel::storeUpdatedChannel(const ChannelsKit::Channel& channel)
+{
+    const auto previous = std::exchange(channel_, channel);
+    if (channel.name != previous.name) {
+        Q_EMIT channelChanged();
     }
-    if (const auto can = canConfirmDelete(); can != shownCanConfirmDelete_) {
-        shownCanConfirmDelete_ = can;
-        Q_EMIT canConfirmDeleteChanged();
+    channelEditor_->channelUpdated(previous, channel);
+    announceDerived();
+    if (onChannelChanged) {
+        onChannelChanged(channel);
     }
 }
 
@@ -521,6 +512,18 @@ void ChannelSettingsViewModel::rebuildMemberRows()
     memberRows_->setRows(std::move(rows));
 }
 
+void ChannelSettingsViewModel::changeMembers(std::vector<ChannelMember> members)
+{
+    ++versions_.members;
+    setMembers(std::move(members));
+}
+
+void ChannelSettingsViewModel::changeInvites(std::vector<ChannelsKit::ChannelInvite> invites)
+{
+    ++versions_.invites;
+    setInvites(std::move(invites));
+}
+
 void ChannelSettingsViewModel::notifyMembersChanged()
 {
     if (onMembersChanged) {
@@ -530,42 +533,6 @@ void ChannelSettingsViewModel::notifyMembersChanged()
 
 // --- Texts for the view --------------------------------------------------------------------------
 
-QString ChannelSettingsViewModel::confirmingRemoveUserIDText() const
-{
-    return settingsModelText(confirmingRemoveUserID_);
-}
-QString ChannelSettingsViewModel::busyMemberUserIDText() const
-{
-    return settingsModelText(busyMemberUserID_);
-}
-QString ChannelSettingsViewModel::membersErrorText() const
-{
-    return settingsModelText(membersError_);
-}
-QString ChannelSettingsViewModel::inviteErrorText() const
-{
-    return settingsModelText(inviteError_);
-}
-QString ChannelSettingsViewModel::inviteNoticeText() const
-{
-    return settingsModelText(inviteNotice_);
-}
-QString ChannelSettingsViewModel::revokingInviteIDText() const
-{
-    return settingsModelText(revokingInviteID_);
-}
-QString ChannelSettingsViewModel::policiesErrorText() const
-{
-    return settingsModelText(policiesError_);
-}
-QString ChannelSettingsViewModel::renameErrorText() const
-{
-    return settingsModelText(renameError_);
-}
-QString ChannelSettingsViewModel::deleteErrorText() const
-{
-    return settingsModelText(deleteError_);
-}
 QString ChannelSettingsViewModel::typeErrorText() const
 {
     return settingsModelText(typeError_);
@@ -628,19 +595,9 @@ QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
     return settingsModelOptions(ChannelSettingsCopy::channelVisibilityOptions);
 }
 
-QVariantList ChannelSettingsViewModel::dashboardPolicyOptions() const
-{
-    return settingsModelOptions(ChannelSettingsCopy::dashboardPolicyOptions);
-}
-
 QString ChannelSettingsViewModel::channelVisibilityLabel(const QString& value) const
 {
     return settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(value.toStdString()));
-}
-
-QString ChannelSettingsViewModel::dashboardPolicyLabel(const QString& value) const
-{
-    return settingsModelText(ChannelSettingsCopy::dashboardPolicyLabel(value.toStdString()));
 }
 
 } // namespace CorvelleUI

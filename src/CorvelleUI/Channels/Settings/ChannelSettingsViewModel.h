@@ -21,15 +21,18 @@
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
-// The channel's settings: its name and policies, members and invites, meeting types, report
-// kits and lenses. Made by its channel page with the members the page holds then; with no
-// seeded invites or meeting types it starts idle and loads when its view starts it.
+// The channel's settings: members and invites, meeting types, report kits and lenses, and the
+// channel itself (its name and policies, in its channel editor). Made by its channel page with
+// the members the page holds then; with no seeded invites or meeting types it starts idle and
+// loads when its view starts it.
 //
 // UI thread. Every service call blocks on the executor and continues on the main queue; an
 // operation once started finishes even when its view has gone (the flow keeps the model alive).
@@ -50,15 +53,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString myRole READ myRoleText NOTIFY permissionsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
-    // Members and invites.
-    Q_PROPERTY(QString confirmingRemoveUserID READ confirmingRemoveUserIDText NOTIFY confirmingRemoveUserIDChanged)
-    Q_PROPERTY(QString busyMemberUserID READ busyMemberUserIDText NOTIFY busyMemberUserIDChanged)
-    Q_PROPERTY(QString membersError READ membersErrorText NOTIFY membersErrorChanged)
-    Q_PROPERTY(QString inviteEmail READ inviteEmailText WRITE setInviteEmailText NOTIFY inviteEmailChanged)
-    Q_PROPERTY(bool isInviting READ isInviting NOTIFY isInvitingChanged)
-    Q_PROPERTY(QString inviteError READ inviteErrorText NOTIFY inviteErrorChanged)
-    Q_PROPERTY(QString inviteNotice READ inviteNoticeText NOTIFY inviteNoticeChanged)
-    Q_PROPERTY(QString revokingInviteID READ revokingInviteIDText NOTIFY revokingInviteIDChanged)
+    // The members and invites editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsMembers* membersEditor READ membersEditor CONSTANT)
     // Meeting types: the open editor (its `open` false while none is), the save and deletion.
     Q_PROPERTY(CorvelleUI::MeetingTypeEditor* typeEditor READ typeEditor CONSTANT)
     Q_PROPERTY(bool isSavingType READ isSavingType NOTIFY isSavingTypeChanged)
@@ -83,27 +79,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
             confirmingDeleteReportKitIDChanged)
     Q_PROPERTY(QString reportImportNotice READ reportImportNoticeText NOTIFY reportImportNoticeChanged)
     Q_PROPERTY(QString reportImportError READ reportImportErrorText NOTIFY reportImportErrorChanged)
-    // Policies.
-    Q_PROPERTY(QString draftDefaultVisibility READ draftDefaultVisibilityText WRITE setDraftDefaultVisibilityText NOTIFY
-            draftDefaultVisibilityChanged)
-    Q_PROPERTY(QString draftDashboardPolicy READ draftDashboardPolicyText WRITE setDraftDashboardPolicyText NOTIFY
-            draftDashboardPolicyChanged)
-    Q_PROPERTY(bool isSavingPolicies READ isSavingPolicies NOTIFY isSavingPoliciesChanged)
-    Q_PROPERTY(QString policiesError READ policiesErrorText NOTIFY policiesErrorChanged)
-    Q_PROPERTY(bool policiesSaved READ policiesSaved NOTIFY policiesSavedChanged)
-    Q_PROPERTY(bool policiesDirty READ policiesDirty NOTIFY policiesDirtyChanged)
-    // Rename and deletion.
-    Q_PROPERTY(QString renameDraft READ renameDraftText WRITE setRenameDraftText NOTIFY renameDraftChanged)
-    Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY isRenamingChanged)
-    Q_PROPERTY(QString renameError READ renameErrorText NOTIFY renameErrorChanged)
-    Q_PROPERTY(bool canRename READ canRename NOTIFY canRenameChanged)
-    Q_PROPERTY(bool isPresentingDelete READ isPresentingDelete NOTIFY isPresentingDeleteChanged)
-    Q_PROPERTY(QString deleteConfirmText READ deleteConfirmTextText WRITE setDeleteConfirmTextText NOTIFY
-            deleteConfirmTextChanged)
-    Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
-    Q_PROPERTY(QString deleteError READ deleteErrorText NOTIFY deleteErrorChanged)
-    Q_PROPERTY(bool didDelete READ didDelete NOTIFY didDeleteChanged)
-    Q_PROPERTY(bool canConfirmDelete READ canConfirmDelete NOTIFY canConfirmDeleteChanged)
+    // The channel itself: its policies, its name and its deletion.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsChannel* channelEditor READ channelEditor CONSTANT)
 
 public:
     struct Seeds {
@@ -173,20 +150,14 @@ public:
     std::string initials(const ChannelsKit::ChannelMember& member) const;
 
     // --- Members and invites -----------------------------------------------------------------
-    const std::optional<std::string>& confirmingRemoveUserID() const { return confirmingRemoveUserID_; }
-    const std::optional<std::string>& busyMemberUserID() const { return busyMemberUserID_; }
-    const std::optional<std::string>& membersError() const { return membersError_; }
-    const std::string& inviteEmail() const { return inviteEmail_; }
-    bool isInviting() const { return isInviting_; }
-    const std::optional<std::string>& inviteError() const { return inviteError_; }
-    const std::optional<std::string>& inviteNotice() const { return inviteNotice_; }
-    const std::optional<std::string>& revokingInviteID() const { return revokingInviteID_; }
-    void setInviteEmail(std::string email);
-
-    void setRole(const ChannelsKit::ChannelMember& member, ChannelsKit::ChannelRole role);
-    void askToRemove(const ChannelsKit::ChannelMember& member);
-    void remove(const ChannelsKit::ChannelMember& member);
-    void revoke(const ChannelsKit::ChannelInvite& invite);
+    ChannelSettingsMembers* membersEditor() const { return membersEditor_.get(); }
+    // Store a list the user's own change produced, raising its version first.
+    void changeMembers(std::vector<ChannelsKit::ChannelMember> members);
+    void changeInvites(std::vector<ChannelsKit::ChannelInvite> invites);
+    // Tells the page the member list as it is now.
+    void notifyMembersChanged();
+    // Keeps an address learnt for a user, and tells the page of it.
+    void recordEmail(const std::string& userID, const std::string& email);
 
     // --- Meeting types -------------------------------------------------------------------------
     const std::optional<MeetingTypeDraft>& typeDraft() const { return typeDraft_; }
@@ -239,27 +210,13 @@ public:
     LensEditor* lensEditor() const { return lensEditor_.get(); }
     ReportKitEditor* reportKitEditor() const { return reportKitEditor_.get(); }
 
-    // --- Policies, rename and deletion --------------------------------------------------------
-    const std::string& draftDefaultVisibility() const { return draftDefaultVisibility_; }
-    const std::string& draftDashboardPolicy() const { return draftDashboardPolicy_; }
-    bool isSavingPolicies() const { return isSavingPolicies_; }
-    const std::optional<std::string>& policiesError() const { return policiesError_; }
-    bool policiesSaved() const { return policiesSaved_; }
-    bool policiesDirty() const;
-    const std::string& renameDraft() const { return renameDraft_; }
-    bool isRenaming() const { return isRenaming_; }
-    const std::optional<std::string>& renameError() const { return renameError_; }
-    bool canRename() const;
-    bool isPresentingDelete() const { return isPresentingDelete_; }
-    const std::string& deleteConfirmText() const { return deleteConfirmText_; }
-    bool isDeleting() const { return isDeleting_; }
-    const std::optional<std::string>& deleteError() const { return deleteError_; }
-    bool didDelete() const { return didDelete_; }
-    bool canConfirmDelete() const;
-    void setDraftDefaultVisibility(std::string value);
-    void setDraftDashboardPolicy(std::string value);
-    void setRenameDraft(std::string value);
-    void setDeleteConfirmText(std::string value);
+    // --- The channel itself ------------------------------------------------------------------
+    ChannelSettingsChannel* channelEditor() const { return channelEditor_.get(); }
+    // Stores a channel the backend returned, re-seeds the drafts that still showed the old one
+    // and tells the page.
+    void storeUpdatedChannel(const ChannelsKit::Channel& channel);
+    // The flow every editor's service call runs on, owned here so that one model keeps it alive.
+    const Support::AsyncFlow& flow() const { return flow_; }
 
     HubListModel* memberRows() const { return memberRows_.get(); }
     HubListModel* inviteRows() const { return inviteRows_.get(); }
@@ -270,25 +227,6 @@ public:
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
     Q_INVOKABLE void load();
-    // The member with that user id made admin, or made a plain member again.
-    Q_INVOKABLE void promote(const QString& userID);
-    Q_INVOKABLE void demote(const QString& userID);
-    // Opens the removal confirmation of that member (closing any other), or closes it.
-    Q_INVOKABLE void askToRemove(const QString& userID);
-    Q_INVOKABLE void cancelRemove();
-    Q_INVOKABLE void remove(const QString& userID);
-    // Invites the trimmed address: an account joins at once, anyone else gets a pending invite.
-    // Nothing while an invite runs.
-    Q_INVOKABLE void sendInvite();
-    Q_INVOKABLE void revoke(const QString& inviteID);
-    // Saves both policy drafts when either differs from the channel.
-    Q_INVOKABLE void savePolicies();
-    // Renames the channel to the trimmed draft when it differs; nothing while a rename runs.
-    Q_INVOKABLE void renameChannel();
-    Q_INVOKABLE void beginDeleteChannel();
-    Q_INVOKABLE void cancelDeleteChannel();
-    // Deletes the channel when the owner typed its exact name.
-    Q_INVOKABLE void confirmDeleteChannel();
     // Meeting types. A save closes the editor only when that editor is still the one open.
     Q_INVOKABLE void beginNewType();
     Q_INVOKABLE void beginEditType(const QString& typeID);
@@ -343,11 +281,9 @@ public:
     Q_INVOKABLE QString reportSubjectName(const QString& userID) const;
     // The members as the subject menu lists them: "value" the user id, "label" the name.
     Q_INVOKABLE QVariantList memberOptions() const;
-    // The pickers' choices, each a map of "value" and "label", in the pickers' order.
+    // The visibility picker's choices, each a map of "value" and "label", in the picker's order.
     Q_INVOKABLE QVariantList channelVisibilityOptions() const;
-    Q_INVOKABLE QVariantList dashboardPolicyOptions() const;
     Q_INVOKABLE QString channelVisibilityLabel(const QString& value) const;
-    Q_INVOKABLE QString dashboardPolicyLabel(const QString& value) const;
 
 Q_SIGNALS:
     void phaseChanged();
@@ -359,30 +295,6 @@ Q_SIGNALS:
     void meetingTypesChanged();
     void reportKitsChanged();
     void lensesChanged();
-    void confirmingRemoveUserIDChanged();
-    void busyMemberUserIDChanged();
-    void membersErrorChanged();
-    void inviteEmailChanged();
-    void isInvitingChanged();
-    void inviteErrorChanged();
-    void inviteNoticeChanged();
-    void revokingInviteIDChanged();
-    void draftDefaultVisibilityChanged();
-    void draftDashboardPolicyChanged();
-    void isSavingPoliciesChanged();
-    void policiesErrorChanged();
-    void policiesSavedChanged();
-    void policiesDirtyChanged();
-    void renameDraftChanged();
-    void isRenamingChanged();
-    void renameErrorChanged();
-    void canRenameChanged();
-    void isPresentingDeleteChanged();
-    void deleteConfirmTextChanged();
-    void isDeletingChanged();
-    void deleteErrorChanged();
-    void didDeleteChanged();
-    void canConfirmDeleteChanged();
     void isSavingTypeChanged();
     void typeErrorChanged();
     void deletingTypeIDChanged();
@@ -450,40 +362,16 @@ private:
     void setReportKits(std::vector<ChannelsKit::ReportKit> kits);
     void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
-    void recordEmail(const std::string& userID, const std::string& email);
     void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
         void (ChannelSettingsViewModel::*changed)());
     void setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)());
-    void setText(std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)());
-    // Stores a channel the backend returned and re-seeds the drafts that still showed the old one.
-    void applyUpdatedChannel(const ChannelsKit::Channel& channel);
     // Announces the derived values that a change of their inputs may have moved.
     void announceDerived();
     void rebuildMemberRows();
-    void notifyMembersChanged();
 
     int phaseValue() const { return static_cast<int>(phase_); }
     QString channelNameText() const { return QString::fromStdString(channel_.name); }
     QString myRoleText() const;
-    QString confirmingRemoveUserIDText() const;
-    QString busyMemberUserIDText() const;
-    QString membersErrorText() const;
-    QString inviteEmailText() const { return QString::fromStdString(inviteEmail_); }
-    void setInviteEmailText(const QString& text) { setInviteEmail(text.toStdString()); }
-    QString inviteErrorText() const;
-    QString inviteNoticeText() const;
-    QString revokingInviteIDText() const;
-    QString draftDefaultVisibilityText() const { return QString::fromStdString(draftDefaultVisibility_); }
-    void setDraftDefaultVisibilityText(const QString& text) { setDraftDefaultVisibility(text.toStdString()); }
-    QString draftDashboardPolicyText() const { return QString::fromStdString(draftDashboardPolicy_); }
-    void setDraftDashboardPolicyText(const QString& text) { setDraftDashboardPolicy(text.toStdString()); }
-    QString policiesErrorText() const;
-    QString renameDraftText() const { return QString::fromStdString(renameDraft_); }
-    void setRenameDraftText(const QString& text) { setRenameDraft(text.toStdString()); }
-    QString renameErrorText() const;
-    QString deleteConfirmTextText() const { return QString::fromStdString(deleteConfirmText_); }
-    void setDeleteConfirmTextText(const QString& text) { setDeleteConfirmText(text.toStdString()); }
-    QString deleteErrorText() const;
     QString typeErrorText() const;
     QString deletingTypeIDText() const;
     QString playbookImportNoticeText() const;
@@ -519,29 +407,6 @@ private:
     ListVersions versions_;
     std::uint64_t loadGeneration_ = 0;
 
-    std::optional<std::string> confirmingRemoveUserID_;
-    std::optional<std::string> busyMemberUserID_;
-    std::optional<std::string> membersError_;
-    std::string inviteEmail_;
-    bool isInviting_ = false;
-    std::optional<std::string> inviteError_;
-    std::optional<std::string> inviteNotice_;
-    std::optional<std::string> revokingInviteID_;
-
-    std::string draftDefaultVisibility_;
-    std::string draftDashboardPolicy_;
-    bool isSavingPolicies_ = false;
-    std::optional<std::string> policiesError_;
-    bool policiesSaved_ = false;
-    std::string renameDraft_;
-    bool isRenaming_ = false;
-    std::optional<std::string> renameError_;
-    bool isPresentingDelete_ = false;
-    std::string deleteConfirmText_;
-    bool isDeleting_ = false;
-    std::optional<std::string> deleteError_;
-    bool didDelete_ = false;
-
     std::optional<MeetingTypeDraft> typeDraft_;
     bool isSavingType_ = false;
     std::optional<std::string> typeError_;
@@ -570,9 +435,6 @@ private:
     std::uint64_t reportKitEditorGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
-    bool shownPoliciesDirty_ = false;
-    bool shownCanRename_ = false;
-    bool shownCanConfirmDelete_ = false;
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
     std::unique_ptr<HubListModel> memberRows_;
@@ -583,6 +445,8 @@ private:
     std::unique_ptr<MeetingTypeEditor> typeEditor_;
     std::unique_ptr<LensEditor> lensEditor_;
     std::unique_ptr<ReportKitEditor> reportKitEditor_;
+    std::unique_ptr<ChannelSettingsChannel> channelEditor_;
+    std::unique_ptr<ChannelSettingsMembers> membersEditor_;
 };
 
 } // namespace CorvelleUI
