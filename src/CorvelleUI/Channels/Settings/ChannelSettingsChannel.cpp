@@ -17,28 +17,14 @@ QString channelEditorText(const std::optional<std::string>& text)
     return text ? QString::fromStdString(*text) : QString();
 }
 
-QString channelEditorText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 ChannelSettingsChannel::ChannelSettingsChannel(ChannelSettingsViewModel& settings)
     : settings_(settings)
-    , draftDefaultVisibility_(settings.channel().defaultVisibility)
-    , draftDashboardPolicy_(settings.channel().dashboardPolicy)
     , renameDraft_(settings.channel().name)
 {
-    shownPoliciesDirty_ = policiesDirty();
     shownCanRename_ = canRename();
     shownCanConfirmDelete_ = canConfirmDelete();
-}
-
-bool ChannelSettingsChannel::policiesDirty() const
-{
-    const auto& channel = settings_.channel();
-    return draftDefaultVisibility_ != channel.defaultVisibility || draftDashboardPolicy_ != channel.dashboardPolicy;
 }
 
 bool ChannelSettingsChannel::canRename() const
@@ -50,16 +36,6 @@ bool ChannelSettingsChannel::canRename() const
 bool ChannelSettingsChannel::canConfirmDelete() const
 {
     return settings_.isOwner() && !isDeleting_ && deleteConfirmText_ == settings_.channel().name;
-}
-
-void ChannelSettingsChannel::setDraftDefaultVisibility(std::string value)
-{
-    setText(draftDefaultVisibility_, std::move(value), &ChannelSettingsChannel::draftDefaultVisibilityChanged);
-}
-
-void ChannelSettingsChannel::setDraftDashboardPolicy(std::string value)
-{
-    setText(draftDashboardPolicy_, std::move(value), &ChannelSettingsChannel::draftDashboardPolicyChanged);
 }
 
 void ChannelSettingsChannel::setRenameDraft(std::string value)
@@ -74,8 +50,6 @@ void ChannelSettingsChannel::setDeleteConfirmText(std::string value)
 
 void ChannelSettingsChannel::channelUpdated(const ChannelsKit::Channel& previous, const ChannelsKit::Channel& updated)
 {
-    setDraftDefaultVisibility(updated.defaultVisibility);
-    setDraftDashboardPolicy(updated.dashboardPolicy);
     if (renameDraft_ == previous.name) {
         setRenameDraft(updated.name);
     }
@@ -84,10 +58,6 @@ void ChannelSettingsChannel::channelUpdated(const ChannelsKit::Channel& previous
 
 void ChannelSettingsChannel::announceDerived()
 {
-    if (const auto dirty = policiesDirty(); dirty != shownPoliciesDirty_) {
-        shownPoliciesDirty_ = dirty;
-        Q_EMIT policiesDirtyChanged();
-    }
     if (const auto can = canRename(); can != shownCanRename_) {
         shownCanRename_ = can;
         Q_EMIT canRenameChanged();
@@ -96,34 +66,6 @@ void ChannelSettingsChannel::announceDerived()
         shownCanConfirmDelete_ = can;
         Q_EMIT canConfirmDeleteChanged();
     }
-}
-
-void ChannelSettingsChannel::savePolicies()
-{
-    const auto& service = settings_.service();
-    if (!service || !policiesDirty()) {
-        return;
-    }
-    setFlag(isSavingPolicies_, true, &ChannelSettingsChannel::isSavingPoliciesChanged);
-    setOptional(policiesError_, std::nullopt, &ChannelSettingsChannel::policiesErrorChanged);
-    setFlag(policiesSaved_, false, &ChannelSettingsChannel::policiesSavedChanged);
-    ChannelsKit::ChannelPatch patch;
-    patch.defaultVisibility = draftDefaultVisibility_;
-    patch.dashboardPolicy = draftDashboardPolicy_;
-    settings_.flow().run(
-        settings_.shared_from_this(),
-        [service, channelID = settings_.channel().id, patch](
-            std::stop_token stop) { return attempt([&] { return service->updateChannel(channelID, patch, stop); }); },
-        [this](Outcome<ChannelsKit::Channel> updated) {
-            if (updated.ok()) {
-                settings_.storeUpdatedChannel(*updated.value);
-                setFlag(policiesSaved_, true, &ChannelSettingsChannel::policiesSavedChanged);
-            } else {
-                setOptional(policiesError_, ChannelSettingsCopy::errorText(updated.error),
-                    &ChannelSettingsChannel::policiesErrorChanged);
-            }
-            setFlag(isSavingPolicies_, false, &ChannelSettingsChannel::isSavingPoliciesChanged);
-        });
 }
 
 void ChannelSettingsChannel::renameChannel()
@@ -198,20 +140,6 @@ void ChannelSettingsChannel::confirmDeleteChannel()
         });
 }
 
-QVariantList ChannelSettingsChannel::dashboardPolicyOptions() const
-{
-    QVariantList list;
-    for (const auto& [value, label] : ChannelSettingsCopy::dashboardPolicyOptions) {
-        list.append(QVariantMap { { "value", channelEditorText(value) }, { "label", channelEditorText(label) } });
-    }
-    return list;
-}
-
-QString ChannelSettingsChannel::dashboardPolicyLabel(const QString& value) const
-{
-    return channelEditorText(ChannelSettingsCopy::dashboardPolicyLabel(value.toStdString()));
-}
-
 void ChannelSettingsChannel::setOptional(
     std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsChannel::*changed)())
 {
@@ -240,10 +168,6 @@ void ChannelSettingsChannel::setText(std::string& field, std::string value, void
     }
 }
 
-QString ChannelSettingsChannel::policiesErrorText() const
-{
-    return channelEditorText(policiesError_);
-}
 QString ChannelSettingsChannel::renameErrorText() const
 {
     return channelEditorText(renameError_);

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 #include <string>
@@ -13,21 +12,13 @@ namespace CorvelleUI {
 
 class ChannelSettingsViewModel;
 
-// The channel's own editor in its settings: its two policies, its name and its deletion.
+// The channel's own editor in its settings (its danger zone): its name and its deletion.
 //
 // UI thread. Owned by its settings model, which it reaches for the channel, the service, the
 // user's standing and the flow its calls run on; an operation once started finishes even when
 // the view has gone (the flow keeps the settings model, and so this editor, alive).
 class ChannelSettingsChannel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString draftDefaultVisibility READ draftDefaultVisibilityText WRITE setDraftDefaultVisibilityText NOTIFY
-            draftDefaultVisibilityChanged)
-    Q_PROPERTY(QString draftDashboardPolicy READ draftDashboardPolicyText WRITE setDraftDashboardPolicyText NOTIFY
-            draftDashboardPolicyChanged)
-    Q_PROPERTY(bool isSavingPolicies READ isSavingPolicies NOTIFY isSavingPoliciesChanged)
-    Q_PROPERTY(QString policiesError READ policiesErrorText NOTIFY policiesErrorChanged)
-    Q_PROPERTY(bool policiesSaved READ policiesSaved NOTIFY policiesSavedChanged)
-    Q_PROPERTY(bool policiesDirty READ policiesDirty NOTIFY policiesDirtyChanged)
     Q_PROPERTY(QString renameDraft READ renameDraftText WRITE setRenameDraftText NOTIFY renameDraftChanged)
     Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY isRenamingChanged)
     Q_PROPERTY(QString renameError READ renameErrorText NOTIFY renameErrorChanged)
@@ -44,12 +35,6 @@ public:
     // The drafts start as the settings model's channel shows.
     explicit ChannelSettingsChannel(ChannelSettingsViewModel& settings);
 
-    const std::string& draftDefaultVisibility() const { return draftDefaultVisibility_; }
-    const std::string& draftDashboardPolicy() const { return draftDashboardPolicy_; }
-    bool isSavingPolicies() const { return isSavingPolicies_; }
-    const std::optional<std::string>& policiesError() const { return policiesError_; }
-    bool policiesSaved() const { return policiesSaved_; }
-    bool policiesDirty() const;
     const std::string& renameDraft() const { return renameDraft_; }
     bool isRenaming() const { return isRenaming_; }
     const std::optional<std::string>& renameError() const { return renameError_; }
@@ -60,37 +45,24 @@ public:
     const std::optional<std::string>& deleteError() const { return deleteError_; }
     bool didDelete() const { return didDelete_; }
     bool canConfirmDelete() const;
-    void setDraftDefaultVisibility(std::string value);
-    void setDraftDashboardPolicy(std::string value);
     void setRenameDraft(std::string value);
     void setDeleteConfirmText(std::string value);
 
-    // The settings model stored a channel the backend returned: the drafts that still showed
-    // `previous` show `updated`.
+    // The settings model stored a channel the backend returned: a name draft that still showed
+    // `previous` shows `updated`.
     void channelUpdated(const ChannelsKit::Channel& previous, const ChannelsKit::Channel& updated);
     // Announces the derived values that a change of their inputs (the drafts, the channel, the
     // user's standing) may have moved.
     void announceDerived();
 
-    // Saves both policy drafts when either differs from the channel.
-    Q_INVOKABLE void savePolicies();
     // Renames the channel to the trimmed draft when it differs; nothing while a rename runs.
     Q_INVOKABLE void renameChannel();
     Q_INVOKABLE void beginDeleteChannel();
     Q_INVOKABLE void cancelDeleteChannel();
     // Deletes the channel when the owner typed its exact name.
     Q_INVOKABLE void confirmDeleteChannel();
-    // The dashboard picker's choices, each a map of "value" and "label", in the picker's order.
-    Q_INVOKABLE QVariantList dashboardPolicyOptions() const;
-    Q_INVOKABLE QString dashboardPolicyLabel(const QString& value) const;
 
 Q_SIGNALS:
-    void draftDefaultVisibilityChanged();
-    void draftDashboardPolicyChanged();
-    void isSavingPoliciesChanged();
-    void policiesErrorChanged();
-    void policiesSavedChanged();
-    void policiesDirtyChanged();
     void renameDraftChanged();
     void isRenamingChanged();
     void renameErrorChanged();
@@ -109,11 +81,6 @@ private:
     void setFlag(bool& field, bool value, void (ChannelSettingsChannel::*changed)());
     void setText(std::string& field, std::string value, void (ChannelSettingsChannel::*changed)());
 
-    QString draftDefaultVisibilityText() const { return QString::fromStdString(draftDefaultVisibility_); }
-    void setDraftDefaultVisibilityText(const QString& text) { setDraftDefaultVisibility(text.toStdString()); }
-    QString draftDashboardPolicyText() const { return QString::fromStdString(draftDashboardPolicy_); }
-    void setDraftDashboardPolicyText(const QString& text) { setDraftDashboardPolicy(text.toStdString()); }
-    QString policiesErrorText() const;
     QString renameDraftText() const { return QString::fromStdString(renameDraft_); }
     void setRenameDraftText(const QString& text) { setRenameDraft(text.toStdString()); }
     QString renameErrorText() const;
@@ -122,11 +89,6 @@ private:
     QString deleteErrorText() const;
 
     ChannelSettingsViewModel& settings_;
-    std::string draftDefaultVisibility_;
-    std::string draftDashboardPolicy_;
-    bool isSavingPolicies_ = false;
-    std::optional<std::string> policiesError_;
-    bool policiesSaved_ = false;
     std::string renameDraft_;
     bool isRenaming_ = false;
     std::optional<std::string> renameError_;
@@ -137,7 +99,6 @@ private:
     bool didDelete_ = false;
 
     // The last announced derived values, so each is announced only when it moved.
-    bool shownPoliciesDirty_ = false;
     bool shownCanRename_ = false;
     bool shownCanConfirmDelete_ = false;
 };

@@ -85,6 +85,7 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
         hasLoaded_ = true;
     }
     shownRole_ = myRole();
+    policiesEditor_ = std::make_unique<ChannelSettingsPolicies>(*this);
     channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
     membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
     rebuildMemberRows();
@@ -481,7 +482,8 @@ void ChannelSettingsViewModel::announceDerived()
         shownRole_ = role;
         Q_EMIT permissionsChanged();
     }
-    if (channelEditor_) {
+    if (policiesEditor_ && channelEditor_) {
+        policiesEditor_->announceDerived();
         channelEditor_->announceDerived();
     }
 }
@@ -492,6 +494,7 @@ void ChannelSettingsViewModel::storeUpdatedChannel(const ChannelsKit::Channel& c
     if (channel.name != previous.name) {
         Q_EMIT channelChanged();
     }
+    policiesEditor_->channelUpdated(channel);
     channelEditor_->channelUpdated(previous, channel);
     announceDerived();
     if (onChannelChanged) {

@@ -24,13 +24,14 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
 // The channel's settings: members and invites, meeting types, report kits and lenses, and the
-// channel itself (its name and policies, in its channel editor). Made by its channel page with
+// channel itself (its policies, its name and its deletion), each in an editor of its own. Made by its channel page with
 // the members the page holds then; with no seeded invites or meeting types it starts idle and
 // loads when its view starts it.
 //
@@ -79,7 +80,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
             confirmingDeleteReportKitIDChanged)
     Q_PROPERTY(QString reportImportNotice READ reportImportNoticeText NOTIFY reportImportNoticeChanged)
     Q_PROPERTY(QString reportImportError READ reportImportErrorText NOTIFY reportImportErrorChanged)
-    // The channel itself: its policies, its name and its deletion.
+    // The channel itself: its policies, and its name and deletion.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsPolicies* policiesEditor READ policiesEditor CONSTANT)
     Q_PROPERTY(CorvelleUI::ChannelSettingsChannel* channelEditor READ channelEditor CONSTANT)
 
 public:
@@ -211,6 +213,7 @@ public:
     ReportKitEditor* reportKitEditor() const { return reportKitEditor_.get(); }
 
     // --- The channel itself ------------------------------------------------------------------
+    ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
     ChannelSettingsChannel* channelEditor() const { return channelEditor_.get(); }
     // Stores a channel the backend returned, re-seeds the drafts that still showed the old one
     // and tells the page.
@@ -445,6 +448,7 @@ private:
     std::unique_ptr<MeetingTypeEditor> typeEditor_;
     std::unique_ptr<LensEditor> lensEditor_;
     std::unique_ptr<ReportKitEditor> reportKitEditor_;
+    std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
     std::unique_ptr<ChannelSettingsChannel> channelEditor_;
     std::unique_ptr<ChannelSettingsMembers> membersEditor_;
 };

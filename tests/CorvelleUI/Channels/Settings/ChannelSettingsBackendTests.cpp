@@ -145,11 +145,11 @@ TEST(ChannelSettingsBackend, APlainMembersChangesAreRefusedInTheirSectionsWords)
     EXPECT_EQ(model->channelEditor()->renameError(), "Only admins can do that.");
     EXPECT_EQ(model->channel().name, "design");
 
-    model->channelEditor()->setDraftDashboardPolicy("own");
-    model->channelEditor()->savePolicies();
-    ASSERT_TRUE(f.until([&] { return !model->channelEditor()->isSavingPolicies(); }));
-    EXPECT_EQ(model->channelEditor()->policiesError(), "Only admins can do that.");
-    EXPECT_FALSE(model->channelEditor()->policiesSaved());
+    model->policiesEditor()->setDraftDashboardPolicy("own");
+    model->policiesEditor()->savePolicies();
+    ASSERT_TRUE(f.until([&] { return !model->policiesEditor()->isSavingPolicies(); }));
+    EXPECT_EQ(model->policiesEditor()->policiesError(), "Only admins can do that.");
+    EXPECT_FALSE(model->policiesEditor()->policiesSaved());
 }
 
 TEST(ChannelSettingsBackend, TheOwnersRenameAndPoliciesReachTheBackendAndADeletionEndsTheChannel)
@@ -162,10 +162,10 @@ TEST(ChannelSettingsBackend, TheOwnersRenameAndPoliciesReachTheBackendAndADeleti
     ASSERT_TRUE(f.until([&] { return !model->channelEditor()->isRenaming(); }));
     EXPECT_FALSE(model->channelEditor()->renameError().has_value());
     EXPECT_EQ(model->channelEditor()->renameDraft(), "design-team");
-    model->channelEditor()->setDraftDefaultVisibility("participants");
-    model->channelEditor()->savePolicies();
-    ASSERT_TRUE(f.until([&] { return !model->channelEditor()->isSavingPolicies(); }));
-    EXPECT_TRUE(model->channelEditor()->policiesSaved());
+    model->policiesEditor()->setDraftDefaultVisibility("participants");
+    model->policiesEditor()->savePolicies();
+    ASSERT_TRUE(f.until([&] { return !model->policiesEditor()->isSavingPolicies(); }));
+    EXPECT_TRUE(model->policiesEditor()->policiesSaved());
     const auto row = f.backend.channels().rows("channels").at(0);
     EXPECT_EQ(row.at("name"), "design-team");
     EXPECT_EQ(row.at("default_visibility"), "participants");

@@ -364,6 +364,9 @@ struct SignalLog {
         };
         const auto watch = [&](auto signal, const char* name) { watchOn(&model, signal, name); };
         const auto watchChannel = [&](auto signal, const char* name) { watchOn(model.channelEditor(), signal, name); };
+        using PoliciesEditor = CorvelleUI::ChannelSettingsPolicies;
+        const auto watchPolicies
+            = [&](auto signal, const char* name) { watchOn(model.policiesEditor(), signal, name); };
         using MembersEditor = CorvelleUI::ChannelSettingsMembers;
         const auto watchMembers = [&](auto signal, const char* name) { watchOn(model.membersEditor(), signal, name); };
         watch(&Model::phaseChanged, "phase");
@@ -379,12 +382,12 @@ struct SignalLog {
         watchMembers(&MembersEditor::isInvitingChanged, "isInviting");
         watchMembers(&MembersEditor::inviteErrorChanged, "inviteError");
         watchMembers(&MembersEditor::inviteNoticeChanged, "inviteNotice");
-        watchChannel(&ChannelEditor::draftDefaultVisibilityChanged, "draftDefaultVisibility");
-        watchChannel(&ChannelEditor::draftDashboardPolicyChanged, "draftDashboardPolicy");
-        watchChannel(&ChannelEditor::isSavingPoliciesChanged, "isSavingPolicies");
-        watchChannel(&ChannelEditor::policiesErrorChanged, "policiesError");
-        watchChannel(&ChannelEditor::policiesSavedChanged, "policiesSaved");
-        watchChannel(&ChannelEditor::policiesDirtyChanged, "policiesDirty");
+        watchPolicies(&PoliciesEditor::draftDefaultVisibilityChanged, "draftDefaultVisibility");
+        watchPolicies(&PoliciesEditor::draftDashboardPolicyChanged, "draftDashboardPolicy");
+        watchPolicies(&PoliciesEditor::isSavingPoliciesChanged, "isSavingPolicies");
+        watchPolicies(&PoliciesEditor::policiesErrorChanged, "policiesError");
+        watchPolicies(&PoliciesEditor::policiesSavedChanged, "policiesSaved");
+        watchPolicies(&PoliciesEditor::policiesDirtyChanged, "policiesDirty");
         watchChannel(&ChannelEditor::renameDraftChanged, "renameDraft");
         watchChannel(&ChannelEditor::isRenamingChanged, "isRenaming");
         watchChannel(&ChannelEditor::renameErrorChanged, "renameError");

@@ -200,11 +200,11 @@ Item {
             compare(picker.Accessible.name, "Everyone in channel, picker")
             var save = child(made.view, "policy-save")
             verify(!save.enabled)
-            made.model.channelEditor.draftDefaultVisibility = "participants"
+            made.model.policiesEditor.draftDefaultVisibility = "participants"
             compare(picker.Accessible.name, "Participants only, picker")
             verify(save.enabled)
             mouseClick(save)
-            tryCompare(made.model.channelEditor, "policiesSaved", true, 5000)
+            tryCompare(made.model.policiesEditor, "policiesSaved", true, 5000)
             verify(!save.enabled)
             shoot(made.view, "policies-saved-day")
         }
@@ -223,7 +223,7 @@ Item {
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             tryCompare(menu, "opened", false, 2000)
-            verify(made.model.channelEditor.draftDefaultVisibility !== "channel", made.model.channelEditor.draftDefaultVisibility)
+            verify(made.model.policiesEditor.draftDefaultVisibility !== "channel", made.model.policiesEditor.draftDefaultVisibility)
             verify(save.enabled)
             visibility.forceActiveFocus()
             keyClick(Qt.Key_Tab)
@@ -231,7 +231,7 @@ Item {
             keyClick(Qt.Key_Tab)
             verify(save.activeFocus, "and then to Save policies")
             keyClick(Qt.Key_Space)
-            tryCompare(made.model.channelEditor, "policiesSaved", true, 5000)
+            tryCompare(made.model.policiesEditor, "policiesSaved", true, 5000)
             open(made, "dangerZone")
             var field = child(made.view, "channel-rename-field")
             field.forceActiveFocus()
