@@ -43,7 +43,7 @@ std::uint64_t ChannelSettingsViewModel::editorGeneration(ImportTarget target) co
     case ImportTarget::playbook:
         return typeEditorGeneration_;
     case ImportTarget::lensPlaybook:
-        return lensEditorGeneration_;
+        return lensesEditor_->editorGeneration();
     case ImportTarget::reportInstructions:
         return reportKitEditorGeneration_;
     }
@@ -56,7 +56,7 @@ bool ChannelSettingsViewModel::draftOpen(ImportTarget target) const
     case ImportTarget::playbook:
         return typeDraft_.has_value();
     case ImportTarget::lensPlaybook:
-        return lensDraft_.has_value();
+        return lensesEditor_->lensDraft().has_value();
     case ImportTarget::reportInstructions:
         return reportKitDraft_.has_value();
     }
@@ -72,8 +72,7 @@ void ChannelSettingsViewModel::setImportOutcome(
         setOptional(playbookImportError_, std::move(error), &ChannelSettingsViewModel::playbookImportErrorChanged);
         return;
     case ImportTarget::lensPlaybook:
-        setOptional(lensImportNotice_, std::move(notice), &ChannelSettingsViewModel::lensImportNoticeChanged);
-        setOptional(lensImportError_, std::move(error), &ChannelSettingsViewModel::lensImportErrorChanged);
+        lensesEditor_->setImportOutcome(std::move(notice), std::move(error));
         return;
     case ImportTarget::reportInstructions:
         setOptional(reportImportNotice_, std::move(notice), &ChannelSettingsViewModel::reportImportNoticeChanged);
@@ -95,11 +94,7 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
         }
         break;
     case ImportTarget::lensPlaybook:
-        if (lensDraft_) {
-            auto draft = *lensDraft_;
-            draft.playbook = value;
-            setLensDraft(std::move(draft));
-        }
+        lensesEditor_->setImportedPlaybook(value);
         break;
     case ImportTarget::reportInstructions:
         if (reportKitDraft_) {
@@ -116,11 +111,6 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
 void ChannelSettingsViewModel::applyImportedPlaybook(const std::string& text)
 {
     applyImported(ImportTarget::playbook, text);
-}
-
-void ChannelSettingsViewModel::applyImportedLensPlaybook(const std::string& text)
-{
-    applyImported(ImportTarget::lensPlaybook, text);
 }
 
 void ChannelSettingsViewModel::applyImportedReportInstructions(const std::string& text)
@@ -157,11 +147,6 @@ void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& u
 void ChannelSettingsViewModel::importPlaybook(const QUrl& url)
 {
     importDocument(ImportTarget::playbook, url);
-}
-
-void ChannelSettingsViewModel::importLensPlaybook(const QUrl& url)
-{
-    importDocument(ImportTarget::lensPlaybook, url);
 }
 
 void ChannelSettingsViewModel::importReportInstructions(const QUrl& url)

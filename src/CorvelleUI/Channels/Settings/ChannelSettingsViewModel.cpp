@@ -68,9 +68,6 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
           DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
               [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
-    , lensEditor_(std::make_unique<LensEditor>(
-          DraftAccess<LensDraft> { [this]() -> const std::optional<LensDraft>& { return lensDraft_; },
-              [this](LensDraft draft) { setLensDraft(std::move(draft)); } }))
     , reportKitEditor_(std::make_unique<ReportKitEditor>(
           DraftAccess<ReportKitDraft> { [this]() -> const std::optional<ReportKitDraft>& { return reportKitDraft_; },
               [this](ReportKitDraft draft) { setReportKitDraft(std::move(draft)); } }))
@@ -88,6 +85,7 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     policiesEditor_ = std::make_unique<ChannelSettingsPolicies>(*this);
     channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
     membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
+    lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
     rebuildMemberRows();
     setInvites(std::move(invites_));
     setMeetingTypes(std::move(meetingTypes_));
@@ -527,6 +525,12 @@ void ChannelSettingsViewModel::changeInvites(std::vector<ChannelsKit::ChannelInv
     setInvites(std::move(invites));
 }
 
+void ChannelSettingsViewModel::changeLenses(std::vector<ChannelsKit::ChannelLens> lenses)
+{
+    ++versions_.lenses;
+    setLenses(std::move(lenses));
+}
+
 void ChannelSettingsViewModel::notifyMembersChanged()
 {
     if (onMembersChanged) {
@@ -551,26 +555,6 @@ QString ChannelSettingsViewModel::playbookImportNoticeText() const
 QString ChannelSettingsViewModel::playbookImportErrorText() const
 {
     return settingsModelText(playbookImportError_);
-}
-QString ChannelSettingsViewModel::lensErrorText() const
-{
-    return settingsModelText(lensError_);
-}
-QString ChannelSettingsViewModel::deletingLensIDText() const
-{
-    return settingsModelText(deletingLensID_);
-}
-QString ChannelSettingsViewModel::confirmingDeleteLensIDText() const
-{
-    return settingsModelText(confirmingDeleteLensID_);
-}
-QString ChannelSettingsViewModel::lensImportNoticeText() const
-{
-    return settingsModelText(lensImportNotice_);
-}
-QString ChannelSettingsViewModel::lensImportErrorText() const
-{
-    return settingsModelText(lensImportError_);
 }
 QString ChannelSettingsViewModel::reportKitErrorText() const
 {

@@ -23,6 +23,7 @@
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
 #include "CorvelleUI/Kit/HubListModel.h"
@@ -63,14 +64,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString deletingTypeID READ deletingTypeIDText NOTIFY deletingTypeIDChanged)
     Q_PROPERTY(QString playbookImportNotice READ playbookImportNoticeText NOTIFY playbookImportNoticeChanged)
     Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
-    // Lenses.
-    Q_PROPERTY(CorvelleUI::LensEditor* lensEditor READ lensEditor CONSTANT)
-    Q_PROPERTY(bool isSavingLens READ isSavingLens NOTIFY isSavingLensChanged)
-    Q_PROPERTY(QString lensError READ lensErrorText NOTIFY lensErrorChanged)
-    Q_PROPERTY(QString deletingLensID READ deletingLensIDText NOTIFY deletingLensIDChanged)
-    Q_PROPERTY(QString confirmingDeleteLensID READ confirmingDeleteLensIDText NOTIFY confirmingDeleteLensIDChanged)
-    Q_PROPERTY(QString lensImportNotice READ lensImportNoticeText NOTIFY lensImportNoticeChanged)
-    Q_PROPERTY(QString lensImportError READ lensImportErrorText NOTIFY lensImportErrorChanged)
+    // The lenses editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsLenses* lensesEditor READ lensesEditor CONSTANT)
     // Report types.
     Q_PROPERTY(CorvelleUI::ReportKitEditor* reportKitEditor READ reportKitEditor CONSTANT)
     Q_PROPERTY(bool isSavingReportKit READ isSavingReportKit NOTIFY isSavingReportKitChanged)
@@ -177,15 +172,9 @@ public:
     std::string lensLabel(const std::optional<std::string>& ref) const;
 
     // --- Lenses --------------------------------------------------------------------------------
-    const std::optional<LensDraft>& lensDraft() const { return lensDraft_; }
-    bool isSavingLens() const { return isSavingLens_; }
-    const std::optional<std::string>& lensError() const { return lensError_; }
-    const std::optional<std::string>& deletingLensID() const { return deletingLensID_; }
-    const std::optional<std::string>& confirmingDeleteLensID() const { return confirmingDeleteLensID_; }
-    const std::optional<std::string>& lensImportNotice() const { return lensImportNotice_; }
-    const std::optional<std::string>& lensImportError() const { return lensImportError_; }
-    void beginEditLens(const ChannelsKit::ChannelLens& lens);
-    void applyLensTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
+    ChannelSettingsLenses* lensesEditor() const { return lensesEditor_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
 
     // --- Report types ----------------------------------------------------------------------------
     const std::optional<ReportKitDraft>& reportKitDraft() const { return reportKitDraft_; }
@@ -202,14 +191,19 @@ public:
     void deleteReportKit(const ChannelsKit::ReportKit& kit);
 
     // --- Imported documents ----------------------------------------------------------------------
+    // Which editor an import writes into.
+    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
+    // Reads a chosen local regular file off the UI thread into that editor's field; dropped when
+    // the editor closed or another took its place.
+    void importDocument(ImportTarget target, const QUrl& url);
     // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
     // notice says when it was cut.
+    void applyImported(ImportTarget target, const std::string& text);
+    // The same for the meeting type's playbook and the report type's instructions.
     void applyImportedPlaybook(const std::string& text);
-    void applyImportedLensPlaybook(const std::string& text);
     void applyImportedReportInstructions(const std::string& text);
 
     MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
-    LensEditor* lensEditor() const { return lensEditor_.get(); }
     ReportKitEditor* reportKitEditor() const { return reportKitEditor_.get(); }
 
     // --- The channel itself ------------------------------------------------------------------
@@ -245,15 +239,6 @@ public:
     // reads them again.
     void readSharesMyCalls();
     Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
-    // Lenses: the editor, and deletion after a confirmation.
-    Q_INVOKABLE void beginNewLens();
-    Q_INVOKABLE void beginEditLens(const QString& lensID);
-    Q_INVOKABLE void cancelLensEdit();
-    Q_INVOKABLE void saveLens();
-    Q_INVOKABLE void requestDeleteLens(const QString& lensID);
-    Q_INVOKABLE void cancelDeleteLens();
-    Q_INVOKABLE void confirmDeleteLens(const QString& lensID);
-    Q_INVOKABLE void applyLensTemplate(const QString& templateID);
     // Report types.
     Q_INVOKABLE void startNewReportKit();
     Q_INVOKABLE void editReportKit(const QString& kitID);
@@ -266,7 +251,6 @@ public:
     // A chosen document read into the field of the editor it was chosen for: a local regular
     // file, read off the UI thread; dropped when that editor closed or another took its place.
     Q_INVOKABLE void importPlaybook(const QUrl& url);
-    Q_INVOKABLE void importLensPlaybook(const QUrl& url);
     Q_INVOKABLE void importReportInstructions(const QUrl& url);
     // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
     // "title"; the templates' of "id" and "title"), in the menus' order.
@@ -303,12 +287,6 @@ Q_SIGNALS:
     void deletingTypeIDChanged();
     void playbookImportNoticeChanged();
     void playbookImportErrorChanged();
-    void isSavingLensChanged();
-    void lensErrorChanged();
-    void deletingLensIDChanged();
-    void confirmingDeleteLensIDChanged();
-    void lensImportNoticeChanged();
-    void lensImportErrorChanged();
     void isSavingReportKitChanged();
     void reportKitErrorChanged();
     void deletingReportKitIDChanged();
@@ -334,24 +312,17 @@ private:
 
     // Stores a list the user's own change produced, raising its version first.
     void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
     // Each stores the draft and announces the editor's fields that moved.
     void setTypeDraft(std::optional<MeetingTypeDraft> draft);
-    void setLensDraft(std::optional<LensDraft> draft);
     void setReportKitDraft(std::optional<ReportKitDraft> draft);
     // Opens, replaces or closes the meeting-type editor; a type created but not yet listed is
     // listed first.
     void replaceTypeEditor(std::optional<MeetingTypeDraft> draft);
-    void replaceLensEditor(std::optional<LensDraft> draft);
     void replaceReportKitEditor(std::optional<ReportKitDraft> draft);
     void sendTypeFollowUp(
         const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
     void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
-    // Which editor an import writes into.
-    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
-    void importDocument(ImportTarget target, const QUrl& url);
-    void applyImported(ImportTarget target, const std::string& text);
     void setImportOutcome(ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error);
     std::uint64_t editorGeneration(ImportTarget target) const;
     bool draftOpen(ImportTarget target) const;
@@ -379,11 +350,6 @@ private:
     QString deletingTypeIDText() const;
     QString playbookImportNoticeText() const;
     QString playbookImportErrorText() const;
-    QString lensErrorText() const;
-    QString deletingLensIDText() const;
-    QString confirmingDeleteLensIDText() const;
-    QString lensImportNoticeText() const;
-    QString lensImportErrorText() const;
     QString reportKitErrorText() const;
     QString deletingReportKitIDText() const;
     QString confirmingDeleteReportKitIDText() const;
@@ -417,13 +383,6 @@ private:
     std::optional<std::string> playbookImportNotice_;
     std::optional<std::string> playbookImportError_;
     std::optional<ChannelsKit::MeetingType> heldCreatedType_;
-    std::optional<LensDraft> lensDraft_;
-    bool isSavingLens_ = false;
-    std::optional<std::string> lensError_;
-    std::optional<std::string> deletingLensID_;
-    std::optional<std::string> confirmingDeleteLensID_;
-    std::optional<std::string> lensImportNotice_;
-    std::optional<std::string> lensImportError_;
     std::optional<ReportKitDraft> reportKitDraft_;
     bool isSavingReportKit_ = false;
     std::optional<std::string> reportKitError_;
@@ -434,7 +393,6 @@ private:
     // Raised each time an editor opens, is replaced or closes: a save or an import started for
     // one editor leaves the next one alone.
     std::uint64_t typeEditorGeneration_ = 0;
-    std::uint64_t lensEditorGeneration_ = 0;
     std::uint64_t reportKitEditorGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
@@ -446,11 +404,11 @@ private:
     std::unique_ptr<HubListModel> lensRows_;
     std::unique_ptr<HubListModel> reportKitRows_;
     std::unique_ptr<MeetingTypeEditor> typeEditor_;
-    std::unique_ptr<LensEditor> lensEditor_;
     std::unique_ptr<ReportKitEditor> reportKitEditor_;
     std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
     std::unique_ptr<ChannelSettingsChannel> channelEditor_;
     std::unique_ptr<ChannelSettingsMembers> membersEditor_;
+    std::unique_ptr<ChannelSettingsLenses> lensesEditor_;
 };
 
 } // namespace CorvelleUI

@@ -6,7 +6,7 @@
 #include "CorvelleUI/Channels/Settings/SettingsModelFixture.h"
 #include "Support/Json.h"
 
-// The meeting-type, lens and report-type editors: their drafts, saves and deletions.
+// The meeting-type and report-type editors: their drafts, saves and deletions.
 namespace {
 
 using namespace SettingsModelTesting;
@@ -28,19 +28,6 @@ std::vector<std::string> editorsTypeIDs(const CorvelleUI::ChannelSettingsViewMod
     }
     return ids;
 }
-
-struct EditorsFixture : SettingsFixture {
-    explicit EditorsFixture(
-        std::vector<MeetingType> types = {}, std::vector<ChannelLens> lenses = {}, std::vector<ReportKit> kits = {})
-    {
-        build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" },
-            { .members = service->members,
-                .meetingTypes = std::move(types),
-                .reportKits = std::move(kits),
-                .lenses = std::move(lenses) });
-    }
-    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
-};
 
 TEST(ChannelSettingsMeetingTypes, ASaveWithoutServiceDraftOrNameDoesNothingAtAll)
 {
@@ -376,97 +363,6 @@ TEST(ChannelSettingsMeetingTypes, TheEditorWritesOnlyIntoAnOpenDraft)
 
 // --- Lenses ----------------------------------------------------------------------------------
 
-TEST(ChannelSettingsLenses, ACreationTrimsTheNameAndLeavesBlankTextsOut)
-{
-    struct Case {
-        const char* name;
-        QString instructions;
-        QString playbook;
-        std::optional<std::string> sentInstructions;
-        std::optional<std::string> sentPlaybook;
-    };
-    const std::vector<Case> cases {
-        { "blank texts", "", "   ", std::nullopt, std::nullopt },
-        { "texts as typed", "  Ask why  ", "- one\n", "  Ask why  ", "- one\n" },
-    };
-    for (const auto& c : cases) {
-        EditorsFixture f({}, { ChannelLens { .id = "l0", .name = "First" } });
-        f.model->beginNewLens();
-        f.model->lensEditor()->setName("  Pricing  ");
-        f.model->lensEditor()->setInstructions(c.instructions);
-        f.model->lensEditor()->setPlaybook(c.playbook);
-        f.model->saveLens();
-        f.settle();
-        ASSERT_EQ(f.service->lensCreates.size(), 1u) << c.name;
-        EXPECT_EQ(f.service->lensCreates.front().name, "Pricing") << c.name;
-        EXPECT_EQ(f.service->lensCreates.front().instructions, c.sentInstructions) << c.name;
-        EXPECT_EQ(f.service->lensCreates.front().playbook, c.sentPlaybook) << c.name;
-        ASSERT_EQ(f.model->lenses().size(), 2u) << c.name;
-        EXPECT_EQ(f.model->lenses().back().name, "Pricing") << c.name;
-        EXPECT_FALSE(f.model->lensDraft()) << c.name;
-    }
-}
-
-TEST(ChannelSettingsLenses, AnEditSendsAllThreeTextsAnEmptiedOneAsEmpty)
-{
-    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own", .instructions = "Old", .playbook = "P" } });
-    f.model->beginEditLens(QStringLiteral("l1"));
-    f.model->lensEditor()->setInstructions("");
-    f.model->saveLens();
-    f.settle();
-    ASSERT_EQ(f.service->lensPatches.size(), 1u);
-    EXPECT_EQ(f.service->lensPatches.front().second,
-        (LensPatch { .name = "Own", .instructions = std::string(), .playbook = "P" }));
-}
-
-TEST(ChannelSettingsLenses, RefusalsAndFailuresAreWordedForTheLensesAndKeepWhatWasOpen)
-{
-    const std::vector<std::pair<ChannelsError, std::string>> cases {
-        { ChannelsError(ChannelsError::Kind::onlyAdmins), "Only admins can change lenses." },
-        { ChannelsError(ChannelsError::Kind::network), "Can't reach the server \u2014 check your internet." },
-        { ChannelsError::server("x"), editorsSomethingWrong },
-    };
-    for (const auto& [error, text] : cases) {
-        EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own" } });
-        f.service->failures["createLens"] = std::make_exception_ptr(error);
-        f.service->failures["deleteLens"] = std::make_exception_ptr(error);
-        f.model->beginNewLens();
-        f.model->lensEditor()->setName("Typed");
-        f.model->saveLens();
-        f.settle();
-        EXPECT_EQ(f.model->lensError(), std::optional(text));
-        EXPECT_EQ(f.model->lensEditor()->name(), "Typed");
-        EXPECT_FALSE(f.model->isSavingLens());
-
-        f.model->requestDeleteLens(QStringLiteral("l1"));
-        EXPECT_FALSE(f.model->lensError()) << "asking to delete clears the error";
-        f.model->confirmDeleteLens(QStringLiteral("l1"));
-        f.settle();
-        EXPECT_EQ(f.model->lensError(), std::optional(text));
-        EXPECT_EQ(f.model->confirmingDeleteLensID(), std::optional<std::string>("l1")) << "the confirmation stays";
-        EXPECT_FALSE(f.model->deletingLensID());
-        EXPECT_EQ(f.model->lenses().size(), 1u);
-    }
-}
-
-TEST(ChannelSettingsLenses, ALateSaveLeavesTheEditorOpenedSinceAndItsTyping)
-{
-    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own" } });
-    f.model->beginNewLens();
-    f.model->lensEditor()->setName("First");
-    f.model->saveLens();
-    f.model->cancelLensEdit();
-    f.model->beginEditLens(QStringLiteral("l1"));
-    f.model->lensEditor()->setName("Typed meanwhile");
-    f.settle();
-    ASSERT_EQ(f.model->lenses().size(), 2u);
-    EXPECT_EQ(f.model->lenses().back().name, "First");
-    EXPECT_EQ(f.model->lensEditor()->name(), "Typed meanwhile");
-    EXPECT_FALSE(f.model->isSavingLens());
-}
-
-// --- Report types ------------------------------------------------------------------------------
-
 TEST(ChannelSettingsReportKits, ANewKitSendsItsDefaultsAndWhoSeesItByVisibility)
 {
     struct Case {
@@ -588,9 +484,9 @@ TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
     f.model->beginNewType();
     f.types().setName("Retro");
     f.model->saveType();
-    f.model->beginNewLens();
-    f.model->lensEditor()->setName("Pricing");
-    f.model->saveLens();
+    f.model->lensesEditor()->beginNewLens();
+    f.model->lensesEditor()->lensEditor()->setName("Pricing");
+    f.model->lensesEditor()->saveLens();
     f.model->requestDeleteReportKit(QStringLiteral("k1"));
     f.model->deleteReportKit(QStringLiteral("k1"));
     f.settle();

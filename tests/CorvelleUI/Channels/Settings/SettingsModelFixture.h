@@ -444,4 +444,18 @@ struct SettingsFixture {
     }
 };
 
+// A settings model seeded with these types, lenses and report types, as the editors' tests start.
+struct EditorsFixture : SettingsFixture {
+    explicit EditorsFixture(
+        std::vector<MeetingType> types = {}, std::vector<ChannelLens> lenses = {}, std::vector<ReportKit> kits = {})
+    {
+        build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" },
+            { .members = service->members,
+                .meetingTypes = std::move(types),
+                .reportKits = std::move(kits),
+                .lenses = std::move(lenses) });
+    }
+    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
+};
+
 } // namespace SettingsModelTesting
