@@ -45,7 +45,7 @@ std::uint64_t ChannelSettingsViewModel::editorGeneration(ImportTarget target) co
     case ImportTarget::lensPlaybook:
         return lensesEditor_->editorGeneration();
     case ImportTarget::reportInstructions:
-        return reportKitEditorGeneration_;
+        return reportKitsEditor_->editorGeneration();
     }
     return 0;
 }
@@ -58,7 +58,7 @@ bool ChannelSettingsViewModel::draftOpen(ImportTarget target) const
     case ImportTarget::lensPlaybook:
         return lensesEditor_->lensDraft().has_value();
     case ImportTarget::reportInstructions:
-        return reportKitDraft_.has_value();
+        return reportKitsEditor_->reportKitDraft().has_value();
     }
     return false;
 }
@@ -75,8 +75,7 @@ void ChannelSettingsViewModel::setImportOutcome(
         lensesEditor_->setImportOutcome(std::move(notice), std::move(error));
         return;
     case ImportTarget::reportInstructions:
-        setOptional(reportImportNotice_, std::move(notice), &ChannelSettingsViewModel::reportImportNoticeChanged);
-        setOptional(reportImportError_, std::move(error), &ChannelSettingsViewModel::reportImportErrorChanged);
+        reportKitsEditor_->setImportOutcome(std::move(notice), std::move(error));
         return;
     }
 }
@@ -97,11 +96,7 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
         lensesEditor_->setImportedPlaybook(value);
         break;
     case ImportTarget::reportInstructions:
-        if (reportKitDraft_) {
-            auto draft = *reportKitDraft_;
-            draft.analysisInstructions = value;
-            setReportKitDraft(std::move(draft));
-        }
+        reportKitsEditor_->setImportedInstructions(value);
         break;
     }
     setImportOutcome(target, cut ? std::optional(std::string(ChannelSettingsCopy::importTrimmedNotice)) : std::nullopt,
@@ -111,11 +106,6 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
 void ChannelSettingsViewModel::applyImportedPlaybook(const std::string& text)
 {
     applyImported(ImportTarget::playbook, text);
-}
-
-void ChannelSettingsViewModel::applyImportedReportInstructions(const std::string& text)
-{
-    applyImported(ImportTarget::reportInstructions, text);
 }
 
 void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& url)
@@ -147,11 +137,6 @@ void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& u
 void ChannelSettingsViewModel::importPlaybook(const QUrl& url)
 {
     importDocument(ImportTarget::playbook, url);
-}
-
-void ChannelSettingsViewModel::importReportInstructions(const QUrl& url)
-{
-    importDocument(ImportTarget::reportInstructions, url);
 }
 
 // --- Choices for the editors ---------------------------------------------------------------------

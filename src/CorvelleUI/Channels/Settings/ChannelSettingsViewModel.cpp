@@ -68,9 +68,6 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
           DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
               [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
-    , reportKitEditor_(std::make_unique<ReportKitEditor>(
-          DraftAccess<ReportKitDraft> { [this]() -> const std::optional<ReportKitDraft>& { return reportKitDraft_; },
-              [this](ReportKitDraft draft) { setReportKitDraft(std::move(draft)); } }))
 {
     // The lens picker names the draft's lens from the channel's lenses.
     connect(this, &ChannelSettingsViewModel::lensesChanged, typeEditor_.get(), &MeetingTypeEditor::lensRefChanged);
@@ -86,6 +83,7 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
     membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
     lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
+    reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
     rebuildMemberRows();
     setInvites(std::move(invites_));
     setMeetingTypes(std::move(meetingTypes_));
@@ -531,6 +529,12 @@ void ChannelSettingsViewModel::changeLenses(std::vector<ChannelsKit::ChannelLens
     setLenses(std::move(lenses));
 }
 
+void ChannelSettingsViewModel::changeReportKits(std::vector<ChannelsKit::ReportKit> kits)
+{
+    ++versions_.reportKits;
+    setReportKits(std::move(kits));
+}
+
 void ChannelSettingsViewModel::notifyMembersChanged()
 {
     if (onMembersChanged) {
@@ -555,26 +559,6 @@ QString ChannelSettingsViewModel::playbookImportNoticeText() const
 QString ChannelSettingsViewModel::playbookImportErrorText() const
 {
     return settingsModelText(playbookImportError_);
-}
-QString ChannelSettingsViewModel::reportKitErrorText() const
-{
-    return settingsModelText(reportKitError_);
-}
-QString ChannelSettingsViewModel::deletingReportKitIDText() const
-{
-    return settingsModelText(deletingReportKitID_);
-}
-QString ChannelSettingsViewModel::confirmingDeleteReportKitIDText() const
-{
-    return settingsModelText(confirmingDeleteReportKitID_);
-}
-QString ChannelSettingsViewModel::reportImportNoticeText() const
-{
-    return settingsModelText(reportImportNotice_);
-}
-QString ChannelSettingsViewModel::reportImportErrorText() const
-{
-    return settingsModelText(reportImportError_);
 }
 
 QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const

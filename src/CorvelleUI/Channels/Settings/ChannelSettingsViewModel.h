@@ -26,6 +26,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
@@ -66,15 +67,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
     // The lenses editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsLenses* lensesEditor READ lensesEditor CONSTANT)
-    // Report types.
-    Q_PROPERTY(CorvelleUI::ReportKitEditor* reportKitEditor READ reportKitEditor CONSTANT)
-    Q_PROPERTY(bool isSavingReportKit READ isSavingReportKit NOTIFY isSavingReportKitChanged)
-    Q_PROPERTY(QString reportKitError READ reportKitErrorText NOTIFY reportKitErrorChanged)
-    Q_PROPERTY(QString deletingReportKitID READ deletingReportKitIDText NOTIFY deletingReportKitIDChanged)
-    Q_PROPERTY(QString confirmingDeleteReportKitID READ confirmingDeleteReportKitIDText NOTIFY
-            confirmingDeleteReportKitIDChanged)
-    Q_PROPERTY(QString reportImportNotice READ reportImportNoticeText NOTIFY reportImportNoticeChanged)
-    Q_PROPERTY(QString reportImportError READ reportImportErrorText NOTIFY reportImportErrorChanged)
+    // The report types editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsReportKits* reportKitsEditor READ reportKitsEditor CONSTANT)
     // The channel itself: its policies, and its name and deletion.
     Q_PROPERTY(CorvelleUI::ChannelSettingsPolicies* policiesEditor READ policiesEditor CONSTANT)
     Q_PROPERTY(CorvelleUI::ChannelSettingsChannel* channelEditor READ channelEditor CONSTANT)
@@ -177,18 +171,9 @@ public:
     void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
 
     // --- Report types ----------------------------------------------------------------------------
-    const std::optional<ReportKitDraft>& reportKitDraft() const { return reportKitDraft_; }
-    bool isSavingReportKit() const { return isSavingReportKit_; }
-    const std::optional<std::string>& reportKitError() const { return reportKitError_; }
-    const std::optional<std::string>& deletingReportKitID() const { return deletingReportKitID_; }
-    const std::optional<std::string>& confirmingDeleteReportKitID() const { return confirmingDeleteReportKitID_; }
-    const std::optional<std::string>& reportImportNotice() const { return reportImportNotice_; }
-    const std::optional<std::string>& reportImportError() const { return reportImportError_; }
-    void editReportKit(const ChannelsKit::ReportKit& kit);
-    void setReportKitSubject(std::optional<std::string> userID);
-    void applyReportTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
-    void requestDeleteReportKit(const ChannelsKit::ReportKit& kit);
-    void deleteReportKit(const ChannelsKit::ReportKit& kit);
+    ChannelSettingsReportKits* reportKitsEditor() const { return reportKitsEditor_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
 
     // --- Imported documents ----------------------------------------------------------------------
     // Which editor an import writes into.
@@ -199,12 +184,10 @@ public:
     // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
     // notice says when it was cut.
     void applyImported(ImportTarget target, const std::string& text);
-    // The same for the meeting type's playbook and the report type's instructions.
+    // The same for the meeting type's playbook.
     void applyImportedPlaybook(const std::string& text);
-    void applyImportedReportInstructions(const std::string& text);
 
     MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
-    ReportKitEditor* reportKitEditor() const { return reportKitEditor_.get(); }
 
     // --- The channel itself ------------------------------------------------------------------
     ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
@@ -239,19 +222,9 @@ public:
     // reads them again.
     void readSharesMyCalls();
     Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
-    // Report types.
-    Q_INVOKABLE void startNewReportKit();
-    Q_INVOKABLE void editReportKit(const QString& kitID);
-    Q_INVOKABLE void cancelReportKitEdit();
-    Q_INVOKABLE void saveReportKit();
-    Q_INVOKABLE void requestDeleteReportKit(const QString& kitID);
-    Q_INVOKABLE void cancelDeleteReportKit();
-    Q_INVOKABLE void deleteReportKit(const QString& kitID);
-    Q_INVOKABLE void applyReportTemplate(const QString& templateID);
     // A chosen document read into the field of the editor it was chosen for: a local regular
     // file, read off the UI thread; dropped when that editor closed or another took its place.
     Q_INVOKABLE void importPlaybook(const QUrl& url);
-    Q_INVOKABLE void importReportInstructions(const QUrl& url);
     // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
     // "title"; the templates' of "id" and "title"), in the menus' order.
     Q_INVOKABLE QVariantList cadenceOptions() const;
@@ -287,12 +260,6 @@ Q_SIGNALS:
     void deletingTypeIDChanged();
     void playbookImportNoticeChanged();
     void playbookImportErrorChanged();
-    void isSavingReportKitChanged();
-    void reportKitErrorChanged();
-    void deletingReportKitIDChanged();
-    void confirmingDeleteReportKitIDChanged();
-    void reportImportNoticeChanged();
-    void reportImportErrorChanged();
 
 private:
     // The five lists' versions; a local change raises its list's.
@@ -312,14 +279,11 @@ private:
 
     // Stores a list the user's own change produced, raising its version first.
     void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
     // Each stores the draft and announces the editor's fields that moved.
     void setTypeDraft(std::optional<MeetingTypeDraft> draft);
-    void setReportKitDraft(std::optional<ReportKitDraft> draft);
     // Opens, replaces or closes the meeting-type editor; a type created but not yet listed is
     // listed first.
     void replaceTypeEditor(std::optional<MeetingTypeDraft> draft);
-    void replaceReportKitEditor(std::optional<ReportKitDraft> draft);
     void sendTypeFollowUp(
         const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
     void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
@@ -350,11 +314,6 @@ private:
     QString deletingTypeIDText() const;
     QString playbookImportNoticeText() const;
     QString playbookImportErrorText() const;
-    QString reportKitErrorText() const;
-    QString deletingReportKitIDText() const;
-    QString confirmingDeleteReportKitIDText() const;
-    QString reportImportNoticeText() const;
-    QString reportImportErrorText() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -383,17 +342,9 @@ private:
     std::optional<std::string> playbookImportNotice_;
     std::optional<std::string> playbookImportError_;
     std::optional<ChannelsKit::MeetingType> heldCreatedType_;
-    std::optional<ReportKitDraft> reportKitDraft_;
-    bool isSavingReportKit_ = false;
-    std::optional<std::string> reportKitError_;
-    std::optional<std::string> deletingReportKitID_;
-    std::optional<std::string> confirmingDeleteReportKitID_;
-    std::optional<std::string> reportImportNotice_;
-    std::optional<std::string> reportImportError_;
     // Raised each time an editor opens, is replaced or closes: a save or an import started for
     // one editor leaves the next one alone.
     std::uint64_t typeEditorGeneration_ = 0;
-    std::uint64_t reportKitEditorGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
@@ -404,11 +355,11 @@ private:
     std::unique_ptr<HubListModel> lensRows_;
     std::unique_ptr<HubListModel> reportKitRows_;
     std::unique_ptr<MeetingTypeEditor> typeEditor_;
-    std::unique_ptr<ReportKitEditor> reportKitEditor_;
     std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
     std::unique_ptr<ChannelSettingsChannel> channelEditor_;
     std::unique_ptr<ChannelSettingsMembers> membersEditor_;
     std::unique_ptr<ChannelSettingsLenses> lensesEditor_;
+    std::unique_ptr<ChannelSettingsReportKits> reportKitsEditor_;
 };
 
 } // namespace CorvelleUI

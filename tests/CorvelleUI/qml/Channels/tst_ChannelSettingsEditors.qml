@@ -335,7 +335,7 @@ Item {
             var cover = child(made.view, "report-kit-cover-t1")
             reveal(made, cover)
             mouseClick(cover)
-            compare(made.model.reportKitEditor.meetingTypeIDs, ["t1"])
+            compare(made.model.reportKitsEditor.reportKitEditor.meetingTypeIDs, ["t1"])
             compare(child(made.view, "report-kit-covers-caption").text,
                     "Which call types this report covers. Cover none to include every call.")
             compare(child(made.view, "report-kit-visibility-caption").text, "Only admins can see this report.")
@@ -343,7 +343,7 @@ Item {
             var subject = child(made.view, "report-kit-subject")
             compare(subject.Accessible.name, "About: No specific person")
             choose(made, subject, "report-kit-subject-u-cy")
-            compare(made.model.reportKitEditor.subjectID, "u-cy")
+            compare(made.model.reportKitsEditor.reportKitEditor.subjectID, "u-cy")
             compare(subject.Accessible.name, "About: cy@example.com")
             choose(made, child(made.view, "report-kit-visibility"), "report-kit-visibility-custom")
             verify(!subject.visible)
@@ -352,7 +352,7 @@ Item {
             var save = child(made.view, "report-kit-save")
             reveal(made, save)
             mouseClick(save)
-            tryVerify(() => !made.model.reportKitEditor.open, 5000)
+            tryVerify(() => !made.model.reportKitsEditor.reportKitEditor.open, 5000)
             compare(calls("updateReportKit"), ["updateReportKit:k1"])
         }
 
@@ -370,7 +370,7 @@ Item {
                 mouseClick(add)
                 shoot(made.view, adds[i][0] + "-member-day")
             }
-            verify(!made.model.typeEditor.open && !made.model.lensesEditor.lensEditor.open && !made.model.reportKitEditor.open)
+            verify(!made.model.typeEditor.open && !made.model.lensesEditor.lensEditor.open && !made.model.reportKitsEditor.reportKitEditor.open)
         }
 
         function test_emptyListsSayTheirTexts() {
@@ -384,7 +384,7 @@ Item {
             tryVerify(() => findChild(made.view, "report-kit-save") !== null, 5000, "the editor opens")
             compare(child(made.view, "report-kit-save").text, "Add")
             compare(child(made.view, "report-kit-schedule").Accessible.name, "Off, picker")
-            verify(made.model.reportKitEditor.enabled)
+            verify(made.model.reportKitsEditor.reportKitEditor.enabled)
             shoot(made.view, "report-editor-empty-day")
         }
 
