@@ -32,10 +32,12 @@
 
 namespace CorvelleUI {
 
-// The channel's settings: members and invites, meeting types, report kits and lenses, and the
-// channel itself (its policies, its name and its deletion), each in an editor of its own. Made by its channel page with
-// the members the page holds then; with no seeded invites or meeting types it starts idle and
-// loads when its view starts it.
+// The channel's settings: the five lists (members, invites, meeting types, report kits, lenses)
+// with their rows and their load, the user's standing, and the meeting-type editor. Members and
+// invites, lenses, report types, the policies and the channel's name and deletion are each edited
+// in an editor of its own, which this model owns and offers to the view. Made by its channel page
+// with the members the page holds then; with no seeded invites or meeting types it starts idle
+// and loads when its view starts it.
 //
 // UI thread. Every service call blocks on the executor and continues on the main queue; an
 // operation once started finishes even when its view has gone (the flow keeps the model alive).
