@@ -40,7 +40,8 @@ struct TabsFixture : ModelFixture {
     std::shared_ptr<Support::ManualClock> clock
         = std::make_shared<Support::ManualClock>(*Support::Date::parseIso8601("2024-05-08T09:00:00Z"));
     std::optional<ChannelsIdentity> identity = ChannelsIdentity { "token-a", tabsMe, "ana@example.com" };
-    std::vector<ChannelMember> members { ChannelMember { .channelID = "c1", .userID = tabsMe, .role = ChannelRole::owner },
+    std::vector<ChannelMember> members { ChannelMember {
+                                             .channelID = "c1", .userID = tabsMe, .role = ChannelRole::owner },
         ChannelMember { .channelID = "c1", .userID = "u-bo" } };
     std::shared_ptr<ChannelPageViewModel> page;
 
@@ -174,10 +175,11 @@ TEST(ChannelPageTabs, TheAgendaGetsOnlyTheServicesThePageHas)
     g.build();
     int created = 0;
     g.page->callbacks.calendarScheduler = CorvelleUI::AgendaCalendarScheduling {
-        .createEvent = [&](const CorvelleUI::AgendaCalendarEvent&, std::stop_token) {
-            ++created;
-            return std::pair<std::string, std::optional<std::string>>("e1", std::nullopt);
-        },
+        .createEvent =
+            [&](const CorvelleUI::AgendaCalendarEvent&, std::stop_token) {
+                ++created;
+                return std::pair<std::string, std::optional<std::string>>("e1", std::nullopt);
+            },
     };
     g.page->callbacks.googleConnected = [] { return true; };
     const auto agenda = g.page->agendaViewModel();
@@ -275,14 +277,15 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
 {
     TabsFixture f;
     f.members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
-    f.service->profiles = { { "bo@example.com", { "u-bo", "bo@example.com" } },
-        { "cy@example.com", { "u-cy", "cy@example.com" } } };
+    f.service->profiles
+        = { { "bo@example.com", { "u-bo", "bo@example.com" } }, { "cy@example.com", { "u-cy", "cy@example.com" } } };
     f.service->snapshot = DashboardSnapshot { .meetingsTotal = 1, .tasksOpen = 0, .scope = "all" };
     f.service->tasks = { ChannelTask { .id = "t1", .channelID = "c1", .title = "Ship it", .assigneeID = "u-bo" },
-        ChannelTask { .id = "t2", .channelID = "c1", .title = "Old", .status = ChannelTaskStatus::done,
-            .assigneeID = "u-bo" },
+        ChannelTask {
+            .id = "t2", .channelID = "c1", .title = "Old", .status = ChannelTaskStatus::done, .assigneeID = "u-bo" },
         ChannelTask { .id = "t3", .channelID = "c1", .title = "Late", .assigneeID = tabsMe, .dueDate = "2024-05-01" } };
-    f.service->messages = { message("m1", "u-bo", "2024-05-08T08:00:00Z"), message("m2", "u-cy", "2024-05-08T08:01:00Z") };
+    f.service->messages
+        = { message("m1", "u-bo", "2024-05-08T08:00:00Z"), message("m2", "u-cy", "2024-05-08T08:01:00Z") };
     f.build();
     CorvelleUI::ChannelChatViewModel chat;
     chat.setPage(f.page.get());
@@ -301,14 +304,15 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     f.page->setAddMemberEmail("bo@example.com");
     f.page->addMember();
     f.settle();
-    settings->setInviteEmail("cy@example.com");
-    settings->sendInvite();
+    settings->membersEditor()->setInviteEmail("cy@example.com");
+    settings->membersEditor()->sendInvite();
     f.settle();
 
     const auto settingsName = [&](const std::string& userID) {
         const auto rows = settings->memberRows();
-        return rows->data(rows->index(rows->rowOf(QString::fromStdString(userID)), 0),
-                       CorvelleUI::ChannelSettingsViewModel::memberNameRole)
+        return rows
+            ->data(rows->index(rows->rowOf(QString::fromStdString(userID)), 0),
+                CorvelleUI::ChannelSettingsViewModel::memberNameRole)
             .toString()
             .toStdString();
     };
@@ -449,8 +453,9 @@ template <class Call> auto offTheUIThread(TabsFixture& f, Call call)
     return std::move(*result);
 }
 
-const ReportKit weeklyKit { .id = "k1", .channelID = "c1", .name = "Weekly", .visibility = "admins",
-    .schedule = "weekly" };
+const ReportKit weeklyKit {
+    .id = "k1", .channelID = "c1", .name = "Weekly", .visibility = "admins", .schedule = "weekly"
+};
 
 CallSession sessionOn(std::string id, std::string visibility, std::string startedAt)
 {
@@ -510,7 +515,8 @@ TEST(ChannelReportComposer, OnlyTheChannelSessionsOfThePeriodHaveTheirAnalysesAs
     f.service->sessions = { sessionOn("s-private", "restricted", "2024-05-07T10:00:00Z"),
         sessionOn("s-shared", "channel", "2024-05-08T10:00:00Z"),
         sessionOn("s-earlier", "channel", "2024-04-02T10:00:00Z") };
-    f.service->analyses = { SessionAnalysis { .sessionID = "s-shared", .summary = "We picked the blue deck.", .visibility = "inherit" } };
+    f.service->analyses = { SessionAnalysis {
+        .sessionID = "s-shared", .summary = "We picked the blue deck.", .visibility = "inherit" } };
     f.build();
     const auto report = composeWeek19(f, "all");
     ASSERT_TRUE(report.has_value());
@@ -545,8 +551,8 @@ TEST(ChannelReportComposer, FailedAnalysesOnlyThinTheReport)
 TEST(ChannelReportComposer, PeopleAreNamedFromTheMembersOfTheMomentTheReportIsWritten)
 {
     TabsFixture f;
-    f.service->snapshot = DashboardSnapshot { .perPerson = { { .userID = tabsMe, .open = 1 },
-                                                  { .userID = "u-bo", .open = 2 }, { .userID = "u-zed", .open = 3 } } };
+    f.service->snapshot = DashboardSnapshot { .perPerson
+        = { { .userID = tabsMe, .open = 1 }, { .userID = "u-bo", .open = 2 }, { .userID = "u-zed", .open = 3 } } };
     f.service->sessions = { sessionOn("s1", "channel", "2024-05-07T10:00:00Z") };
     f.build();
     const auto report = composeWeek19(f, "all");

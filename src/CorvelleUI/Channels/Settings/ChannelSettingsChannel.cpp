@@ -1,165 +1,180 @@
-#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Text.h"
 
-// The channel itself: its two policies, its name and its deletion.
 namespace CorvelleUI {
 
 using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
 
-bool ChannelSettingsViewModel::policiesDirty() const
+namespace {
+
+QString channelEditorText(const std::optional<std::string>& text)
 {
-    return draftDefaultVisibility_ != channel_.defaultVisibility || draftDashboardPolicy_ != channel_.dashboardPolicy;
+    return text ? QString::fromStdString(*text) : QString();
 }
 
-bool ChannelSettingsViewModel::canRename() const
+} // namespace
+
+ChannelSettingsChannel::ChannelSettingsChannel(ChannelSettingsViewModel& settings)
+    : settings_(settings)
+    , renameDraft_(settings.channel().name)
+{
+    shownCanRename_ = canRename();
+    shownCanConfirmDelete_ = canConfirmDelete();
+}
+
+bool ChannelSettingsChannel::canRename() const
 {
     const auto name = Support::Text::trimmed(renameDraft_);
-    return !name.empty() && name != channel_.name;
+    return !name.empty() && name != settings_.channel().name;
 }
 
-bool ChannelSettingsViewModel::canConfirmDelete() const
+bool ChannelSettingsChannel::canConfirmDelete() const
 {
-    return isOwner() && !isDeleting_ && deleteConfirmText_ == channel_.name;
+    return settings_.isOwner() && !isDeleting_ && deleteConfirmText_ == settings_.channel().name;
 }
 
-void ChannelSettingsViewModel::setDraftDefaultVisibility(std::string value)
+void ChannelSettingsChannel::setRenameDraft(std::string value)
 {
-    setText(draftDefaultVisibility_, std::move(value), &ChannelSettingsViewModel::draftDefaultVisibilityChanged);
+    setText(renameDraft_, std::move(value), &ChannelSettingsChannel::renameDraftChanged);
 }
 
-void ChannelSettingsViewModel::setDraftDashboardPolicy(std::string value)
+void ChannelSettingsChannel::setDeleteConfirmText(std::string value)
 {
-    setText(draftDashboardPolicy_, std::move(value), &ChannelSettingsViewModel::draftDashboardPolicyChanged);
+    setText(deleteConfirmText_, std::move(value), &ChannelSettingsChannel::deleteConfirmTextChanged);
 }
 
-void ChannelSettingsViewModel::setRenameDraft(std::string value)
+void ChannelSettingsChannel::channelUpdated(const ChannelsKit::Channel& previous, const ChannelsKit::Channel& updated)
 {
-    setText(renameDraft_, std::move(value), &ChannelSettingsViewModel::renameDraftChanged);
-}
-
-void ChannelSettingsViewModel::setDeleteConfirmText(std::string value)
-{
-    setText(deleteConfirmText_, std::move(value), &ChannelSettingsViewModel::deleteConfirmTextChanged);
-}
-
-void ChannelSettingsViewModel::applyUpdatedChannel(const ChannelsKit::Channel& channel)
-{
-    const auto oldName = channel_.name;
-    const bool nameChanged = channel.name != channel_.name;
-    channel_ = channel;
-    if (nameChanged) {
-        Q_EMIT channelChanged();
-    }
-    setDraftDefaultVisibility(channel.defaultVisibility);
-    setDraftDashboardPolicy(channel.dashboardPolicy);
-    if (renameDraft_ == oldName) {
-        setRenameDraft(channel.name);
+    if (renameDraft_ == previous.name) {
+        setRenameDraft(updated.name);
     }
     announceDerived();
-    if (onChannelChanged) {
-        onChannelChanged(channel);
+}
+
+void ChannelSettingsChannel::announceDerived()
+{
+    if (const auto can = canRename(); can != shownCanRename_) {
+        shownCanRename_ = can;
+        Q_EMIT canRenameChanged();
+    }
+    if (const auto can = canConfirmDelete(); can != shownCanConfirmDelete_) {
+        shownCanConfirmDelete_ = can;
+        Q_EMIT canConfirmDeleteChanged();
     }
 }
 
-void ChannelSettingsViewModel::savePolicies()
+void ChannelSettingsChannel::renameChannel()
 {
-    if (!service_ || !policiesDirty()) {
-        return;
-    }
-    setFlag(isSavingPolicies_, true, &ChannelSettingsViewModel::isSavingPoliciesChanged);
-    setOptional(policiesError_, std::nullopt, &ChannelSettingsViewModel::policiesErrorChanged);
-    setFlag(policiesSaved_, false, &ChannelSettingsViewModel::policiesSavedChanged);
-    ChannelsKit::ChannelPatch patch;
-    patch.defaultVisibility = draftDefaultVisibility_;
-    patch.dashboardPolicy = draftDashboardPolicy_;
-    flow_.run(self(),
-        [service = service_, channelID = channel_.id, patch](std::stop_token stop) {
-            return attempt([&] { return service->updateChannel(channelID, patch, stop); });
-        },
-        [this](Outcome<ChannelsKit::Channel> updated) {
-            if (updated.ok()) {
-                applyUpdatedChannel(*updated.value);
-                setFlag(policiesSaved_, true, &ChannelSettingsViewModel::policiesSavedChanged);
-            } else {
-                setOptional(policiesError_, ChannelSettingsCopy::errorText(updated.error),
-                    &ChannelSettingsViewModel::policiesErrorChanged);
-            }
-            setFlag(isSavingPolicies_, false, &ChannelSettingsViewModel::isSavingPoliciesChanged);
-        });
-}
-
-void ChannelSettingsViewModel::renameChannel()
-{
+    const auto& service = settings_.service();
     // A second Return while the rename runs would send the same name twice.
-    if (!service_ || isRenaming_) {
+    if (!service || isRenaming_) {
         return;
     }
     const auto name = Support::Text::trimmed(renameDraft_);
-    if (name.empty() || name == channel_.name) {
+    if (name.empty() || name == settings_.channel().name) {
         return;
     }
-    setFlag(isRenaming_, true, &ChannelSettingsViewModel::isRenamingChanged);
-    setOptional(renameError_, std::nullopt, &ChannelSettingsViewModel::renameErrorChanged);
+    setFlag(isRenaming_, true, &ChannelSettingsChannel::isRenamingChanged);
+    setOptional(renameError_, std::nullopt, &ChannelSettingsChannel::renameErrorChanged);
     ChannelsKit::ChannelPatch patch;
     patch.name = name;
-    flow_.run(self(),
-        [service = service_, channelID = channel_.id, patch](std::stop_token stop) {
-            return attempt([&] { return service->updateChannel(channelID, patch, stop); });
-        },
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service, channelID = settings_.channel().id, patch](
+            std::stop_token stop) { return attempt([&] { return service->updateChannel(channelID, patch, stop); }); },
         [this](Outcome<ChannelsKit::Channel> updated) {
             if (updated.ok()) {
-                applyUpdatedChannel(*updated.value);
+                settings_.storeUpdatedChannel(*updated.value);
                 setRenameDraft(updated.value->name);
             } else {
                 setOptional(renameError_, ChannelSettingsCopy::errorText(updated.error),
-                    &ChannelSettingsViewModel::renameErrorChanged);
+                    &ChannelSettingsChannel::renameErrorChanged);
             }
-            setFlag(isRenaming_, false, &ChannelSettingsViewModel::isRenamingChanged);
+            setFlag(isRenaming_, false, &ChannelSettingsChannel::isRenamingChanged);
         });
 }
 
-void ChannelSettingsViewModel::beginDeleteChannel()
+void ChannelSettingsChannel::beginDeleteChannel()
 {
-    setFlag(isPresentingDelete_, true, &ChannelSettingsViewModel::isPresentingDeleteChanged);
+    setFlag(isPresentingDelete_, true, &ChannelSettingsChannel::isPresentingDeleteChanged);
     setDeleteConfirmText({});
-    setOptional(deleteError_, std::nullopt, &ChannelSettingsViewModel::deleteErrorChanged);
+    setOptional(deleteError_, std::nullopt, &ChannelSettingsChannel::deleteErrorChanged);
 }
 
-void ChannelSettingsViewModel::cancelDeleteChannel()
+void ChannelSettingsChannel::cancelDeleteChannel()
 {
-    setFlag(isPresentingDelete_, false, &ChannelSettingsViewModel::isPresentingDeleteChanged);
+    setFlag(isPresentingDelete_, false, &ChannelSettingsChannel::isPresentingDeleteChanged);
     setDeleteConfirmText({});
-    setOptional(deleteError_, std::nullopt, &ChannelSettingsViewModel::deleteErrorChanged);
+    setOptional(deleteError_, std::nullopt, &ChannelSettingsChannel::deleteErrorChanged);
 }
 
-void ChannelSettingsViewModel::confirmDeleteChannel()
+void ChannelSettingsChannel::confirmDeleteChannel()
 {
-    if (!service_ || !canConfirmDelete()) {
+    const auto& service = settings_.service();
+    if (!service || !canConfirmDelete()) {
         return;
     }
-    setFlag(isDeleting_, true, &ChannelSettingsViewModel::isDeletingChanged);
-    setOptional(deleteError_, std::nullopt, &ChannelSettingsViewModel::deleteErrorChanged);
-    flow_.run(self(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
-            return attempt([&] { service->deleteChannel(channelID, stop); });
-        },
+    setFlag(isDeleting_, true, &ChannelSettingsChannel::isDeletingChanged);
+    setOptional(deleteError_, std::nullopt, &ChannelSettingsChannel::deleteErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service, channelID = settings_.channel().id](
+            std::stop_token stop) { return attempt([&] { service->deleteChannel(channelID, stop); }); },
         [this](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
-                setFlag(didDelete_, true, &ChannelSettingsViewModel::didDeleteChanged);
-                setFlag(isPresentingDelete_, false, &ChannelSettingsViewModel::isPresentingDeleteChanged);
-                if (onChannelDeleted) {
-                    onChannelDeleted();
+                setFlag(didDelete_, true, &ChannelSettingsChannel::didDeleteChanged);
+                setFlag(isPresentingDelete_, false, &ChannelSettingsChannel::isPresentingDeleteChanged);
+                if (settings_.onChannelDeleted) {
+                    settings_.onChannelDeleted();
                 }
             } else {
                 setOptional(deleteError_, ChannelSettingsCopy::errorText(deleted.error),
-                    &ChannelSettingsViewModel::deleteErrorChanged);
+                    &ChannelSettingsChannel::deleteErrorChanged);
             }
-            setFlag(isDeleting_, false, &ChannelSettingsViewModel::isDeletingChanged);
+            setFlag(isDeleting_, false, &ChannelSettingsChannel::isDeletingChanged);
         });
+}
+
+void ChannelSettingsChannel::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsChannel::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+        announceDerived();
+    }
+}
+
+void ChannelSettingsChannel::setFlag(bool& field, bool value, void (ChannelSettingsChannel::*changed)())
+{
+    if (field != value) {
+        field = value;
+        (this->*changed)();
+        announceDerived();
+    }
+}
+
+void ChannelSettingsChannel::setText(std::string& field, std::string value, void (ChannelSettingsChannel::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+        announceDerived();
+    }
+}
+
+QString ChannelSettingsChannel::renameErrorText() const
+{
+    return channelEditorText(renameError_);
+}
+QString ChannelSettingsChannel::deleteErrorText() const
+{
+    return channelEditorText(deleteError_);
 }
 
 } // namespace CorvelleUI

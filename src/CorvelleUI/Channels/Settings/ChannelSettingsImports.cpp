@@ -43,9 +43,9 @@ std::uint64_t ChannelSettingsViewModel::editorGeneration(ImportTarget target) co
     case ImportTarget::playbook:
         return typeEditorGeneration_;
     case ImportTarget::lensPlaybook:
-        return lensEditorGeneration_;
+        return lensesEditor_->editorGeneration();
     case ImportTarget::reportInstructions:
-        return reportKitEditorGeneration_;
+        return reportKitsEditor_->editorGeneration();
     }
     return 0;
 }
@@ -56,9 +56,9 @@ bool ChannelSettingsViewModel::draftOpen(ImportTarget target) const
     case ImportTarget::playbook:
         return typeDraft_.has_value();
     case ImportTarget::lensPlaybook:
-        return lensDraft_.has_value();
+        return lensesEditor_->lensDraft().has_value();
     case ImportTarget::reportInstructions:
-        return reportKitDraft_.has_value();
+        return reportKitsEditor_->reportKitDraft().has_value();
     }
     return false;
 }
@@ -72,12 +72,10 @@ void ChannelSettingsViewModel::setImportOutcome(
         setOptional(playbookImportError_, std::move(error), &ChannelSettingsViewModel::playbookImportErrorChanged);
         return;
     case ImportTarget::lensPlaybook:
-        setOptional(lensImportNotice_, std::move(notice), &ChannelSettingsViewModel::lensImportNoticeChanged);
-        setOptional(lensImportError_, std::move(error), &ChannelSettingsViewModel::lensImportErrorChanged);
+        lensesEditor_->setImportOutcome(std::move(notice), std::move(error));
         return;
     case ImportTarget::reportInstructions:
-        setOptional(reportImportNotice_, std::move(notice), &ChannelSettingsViewModel::reportImportNoticeChanged);
-        setOptional(reportImportError_, std::move(error), &ChannelSettingsViewModel::reportImportErrorChanged);
+        reportKitsEditor_->setImportOutcome(std::move(notice), std::move(error));
         return;
     }
 }
@@ -95,18 +93,10 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
         }
         break;
     case ImportTarget::lensPlaybook:
-        if (lensDraft_) {
-            auto draft = *lensDraft_;
-            draft.playbook = value;
-            setLensDraft(std::move(draft));
-        }
+        lensesEditor_->setImportedPlaybook(value);
         break;
     case ImportTarget::reportInstructions:
-        if (reportKitDraft_) {
-            auto draft = *reportKitDraft_;
-            draft.analysisInstructions = value;
-            setReportKitDraft(std::move(draft));
-        }
+        reportKitsEditor_->setImportedInstructions(value);
         break;
     }
     setImportOutcome(target, cut ? std::optional(std::string(ChannelSettingsCopy::importTrimmedNotice)) : std::nullopt,
@@ -116,16 +106,6 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
 void ChannelSettingsViewModel::applyImportedPlaybook(const std::string& text)
 {
     applyImported(ImportTarget::playbook, text);
-}
-
-void ChannelSettingsViewModel::applyImportedLensPlaybook(const std::string& text)
-{
-    applyImported(ImportTarget::lensPlaybook, text);
-}
-
-void ChannelSettingsViewModel::applyImportedReportInstructions(const std::string& text)
-{
-    applyImported(ImportTarget::reportInstructions, text);
 }
 
 void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& url)
@@ -157,16 +137,6 @@ void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& u
 void ChannelSettingsViewModel::importPlaybook(const QUrl& url)
 {
     importDocument(ImportTarget::playbook, url);
-}
-
-void ChannelSettingsViewModel::importLensPlaybook(const QUrl& url)
-{
-    importDocument(ImportTarget::lensPlaybook, url);
-}
-
-void ChannelSettingsViewModel::importReportInstructions(const QUrl& url)
-{
-    importDocument(ImportTarget::reportInstructions, url);
 }
 
 // --- Choices for the editors ---------------------------------------------------------------------

@@ -1,25 +1,39 @@
-#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Text.h"
 
-// The channel's own lenses: the editor's draft, its save, and deletion after a confirmation.
 namespace CorvelleUI {
 
 using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
 using ChannelsKit::ChannelLens;
 
-void ChannelSettingsViewModel::changeLenses(std::vector<ChannelLens> lenses)
+namespace {
+
+QString lensesEditorText(const std::optional<std::string>& text)
 {
-    ++versions_.lenses;
-    setLenses(std::move(lenses));
+    return text ? QString::fromStdString(*text) : QString();
 }
 
-void ChannelSettingsViewModel::setLensDraft(std::optional<LensDraft> draft)
+} // namespace
+
+ChannelSettingsLenses::ChannelSettingsLenses(ChannelSettingsViewModel& settings)
+    : settings_(settings)
+    , lensEditor_(std::make_unique<LensEditor>(
+          DraftAccess<LensDraft> { [this]() -> const std::optional<LensDraft>& { return lensDraft_; },
+              [this](LensDraft draft) { setLensDraft(std::move(draft)); } }))
+{
+}
+
+ChannelSettingsLenses::~ChannelSettingsLenses() = default;
+
+void ChannelSettingsLenses::setLensDraft(std::optional<LensDraft> draft)
 {
     if (draft == lensDraft_) {
         return;
@@ -28,61 +42,62 @@ void ChannelSettingsViewModel::setLensDraft(std::optional<LensDraft> draft)
     lensEditor_->announce(before);
 }
 
-void ChannelSettingsViewModel::replaceLensEditor(std::optional<LensDraft> draft)
+void ChannelSettingsLenses::replaceLensEditor(std::optional<LensDraft> draft)
 {
-    ++lensEditorGeneration_;
+    ++editorGeneration_;
     setLensDraft(std::move(draft));
-    setOptional(lensError_, std::nullopt, &ChannelSettingsViewModel::lensErrorChanged);
-    setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsViewModel::lensImportNoticeChanged);
-    setOptional(lensImportError_, std::nullopt, &ChannelSettingsViewModel::lensImportErrorChanged);
+    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
+    setOptional(lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
 }
 
-void ChannelSettingsViewModel::beginNewLens()
+void ChannelSettingsLenses::beginNewLens()
 {
     replaceLensEditor(LensDraft {});
 }
 
-void ChannelSettingsViewModel::beginEditLens(const ChannelLens& lens)
+void ChannelSettingsLenses::beginEditLens(const ChannelLens& lens)
 {
     replaceLensEditor(LensDraft::of(lens));
 }
 
-void ChannelSettingsViewModel::beginEditLens(const QString& lensID)
+void ChannelSettingsLenses::beginEditLens(const QString& lensID)
 {
     const auto id = lensID.toStdString();
+    const auto& lenses = settings_.lenses();
     const auto found
-        = std::find_if(lenses_.begin(), lenses_.end(), [&](const ChannelLens& lens) { return lens.id == id; });
-    if (found != lenses_.end()) {
+        = std::find_if(lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == id; });
+    if (found != lenses.end()) {
         beginEditLens(*found);
     }
 }
 
-void ChannelSettingsViewModel::cancelLensEdit()
+void ChannelSettingsLenses::cancelLensEdit()
 {
     replaceLensEditor(std::nullopt);
 }
 
-void ChannelSettingsViewModel::applyLensTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate)
+void ChannelSettingsLenses::applyLensTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate)
 {
     if (lensDraft_) {
         auto draft = *lensDraft_;
         draft.playbook = playbookTemplate.playbook;
         setLensDraft(std::move(draft));
     }
-    setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsViewModel::lensImportNoticeChanged);
-    setOptional(lensImportError_, std::nullopt, &ChannelSettingsViewModel::lensImportErrorChanged);
+    setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
+    setOptional(lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
 }
 
-void ChannelSettingsViewModel::applyLensTemplate(const QString& templateID)
+void ChannelSettingsLenses::applyLensTemplate(const QString& templateID)
 {
     if (const auto found = ChannelsKit::ChannelPlaybookTemplates::template_(templateID.toStdString())) {
         applyLensTemplate(*found);
     }
 }
 
-void ChannelSettingsViewModel::saveLens()
+void ChannelSettingsLenses::saveLens()
 {
-    if (!service_ || !lensDraft_) {
+    if (!settings_.service() || !lensDraft_) {
         return;
     }
     const auto draft = *lensDraft_;
@@ -92,12 +107,13 @@ void ChannelSettingsViewModel::saveLens()
     }
     const bool noInstructions = Support::Text::trimmed(draft.instructions).empty();
     const bool noPlaybook = Support::Text::trimmed(draft.playbook).empty();
-    const auto generation = lensEditorGeneration_;
-    setFlag(isSavingLens_, true, &ChannelSettingsViewModel::isSavingLensChanged);
-    setOptional(lensError_, std::nullopt, &ChannelSettingsViewModel::lensErrorChanged);
-    flow_.run(
-        self(),
-        [service = service_, channelID = channel_.id, draft, name, noInstructions, noPlaybook](std::stop_token stop) {
+    const auto generation = editorGeneration_;
+    setSaving(true);
+    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), channelID = settings_.channel().id, draft, name, noInstructions, noPlaybook](
+            std::stop_token stop) {
             return attempt([&] {
                 if (draft.id) {
                     return service->updateLens(*draft.id,
@@ -114,73 +130,136 @@ void ChannelSettingsViewModel::saveLens()
             if (!saved.ok()) {
                 setOptional(lensError_,
                     ChannelSettingsCopy::errorText(saved.error, ChannelSettingsCopy::RefusalWording::lenses),
-                    &ChannelSettingsViewModel::lensErrorChanged);
-                setFlag(isSavingLens_, false, &ChannelSettingsViewModel::isSavingLensChanged);
+                    &ChannelSettingsLenses::lensErrorChanged);
+                setSaving(false);
                 return;
             }
-            auto lenses = lenses_;
+            auto lenses = settings_.lenses();
             if (id) {
                 const auto found = std::find_if(
                     lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == *id; });
                 if (found != lenses.end()) {
                     *found = *saved.value;
-                    changeLenses(std::move(lenses));
+                    settings_.changeLenses(std::move(lenses));
                 }
             } else {
                 lenses.push_back(*saved.value);
-                changeLenses(std::move(lenses));
+                settings_.changeLenses(std::move(lenses));
             }
             // A save answered after its editor was cancelled, or another opened, leaves the
             // open editor as it is.
-            if (generation == lensEditorGeneration_) {
-                ++lensEditorGeneration_;
+            if (generation == editorGeneration_) {
+                ++editorGeneration_;
                 setLensDraft(std::nullopt);
-                setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsViewModel::lensImportNoticeChanged);
-                setOptional(lensImportError_, std::nullopt, &ChannelSettingsViewModel::lensImportErrorChanged);
+                setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
+                setOptional(lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
             }
-            setFlag(isSavingLens_, false, &ChannelSettingsViewModel::isSavingLensChanged);
+            setSaving(false);
         });
 }
 
-void ChannelSettingsViewModel::requestDeleteLens(const QString& lensID)
+void ChannelSettingsLenses::requestDeleteLens(const QString& lensID)
 {
-    setOptional(
-        confirmingDeleteLensID_, lensID.toStdString(), &ChannelSettingsViewModel::confirmingDeleteLensIDChanged);
-    setOptional(lensError_, std::nullopt, &ChannelSettingsViewModel::lensErrorChanged);
+    setOptional(confirmingDeleteLensID_, lensID.toStdString(), &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
+    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
 }
 
-void ChannelSettingsViewModel::cancelDeleteLens()
+void ChannelSettingsLenses::cancelDeleteLens()
 {
-    setOptional(confirmingDeleteLensID_, std::nullopt, &ChannelSettingsViewModel::confirmingDeleteLensIDChanged);
+    setOptional(confirmingDeleteLensID_, std::nullopt, &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
 }
 
-void ChannelSettingsViewModel::confirmDeleteLens(const QString& lensID)
+void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
 {
-    if (!service_) {
+    if (!settings_.service()) {
         return;
     }
     const auto id = lensID.toStdString();
-    setOptional(deletingLensID_, id, &ChannelSettingsViewModel::deletingLensIDChanged);
-    setOptional(lensError_, std::nullopt, &ChannelSettingsViewModel::lensErrorChanged);
-    flow_.run(
-        self(),
-        [service = service_, id](std::stop_token stop) { return attempt([&] { service->deleteLens(id, stop); }); },
+    setOptional(deletingLensID_, id, &ChannelSettingsLenses::deletingLensIDChanged);
+    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), id](
+            std::stop_token stop) { return attempt([&] { service->deleteLens(id, stop); }); },
         [this, id](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
-                auto lenses = lenses_;
+                auto lenses = settings_.lenses();
                 lenses.erase(std::remove_if(
                                  lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == id; }),
                     lenses.end());
-                changeLenses(std::move(lenses));
+                settings_.changeLenses(std::move(lenses));
                 setOptional(
-                    confirmingDeleteLensID_, std::nullopt, &ChannelSettingsViewModel::confirmingDeleteLensIDChanged);
+                    confirmingDeleteLensID_, std::nullopt, &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
             } else {
                 setOptional(lensError_,
                     ChannelSettingsCopy::errorText(deleted.error, ChannelSettingsCopy::RefusalWording::lenses),
-                    &ChannelSettingsViewModel::lensErrorChanged);
+                    &ChannelSettingsLenses::lensErrorChanged);
             }
-            setOptional(deletingLensID_, std::nullopt, &ChannelSettingsViewModel::deletingLensIDChanged);
+            setOptional(deletingLensID_, std::nullopt, &ChannelSettingsLenses::deletingLensIDChanged);
         });
+}
+
+void ChannelSettingsLenses::applyImportedLensPlaybook(const std::string& text)
+{
+    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::lensPlaybook, text);
+}
+
+void ChannelSettingsLenses::importLensPlaybook(const QUrl& url)
+{
+    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::lensPlaybook, url);
+}
+
+void ChannelSettingsLenses::setImportedPlaybook(std::string text)
+{
+    if (lensDraft_) {
+        auto draft = *lensDraft_;
+        draft.playbook = std::move(text);
+        setLensDraft(std::move(draft));
+    }
+}
+
+void ChannelSettingsLenses::setImportOutcome(std::optional<std::string> notice, std::optional<std::string> error)
+{
+    setOptional(lensImportNotice_, std::move(notice), &ChannelSettingsLenses::lensImportNoticeChanged);
+    setOptional(lensImportError_, std::move(error), &ChannelSettingsLenses::lensImportErrorChanged);
+}
+
+void ChannelSettingsLenses::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsLenses::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+    }
+}
+
+void ChannelSettingsLenses::setSaving(bool saving)
+{
+    if (isSavingLens_ != saving) {
+        isSavingLens_ = saving;
+        Q_EMIT isSavingLensChanged();
+    }
+}
+
+QString ChannelSettingsLenses::lensErrorText() const
+{
+    return lensesEditorText(lensError_);
+}
+QString ChannelSettingsLenses::deletingLensIDText() const
+{
+    return lensesEditorText(deletingLensID_);
+}
+QString ChannelSettingsLenses::confirmingDeleteLensIDText() const
+{
+    return lensesEditorText(confirmingDeleteLensID_);
+}
+QString ChannelSettingsLenses::lensImportNoticeText() const
+{
+    return lensesEditorText(lensImportNotice_);
+}
+QString ChannelSettingsLenses::lensImportErrorText() const
+{
+    return lensesEditorText(lensImportError_);
 }
 
 } // namespace CorvelleUI

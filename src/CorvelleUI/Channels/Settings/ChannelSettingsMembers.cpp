@@ -1,27 +1,26 @@
-#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Text.h"
 
-// Members and invites: role changes, removal after a confirmation, invites by e-mail.
 namespace CorvelleUI {
 
+using ChannelFlow::attempt;
+using ChannelFlow::Outcome;
 using ChannelsKit::ChannelInvite;
 using ChannelsKit::ChannelMember;
 using ChannelsKit::ChannelRole;
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
 
 namespace {
 
 // Replaces the row with the same key, or appends it; true when the list changed.
 template <class Row, class Key> bool settingsMembersReplaceOrAppend(std::vector<Row>& rows, Row row, Key key)
 {
-    const auto found
-        = std::find_if(rows.begin(), rows.end(), [&](const Row& shown) { return key(shown) == key(row); });
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& shown) { return key(shown) == key(row); });
     if (found == rows.end()) {
         rows.push_back(std::move(row));
         return true;
@@ -33,146 +32,184 @@ template <class Row, class Key> bool settingsMembersReplaceOrAppend(std::vector<
     return true;
 }
 
-} // namespace
-
-void ChannelSettingsViewModel::setInviteEmail(std::string email)
+QString settingsMembersText(const std::optional<std::string>& text)
 {
-    setText(inviteEmail_, std::move(email), &ChannelSettingsViewModel::inviteEmailChanged);
+    return text ? QString::fromStdString(*text) : QString();
 }
 
-void ChannelSettingsViewModel::promote(const QString& userID)
+} // namespace
+
+ChannelSettingsMembers::ChannelSettingsMembers(ChannelSettingsViewModel& settings)
+    : settings_(settings)
+{
+}
+
+void ChannelSettingsMembers::setInviteEmail(std::string email)
+{
+    if (inviteEmail_ != email) {
+        inviteEmail_ = std::move(email);
+        Q_EMIT inviteEmailChanged();
+    }
+}
+
+void ChannelSettingsMembers::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMembers::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+    }
+}
+
+void ChannelSettingsMembers::setInviting(bool inviting)
+{
+    if (isInviting_ != inviting) {
+        isInviting_ = inviting;
+        Q_EMIT isInvitingChanged();
+    }
+}
+
+const ChannelMember* ChannelSettingsMembers::memberWithID(const QString& userID) const
+{
+    const auto id = userID.toStdString();
+    const auto& members = settings_.members();
+    const auto found = std::find_if(
+        members.begin(), members.end(), [&](const ChannelMember& member) { return member.userID == id; });
+    return found == members.end() ? nullptr : &*found;
+}
+
+void ChannelSettingsMembers::promote(const QString& userID)
 {
     if (const auto* member = memberWithID(userID)) {
         setRole(*member, ChannelRole::admin);
     }
 }
 
-void ChannelSettingsViewModel::demote(const QString& userID)
+void ChannelSettingsMembers::demote(const QString& userID)
 {
     if (const auto* member = memberWithID(userID)) {
         setRole(*member, ChannelRole::member);
     }
 }
 
-void ChannelSettingsViewModel::askToRemove(const QString& userID)
+void ChannelSettingsMembers::askToRemove(const QString& userID)
 {
     if (const auto* member = memberWithID(userID)) {
         askToRemove(*member);
     }
 }
 
-void ChannelSettingsViewModel::remove(const QString& userID)
+void ChannelSettingsMembers::remove(const QString& userID)
 {
     if (const auto* member = memberWithID(userID)) {
         remove(*member);
     }
 }
 
-void ChannelSettingsViewModel::revoke(const QString& inviteID)
+void ChannelSettingsMembers::revoke(const QString& inviteID)
 {
     const auto id = inviteID.toStdString();
+    const auto& invites = settings_.invites();
     const auto found
-        = std::find_if(invites_.begin(), invites_.end(), [&](const ChannelInvite& invite) { return invite.id == id; });
-    if (found != invites_.end()) {
+        = std::find_if(invites.begin(), invites.end(), [&](const ChannelInvite& invite) { return invite.id == id; });
+    if (found != invites.end()) {
         revoke(*found);
     }
 }
 
-void ChannelSettingsViewModel::setRole(const ChannelMember& member, ChannelRole role)
+void ChannelSettingsMembers::setRole(const ChannelMember& member, ChannelRole role)
 {
-    if (!service_ || member.role == role) {
+    if (!settings_.service() || member.role == role) {
         return;
     }
     const auto userID = member.userID;
-    setOptional(busyMemberUserID_, userID, &ChannelSettingsViewModel::busyMemberUserIDChanged);
-    setOptional(membersError_, std::nullopt, &ChannelSettingsViewModel::membersErrorChanged);
-    flow_.run(self(),
-        [service = service_, channelID = channel_.id, userID, role](std::stop_token stop) {
+    setOptional(busyMemberUserID_, userID, &ChannelSettingsMembers::busyMemberUserIDChanged);
+    setOptional(membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), channelID = settings_.channel().id, userID, role](std::stop_token stop) {
             return attempt([&] { return service->updateMemberRole(channelID, userID, role, stop); });
         },
         [this](Outcome<ChannelMember> changed) {
             if (changed.ok()) {
                 // The returned row replaces its own user's row; a row for a user no longer
                 // listed is dropped.
-                auto members = members_;
+                auto members = settings_.members();
                 const auto found = std::find_if(members.begin(), members.end(),
                     [&](const ChannelMember& shown) { return shown.userID == changed.value->userID; });
                 if (found != members.end()) {
                     *found = *changed.value;
-                    ++versions_.members;
-                    setMembers(std::move(members));
+                    settings_.changeMembers(std::move(members));
                 }
-                notifyMembersChanged();
+                settings_.notifyMembersChanged();
             } else {
                 setOptional(membersError_, ChannelSettingsCopy::errorText(changed.error),
-                    &ChannelSettingsViewModel::membersErrorChanged);
+                    &ChannelSettingsMembers::membersErrorChanged);
             }
-            setOptional(busyMemberUserID_, std::nullopt, &ChannelSettingsViewModel::busyMemberUserIDChanged);
+            setOptional(busyMemberUserID_, std::nullopt, &ChannelSettingsMembers::busyMemberUserIDChanged);
         });
 }
 
-void ChannelSettingsViewModel::askToRemove(const ChannelMember& member)
+void ChannelSettingsMembers::askToRemove(const ChannelMember& member)
 {
-    setOptional(confirmingRemoveUserID_, member.userID, &ChannelSettingsViewModel::confirmingRemoveUserIDChanged);
-    setOptional(membersError_, std::nullopt, &ChannelSettingsViewModel::membersErrorChanged);
+    setOptional(confirmingRemoveUserID_, member.userID, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
+    setOptional(membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
 }
 
-void ChannelSettingsViewModel::cancelRemove()
+void ChannelSettingsMembers::cancelRemove()
 {
-    setOptional(confirmingRemoveUserID_, std::nullopt, &ChannelSettingsViewModel::confirmingRemoveUserIDChanged);
+    setOptional(confirmingRemoveUserID_, std::nullopt, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
 }
 
-void ChannelSettingsViewModel::remove(const ChannelMember& member)
+void ChannelSettingsMembers::remove(const ChannelMember& member)
 {
-    if (!service_) {
+    if (!settings_.service()) {
         return;
     }
     const auto userID = member.userID;
-    setOptional(busyMemberUserID_, userID, &ChannelSettingsViewModel::busyMemberUserIDChanged);
-    setOptional(membersError_, std::nullopt, &ChannelSettingsViewModel::membersErrorChanged);
-    flow_.run(self(),
-        [service = service_, channelID = channel_.id, userID](std::stop_token stop) {
-            return attempt([&] { service->removeMember(channelID, userID, stop); });
-        },
+    setOptional(busyMemberUserID_, userID, &ChannelSettingsMembers::busyMemberUserIDChanged);
+    setOptional(membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), channelID = settings_.channel().id, userID](
+            std::stop_token stop) { return attempt([&] { service->removeMember(channelID, userID, stop); }); },
         [this, userID](Outcome<ChannelFlow::Done> removed) {
             if (removed.ok()) {
-                auto members = members_;
+                auto members = settings_.members();
                 std::erase_if(members, [&](const ChannelMember& shown) { return shown.userID == userID; });
-                ++versions_.members;
-                setMembers(std::move(members));
-                setOptional(confirmingRemoveUserID_, std::nullopt,
-                    &ChannelSettingsViewModel::confirmingRemoveUserIDChanged);
-                notifyMembersChanged();
+                settings_.changeMembers(std::move(members));
+                setOptional(
+                    confirmingRemoveUserID_, std::nullopt, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
+                settings_.notifyMembersChanged();
             } else {
                 setOptional(membersError_, ChannelSettingsCopy::errorText(removed.error),
-                    &ChannelSettingsViewModel::membersErrorChanged);
+                    &ChannelSettingsMembers::membersErrorChanged);
             }
-            setOptional(busyMemberUserID_, std::nullopt, &ChannelSettingsViewModel::busyMemberUserIDChanged);
+            setOptional(busyMemberUserID_, std::nullopt, &ChannelSettingsMembers::busyMemberUserIDChanged);
         });
 }
 
-void ChannelSettingsViewModel::sendInvite()
+void ChannelSettingsMembers::sendInvite()
 {
     // A second Return while the first invite runs would send the address again.
-    if (!service_ || isInviting_) {
+    if (!settings_.service() || isInviting_) {
         return;
     }
     const auto address = Support::Text::trimmed(inviteEmail_);
     if (address.empty()) {
         return;
     }
-    setFlag(isInviting_, true, &ChannelSettingsViewModel::isInvitingChanged);
-    setOptional(inviteError_, std::nullopt, &ChannelSettingsViewModel::inviteErrorChanged);
-    setOptional(inviteNotice_, std::nullopt, &ChannelSettingsViewModel::inviteNoticeChanged);
+    setInviting(true);
+    setOptional(inviteError_, std::nullopt, &ChannelSettingsMembers::inviteErrorChanged);
+    setOptional(inviteNotice_, std::nullopt, &ChannelSettingsMembers::inviteNoticeChanged);
     const auto failed = [this](const std::exception_ptr& error) {
-        setOptional(
-            inviteError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsViewModel::inviteErrorChanged);
-        setFlag(isInviting_, false, &ChannelSettingsViewModel::isInvitingChanged);
+        setOptional(inviteError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsMembers::inviteErrorChanged);
+        setInviting(false);
     };
-    flow_.run(self(),
-        [service = service_, address](std::stop_token stop) {
-            return attempt([&] { return service->lookupProfileByEmail(address, stop); });
-        },
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), address](
+            std::stop_token stop) { return attempt([&] { return service->lookupProfileByEmail(address, stop); }); },
         [this, address, failed](Outcome<std::optional<ChannelsKit::ProfileLookup>> looked) {
             if (!looked.ok()) {
                 failed(looked.error);
@@ -180,8 +217,9 @@ void ChannelSettingsViewModel::sendInvite()
             }
             const auto& profile = *looked.value;
             if (!profile) {
-                flow_.run(self(),
-                    [service = service_, channelID = channel_.id, address](std::stop_token stop) {
+                settings_.flow().run(
+                    settings_.shared_from_this(),
+                    [service = settings_.service(), channelID = settings_.channel().id, address](std::stop_token stop) {
                         return attempt([&] { return service->createInvite(channelID, address, stop); });
                     },
                     [this, failed](Outcome<ChannelInvite> created) {
@@ -189,30 +227,32 @@ void ChannelSettingsViewModel::sendInvite()
                             failed(created.error);
                             return;
                         }
-                        auto invites = invites_;
+                        auto invites = settings_.invites();
                         settingsMembersReplaceOrAppend(
                             invites, *created.value, [](const ChannelInvite& invite) { return invite.id; });
-                        ++versions_.invites;
-                        setInvites(std::move(invites));
+                        settings_.changeInvites(std::move(invites));
                         setOptional(inviteNotice_, std::string(ChannelSettingsCopy::inviteSentNotice),
-                            &ChannelSettingsViewModel::inviteNoticeChanged);
+                            &ChannelSettingsMembers::inviteNoticeChanged);
                         setInviteEmail({});
-                        setFlag(isInviting_, false, &ChannelSettingsViewModel::isInvitingChanged);
+                        setInviting(false);
                     });
                 return;
             }
-            recordEmail(profile->userID, profile->email);
-            const bool isMember = std::any_of(members_.begin(), members_.end(),
+            settings_.recordEmail(profile->userID, profile->email);
+            const auto& members = settings_.members();
+            const bool isMember = std::any_of(members.begin(), members.end(),
                 [&](const ChannelMember& member) { return member.userID == profile->userID; });
             if (isMember) {
                 setOptional(inviteNotice_, std::string(ChannelSettingsCopy::alreadyMemberNotice),
-                    &ChannelSettingsViewModel::inviteNoticeChanged);
+                    &ChannelSettingsMembers::inviteNoticeChanged);
                 setInviteEmail({});
-                setFlag(isInviting_, false, &ChannelSettingsViewModel::isInvitingChanged);
+                setInviting(false);
                 return;
             }
-            flow_.run(self(),
-                [service = service_, channelID = channel_.id, userID = profile->userID](std::stop_token stop) {
+            settings_.flow().run(
+                settings_.shared_from_this(),
+                [service = settings_.service(), channelID = settings_.channel().id, userID = profile->userID](
+                    std::stop_token stop) {
                     return attempt([&] { return service->addMember(channelID, userID, stop); });
                 },
                 [this, failed](Outcome<ChannelMember> added) {
@@ -220,42 +260,65 @@ void ChannelSettingsViewModel::sendInvite()
                         failed(added.error);
                         return;
                     }
-                    auto members = members_;
+                    auto members = settings_.members();
                     settingsMembersReplaceOrAppend(
                         members, *added.value, [](const ChannelMember& member) { return member.userID; });
-                    ++versions_.members;
-                    setMembers(std::move(members));
-                    notifyMembersChanged();
+                    settings_.changeMembers(std::move(members));
+                    settings_.notifyMembersChanged();
                     setInviteEmail({});
-                    setFlag(isInviting_, false, &ChannelSettingsViewModel::isInvitingChanged);
+                    setInviting(false);
                 });
         });
 }
 
-void ChannelSettingsViewModel::revoke(const ChannelInvite& invite)
+void ChannelSettingsMembers::revoke(const ChannelInvite& invite)
 {
-    if (!service_) {
+    if (!settings_.service()) {
         return;
     }
     const auto inviteID = invite.id;
-    setOptional(revokingInviteID_, inviteID, &ChannelSettingsViewModel::revokingInviteIDChanged);
-    setOptional(inviteError_, std::nullopt, &ChannelSettingsViewModel::inviteErrorChanged);
-    flow_.run(self(),
-        [service = service_, inviteID](std::stop_token stop) {
-            return attempt([&] { service->revokeInvite(inviteID, stop); });
-        },
+    setOptional(revokingInviteID_, inviteID, &ChannelSettingsMembers::revokingInviteIDChanged);
+    setOptional(inviteError_, std::nullopt, &ChannelSettingsMembers::inviteErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), inviteID](
+            std::stop_token stop) { return attempt([&] { service->revokeInvite(inviteID, stop); }); },
         [this, inviteID](Outcome<ChannelFlow::Done> revoked) {
             if (revoked.ok()) {
-                auto invites = invites_;
+                auto invites = settings_.invites();
                 std::erase_if(invites, [&](const ChannelInvite& shown) { return shown.id == inviteID; });
-                ++versions_.invites;
-                setInvites(std::move(invites));
+                settings_.changeInvites(std::move(invites));
             } else {
                 setOptional(inviteError_, ChannelSettingsCopy::errorText(revoked.error),
-                    &ChannelSettingsViewModel::inviteErrorChanged);
+                    &ChannelSettingsMembers::inviteErrorChanged);
             }
-            setOptional(revokingInviteID_, std::nullopt, &ChannelSettingsViewModel::revokingInviteIDChanged);
+            setOptional(revokingInviteID_, std::nullopt, &ChannelSettingsMembers::revokingInviteIDChanged);
         });
+}
+
+QString ChannelSettingsMembers::confirmingRemoveUserIDText() const
+{
+    return settingsMembersText(confirmingRemoveUserID_);
+}
+QString ChannelSettingsMembers::busyMemberUserIDText() const
+{
+    return settingsMembersText(busyMemberUserID_);
+}
+QString ChannelSettingsMembers::membersErrorText() const
+{
+    return settingsMembersText(membersError_);
+}
+QString ChannelSettingsMembers::inviteErrorText() const
+{
+    return settingsMembersText(inviteError_);
+}
+QString ChannelSettingsMembers::inviteNoticeText() const
+{
+    return settingsMembersText(inviteNotice_);
+}
+QString ChannelSettingsMembers::revokingInviteIDText() const
+{
+    return settingsMembersText(revokingInviteID_);
 }
 
 } // namespace CorvelleUI

@@ -1,12 +1,13 @@
-#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Text.h"
 
-// Report types: the editor's draft, its save, and deletion after a confirmation.
 namespace CorvelleUI {
 
 using ChannelFlow::attempt;
@@ -22,15 +23,24 @@ const ReportKit* reportKitWithID(const std::vector<ReportKit>& kits, const QStri
     return found == kits.end() ? nullptr : &*found;
 }
 
-} // namespace
-
-void ChannelSettingsViewModel::changeReportKits(std::vector<ReportKit> kits)
+QString reportKitsEditorText(const std::optional<std::string>& text)
 {
-    ++versions_.reportKits;
-    setReportKits(std::move(kits));
+    return text ? QString::fromStdString(*text) : QString();
 }
 
-void ChannelSettingsViewModel::setReportKitDraft(std::optional<ReportKitDraft> draft)
+} // namespace
+
+ChannelSettingsReportKits::ChannelSettingsReportKits(ChannelSettingsViewModel& settings)
+    : settings_(settings)
+    , reportKitEditor_(std::make_unique<ReportKitEditor>(
+          DraftAccess<ReportKitDraft> { [this]() -> const std::optional<ReportKitDraft>& { return reportKitDraft_; },
+              [this](ReportKitDraft draft) { setReportKitDraft(std::move(draft)); } }))
+{
+}
+
+ChannelSettingsReportKits::~ChannelSettingsReportKits() = default;
+
+void ChannelSettingsReportKits::setReportKitDraft(std::optional<ReportKitDraft> draft)
 {
     if (draft == reportKitDraft_) {
         return;
@@ -39,38 +49,38 @@ void ChannelSettingsViewModel::setReportKitDraft(std::optional<ReportKitDraft> d
     reportKitEditor_->announce(before);
 }
 
-void ChannelSettingsViewModel::replaceReportKitEditor(std::optional<ReportKitDraft> draft)
+void ChannelSettingsReportKits::replaceReportKitEditor(std::optional<ReportKitDraft> draft)
 {
-    ++reportKitEditorGeneration_;
+    ++editorGeneration_;
     setReportKitDraft(std::move(draft));
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsViewModel::reportKitErrorChanged);
-    setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsViewModel::reportImportNoticeChanged);
-    setOptional(reportImportError_, std::nullopt, &ChannelSettingsViewModel::reportImportErrorChanged);
+    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
+    setOptional(reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
 }
 
-void ChannelSettingsViewModel::startNewReportKit()
+void ChannelSettingsReportKits::startNewReportKit()
 {
     replaceReportKitEditor(ReportKitDraft {});
 }
 
-void ChannelSettingsViewModel::editReportKit(const ReportKit& kit)
+void ChannelSettingsReportKits::editReportKit(const ReportKit& kit)
 {
     replaceReportKitEditor(ReportKitDraft::of(kit));
 }
 
-void ChannelSettingsViewModel::editReportKit(const QString& kitID)
+void ChannelSettingsReportKits::editReportKit(const QString& kitID)
 {
-    if (const auto* kit = reportKitWithID(reportKits_, kitID)) {
+    if (const auto* kit = reportKitWithID(settings_.reportKits(), kitID)) {
         editReportKit(*kit);
     }
 }
 
-void ChannelSettingsViewModel::cancelReportKitEdit()
+void ChannelSettingsReportKits::cancelReportKitEdit()
 {
     replaceReportKitEditor(std::nullopt);
 }
 
-void ChannelSettingsViewModel::setReportKitSubject(std::optional<std::string> userID)
+void ChannelSettingsReportKits::setReportKitSubject(std::optional<std::string> userID)
 {
     if (reportKitDraft_) {
         auto draft = *reportKitDraft_;
@@ -79,27 +89,27 @@ void ChannelSettingsViewModel::setReportKitSubject(std::optional<std::string> us
     }
 }
 
-void ChannelSettingsViewModel::applyReportTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate)
+void ChannelSettingsReportKits::applyReportTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate)
 {
     if (reportKitDraft_) {
         auto draft = *reportKitDraft_;
         draft.analysisInstructions = playbookTemplate.playbook;
         setReportKitDraft(std::move(draft));
     }
-    setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsViewModel::reportImportNoticeChanged);
-    setOptional(reportImportError_, std::nullopt, &ChannelSettingsViewModel::reportImportErrorChanged);
+    setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
+    setOptional(reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
 }
 
-void ChannelSettingsViewModel::applyReportTemplate(const QString& templateID)
+void ChannelSettingsReportKits::applyReportTemplate(const QString& templateID)
 {
     if (const auto found = ChannelsKit::ChannelPlaybookTemplates::template_(templateID.toStdString())) {
         applyReportTemplate(*found);
     }
 }
 
-void ChannelSettingsViewModel::saveReportKit()
+void ChannelSettingsReportKits::saveReportKit()
 {
-    if (!service_ || !reportKitDraft_) {
+    if (!settings_.service() || !reportKitDraft_) {
         return;
     }
     const auto draft = *reportKitDraft_;
@@ -110,13 +120,13 @@ void ChannelSettingsViewModel::saveReportKit()
     const bool noInstructions = Support::Text::trimmed(draft.analysisInstructions).empty();
     const auto viewers = draft.visibility == "custom" ? draft.viewers : std::vector<std::string> {};
     const auto subject = draft.visibility == "owner_admins" ? draft.subjectID : std::nullopt;
-    const auto generation = reportKitEditorGeneration_;
-    setFlag(isSavingReportKit_, true, &ChannelSettingsViewModel::isSavingReportKitChanged);
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsViewModel::reportKitErrorChanged);
-    flow_.run(
-        self(),
-        [service = service_, channelID = channel_.id, draft, name, noInstructions, viewers, subject](
-            std::stop_token stop) {
+    const auto generation = editorGeneration_;
+    setSaving(true);
+    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), channelID = settings_.channel().id, draft, name, noInstructions, viewers,
+            subject](std::stop_token stop) {
             return attempt([&] {
                 if (draft.id) {
                     ChannelsKit::ReportKitPatch patch;
@@ -139,86 +149,149 @@ void ChannelSettingsViewModel::saveReportKit()
             if (!saved.ok()) {
                 setOptional(reportKitError_,
                     ChannelSettingsCopy::errorText(saved.error, ChannelSettingsCopy::RefusalWording::reportTypes),
-                    &ChannelSettingsViewModel::reportKitErrorChanged);
-                setFlag(isSavingReportKit_, false, &ChannelSettingsViewModel::isSavingReportKitChanged);
+                    &ChannelSettingsReportKits::reportKitErrorChanged);
+                setSaving(false);
                 return;
             }
-            auto kits = reportKits_;
+            auto kits = settings_.reportKits();
             if (id) {
                 const auto found
                     = std::find_if(kits.begin(), kits.end(), [&](const ReportKit& kit) { return kit.id == *id; });
                 if (found != kits.end()) {
                     *found = *saved.value;
-                    changeReportKits(std::move(kits));
+                    settings_.changeReportKits(std::move(kits));
                 }
             } else {
                 kits.push_back(*saved.value);
-                changeReportKits(std::move(kits));
+                settings_.changeReportKits(std::move(kits));
             }
             // Only the editor this save was made from closes.
-            if (generation == reportKitEditorGeneration_) {
-                ++reportKitEditorGeneration_;
+            if (generation == editorGeneration_) {
+                ++editorGeneration_;
                 setReportKitDraft(std::nullopt);
-                setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsViewModel::reportImportNoticeChanged);
-                setOptional(reportImportError_, std::nullopt, &ChannelSettingsViewModel::reportImportErrorChanged);
+                setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
+                setOptional(reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
             }
-            setFlag(isSavingReportKit_, false, &ChannelSettingsViewModel::isSavingReportKitChanged);
+            setSaving(false);
         });
 }
 
-void ChannelSettingsViewModel::requestDeleteReportKit(const ReportKit& kit)
+void ChannelSettingsReportKits::requestDeleteReportKit(const ReportKit& kit)
 {
-    setOptional(confirmingDeleteReportKitID_, kit.id, &ChannelSettingsViewModel::confirmingDeleteReportKitIDChanged);
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsViewModel::reportKitErrorChanged);
+    setOptional(confirmingDeleteReportKitID_, kit.id, &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
+    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
 }
 
-void ChannelSettingsViewModel::requestDeleteReportKit(const QString& kitID)
+void ChannelSettingsReportKits::requestDeleteReportKit(const QString& kitID)
 {
-    if (const auto* kit = reportKitWithID(reportKits_, kitID)) {
+    if (const auto* kit = reportKitWithID(settings_.reportKits(), kitID)) {
         requestDeleteReportKit(*kit);
     }
 }
 
-void ChannelSettingsViewModel::cancelDeleteReportKit()
+void ChannelSettingsReportKits::cancelDeleteReportKit()
 {
     setOptional(
-        confirmingDeleteReportKitID_, std::nullopt, &ChannelSettingsViewModel::confirmingDeleteReportKitIDChanged);
+        confirmingDeleteReportKitID_, std::nullopt, &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
 }
 
-void ChannelSettingsViewModel::deleteReportKit(const ReportKit& kit)
+void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
 {
-    if (!service_) {
+    if (!settings_.service()) {
         return;
     }
-    setOptional(deletingReportKitID_, kit.id, &ChannelSettingsViewModel::deletingReportKitIDChanged);
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsViewModel::reportKitErrorChanged);
-    flow_.run(
-        self(),
-        [service = service_, id = kit.id](
+    setOptional(deletingReportKitID_, kit.id, &ChannelSettingsReportKits::deletingReportKitIDChanged);
+    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), id = kit.id](
             std::stop_token stop) { return attempt([&] { service->deleteReportKit(id, stop); }); },
         [this, id = kit.id](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
-                auto kits = reportKits_;
+                auto kits = settings_.reportKits();
                 kits.erase(
                     std::remove_if(kits.begin(), kits.end(), [&](const ReportKit& listed) { return listed.id == id; }),
                     kits.end());
-                changeReportKits(std::move(kits));
+                settings_.changeReportKits(std::move(kits));
                 setOptional(confirmingDeleteReportKitID_, std::nullopt,
-                    &ChannelSettingsViewModel::confirmingDeleteReportKitIDChanged);
+                    &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
             } else {
                 setOptional(reportKitError_,
                     ChannelSettingsCopy::errorText(deleted.error, ChannelSettingsCopy::RefusalWording::reportTypes),
-                    &ChannelSettingsViewModel::reportKitErrorChanged);
+                    &ChannelSettingsReportKits::reportKitErrorChanged);
             }
-            setOptional(deletingReportKitID_, std::nullopt, &ChannelSettingsViewModel::deletingReportKitIDChanged);
+            setOptional(deletingReportKitID_, std::nullopt, &ChannelSettingsReportKits::deletingReportKitIDChanged);
         });
 }
 
-void ChannelSettingsViewModel::deleteReportKit(const QString& kitID)
+void ChannelSettingsReportKits::deleteReportKit(const QString& kitID)
 {
-    if (const auto* kit = reportKitWithID(reportKits_, kitID)) {
+    if (const auto* kit = reportKitWithID(settings_.reportKits(), kitID)) {
         deleteReportKit(ReportKit(*kit));
     }
+}
+
+void ChannelSettingsReportKits::applyImportedReportInstructions(const std::string& text)
+{
+    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::reportInstructions, text);
+}
+
+void ChannelSettingsReportKits::importReportInstructions(const QUrl& url)
+{
+    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::reportInstructions, url);
+}
+
+void ChannelSettingsReportKits::setImportedInstructions(std::string text)
+{
+    if (reportKitDraft_) {
+        auto draft = *reportKitDraft_;
+        draft.analysisInstructions = std::move(text);
+        setReportKitDraft(std::move(draft));
+    }
+}
+
+void ChannelSettingsReportKits::setImportOutcome(std::optional<std::string> notice, std::optional<std::string> error)
+{
+    setOptional(reportImportNotice_, std::move(notice), &ChannelSettingsReportKits::reportImportNoticeChanged);
+    setOptional(reportImportError_, std::move(error), &ChannelSettingsReportKits::reportImportErrorChanged);
+}
+
+void ChannelSettingsReportKits::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsReportKits::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+    }
+}
+
+void ChannelSettingsReportKits::setSaving(bool saving)
+{
+    if (isSavingReportKit_ != saving) {
+        isSavingReportKit_ = saving;
+        Q_EMIT isSavingReportKitChanged();
+    }
+}
+
+QString ChannelSettingsReportKits::reportKitErrorText() const
+{
+    return reportKitsEditorText(reportKitError_);
+}
+QString ChannelSettingsReportKits::deletingReportKitIDText() const
+{
+    return reportKitsEditorText(deletingReportKitID_);
+}
+QString ChannelSettingsReportKits::confirmingDeleteReportKitIDText() const
+{
+    return reportKitsEditorText(confirmingDeleteReportKitID_);
+}
+QString ChannelSettingsReportKits::reportImportNoticeText() const
+{
+    return reportKitsEditorText(reportImportNotice_);
+}
+QString ChannelSettingsReportKits::reportImportErrorText() const
+{
+    return reportKitsEditorText(reportImportError_);
 }
 
 } // namespace CorvelleUI

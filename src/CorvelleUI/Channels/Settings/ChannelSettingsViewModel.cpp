@@ -1,6 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
@@ -57,9 +58,6 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , reportKits_(std::move(seeds.reportKits))
     , lenses_(std::move(seeds.lenses))
     , emailByUserID_(std::move(seeds.emailByUserID))
-    , draftDefaultVisibility_(channel_.defaultVisibility)
-    , draftDashboardPolicy_(channel_.dashboardPolicy)
-    , renameDraft_(channel_.name)
     , memberRows_(std::make_unique<HubListModel>(
           QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
     , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
@@ -70,12 +68,6 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
           DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
               [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
-    , lensEditor_(std::make_unique<LensEditor>(
-          DraftAccess<LensDraft> { [this]() -> const std::optional<LensDraft>& { return lensDraft_; },
-              [this](LensDraft draft) { setLensDraft(std::move(draft)); } }))
-    , reportKitEditor_(std::make_unique<ReportKitEditor>(
-          DraftAccess<ReportKitDraft> { [this]() -> const std::optional<ReportKitDraft>& { return reportKitDraft_; },
-              [this](ReportKitDraft draft) { setReportKitDraft(std::move(draft)); } }))
 {
     // The lens picker names the draft's lens from the channel's lenses.
     connect(this, &ChannelSettingsViewModel::lensesChanged, typeEditor_.get(), &MeetingTypeEditor::lensRefChanged);
@@ -86,10 +78,12 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
-    shownPoliciesDirty_ = policiesDirty();
-    shownCanRename_ = canRename();
-    shownCanConfirmDelete_ = canConfirmDelete();
     shownRole_ = myRole();
+    policiesEditor_ = std::make_unique<ChannelSettingsPolicies>(*this);
+    channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
+    membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
+    lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
+    reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
     rebuildMemberRows();
     setInvites(std::move(invites_));
     setMeetingTypes(std::move(meetingTypes_));
@@ -478,33 +472,29 @@ void ChannelSettingsViewModel::setFlag(bool& field, bool value, void (ChannelSet
     }
 }
 
-void ChannelSettingsViewModel::setText(
-    std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-        announceDerived();
-    }
-}
-
 void ChannelSettingsViewModel::announceDerived()
 {
     if (const auto role = myRole(); role != shownRole_) {
         shownRole_ = role;
         Q_EMIT permissionsChanged();
     }
-    if (const auto dirty = policiesDirty(); dirty != shownPoliciesDirty_) {
-        shownPoliciesDirty_ = dirty;
-        Q_EMIT policiesDirtyChanged();
+    if (policiesEditor_ && channelEditor_) {
+        policiesEditor_->announceDerived();
+        channelEditor_->announceDerived();
     }
-    if (const auto can = canRename(); can != shownCanRename_) {
-        shownCanRename_ = can;
-        Q_EMIT canRenameChanged();
+}
+
+void ChannelSettingsViewModel::storeUpdatedChannel(const ChannelsKit::Channel& channel)
+{
+    const auto previous = std::exchange(channel_, channel);
+    if (channel.name != previous.name) {
+        Q_EMIT channelChanged();
     }
-    if (const auto can = canConfirmDelete(); can != shownCanConfirmDelete_) {
-        shownCanConfirmDelete_ = can;
-        Q_EMIT canConfirmDeleteChanged();
+    policiesEditor_->channelUpdated(channel);
+    channelEditor_->channelUpdated(previous, channel);
+    announceDerived();
+    if (onChannelChanged) {
+        onChannelChanged(channel);
     }
 }
 
@@ -521,6 +511,30 @@ void ChannelSettingsViewModel::rebuildMemberRows()
     memberRows_->setRows(std::move(rows));
 }
 
+void ChannelSettingsViewModel::changeMembers(std::vector<ChannelMember> members)
+{
+    ++versions_.members;
+    setMembers(std::move(members));
+}
+
+void ChannelSettingsViewModel::changeInvites(std::vector<ChannelsKit::ChannelInvite> invites)
+{
+    ++versions_.invites;
+    setInvites(std::move(invites));
+}
+
+void ChannelSettingsViewModel::changeLenses(std::vector<ChannelsKit::ChannelLens> lenses)
+{
+    ++versions_.lenses;
+    setLenses(std::move(lenses));
+}
+
+void ChannelSettingsViewModel::changeReportKits(std::vector<ChannelsKit::ReportKit> kits)
+{
+    ++versions_.reportKits;
+    setReportKits(std::move(kits));
+}
+
 void ChannelSettingsViewModel::notifyMembersChanged()
 {
     if (onMembersChanged) {
@@ -530,42 +544,6 @@ void ChannelSettingsViewModel::notifyMembersChanged()
 
 // --- Texts for the view --------------------------------------------------------------------------
 
-QString ChannelSettingsViewModel::confirmingRemoveUserIDText() const
-{
-    return settingsModelText(confirmingRemoveUserID_);
-}
-QString ChannelSettingsViewModel::busyMemberUserIDText() const
-{
-    return settingsModelText(busyMemberUserID_);
-}
-QString ChannelSettingsViewModel::membersErrorText() const
-{
-    return settingsModelText(membersError_);
-}
-QString ChannelSettingsViewModel::inviteErrorText() const
-{
-    return settingsModelText(inviteError_);
-}
-QString ChannelSettingsViewModel::inviteNoticeText() const
-{
-    return settingsModelText(inviteNotice_);
-}
-QString ChannelSettingsViewModel::revokingInviteIDText() const
-{
-    return settingsModelText(revokingInviteID_);
-}
-QString ChannelSettingsViewModel::policiesErrorText() const
-{
-    return settingsModelText(policiesError_);
-}
-QString ChannelSettingsViewModel::renameErrorText() const
-{
-    return settingsModelText(renameError_);
-}
-QString ChannelSettingsViewModel::deleteErrorText() const
-{
-    return settingsModelText(deleteError_);
-}
 QString ChannelSettingsViewModel::typeErrorText() const
 {
     return settingsModelText(typeError_);
@@ -582,65 +560,15 @@ QString ChannelSettingsViewModel::playbookImportErrorText() const
 {
     return settingsModelText(playbookImportError_);
 }
-QString ChannelSettingsViewModel::lensErrorText() const
-{
-    return settingsModelText(lensError_);
-}
-QString ChannelSettingsViewModel::deletingLensIDText() const
-{
-    return settingsModelText(deletingLensID_);
-}
-QString ChannelSettingsViewModel::confirmingDeleteLensIDText() const
-{
-    return settingsModelText(confirmingDeleteLensID_);
-}
-QString ChannelSettingsViewModel::lensImportNoticeText() const
-{
-    return settingsModelText(lensImportNotice_);
-}
-QString ChannelSettingsViewModel::lensImportErrorText() const
-{
-    return settingsModelText(lensImportError_);
-}
-QString ChannelSettingsViewModel::reportKitErrorText() const
-{
-    return settingsModelText(reportKitError_);
-}
-QString ChannelSettingsViewModel::deletingReportKitIDText() const
-{
-    return settingsModelText(deletingReportKitID_);
-}
-QString ChannelSettingsViewModel::confirmingDeleteReportKitIDText() const
-{
-    return settingsModelText(confirmingDeleteReportKitID_);
-}
-QString ChannelSettingsViewModel::reportImportNoticeText() const
-{
-    return settingsModelText(reportImportNotice_);
-}
-QString ChannelSettingsViewModel::reportImportErrorText() const
-{
-    return settingsModelText(reportImportError_);
-}
 
 QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
 {
     return settingsModelOptions(ChannelSettingsCopy::channelVisibilityOptions);
 }
 
-QVariantList ChannelSettingsViewModel::dashboardPolicyOptions() const
-{
-    return settingsModelOptions(ChannelSettingsCopy::dashboardPolicyOptions);
-}
-
 QString ChannelSettingsViewModel::channelVisibilityLabel(const QString& value) const
 {
     return settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(value.toStdString()));
-}
-
-QString ChannelSettingsViewModel::dashboardPolicyLabel(const QString& value) const
-{
-    return settingsModelText(ChannelSettingsCopy::dashboardPolicyLabel(value.toStdString()));
 }
 
 } // namespace CorvelleUI

@@ -21,15 +21,23 @@
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
-// The channel's settings: its name and policies, members and invites, meeting types, report
-// kits and lenses. Made by its channel page with the members the page holds then; with no
-// seeded invites or meeting types it starts idle and loads when its view starts it.
+// The channel's settings: the five lists (members, invites, meeting types, report kits, lenses)
+// with their rows and their load, the user's standing, and the meeting-type editor. Members and
+// invites, lenses, report types, the policies and the channel's name and deletion are each edited
+// in an editor of its own, which this model owns and offers to the view. Made by its channel page
+// with the members the page holds then; with no seeded invites or meeting types it starts idle
+// and loads when its view starts it.
 //
 // UI thread. Every service call blocks on the executor and continues on the main queue; an
 // operation once started finishes even when its view has gone (the flow keeps the model alive).
@@ -50,15 +58,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString myRole READ myRoleText NOTIFY permissionsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
-    // Members and invites.
-    Q_PROPERTY(QString confirmingRemoveUserID READ confirmingRemoveUserIDText NOTIFY confirmingRemoveUserIDChanged)
-    Q_PROPERTY(QString busyMemberUserID READ busyMemberUserIDText NOTIFY busyMemberUserIDChanged)
-    Q_PROPERTY(QString membersError READ membersErrorText NOTIFY membersErrorChanged)
-    Q_PROPERTY(QString inviteEmail READ inviteEmailText WRITE setInviteEmailText NOTIFY inviteEmailChanged)
-    Q_PROPERTY(bool isInviting READ isInviting NOTIFY isInvitingChanged)
-    Q_PROPERTY(QString inviteError READ inviteErrorText NOTIFY inviteErrorChanged)
-    Q_PROPERTY(QString inviteNotice READ inviteNoticeText NOTIFY inviteNoticeChanged)
-    Q_PROPERTY(QString revokingInviteID READ revokingInviteIDText NOTIFY revokingInviteIDChanged)
+    // The members and invites editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsMembers* membersEditor READ membersEditor CONSTANT)
     // Meeting types: the open editor (its `open` false while none is), the save and deletion.
     Q_PROPERTY(CorvelleUI::MeetingTypeEditor* typeEditor READ typeEditor CONSTANT)
     Q_PROPERTY(bool isSavingType READ isSavingType NOTIFY isSavingTypeChanged)
@@ -66,44 +67,13 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString deletingTypeID READ deletingTypeIDText NOTIFY deletingTypeIDChanged)
     Q_PROPERTY(QString playbookImportNotice READ playbookImportNoticeText NOTIFY playbookImportNoticeChanged)
     Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
-    // Lenses.
-    Q_PROPERTY(CorvelleUI::LensEditor* lensEditor READ lensEditor CONSTANT)
-    Q_PROPERTY(bool isSavingLens READ isSavingLens NOTIFY isSavingLensChanged)
-    Q_PROPERTY(QString lensError READ lensErrorText NOTIFY lensErrorChanged)
-    Q_PROPERTY(QString deletingLensID READ deletingLensIDText NOTIFY deletingLensIDChanged)
-    Q_PROPERTY(QString confirmingDeleteLensID READ confirmingDeleteLensIDText NOTIFY confirmingDeleteLensIDChanged)
-    Q_PROPERTY(QString lensImportNotice READ lensImportNoticeText NOTIFY lensImportNoticeChanged)
-    Q_PROPERTY(QString lensImportError READ lensImportErrorText NOTIFY lensImportErrorChanged)
-    // Report types.
-    Q_PROPERTY(CorvelleUI::ReportKitEditor* reportKitEditor READ reportKitEditor CONSTANT)
-    Q_PROPERTY(bool isSavingReportKit READ isSavingReportKit NOTIFY isSavingReportKitChanged)
-    Q_PROPERTY(QString reportKitError READ reportKitErrorText NOTIFY reportKitErrorChanged)
-    Q_PROPERTY(QString deletingReportKitID READ deletingReportKitIDText NOTIFY deletingReportKitIDChanged)
-    Q_PROPERTY(QString confirmingDeleteReportKitID READ confirmingDeleteReportKitIDText NOTIFY
-            confirmingDeleteReportKitIDChanged)
-    Q_PROPERTY(QString reportImportNotice READ reportImportNoticeText NOTIFY reportImportNoticeChanged)
-    Q_PROPERTY(QString reportImportError READ reportImportErrorText NOTIFY reportImportErrorChanged)
-    // Policies.
-    Q_PROPERTY(QString draftDefaultVisibility READ draftDefaultVisibilityText WRITE setDraftDefaultVisibilityText NOTIFY
-            draftDefaultVisibilityChanged)
-    Q_PROPERTY(QString draftDashboardPolicy READ draftDashboardPolicyText WRITE setDraftDashboardPolicyText NOTIFY
-            draftDashboardPolicyChanged)
-    Q_PROPERTY(bool isSavingPolicies READ isSavingPolicies NOTIFY isSavingPoliciesChanged)
-    Q_PROPERTY(QString policiesError READ policiesErrorText NOTIFY policiesErrorChanged)
-    Q_PROPERTY(bool policiesSaved READ policiesSaved NOTIFY policiesSavedChanged)
-    Q_PROPERTY(bool policiesDirty READ policiesDirty NOTIFY policiesDirtyChanged)
-    // Rename and deletion.
-    Q_PROPERTY(QString renameDraft READ renameDraftText WRITE setRenameDraftText NOTIFY renameDraftChanged)
-    Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY isRenamingChanged)
-    Q_PROPERTY(QString renameError READ renameErrorText NOTIFY renameErrorChanged)
-    Q_PROPERTY(bool canRename READ canRename NOTIFY canRenameChanged)
-    Q_PROPERTY(bool isPresentingDelete READ isPresentingDelete NOTIFY isPresentingDeleteChanged)
-    Q_PROPERTY(QString deleteConfirmText READ deleteConfirmTextText WRITE setDeleteConfirmTextText NOTIFY
-            deleteConfirmTextChanged)
-    Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
-    Q_PROPERTY(QString deleteError READ deleteErrorText NOTIFY deleteErrorChanged)
-    Q_PROPERTY(bool didDelete READ didDelete NOTIFY didDeleteChanged)
-    Q_PROPERTY(bool canConfirmDelete READ canConfirmDelete NOTIFY canConfirmDeleteChanged)
+    // The lenses editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsLenses* lensesEditor READ lensesEditor CONSTANT)
+    // The report types editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsReportKits* reportKitsEditor READ reportKitsEditor CONSTANT)
+    // The channel itself: its policies, and its name and deletion.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsPolicies* policiesEditor READ policiesEditor CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelSettingsChannel* channelEditor READ channelEditor CONSTANT)
 
 public:
     struct Seeds {
@@ -173,20 +143,14 @@ public:
     std::string initials(const ChannelsKit::ChannelMember& member) const;
 
     // --- Members and invites -----------------------------------------------------------------
-    const std::optional<std::string>& confirmingRemoveUserID() const { return confirmingRemoveUserID_; }
-    const std::optional<std::string>& busyMemberUserID() const { return busyMemberUserID_; }
-    const std::optional<std::string>& membersError() const { return membersError_; }
-    const std::string& inviteEmail() const { return inviteEmail_; }
-    bool isInviting() const { return isInviting_; }
-    const std::optional<std::string>& inviteError() const { return inviteError_; }
-    const std::optional<std::string>& inviteNotice() const { return inviteNotice_; }
-    const std::optional<std::string>& revokingInviteID() const { return revokingInviteID_; }
-    void setInviteEmail(std::string email);
-
-    void setRole(const ChannelsKit::ChannelMember& member, ChannelsKit::ChannelRole role);
-    void askToRemove(const ChannelsKit::ChannelMember& member);
-    void remove(const ChannelsKit::ChannelMember& member);
-    void revoke(const ChannelsKit::ChannelInvite& invite);
+    ChannelSettingsMembers* membersEditor() const { return membersEditor_.get(); }
+    // Store a list the user's own change produced, raising its version first.
+    void changeMembers(std::vector<ChannelsKit::ChannelMember> members);
+    void changeInvites(std::vector<ChannelsKit::ChannelInvite> invites);
+    // Tells the page the member list as it is now.
+    void notifyMembersChanged();
+    // Keeps an address learnt for a user, and tells the page of it.
+    void recordEmail(const std::string& userID, const std::string& email);
 
     // --- Meeting types -------------------------------------------------------------------------
     const std::optional<MeetingTypeDraft>& typeDraft() const { return typeDraft_; }
@@ -204,62 +168,37 @@ public:
     std::string lensLabel(const std::optional<std::string>& ref) const;
 
     // --- Lenses --------------------------------------------------------------------------------
-    const std::optional<LensDraft>& lensDraft() const { return lensDraft_; }
-    bool isSavingLens() const { return isSavingLens_; }
-    const std::optional<std::string>& lensError() const { return lensError_; }
-    const std::optional<std::string>& deletingLensID() const { return deletingLensID_; }
-    const std::optional<std::string>& confirmingDeleteLensID() const { return confirmingDeleteLensID_; }
-    const std::optional<std::string>& lensImportNotice() const { return lensImportNotice_; }
-    const std::optional<std::string>& lensImportError() const { return lensImportError_; }
-    void beginEditLens(const ChannelsKit::ChannelLens& lens);
-    void applyLensTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
+    ChannelSettingsLenses* lensesEditor() const { return lensesEditor_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
 
     // --- Report types ----------------------------------------------------------------------------
-    const std::optional<ReportKitDraft>& reportKitDraft() const { return reportKitDraft_; }
-    bool isSavingReportKit() const { return isSavingReportKit_; }
-    const std::optional<std::string>& reportKitError() const { return reportKitError_; }
-    const std::optional<std::string>& deletingReportKitID() const { return deletingReportKitID_; }
-    const std::optional<std::string>& confirmingDeleteReportKitID() const { return confirmingDeleteReportKitID_; }
-    const std::optional<std::string>& reportImportNotice() const { return reportImportNotice_; }
-    const std::optional<std::string>& reportImportError() const { return reportImportError_; }
-    void editReportKit(const ChannelsKit::ReportKit& kit);
-    void setReportKitSubject(std::optional<std::string> userID);
-    void applyReportTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
-    void requestDeleteReportKit(const ChannelsKit::ReportKit& kit);
-    void deleteReportKit(const ChannelsKit::ReportKit& kit);
+    ChannelSettingsReportKits* reportKitsEditor() const { return reportKitsEditor_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
 
     // --- Imported documents ----------------------------------------------------------------------
+    // Which editor an import writes into.
+    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
+    // Reads a chosen local regular file off the UI thread into that editor's field; dropped when
+    // the editor closed or another took its place.
+    void importDocument(ImportTarget target, const QUrl& url);
     // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
     // notice says when it was cut.
+    void applyImported(ImportTarget target, const std::string& text);
+    // The same for the meeting type's playbook.
     void applyImportedPlaybook(const std::string& text);
-    void applyImportedLensPlaybook(const std::string& text);
-    void applyImportedReportInstructions(const std::string& text);
 
     MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
-    LensEditor* lensEditor() const { return lensEditor_.get(); }
-    ReportKitEditor* reportKitEditor() const { return reportKitEditor_.get(); }
 
-    // --- Policies, rename and deletion --------------------------------------------------------
-    const std::string& draftDefaultVisibility() const { return draftDefaultVisibility_; }
-    const std::string& draftDashboardPolicy() const { return draftDashboardPolicy_; }
-    bool isSavingPolicies() const { return isSavingPolicies_; }
-    const std::optional<std::string>& policiesError() const { return policiesError_; }
-    bool policiesSaved() const { return policiesSaved_; }
-    bool policiesDirty() const;
-    const std::string& renameDraft() const { return renameDraft_; }
-    bool isRenaming() const { return isRenaming_; }
-    const std::optional<std::string>& renameError() const { return renameError_; }
-    bool canRename() const;
-    bool isPresentingDelete() const { return isPresentingDelete_; }
-    const std::string& deleteConfirmText() const { return deleteConfirmText_; }
-    bool isDeleting() const { return isDeleting_; }
-    const std::optional<std::string>& deleteError() const { return deleteError_; }
-    bool didDelete() const { return didDelete_; }
-    bool canConfirmDelete() const;
-    void setDraftDefaultVisibility(std::string value);
-    void setDraftDashboardPolicy(std::string value);
-    void setRenameDraft(std::string value);
-    void setDeleteConfirmText(std::string value);
+    // --- The channel itself ------------------------------------------------------------------
+    ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
+    ChannelSettingsChannel* channelEditor() const { return channelEditor_.get(); }
+    // Stores a channel the backend returned, re-seeds the drafts that still showed the old one
+    // and tells the page.
+    void storeUpdatedChannel(const ChannelsKit::Channel& channel);
+    // The flow every editor's service call runs on, owned here so that one model keeps it alive.
+    const Support::AsyncFlow& flow() const { return flow_; }
 
     HubListModel* memberRows() const { return memberRows_.get(); }
     HubListModel* inviteRows() const { return inviteRows_.get(); }
@@ -270,25 +209,6 @@ public:
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
     Q_INVOKABLE void load();
-    // The member with that user id made admin, or made a plain member again.
-    Q_INVOKABLE void promote(const QString& userID);
-    Q_INVOKABLE void demote(const QString& userID);
-    // Opens the removal confirmation of that member (closing any other), or closes it.
-    Q_INVOKABLE void askToRemove(const QString& userID);
-    Q_INVOKABLE void cancelRemove();
-    Q_INVOKABLE void remove(const QString& userID);
-    // Invites the trimmed address: an account joins at once, anyone else gets a pending invite.
-    // Nothing while an invite runs.
-    Q_INVOKABLE void sendInvite();
-    Q_INVOKABLE void revoke(const QString& inviteID);
-    // Saves both policy drafts when either differs from the channel.
-    Q_INVOKABLE void savePolicies();
-    // Renames the channel to the trimmed draft when it differs; nothing while a rename runs.
-    Q_INVOKABLE void renameChannel();
-    Q_INVOKABLE void beginDeleteChannel();
-    Q_INVOKABLE void cancelDeleteChannel();
-    // Deletes the channel when the owner typed its exact name.
-    Q_INVOKABLE void confirmDeleteChannel();
     // Meeting types. A save closes the editor only when that editor is still the one open.
     Q_INVOKABLE void beginNewType();
     Q_INVOKABLE void beginEditType(const QString& typeID);
@@ -304,29 +224,9 @@ public:
     // reads them again.
     void readSharesMyCalls();
     Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
-    // Lenses: the editor, and deletion after a confirmation.
-    Q_INVOKABLE void beginNewLens();
-    Q_INVOKABLE void beginEditLens(const QString& lensID);
-    Q_INVOKABLE void cancelLensEdit();
-    Q_INVOKABLE void saveLens();
-    Q_INVOKABLE void requestDeleteLens(const QString& lensID);
-    Q_INVOKABLE void cancelDeleteLens();
-    Q_INVOKABLE void confirmDeleteLens(const QString& lensID);
-    Q_INVOKABLE void applyLensTemplate(const QString& templateID);
-    // Report types.
-    Q_INVOKABLE void startNewReportKit();
-    Q_INVOKABLE void editReportKit(const QString& kitID);
-    Q_INVOKABLE void cancelReportKitEdit();
-    Q_INVOKABLE void saveReportKit();
-    Q_INVOKABLE void requestDeleteReportKit(const QString& kitID);
-    Q_INVOKABLE void cancelDeleteReportKit();
-    Q_INVOKABLE void deleteReportKit(const QString& kitID);
-    Q_INVOKABLE void applyReportTemplate(const QString& templateID);
     // A chosen document read into the field of the editor it was chosen for: a local regular
     // file, read off the UI thread; dropped when that editor closed or another took its place.
     Q_INVOKABLE void importPlaybook(const QUrl& url);
-    Q_INVOKABLE void importLensPlaybook(const QUrl& url);
-    Q_INVOKABLE void importReportInstructions(const QUrl& url);
     // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
     // "title"; the templates' of "id" and "title"), in the menus' order.
     Q_INVOKABLE QVariantList cadenceOptions() const;
@@ -343,11 +243,9 @@ public:
     Q_INVOKABLE QString reportSubjectName(const QString& userID) const;
     // The members as the subject menu lists them: "value" the user id, "label" the name.
     Q_INVOKABLE QVariantList memberOptions() const;
-    // The pickers' choices, each a map of "value" and "label", in the pickers' order.
+    // The visibility picker's choices, each a map of "value" and "label", in the picker's order.
     Q_INVOKABLE QVariantList channelVisibilityOptions() const;
-    Q_INVOKABLE QVariantList dashboardPolicyOptions() const;
     Q_INVOKABLE QString channelVisibilityLabel(const QString& value) const;
-    Q_INVOKABLE QString dashboardPolicyLabel(const QString& value) const;
 
 Q_SIGNALS:
     void phaseChanged();
@@ -359,47 +257,11 @@ Q_SIGNALS:
     void meetingTypesChanged();
     void reportKitsChanged();
     void lensesChanged();
-    void confirmingRemoveUserIDChanged();
-    void busyMemberUserIDChanged();
-    void membersErrorChanged();
-    void inviteEmailChanged();
-    void isInvitingChanged();
-    void inviteErrorChanged();
-    void inviteNoticeChanged();
-    void revokingInviteIDChanged();
-    void draftDefaultVisibilityChanged();
-    void draftDashboardPolicyChanged();
-    void isSavingPoliciesChanged();
-    void policiesErrorChanged();
-    void policiesSavedChanged();
-    void policiesDirtyChanged();
-    void renameDraftChanged();
-    void isRenamingChanged();
-    void renameErrorChanged();
-    void canRenameChanged();
-    void isPresentingDeleteChanged();
-    void deleteConfirmTextChanged();
-    void isDeletingChanged();
-    void deleteErrorChanged();
-    void didDeleteChanged();
-    void canConfirmDeleteChanged();
     void isSavingTypeChanged();
     void typeErrorChanged();
     void deletingTypeIDChanged();
     void playbookImportNoticeChanged();
     void playbookImportErrorChanged();
-    void isSavingLensChanged();
-    void lensErrorChanged();
-    void deletingLensIDChanged();
-    void confirmingDeleteLensIDChanged();
-    void lensImportNoticeChanged();
-    void lensImportErrorChanged();
-    void isSavingReportKitChanged();
-    void reportKitErrorChanged();
-    void deletingReportKitIDChanged();
-    void confirmingDeleteReportKitIDChanged();
-    void reportImportNoticeChanged();
-    void reportImportErrorChanged();
 
 private:
     // The five lists' versions; a local change raises its list's.
@@ -419,24 +281,14 @@ private:
 
     // Stores a list the user's own change produced, raising its version first.
     void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
-    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
     // Each stores the draft and announces the editor's fields that moved.
     void setTypeDraft(std::optional<MeetingTypeDraft> draft);
-    void setLensDraft(std::optional<LensDraft> draft);
-    void setReportKitDraft(std::optional<ReportKitDraft> draft);
     // Opens, replaces or closes the meeting-type editor; a type created but not yet listed is
     // listed first.
     void replaceTypeEditor(std::optional<MeetingTypeDraft> draft);
-    void replaceLensEditor(std::optional<LensDraft> draft);
-    void replaceReportKitEditor(std::optional<ReportKitDraft> draft);
     void sendTypeFollowUp(
         const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
     void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
-    // Which editor an import writes into.
-    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
-    void importDocument(ImportTarget target, const QUrl& url);
-    void applyImported(ImportTarget target, const std::string& text);
     void setImportOutcome(ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error);
     std::uint64_t editorGeneration(ImportTarget target) const;
     bool draftOpen(ImportTarget target) const;
@@ -450,54 +302,20 @@ private:
     void setReportKits(std::vector<ChannelsKit::ReportKit> kits);
     void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
-    void recordEmail(const std::string& userID, const std::string& email);
     void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
         void (ChannelSettingsViewModel::*changed)());
     void setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)());
-    void setText(std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)());
-    // Stores a channel the backend returned and re-seeds the drafts that still showed the old one.
-    void applyUpdatedChannel(const ChannelsKit::Channel& channel);
     // Announces the derived values that a change of their inputs may have moved.
     void announceDerived();
     void rebuildMemberRows();
-    void notifyMembersChanged();
 
     int phaseValue() const { return static_cast<int>(phase_); }
     QString channelNameText() const { return QString::fromStdString(channel_.name); }
     QString myRoleText() const;
-    QString confirmingRemoveUserIDText() const;
-    QString busyMemberUserIDText() const;
-    QString membersErrorText() const;
-    QString inviteEmailText() const { return QString::fromStdString(inviteEmail_); }
-    void setInviteEmailText(const QString& text) { setInviteEmail(text.toStdString()); }
-    QString inviteErrorText() const;
-    QString inviteNoticeText() const;
-    QString revokingInviteIDText() const;
-    QString draftDefaultVisibilityText() const { return QString::fromStdString(draftDefaultVisibility_); }
-    void setDraftDefaultVisibilityText(const QString& text) { setDraftDefaultVisibility(text.toStdString()); }
-    QString draftDashboardPolicyText() const { return QString::fromStdString(draftDashboardPolicy_); }
-    void setDraftDashboardPolicyText(const QString& text) { setDraftDashboardPolicy(text.toStdString()); }
-    QString policiesErrorText() const;
-    QString renameDraftText() const { return QString::fromStdString(renameDraft_); }
-    void setRenameDraftText(const QString& text) { setRenameDraft(text.toStdString()); }
-    QString renameErrorText() const;
-    QString deleteConfirmTextText() const { return QString::fromStdString(deleteConfirmText_); }
-    void setDeleteConfirmTextText(const QString& text) { setDeleteConfirmText(text.toStdString()); }
-    QString deleteErrorText() const;
     QString typeErrorText() const;
     QString deletingTypeIDText() const;
     QString playbookImportNoticeText() const;
     QString playbookImportErrorText() const;
-    QString lensErrorText() const;
-    QString deletingLensIDText() const;
-    QString confirmingDeleteLensIDText() const;
-    QString lensImportNoticeText() const;
-    QString lensImportErrorText() const;
-    QString reportKitErrorText() const;
-    QString deletingReportKitIDText() const;
-    QString confirmingDeleteReportKitIDText() const;
-    QString reportImportNoticeText() const;
-    QString reportImportErrorText() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -519,29 +337,6 @@ private:
     ListVersions versions_;
     std::uint64_t loadGeneration_ = 0;
 
-    std::optional<std::string> confirmingRemoveUserID_;
-    std::optional<std::string> busyMemberUserID_;
-    std::optional<std::string> membersError_;
-    std::string inviteEmail_;
-    bool isInviting_ = false;
-    std::optional<std::string> inviteError_;
-    std::optional<std::string> inviteNotice_;
-    std::optional<std::string> revokingInviteID_;
-
-    std::string draftDefaultVisibility_;
-    std::string draftDashboardPolicy_;
-    bool isSavingPolicies_ = false;
-    std::optional<std::string> policiesError_;
-    bool policiesSaved_ = false;
-    std::string renameDraft_;
-    bool isRenaming_ = false;
-    std::optional<std::string> renameError_;
-    bool isPresentingDelete_ = false;
-    std::string deleteConfirmText_;
-    bool isDeleting_ = false;
-    std::optional<std::string> deleteError_;
-    bool didDelete_ = false;
-
     std::optional<MeetingTypeDraft> typeDraft_;
     bool isSavingType_ = false;
     std::optional<std::string> typeError_;
@@ -549,30 +344,11 @@ private:
     std::optional<std::string> playbookImportNotice_;
     std::optional<std::string> playbookImportError_;
     std::optional<ChannelsKit::MeetingType> heldCreatedType_;
-    std::optional<LensDraft> lensDraft_;
-    bool isSavingLens_ = false;
-    std::optional<std::string> lensError_;
-    std::optional<std::string> deletingLensID_;
-    std::optional<std::string> confirmingDeleteLensID_;
-    std::optional<std::string> lensImportNotice_;
-    std::optional<std::string> lensImportError_;
-    std::optional<ReportKitDraft> reportKitDraft_;
-    bool isSavingReportKit_ = false;
-    std::optional<std::string> reportKitError_;
-    std::optional<std::string> deletingReportKitID_;
-    std::optional<std::string> confirmingDeleteReportKitID_;
-    std::optional<std::string> reportImportNotice_;
-    std::optional<std::string> reportImportError_;
     // Raised each time an editor opens, is replaced or closes: a save or an import started for
     // one editor leaves the next one alone.
     std::uint64_t typeEditorGeneration_ = 0;
-    std::uint64_t lensEditorGeneration_ = 0;
-    std::uint64_t reportKitEditorGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
-    bool shownPoliciesDirty_ = false;
-    bool shownCanRename_ = false;
-    bool shownCanConfirmDelete_ = false;
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
     std::unique_ptr<HubListModel> memberRows_;
@@ -581,8 +357,11 @@ private:
     std::unique_ptr<HubListModel> lensRows_;
     std::unique_ptr<HubListModel> reportKitRows_;
     std::unique_ptr<MeetingTypeEditor> typeEditor_;
-    std::unique_ptr<LensEditor> lensEditor_;
-    std::unique_ptr<ReportKitEditor> reportKitEditor_;
+    std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
+    std::unique_ptr<ChannelSettingsChannel> channelEditor_;
+    std::unique_ptr<ChannelSettingsMembers> membersEditor_;
+    std::unique_ptr<ChannelSettingsLenses> lensesEditor_;
+    std::unique_ptr<ChannelSettingsReportKits> reportKitsEditor_;
 };
 
 } // namespace CorvelleUI

@@ -8,8 +8,8 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
-    readonly property bool renameEnabled: section.settings.canManage && section.settings.canRename
-        && !section.settings.isRenaming
+    readonly property bool renameEnabled: section.settings.canManage && section.settings.channelEditor.canRename
+        && !section.settings.channelEditor.isRenaming
     spacing: 12
 
     Column {
@@ -32,11 +32,11 @@ Column {
                 width: parent.width - renameSave.width - 8
                 placeholderText: "Channel name"
                 readOnly: !section.settings.canManage
-                text: section.settings.renameDraft
-                onTextEdited: section.settings.renameDraft = text
+                text: section.settings.channelEditor.renameDraft
+                onTextEdited: section.settings.channelEditor.renameDraft = text
                 onAccepted: {
                     if (renameSave.enabled)
-                        section.settings.renameChannel()
+                        section.settings.channelEditor.renameChannel()
                 }
             }
             SettingsPillButton {
@@ -46,17 +46,17 @@ Column {
                 kind: "accent"
                 text: "Save"
                 enabled: section.renameEnabled
-                onClicked: section.settings.renameChannel()
+                onClicked: section.settings.channelEditor.renameChannel()
             }
         }
         SectionErrorLine {
             label: "Rename error"
-            message: section.settings.renameError
+            message: section.settings.channelEditor.renameError
         }
     }
     SettingsRowDivider { colors: section.colors }
     Column {
-        visible: !section.settings.isPresentingDelete
+        visible: !section.settings.channelEditor.isPresentingDelete
         width: section.width
         spacing: 6
         SettingsPillButton {
@@ -66,7 +66,7 @@ Column {
             implicitHeight: 30
             text: "Delete channel"
             enabled: section.settings.isOwner
-            onClicked: section.settings.beginDeleteChannel()
+            onClicked: section.settings.channelEditor.beginDeleteChannel()
         }
         Text {
             visible: !section.settings.isOwner
@@ -82,7 +82,7 @@ Column {
         }
     }
     Rectangle {
-        visible: section.settings.isPresentingDelete
+        visible: section.settings.channelEditor.isPresentingDelete
         width: section.width
         height: panel.implicitHeight + 24
         radius: 10
@@ -109,12 +109,12 @@ Column {
                 colors: section.colors
                 width: parent.width
                 placeholderText: "Type " + section.settings.channelName
-                text: section.settings.deleteConfirmText
-                onTextEdited: section.settings.deleteConfirmText = text
+                text: section.settings.channelEditor.deleteConfirmText
+                onTextEdited: section.settings.channelEditor.deleteConfirmText = text
             }
             SectionErrorLine {
                 label: "Delete error"
-                message: section.settings.deleteError
+                message: section.settings.channelEditor.deleteError
             }
             Row {
                 anchors.right: parent.right
@@ -122,15 +122,15 @@ Column {
                 SettingsPillButton {
                     colors: section.colors
                     text: "Cancel"
-                    onClicked: section.settings.cancelDeleteChannel()
+                    onClicked: section.settings.channelEditor.cancelDeleteChannel()
                 }
                 SettingsPillButton {
                     objectName: "channel-delete-confirm"
                     colors: section.colors
                     kind: "destructive"
                     text: "Delete channel"
-                    enabled: section.settings.canConfirmDelete
-                    onClicked: section.settings.confirmDeleteChannel()
+                    enabled: section.settings.channelEditor.canConfirmDelete
+                    onClicked: section.settings.channelEditor.confirmDeleteChannel()
                 }
             }
         }

@@ -8,7 +8,7 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     property real listHeight: 300
-    readonly property bool canInvite: !settings.isInviting && settings.canManage
+    readonly property bool canInvite: !settings.membersEditor.isInviting && settings.canManage
     spacing: 10
 
     Row {
@@ -21,11 +21,11 @@ Column {
             width: parent.width - inviteButton.width - 8
             placeholderText: "Invite by email"
             enabled: section.settings.canManage
-            text: section.settings.inviteEmail
-            onTextEdited: section.settings.inviteEmail = text
+            text: section.settings.membersEditor.inviteEmail
+            onTextEdited: section.settings.membersEditor.inviteEmail = text
             onAccepted: {
                 if (inviteButton.enabled)
-                    section.settings.sendInvite()
+                    section.settings.membersEditor.sendInvite()
             }
         }
         SettingsPillButton {
@@ -35,25 +35,25 @@ Column {
             kind: "accent"
             text: "Invite"
             enabled: section.canInvite
-            onClicked: section.settings.sendInvite()
+            onClicked: section.settings.membersEditor.sendInvite()
         }
     }
     Text {
         objectName: "channel-invite-notice"
-        visible: section.settings.inviteNotice.length > 0
+        visible: section.settings.membersEditor.inviteNotice.length > 0
         width: section.width
         wrapMode: Text.Wrap
-        text: section.settings.inviteNotice
+        text: section.settings.membersEditor.inviteNotice
         textFormat: Text.PlainText
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(11)
         Accessible.role: Accessible.StaticText
-        Accessible.name: "Invite note: " + section.settings.inviteNotice
+        Accessible.name: "Invite note: " + section.settings.membersEditor.inviteNotice
     }
     SectionErrorLine {
         label: "Invite error"
-        message: section.settings.inviteError
+        message: section.settings.membersEditor.inviteError
     }
     Text {
         visible: section.settings.inviteRows.count === 0
@@ -77,7 +77,7 @@ Column {
             required property int index
             required property string rowId
             required property string email
-            readonly property bool revoking: section.settings.revokingInviteID === rowId
+            readonly property bool revoking: section.settings.membersEditor.revokingInviteID === rowId
             width: list.width
             objectName: "channel-invite-" + rowId
             Accessible.role: Accessible.ListItem
@@ -135,7 +135,7 @@ Column {
                     text: "Revoke"
                     dimmed: row.revoking
                     enabled: !row.revoking
-                    onClicked: section.settings.revoke(row.rowId)
+                    onClicked: section.settings.membersEditor.revoke(row.rowId)
                 }
             }
         }

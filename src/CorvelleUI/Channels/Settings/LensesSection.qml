@@ -9,7 +9,7 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     property real listHeight: 300
-    readonly property var editor: settings.lensEditor
+    readonly property var editor: settings.lensesEditor.lensEditor
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     spacing: 12
 
@@ -91,8 +91,8 @@ Column {
                 id: row
                 required property string rowId
                 required property string name
-                readonly property bool confirming: section.settings.confirmingDeleteLensID === rowId
-                readonly property bool deleting: section.settings.deletingLensID === rowId
+                readonly property bool confirming: section.settings.lensesEditor.confirmingDeleteLensID === rowId
+                readonly property bool deleting: section.settings.lensesEditor.deletingLensID === rowId
                 width: list.width
                 objectName: "channel-lens-" + rowId
                 Accessible.role: Accessible.ListItem
@@ -135,7 +135,7 @@ Column {
                             symbol: "pencil"
                             tint: section.colors.textSecondary
                             accessibleName: "Edit " + row.name
-                            onClicked: section.settings.beginEditLens(row.rowId)
+                            onClicked: section.settings.lensesEditor.beginEditLens(row.rowId)
                         }
                         SettingsIconButton {
                             objectName: "channel-lens-delete-" + row.rowId
@@ -144,7 +144,7 @@ Column {
                             dimmed: row.deleting
                             enabled: !row.deleting
                             accessibleName: "Delete " + row.name
-                            onClicked: section.settings.requestDeleteLens(row.rowId)
+                            onClicked: section.settings.lensesEditor.requestDeleteLens(row.rowId)
                         }
                     }
                 }
@@ -154,8 +154,8 @@ Column {
                     question: "Delete this lens?"
                     busy: row.deleting
                     confirmID: "channel-lens-delete-confirm-" + row.rowId
-                    onCancel: section.settings.cancelDeleteLens()
-                    onConfirm: section.settings.confirmDeleteLens(row.rowId)
+                    onCancel: section.settings.lensesEditor.cancelDeleteLens()
+                    onConfirm: section.settings.lensesEditor.confirmDeleteLens(row.rowId)
                 }
             }
         }
@@ -163,7 +163,7 @@ Column {
     SectionErrorLine {
         objectName: "channel-lenses-error"
         label: "Lens error"
-        message: section.settings.lensError
+        message: section.settings.lensesEditor.lensError
     }
     SettingsPillButton {
         objectName: "channel-add-lens"
@@ -172,7 +172,7 @@ Column {
         text: "New lens"
         dimmed: !section.settings.canManage
         enabled: section.settings.canManage
-        onClicked: section.settings.beginNewLens()
+        onClicked: section.settings.lensesEditor.beginNewLens()
     }
     Loader {
         width: section.width
@@ -219,21 +219,21 @@ Column {
                     noticeID: "lens-import-notice"
                     errorID: "lens-import-error"
                     errorLabel: "Lens import error"
-                    notice: section.settings.lensImportNotice
-                    error: section.settings.lensImportError
+                    notice: section.settings.lensesEditor.lensImportNotice
+                    error: section.settings.lensesEditor.lensImportError
                     templates: section.settings.playbookTemplates()
                     onEdited: (value) => section.editor.playbook = value
-                    onTemplateChosen: (templateID) => section.settings.applyLensTemplate(templateID)
-                    onFileChosen: (file) => section.settings.importLensPlaybook(file)
+                    onTemplateChosen: (templateID) => section.settings.lensesEditor.applyLensTemplate(templateID)
+                    onFileChosen: (file) => section.settings.lensesEditor.importLensPlaybook(file)
                 }
             }
             EditorButtons {
                 colors: card.colors
                 isNew: section.editor.isNew
-                canSave: !section.settings.isSavingLens
+                canSave: !section.settings.lensesEditor.isSavingLens
                 saveID: "channel-lens-save"
-                onCancel: section.settings.cancelLensEdit()
-                onSave: section.settings.saveLens()
+                onCancel: section.settings.lensesEditor.cancelLensEdit()
+                onSave: section.settings.lensesEditor.saveLens()
             }
         }
     }

@@ -30,8 +30,8 @@ Column {
             required property bool canPromote
             required property bool canDemote
             required property bool canRemove
-            readonly property bool confirming: section.settings.confirmingRemoveUserID === rowId
-            readonly property bool busy: section.settings.busyMemberUserID === rowId
+            readonly property bool confirming: section.settings.membersEditor.confirmingRemoveUserID === rowId
+            readonly property bool busy: section.settings.membersEditor.busyMemberUserID === rowId
             width: list.width
             spacing: 0
             objectName: "channel-member-" + rowId
@@ -83,7 +83,7 @@ Column {
                         text: "Make admin"
                         dimmed: row.busy
                         enabled: !row.busy
-                        onClicked: section.settings.promote(row.rowId)
+                        onClicked: section.settings.membersEditor.promote(row.rowId)
                     }
                     SettingsPillButton {
                         objectName: "channel-member-demote-" + row.rowId
@@ -92,7 +92,7 @@ Column {
                         text: "Remove admin"
                         dimmed: row.busy
                         enabled: !row.busy
-                        onClicked: section.settings.demote(row.rowId)
+                        onClicked: section.settings.membersEditor.demote(row.rowId)
                     }
                     SettingsIconButton {
                         objectName: "channel-member-remove-" + row.rowId
@@ -100,7 +100,7 @@ Column {
                         symbol: "trash"
                         tint: Qt.rgba(0.8, 0.22, 0.27, 1)
                         accessibleName: "Remove " + row.name
-                        onClicked: section.settings.askToRemove(row.rowId)
+                        onClicked: section.settings.membersEditor.askToRemove(row.rowId)
                     }
                 }
             }
@@ -124,7 +124,7 @@ Column {
                     id: cancelRemove
                     colors: section.colors
                     text: "Cancel"
-                    onClicked: section.settings.cancelRemove()
+                    onClicked: section.settings.membersEditor.cancelRemove()
                 }
                 SettingsPillButton {
                     id: confirmRemove
@@ -132,7 +132,7 @@ Column {
                     kind: "destructive"
                     text: "Remove"
                     enabled: !row.busy
-                    onClicked: section.settings.remove(row.rowId)
+                    onClicked: section.settings.membersEditor.remove(row.rowId)
                 }
             }
             Item { width: 1; height: 10 }
@@ -140,6 +140,6 @@ Column {
     }
     SectionErrorLine {
         label: "Members error"
-        message: section.settings.membersError
+        message: section.settings.membersEditor.membersError
     }
 }

@@ -15,9 +15,9 @@ Column {
         description: "The visibility a shared call gets by default. Per-call overrides still apply."
         picker.objectName: "policy-default-visibility"
         picker.options: section.settings.channelVisibilityOptions()
-        picker.selected: section.settings.draftDefaultVisibility
+        picker.selected: section.settings.policiesEditor.draftDefaultVisibility
         picker.enabled: section.settings.canManage
-        picker.onChosen: value => section.settings.draftDefaultVisibility = value
+        picker.onChosen: value => section.settings.policiesEditor.draftDefaultVisibility = value
     }
     SettingsRowDivider { colors: section.colors }
     PolicyRow {
@@ -25,10 +25,10 @@ Column {
         title: "Dashboard for members"
         description: "What a member sees on the channel Dashboard."
         picker.objectName: "policy-dashboard"
-        picker.options: section.settings.dashboardPolicyOptions()
-        picker.selected: section.settings.draftDashboardPolicy
+        picker.options: section.settings.policiesEditor.dashboardPolicyOptions()
+        picker.selected: section.settings.policiesEditor.draftDashboardPolicy
         picker.enabled: section.settings.canManage
-        picker.onChosen: value => section.settings.draftDashboardPolicy = value
+        picker.onChosen: value => section.settings.policiesEditor.draftDashboardPolicy = value
     }
     Text {
         objectName: "policy-dashboard-hint"
@@ -44,14 +44,14 @@ Column {
     }
     SectionErrorLine {
         label: "Policies error"
-        message: section.settings.policiesError
+        message: section.settings.policiesEditor.policiesError
     }
     Item {
         width: section.width
         height: savePolicies.height
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            visible: section.settings.policiesSaved && !section.settings.policiesDirty
+            visible: section.settings.policiesEditor.policiesSaved && !section.settings.policiesEditor.policiesDirty
             text: "Saved"
             textFormat: Text.PlainText
             color: section.colors.textTertiary
@@ -65,8 +65,8 @@ Column {
             colors: section.colors
             kind: "accent"
             text: "Save policies"
-            enabled: section.settings.canManage && section.settings.policiesDirty && !section.settings.isSavingPolicies
-            onClicked: section.settings.savePolicies()
+            enabled: section.settings.canManage && section.settings.policiesEditor.policiesDirty && !section.settings.policiesEditor.isSavingPolicies
+            onClicked: section.settings.policiesEditor.savePolicies()
         }
     }
 }

@@ -6,7 +6,7 @@ import CorvelleUI
 EditorCard {
     id: card
     required property var settings
-    readonly property var editor: settings.reportKitEditor
+    readonly property var editor: settings.reportKitsEditor.reportKitEditor
 
     SettingsTextField {
         objectName: "report-kit-name"
@@ -130,12 +130,12 @@ EditorCard {
             noticeID: "report-import-notice"
             errorID: "report-import-error"
             errorLabel: "Report import error"
-            notice: card.settings.reportImportNotice
-            error: card.settings.reportImportError
+            notice: card.settings.reportKitsEditor.reportImportNotice
+            error: card.settings.reportKitsEditor.reportImportError
             templates: card.settings.playbookTemplates()
             onEdited: (value) => card.editor.analysisInstructions = value
-            onTemplateChosen: (templateID) => card.settings.applyReportTemplate(templateID)
-            onFileChosen: (file) => card.settings.importReportInstructions(file)
+            onTemplateChosen: (templateID) => card.settings.reportKitsEditor.applyReportTemplate(templateID)
+            onFileChosen: (file) => card.settings.reportKitsEditor.importReportInstructions(file)
         }
     }
     EditorFieldCard {
@@ -235,9 +235,9 @@ EditorCard {
     EditorButtons {
         colors: card.colors
         isNew: card.editor.isNew
-        canSave: card.settings.canManage && !card.settings.isSavingReportKit
+        canSave: card.settings.canManage && !card.settings.reportKitsEditor.isSavingReportKit
         saveID: "report-kit-save"
-        onCancel: card.settings.cancelReportKitEdit()
-        onSave: card.settings.saveReportKit()
+        onCancel: card.settings.reportKitsEditor.cancelReportKitEdit()
+        onSave: card.settings.reportKitsEditor.saveReportKit()
     }
 }

@@ -9,7 +9,7 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     property real listHeight: 300
-    readonly property var editor: settings.reportKitEditor
+    readonly property var editor: settings.reportKitsEditor.reportKitEditor
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     spacing: 12
@@ -51,8 +51,8 @@ Column {
             required property string name
             required property string scheduleLabel
             required property string visibilityLabel
-            readonly property bool confirming: section.settings.confirmingDeleteReportKitID === rowId
-            readonly property bool deleting: section.settings.deletingReportKitID === rowId
+            readonly property bool confirming: section.settings.reportKitsEditor.confirmingDeleteReportKitID === rowId
+            readonly property bool deleting: section.settings.reportKitsEditor.deletingReportKitID === rowId
             width: list.width
             objectName: "report-kit-row-" + rowId
             Accessible.role: Accessible.ListItem
@@ -133,7 +133,7 @@ Column {
                         symbol: "pencil"
                         tint: section.colors.textSecondary
                         accessibleName: "Edit " + row.name
-                        onClicked: section.settings.editReportKit(row.rowId)
+                        onClicked: section.settings.reportKitsEditor.editReportKit(row.rowId)
                     }
                     SettingsIconButton {
                         objectName: "channel-report-kit-delete-" + row.rowId
@@ -142,7 +142,7 @@ Column {
                         dimmed: row.deleting
                         enabled: !row.deleting
                         accessibleName: "Delete " + row.name
-                        onClicked: section.settings.requestDeleteReportKit(row.rowId)
+                        onClicked: section.settings.reportKitsEditor.requestDeleteReportKit(row.rowId)
                     }
                 }
             }
@@ -152,15 +152,15 @@ Column {
                 question: "Delete this report type?"
                 busy: row.deleting
                 confirmID: "channel-report-kit-delete-confirm-" + row.rowId
-                onCancel: section.settings.cancelDeleteReportKit()
-                onConfirm: section.settings.deleteReportKit(row.rowId)
+                onCancel: section.settings.reportKitsEditor.cancelDeleteReportKit()
+                onConfirm: section.settings.reportKitsEditor.deleteReportKit(row.rowId)
             }
         }
     }
     SectionErrorLine {
         objectName: "channel-reports-error"
         label: "Reports error"
-        message: section.settings.reportKitError
+        message: section.settings.reportKitsEditor.reportKitError
     }
     SettingsPillButton {
         objectName: "channel-add-report-kit"
@@ -169,7 +169,7 @@ Column {
         text: "New report type"
         dimmed: !section.settings.canManage
         enabled: section.settings.canManage
-        onClicked: section.settings.startNewReportKit()
+        onClicked: section.settings.reportKitsEditor.startNewReportKit()
     }
     Loader {
         width: section.width

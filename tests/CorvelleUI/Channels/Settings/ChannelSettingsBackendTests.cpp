@@ -93,9 +93,9 @@ struct BackendSettings {
     }
     bool invited(ChannelSettingsViewModel& model, const std::string& email)
     {
-        model.setInviteEmail(email);
-        model.sendInvite();
-        return until([&] { return !model.isInviting(); });
+        model.membersEditor()->setInviteEmail(email);
+        model.membersEditor()->sendInvite();
+        return until([&] { return !model.membersEditor()->isInviting(); });
     }
 };
 
@@ -107,22 +107,22 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
     EXPECT_EQ(model->myRole(), ChannelsKit::ChannelRole::owner);
 
     ASSERT_TRUE(f.invited(*model, " Someone.New@example.com "));
-    EXPECT_EQ(model->inviteNotice(), "They'll join when they create their account.");
+    EXPECT_EQ(model->membersEditor()->inviteNotice(), "They'll join when they create their account.");
     ASSERT_EQ(model->invites().size(), 1u);
     EXPECT_EQ(model->invites()[0].email, "Someone.New@example.com");
 
     ASSERT_TRUE(f.invited(*model, "Someone.New@example.com"));
-    EXPECT_EQ(model->inviteError(), "That person is already invited.");
-    EXPECT_EQ(model->inviteEmail(), "Someone.New@example.com");
+    EXPECT_EQ(model->membersEditor()->inviteError(), "That person is already invited.");
+    EXPECT_EQ(model->membersEditor()->inviteEmail(), "Someone.New@example.com");
     EXPECT_EQ(model->invites().size(), 1u);
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
-    EXPECT_FALSE(model->inviteError().has_value());
+    EXPECT_FALSE(model->membersEditor()->inviteError().has_value());
     ASSERT_EQ(model->members().size(), 2u);
     EXPECT_EQ(model->displayName(model->members()[1]), "bo@example.com");
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
-    EXPECT_EQ(model->inviteNotice(), "Already a member.");
+    EXPECT_EQ(model->membersEditor()->inviteNotice(), "Already a member.");
 
     // What a second program reads: the backend holds the same members.
     const auto again = f.modelFor(f.ana);
@@ -139,17 +139,17 @@ TEST(ChannelSettingsBackend, APlainMembersChangesAreRefusedInTheirSectionsWords)
     ASSERT_TRUE(f.loaded(*model));
     EXPECT_FALSE(model->canManage());
 
-    model->setRenameDraft("mine now");
-    model->renameChannel();
-    ASSERT_TRUE(f.until([&] { return !model->isRenaming(); }));
-    EXPECT_EQ(model->renameError(), "Only admins can do that.");
+    model->channelEditor()->setRenameDraft("mine now");
+    model->channelEditor()->renameChannel();
+    ASSERT_TRUE(f.until([&] { return !model->channelEditor()->isRenaming(); }));
+    EXPECT_EQ(model->channelEditor()->renameError(), "Only admins can do that.");
     EXPECT_EQ(model->channel().name, "design");
 
-    model->setDraftDashboardPolicy("own");
-    model->savePolicies();
-    ASSERT_TRUE(f.until([&] { return !model->isSavingPolicies(); }));
-    EXPECT_EQ(model->policiesError(), "Only admins can do that.");
-    EXPECT_FALSE(model->policiesSaved());
+    model->policiesEditor()->setDraftDashboardPolicy("own");
+    model->policiesEditor()->savePolicies();
+    ASSERT_TRUE(f.until([&] { return !model->policiesEditor()->isSavingPolicies(); }));
+    EXPECT_EQ(model->policiesEditor()->policiesError(), "Only admins can do that.");
+    EXPECT_FALSE(model->policiesEditor()->policiesSaved());
 }
 
 TEST(ChannelSettingsBackend, TheOwnersRenameAndPoliciesReachTheBackendAndADeletionEndsTheChannel)
@@ -157,24 +157,24 @@ TEST(ChannelSettingsBackend, TheOwnersRenameAndPoliciesReachTheBackendAndADeleti
     BackendSettings f;
     const auto model = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*model));
-    model->setRenameDraft("  design-team ");
-    model->renameChannel();
-    ASSERT_TRUE(f.until([&] { return !model->isRenaming(); }));
-    EXPECT_FALSE(model->renameError().has_value());
-    EXPECT_EQ(model->renameDraft(), "design-team");
-    model->setDraftDefaultVisibility("participants");
-    model->savePolicies();
-    ASSERT_TRUE(f.until([&] { return !model->isSavingPolicies(); }));
-    EXPECT_TRUE(model->policiesSaved());
+    model->channelEditor()->setRenameDraft("  design-team ");
+    model->channelEditor()->renameChannel();
+    ASSERT_TRUE(f.until([&] { return !model->channelEditor()->isRenaming(); }));
+    EXPECT_FALSE(model->channelEditor()->renameError().has_value());
+    EXPECT_EQ(model->channelEditor()->renameDraft(), "design-team");
+    model->policiesEditor()->setDraftDefaultVisibility("participants");
+    model->policiesEditor()->savePolicies();
+    ASSERT_TRUE(f.until([&] { return !model->policiesEditor()->isSavingPolicies(); }));
+    EXPECT_TRUE(model->policiesEditor()->policiesSaved());
     const auto row = f.backend.channels().rows("channels").at(0);
     EXPECT_EQ(row.at("name"), "design-team");
     EXPECT_EQ(row.at("default_visibility"), "participants");
 
-    model->beginDeleteChannel();
-    model->setDeleteConfirmText("design-team");
-    model->confirmDeleteChannel();
-    ASSERT_TRUE(f.until([&] { return !model->isDeleting(); }));
-    EXPECT_TRUE(model->didDelete());
+    model->channelEditor()->beginDeleteChannel();
+    model->channelEditor()->setDeleteConfirmText("design-team");
+    model->channelEditor()->confirmDeleteChannel();
+    ASSERT_TRUE(f.until([&] { return !model->channelEditor()->isDeleting(); }));
+    EXPECT_TRUE(model->channelEditor()->didDelete());
     EXPECT_TRUE(f.backend.channels().rows("channels").empty());
 }
 
@@ -213,8 +213,8 @@ TEST(ChannelSettingsBackend, ADroppedConnectionSaysSoAndKeepsTheTypedAddress)
     ASSERT_TRUE(f.loaded(*model));
     f.backend.channels().cutNextReply();
     ASSERT_TRUE(f.invited(*model, "someone@example.com"));
-    EXPECT_EQ(model->inviteError(), "Can't reach the server — check your internet.");
-    EXPECT_EQ(model->inviteEmail(), "someone@example.com");
+    EXPECT_EQ(model->membersEditor()->inviteError(), "Can't reach the server — check your internet.");
+    EXPECT_EQ(model->membersEditor()->inviteEmail(), "someone@example.com");
 }
 
 } // namespace

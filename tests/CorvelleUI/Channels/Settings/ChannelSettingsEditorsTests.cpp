@@ -6,7 +6,7 @@
 #include "CorvelleUI/Channels/Settings/SettingsModelFixture.h"
 #include "Support/Json.h"
 
-// The meeting-type, lens and report-type editors: their drafts, saves and deletions.
+// The meeting-type editor: its drafts, saves and deletions; and the editors' lists.
 namespace {
 
 using namespace SettingsModelTesting;
@@ -28,19 +28,6 @@ std::vector<std::string> editorsTypeIDs(const CorvelleUI::ChannelSettingsViewMod
     }
     return ids;
 }
-
-struct EditorsFixture : SettingsFixture {
-    explicit EditorsFixture(
-        std::vector<MeetingType> types = {}, std::vector<ChannelLens> lenses = {}, std::vector<ReportKit> kits = {})
-    {
-        build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" },
-            { .members = service->members,
-                .meetingTypes = std::move(types),
-                .reportKits = std::move(kits),
-                .lenses = std::move(lenses) });
-    }
-    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
-};
 
 TEST(ChannelSettingsMeetingTypes, ASaveWithoutServiceDraftOrNameDoesNothingAtAll)
 {
@@ -376,208 +363,6 @@ TEST(ChannelSettingsMeetingTypes, TheEditorWritesOnlyIntoAnOpenDraft)
 
 // --- Lenses ----------------------------------------------------------------------------------
 
-TEST(ChannelSettingsLenses, ACreationTrimsTheNameAndLeavesBlankTextsOut)
-{
-    struct Case {
-        const char* name;
-        QString instructions;
-        QString playbook;
-        std::optional<std::string> sentInstructions;
-        std::optional<std::string> sentPlaybook;
-    };
-    const std::vector<Case> cases {
-        { "blank texts", "", "   ", std::nullopt, std::nullopt },
-        { "texts as typed", "  Ask why  ", "- one\n", "  Ask why  ", "- one\n" },
-    };
-    for (const auto& c : cases) {
-        EditorsFixture f({}, { ChannelLens { .id = "l0", .name = "First" } });
-        f.model->beginNewLens();
-        f.model->lensEditor()->setName("  Pricing  ");
-        f.model->lensEditor()->setInstructions(c.instructions);
-        f.model->lensEditor()->setPlaybook(c.playbook);
-        f.model->saveLens();
-        f.settle();
-        ASSERT_EQ(f.service->lensCreates.size(), 1u) << c.name;
-        EXPECT_EQ(f.service->lensCreates.front().name, "Pricing") << c.name;
-        EXPECT_EQ(f.service->lensCreates.front().instructions, c.sentInstructions) << c.name;
-        EXPECT_EQ(f.service->lensCreates.front().playbook, c.sentPlaybook) << c.name;
-        ASSERT_EQ(f.model->lenses().size(), 2u) << c.name;
-        EXPECT_EQ(f.model->lenses().back().name, "Pricing") << c.name;
-        EXPECT_FALSE(f.model->lensDraft()) << c.name;
-    }
-}
-
-TEST(ChannelSettingsLenses, AnEditSendsAllThreeTextsAnEmptiedOneAsEmpty)
-{
-    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own", .instructions = "Old", .playbook = "P" } });
-    f.model->beginEditLens(QStringLiteral("l1"));
-    f.model->lensEditor()->setInstructions("");
-    f.model->saveLens();
-    f.settle();
-    ASSERT_EQ(f.service->lensPatches.size(), 1u);
-    EXPECT_EQ(f.service->lensPatches.front().second,
-        (LensPatch { .name = "Own", .instructions = std::string(), .playbook = "P" }));
-}
-
-TEST(ChannelSettingsLenses, RefusalsAndFailuresAreWordedForTheLensesAndKeepWhatWasOpen)
-{
-    const std::vector<std::pair<ChannelsError, std::string>> cases {
-        { ChannelsError(ChannelsError::Kind::onlyAdmins), "Only admins can change lenses." },
-        { ChannelsError(ChannelsError::Kind::network), "Can't reach the server \u2014 check your internet." },
-        { ChannelsError::server("x"), editorsSomethingWrong },
-    };
-    for (const auto& [error, text] : cases) {
-        EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own" } });
-        f.service->failures["createLens"] = std::make_exception_ptr(error);
-        f.service->failures["deleteLens"] = std::make_exception_ptr(error);
-        f.model->beginNewLens();
-        f.model->lensEditor()->setName("Typed");
-        f.model->saveLens();
-        f.settle();
-        EXPECT_EQ(f.model->lensError(), std::optional(text));
-        EXPECT_EQ(f.model->lensEditor()->name(), "Typed");
-        EXPECT_FALSE(f.model->isSavingLens());
-
-        f.model->requestDeleteLens(QStringLiteral("l1"));
-        EXPECT_FALSE(f.model->lensError()) << "asking to delete clears the error";
-        f.model->confirmDeleteLens(QStringLiteral("l1"));
-        f.settle();
-        EXPECT_EQ(f.model->lensError(), std::optional(text));
-        EXPECT_EQ(f.model->confirmingDeleteLensID(), std::optional<std::string>("l1")) << "the confirmation stays";
-        EXPECT_FALSE(f.model->deletingLensID());
-        EXPECT_EQ(f.model->lenses().size(), 1u);
-    }
-}
-
-TEST(ChannelSettingsLenses, ALateSaveLeavesTheEditorOpenedSinceAndItsTyping)
-{
-    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own" } });
-    f.model->beginNewLens();
-    f.model->lensEditor()->setName("First");
-    f.model->saveLens();
-    f.model->cancelLensEdit();
-    f.model->beginEditLens(QStringLiteral("l1"));
-    f.model->lensEditor()->setName("Typed meanwhile");
-    f.settle();
-    ASSERT_EQ(f.model->lenses().size(), 2u);
-    EXPECT_EQ(f.model->lenses().back().name, "First");
-    EXPECT_EQ(f.model->lensEditor()->name(), "Typed meanwhile");
-    EXPECT_FALSE(f.model->isSavingLens());
-}
-
-// --- Report types ------------------------------------------------------------------------------
-
-TEST(ChannelSettingsReportKits, ANewKitSendsItsDefaultsAndWhoSeesItByVisibility)
-{
-    struct Case {
-        const char* name;
-        QString visibility;
-        std::vector<std::string> viewers;
-        std::optional<std::string> subject;
-    };
-    const std::vector<Case> cases {
-        { "admins", "admins", {}, std::nullopt },
-        { "custom", "custom", { "u-bo" }, std::nullopt },
-        { "owner_admins", "owner_admins", {}, "u-bo" },
-        { "channel", "channel", {}, std::nullopt },
-    };
-    for (const auto& c : cases) {
-        EditorsFixture f;
-        f.model->startNewReportKit();
-        auto& editor = *f.model->reportKitEditor();
-        EXPECT_EQ(editor.visibility(), "admins") << c.name;
-        EXPECT_EQ(editor.schedule(), "off") << c.name;
-        EXPECT_TRUE(editor.enabled()) << c.name;
-        editor.setName("  Weekly digest \n");
-        editor.setAnalysisInstructions("   ");
-        editor.toggleViewer("u-bo"); // kept in the draft whatever the visibility
-        f.model->setReportKitSubject("u-bo");
-        editor.setVisibility(c.visibility);
-        f.model->saveReportKit();
-        f.settle();
-        ASSERT_EQ(f.service->kitCreates.size(), 1u) << c.name;
-        const auto& sent = f.service->kitCreates.front();
-        EXPECT_EQ(sent.name, "Weekly digest") << c.name;
-        EXPECT_EQ(sent.analysisInstructions, std::nullopt) << c.name;
-        EXPECT_EQ(sent.visibility, c.visibility.toStdString()) << c.name;
-        EXPECT_EQ(sent.viewers, c.viewers) << c.name;
-        EXPECT_EQ(sent.subjectID, c.subject) << c.name;
-        EXPECT_EQ(sent.schedule, "off") << c.name;
-        EXPECT_TRUE(sent.enabled) << c.name;
-        EXPECT_EQ(f.model->reportKits().size(), 1u) << c.name;
-        EXPECT_FALSE(f.model->reportKitDraft()) << c.name;
-    }
-}
-
-TEST(ChannelSettingsReportKits, AnEditSendsClearedInstructionsAsEmptyAndItsRowStaysInPlace)
-{
-    EditorsFixture f({}, {},
-        { ReportKit { .id = "k1", .name = "One" }, ReportKit { .id = "k2", .name = "Two", .analysisInstructions = "x" },
-            ReportKit { .id = "k3", .name = "Three" } });
-    f.model->editReportKit(QStringLiteral("k2"));
-    f.model->reportKitEditor()->setAnalysisInstructions("");
-    f.model->reportKitEditor()->setSchedule("weekly");
-    f.model->saveReportKit();
-    f.settle();
-    ASSERT_EQ(f.service->kitPatches.size(), 1u);
-    const auto& patch = f.service->kitPatches.front().second;
-    EXPECT_EQ(patch.analysisInstructions, std::optional<std::string>(""));
-    EXPECT_EQ(patch.viewers, std::optional(std::vector<std::string> {}));
-    EXPECT_EQ(patch.subjectID, std::nullopt);
-    EXPECT_EQ(patch.schedule, std::optional<std::string>("weekly"));
-    ASSERT_EQ(f.model->reportKits().size(), 3u);
-    EXPECT_EQ(f.model->reportKits()[1].id, "k2");
-    EXPECT_EQ(f.model->reportKits()[1].schedule, "weekly");
-}
-
-TEST(ChannelSettingsReportKits, RefusalsAreWordedForReportTypesAndADeleteRemovesEveryCopy)
-{
-    EditorsFixture f({}, {},
-        { ReportKit { .id = "k1", .name = "A" }, ReportKit { .id = "k2", .name = "B" },
-            ReportKit { .id = "k1", .name = "A again" } });
-    f.service->failures["updateReportKit"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    f.model->editReportKit(QStringLiteral("k2"));
-    f.model->saveReportKit();
-    f.settle();
-    EXPECT_EQ(f.model->reportKitError(), std::optional<std::string>("Only admins can change report types."));
-    EXPECT_TRUE(f.model->reportKitDraft());
-
-    f.model->requestDeleteReportKit(QStringLiteral("k1"));
-    f.model->deleteReportKit(QStringLiteral("k1"));
-    f.settle();
-    ASSERT_EQ(f.model->reportKits().size(), 1u);
-    EXPECT_EQ(f.model->reportKits().front().id, "k2");
-    EXPECT_FALSE(f.model->confirmingDeleteReportKitID());
-}
-
-TEST(ChannelSettingsReportKits, SubjectAndTemplateWithoutADraftChangeOnlyTheImportPair)
-{
-    EditorsFixture f;
-    f.model->startNewReportKit();
-    f.model->applyImportedReportInstructions(std::string(12001, 'a'));
-    ASSERT_TRUE(f.model->reportImportNotice());
-    f.model->cancelReportKitEdit();
-    f.model->applyImportedReportInstructions(std::string(12001, 'a'));
-    f.model->setReportKitSubject("u-bo");
-    f.model->applyReportTemplate(QStringLiteral("lens_sales"));
-    EXPECT_FALSE(f.model->reportKitDraft());
-    EXPECT_FALSE(f.model->reportImportNotice()) << "the template still clears the notice";
-}
-
-TEST(ChannelSettingsReportKits, ALateSaveLeavesTheEditorOpenedSince)
-{
-    EditorsFixture f({}, {}, { ReportKit { .id = "k1", .name = "One" } });
-    f.model->editReportKit(QStringLiteral("k1"));
-    f.model->reportKitEditor()->setName("Renamed");
-    f.model->saveReportKit();
-    f.model->cancelReportKitEdit();
-    f.model->startNewReportKit();
-    f.model->reportKitEditor()->setName("Typed meanwhile");
-    f.settle();
-    EXPECT_EQ(f.model->reportKits().front().name, "Renamed");
-    EXPECT_EQ(f.model->reportKitEditor()->name(), "Typed meanwhile");
-}
-
 TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
 {
     EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } }, { ChannelLens { .id = "l1", .name = "Own" } },
@@ -588,11 +373,11 @@ TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
     f.model->beginNewType();
     f.types().setName("Retro");
     f.model->saveType();
-    f.model->beginNewLens();
-    f.model->lensEditor()->setName("Pricing");
-    f.model->saveLens();
-    f.model->requestDeleteReportKit(QStringLiteral("k1"));
-    f.model->deleteReportKit(QStringLiteral("k1"));
+    f.model->lensesEditor()->beginNewLens();
+    f.model->lensesEditor()->lensEditor()->setName("Pricing");
+    f.model->lensesEditor()->saveLens();
+    f.model->reportKitsEditor()->requestDeleteReportKit(QStringLiteral("k1"));
+    f.model->reportKitsEditor()->deleteReportKit(QStringLiteral("k1"));
     f.settle();
     EXPECT_EQ(f.model->meetingTypeRows()->rowCount(), 2);
     EXPECT_EQ(f.model->lensRows()->rowCount(), 2);

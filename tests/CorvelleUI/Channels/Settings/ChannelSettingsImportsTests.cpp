@@ -173,27 +173,29 @@ TEST(ChannelSettingsImports, AReadIsAppliedOnlyToTheEditorItWasChosenFor)
 TEST(ChannelSettingsImports, EachEditorHasItsOwnFieldNoticeAndError)
 {
     ImportsFixture f;
-    f.model->beginNewLens();
-    f.model->startNewReportKit();
-    f.model->importLensPlaybook(f.file("lens.md", std::string(12001, 'l')));
-    f.model->importReportInstructions(QUrl("ftp://example.com/x.txt"));
+    f.model->lensesEditor()->beginNewLens();
+    f.model->reportKitsEditor()->startNewReportKit();
+    f.model->lensesEditor()->importLensPlaybook(f.file("lens.md", std::string(12001, 'l')));
+    f.model->reportKitsEditor()->importReportInstructions(QUrl("ftp://example.com/x.txt"));
     f.settle();
-    EXPECT_EQ(f.model->lensDraft()->playbook, std::string(12000, 'l'));
-    EXPECT_EQ(f.model->lensImportNotice(), std::optional(importsTrimmedNotice));
-    EXPECT_EQ(f.model->reportImportError(), std::optional(importsReadError));
+    EXPECT_EQ(f.model->lensesEditor()->lensDraft()->playbook, std::string(12000, 'l'));
+    EXPECT_EQ(f.model->lensesEditor()->lensImportNotice(), std::optional(importsTrimmedNotice));
+    EXPECT_EQ(f.model->reportKitsEditor()->reportImportError(), std::optional(importsReadError));
     EXPECT_EQ(f.playbook(), "Earlier text");
     EXPECT_FALSE(f.model->playbookImportNotice());
     EXPECT_FALSE(f.model->playbookImportError());
 
     // A template replaces the field and clears the pair; typing leaves a notice alone.
-    f.model->lensEditor()->setPlaybook("typed");
-    EXPECT_TRUE(f.model->lensImportNotice());
-    f.model->applyLensTemplate(QStringLiteral("lens_discovery"));
-    EXPECT_EQ(f.model->lensDraft()->playbook, ChannelsKit::ChannelPlaybookTemplates::discovery.playbook);
-    EXPECT_FALSE(f.model->lensImportNotice());
-    f.model->applyReportTemplate(QStringLiteral("lens_sales"));
-    EXPECT_FALSE(f.model->reportImportError());
-    EXPECT_EQ(f.model->reportKitDraft()->analysisInstructions, ChannelsKit::ChannelPlaybookTemplates::sales.playbook);
+    f.model->lensesEditor()->lensEditor()->setPlaybook("typed");
+    EXPECT_TRUE(f.model->lensesEditor()->lensImportNotice());
+    f.model->lensesEditor()->applyLensTemplate(QStringLiteral("lens_discovery"));
+    EXPECT_EQ(
+        f.model->lensesEditor()->lensDraft()->playbook, ChannelsKit::ChannelPlaybookTemplates::discovery.playbook);
+    EXPECT_FALSE(f.model->lensesEditor()->lensImportNotice());
+    f.model->reportKitsEditor()->applyReportTemplate(QStringLiteral("lens_sales"));
+    EXPECT_FALSE(f.model->reportKitsEditor()->reportImportError());
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKitDraft()->analysisInstructions,
+        ChannelsKit::ChannelPlaybookTemplates::sales.playbook);
 }
 
 TEST(ChannelSettingsImports, TheCounterCountsWhatIsTypedBeyondTheLimit)

@@ -188,168 +188,19 @@ TEST(ChannelSettingsPermissions, FollowTheViewersRoleInTheMemberList)
     }
     // The owner test reads the viewer's role, not the channel's owner id.
     SettingsFixture f;
-    f.build(ChannelsIdentity { "t", "u-ana", "a@example.com" }, { .members = { settingsMember("u-ana", ChannelRole::admin) } });
+    f.build(ChannelsIdentity { "t", "u-ana", "a@example.com" },
+        { .members = { settingsMember("u-ana", ChannelRole::admin) } });
     EXPECT_EQ(f.service->channel.ownerID, "u-ana");
     EXPECT_FALSE(f.model->isOwner());
     EXPECT_TRUE(f.model->canManage());
 }
 
-TEST(ChannelSettingsMembers, ARoleChangeSendsOnlyAChangeAndReportsTheListEvenWhenTheRowIsGone)
-{
-    SettingsFixture g;
-    g.build();
-    g.model->setRole(g.model->members()[1], ChannelRole::member);
-    EXPECT_EQ(g.executor->pending(), 0u);
-    EXPECT_FALSE(g.model->busyMemberUserID().has_value());
-
-    g.model->promote("u-bo");
-    EXPECT_EQ(g.model->busyMemberUserID(), "u-bo");
-    g.settle();
-    EXPECT_EQ(g.service->takeCalls(), (std::vector<std::string> { "updateMemberRole:u-bo=admin" }));
-    EXPECT_EQ(g.model->members()[1].role, ChannelRole::admin);
-    EXPECT_EQ(g.model->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(), "Admin");
-    EXPECT_FALSE(g.model->busyMemberUserID().has_value());
-    ASSERT_EQ(g.membersCallbacks.size(), 1u);
-
-    g.service->roleReply = settingsMember("u-gone", ChannelRole::member);
-    g.model->demote("u-bo");
-    g.settle();
-    EXPECT_EQ(g.model->members()[1].role, ChannelRole::admin) << "a reply for another user changes nothing";
-    EXPECT_EQ(g.membersCallbacks.size(), 2u);
-
-    g.service->failures["updateMemberRole"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    g.model->demote("u-bo");
-    g.settle();
-    EXPECT_EQ(g.model->membersError(), "Only admins can do that.");
-    EXPECT_FALSE(g.model->busyMemberUserID().has_value());
-}
-
-TEST(ChannelSettingsMembers, AFailedRemovalKeepsItsConfirmationOpenAndASuccessfulOneClosesIt)
-{
-    SettingsFixture f;
-    f.build();
-    f.model->askToRemove("u-bo");
-    EXPECT_EQ(f.model->confirmingRemoveUserID(), "u-bo");
-    f.service->failures["removeMember"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
-    f.model->remove("u-bo");
-    f.settle();
-    EXPECT_EQ(f.model->membersError(), "Can't reach the server — check your internet.");
-    EXPECT_EQ(f.model->confirmingRemoveUserID(), "u-bo");
-    EXPECT_EQ(f.memberIDs().size(), 2u);
-    EXPECT_TRUE(f.membersCallbacks.empty());
-
-    f.service->failures.clear();
-    SignalLog log;
-    log.follow(*f.model);
-    f.model->remove("u-bo");
-    f.settle();
-    EXPECT_EQ(f.memberIDs(), (std::vector<std::string> { "u-ana" }));
-    EXPECT_FALSE(f.model->confirmingRemoveUserID().has_value());
-    ASSERT_EQ(f.membersCallbacks.size(), 1u);
-    EXPECT_EQ(f.membersCallbacks[0].size(), 1u);
-    EXPECT_EQ(log.names, (std::vector<std::string> { "busyMemberUserID", "membersError", "members",
-                             "confirmingRemoveUserID", "busyMemberUserID" }));
-}
-
-TEST(ChannelSettingsInvites, AnAddressIsTrimmedThenJoinsInvitesOrIsAlreadyThere)
-{
-    struct Case {
-        const char* name;
-        std::string typed;
-        std::vector<std::string> calls;
-        std::optional<std::string> notice;
-        std::optional<std::string> error;
-        std::string fieldAfter;
-        std::size_t members;
-        std::size_t invites;
-    };
-    const std::vector<Case> cases {
-        { "no account", "  New@Example.com \n", { "lookupProfileByEmail:New@Example.com", "createInvite:New@Example.com" },
-            "They'll join when they create their account.", std::nullopt, "", 2, 1 },
-        { "an account", "cy@example.com", { "lookupProfileByEmail:cy@example.com", "addMember:u-cy" }, std::nullopt,
-            std::nullopt, "", 3, 0 },
-        { "a member", "bo@example.com", { "lookupProfileByEmail:bo@example.com" }, "Already a member.", std::nullopt,
-            "", 2, 0 },
-        { "already invited", "dup@example.com", { "lookupProfileByEmail:dup@example.com", "createInvite:dup@example.com" },
-            std::nullopt, "That person is already invited.", "dup@example.com", 2, 0 },
-        { "only spaces", " \t\n ", {}, std::nullopt, std::nullopt, " \t\n ", 2, 0 },
-    };
-    for (const auto& c : cases) {
-        SettingsFixture f;
-        f.service->profiles["cy@example.com"] = ProfileLookup { "u-cy", "Cy@Example.com" };
-        f.service->profiles["bo@example.com"] = ProfileLookup { "u-bo", "bo@example.com" };
-        f.build();
-        if (std::string(c.name) == "already invited") {
-            f.service->failures["createInvite"]
-                = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::alreadyInvited));
-        }
-        f.model->setInviteEmail(c.typed);
-        f.model->sendInvite();
-        f.settle();
-        EXPECT_EQ(f.service->takeCalls(), c.calls) << c.name;
-        EXPECT_EQ(f.model->inviteNotice(), c.notice) << c.name;
-        EXPECT_EQ(f.model->inviteError(), c.error) << c.name;
-        EXPECT_EQ(f.model->inviteEmail(), c.fieldAfter) << c.name;
-        EXPECT_EQ(f.model->members().size(), c.members) << c.name;
-        EXPECT_EQ(f.model->invites().size(), c.invites) << c.name;
-        EXPECT_FALSE(f.model->isInviting()) << c.name;
-    }
-    SettingsFixture f;
-    f.service->profiles["cy@example.com"] = ProfileLookup { "u-cy", "Cy@Example.com" };
-    f.build();
-    f.model->setInviteEmail("cy@example.com");
-    f.model->sendInvite();
-    f.settle();
-    EXPECT_EQ(f.model->displayName(f.model->members().back()), "Cy@Example.com") << "named by the lookup's address";
-    ASSERT_EQ(f.membersCallbacks.size(), 1u);
-    EXPECT_EQ(f.membersCallbacks[0].size(), 3u);
-}
-
-TEST(ChannelSettingsInvites, ReturnWhileAnInviteRunsSendsNoSecondRequest)
-{
-    SettingsFixture f;
-    f.build();
-    f.model->setInviteEmail("new@example.com");
-    f.model->sendInvite();
-    f.model->sendInvite();
-    f.settle();
-    EXPECT_EQ(f.service->takeCalls(),
-        (std::vector<std::string> { "lookupProfileByEmail:new@example.com", "createInvite:new@example.com" }));
-    EXPECT_FALSE(f.model->inviteError().has_value()) << "no second attempt failing after the first succeeded";
-    EXPECT_EQ(f.model->invites().size(), 1u);
-}
-
-TEST(ChannelSettingsInvites, ARevokeDropsItsInviteAndAFailedOneSaysWhy)
-{
-    SettingsFixture f;
-    f.service->invites = { ChannelInvite { .id = "i1", .email = "a@example.com" },
-        ChannelInvite { .id = "i2", .email = "b@example.com" } };
-    f.build();
-    f.model->load();
-    f.settle();
-    f.service->takeCalls();
-    f.model->revoke("i1");
-    EXPECT_EQ(f.model->revokingInviteID(), "i1");
-    f.settle();
-    EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "revokeInvite:i1" }));
-    ASSERT_EQ(f.model->invites().size(), 1u);
-    EXPECT_EQ(f.model->invites()[0].id, "i2");
-    EXPECT_FALSE(f.model->revokingInviteID().has_value());
-    f.service->failures["revokeInvite"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    f.model->revoke("i2");
-    f.settle();
-    EXPECT_EQ(f.model->inviteError(), "Only admins can do that.");
-    EXPECT_EQ(f.model->invites().size(), 1u);
-}
-
-// A load sent before a removal and answered after it used to bring the removed member back and
-// hand that list to the page.
 TEST(ChannelSettingsStaleLoads, ALoadAnsweredAfterALocalChangeLeavesThatListAlone)
 {
     SettingsFixture f;
     f.build();
     f.model->load(); // queues listMembers
-    f.model->remove("u-bo"); // queues removeMember behind it
+    f.model->membersEditor()->remove("u-bo"); // queues removeMember behind it
     ASSERT_EQ(f.executor->pending(), 2u);
     f.executor->run(1); // the removal is answered first
     f.mainQueue->drain();
@@ -376,146 +227,11 @@ TEST(ChannelSettingsStaleLoads, OfTwoLoadsTheNewerWins)
     EXPECT_EQ(f.membersCallbacks.size(), 1u) << "the older load stops when the newer one starts";
 }
 
-TEST(ChannelSettingsPolicies, TheDraftsAreDirtyOnlyWhileTheyDifferAndASaveSendsBoth)
-{
-    SettingsFixture f;
-    f.build();
-    EXPECT_FALSE(f.model->policiesDirty());
-    f.model->setDraftDefaultVisibility("participants");
-    EXPECT_TRUE(f.model->policiesDirty());
-    f.model->setDraftDefaultVisibility("channel");
-    EXPECT_FALSE(f.model->policiesDirty());
-    f.model->savePolicies();
-    EXPECT_EQ(f.executor->pending(), 0u) << "a clean pair sends nothing";
-
-    f.model->setDraftDashboardPolicy("own");
-    SignalLog log;
-    log.follow(*f.model);
-    f.model->savePolicies();
-    EXPECT_EQ(log.names, (std::vector<std::string> { "isSavingPolicies" }));
-    f.settle();
-    ASSERT_EQ(f.service->channelPatches.size(), 1u);
-    EXPECT_EQ(f.service->channelPatches[0],
-        (ChannelPatch { .name = std::nullopt, .defaultVisibility = "channel", .dashboardPolicy = "own" }));
-    EXPECT_TRUE(f.model->policiesSaved());
-    EXPECT_FALSE(f.model->policiesDirty());
-    EXPECT_EQ(f.model->channel().dashboardPolicy, "own");
-    ASSERT_EQ(f.channelCallbacks.size(), 1u);
-    EXPECT_EQ(log.names, (std::vector<std::string> { "isSavingPolicies", "policiesDirty", "policiesSaved",
-                             "isSavingPolicies" }));
-
-    f.service->failures["updateChannel"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    f.model->setDraftDashboardPolicy("none");
-    f.model->savePolicies();
-    f.settle();
-    EXPECT_EQ(f.model->policiesError(), "Only admins can do that.");
-    EXPECT_FALSE(f.model->policiesSaved());
-    EXPECT_EQ(f.model->draftDashboardPolicy(), "none");
-    EXPECT_TRUE(f.model->policiesDirty());
-    EXPECT_FALSE(f.model->isSavingPolicies());
-}
-
-TEST(ChannelSettingsPolicies, APolicySaveKeepsANameBeingTypedAndFollowsAnUntouchedOne)
-{
-    SettingsFixture f;
-    f.build();
-    f.service->channel.name = "design-renamed-elsewhere";
-    f.model->setDraftDefaultVisibility("participants");
-    f.model->savePolicies();
-    f.settle();
-    EXPECT_EQ(f.model->renameDraft(), "design-renamed-elsewhere");
-
-    f.model->setRenameDraft("typing");
-    f.service->channel.name = "again";
-    f.model->setDraftDefaultVisibility("channel");
-    f.model->savePolicies();
-    f.settle();
-    EXPECT_EQ(f.model->renameDraft(), "typing");
-}
-
-TEST(ChannelSettingsRename, SendsTheTrimmedNameOnceAndShowsWhatTheBackendStored)
-{
-    SettingsFixture f;
-    f.build();
-    for (const auto* unchanged : { "   ", " design ", "design" }) {
-        f.model->setRenameDraft(unchanged);
-        EXPECT_FALSE(f.model->canRename()) << unchanged;
-        f.model->renameChannel();
-    }
-    EXPECT_EQ(f.executor->pending(), 0u);
-    f.model->setRenameDraft("  design-team\n");
-    EXPECT_TRUE(f.model->canRename());
-    f.model->renameChannel();
-    f.model->renameChannel(); // Return again while the first runs
-    f.settle();
-    ASSERT_EQ(f.service->channelPatches.size(), 1u);
-    EXPECT_EQ(f.service->channelPatches[0], (ChannelPatch { .name = "design-team" }));
-    EXPECT_EQ(f.model->renameDraft(), "design-team");
-    EXPECT_EQ(f.model->channel().name, "design-team");
-    ASSERT_EQ(f.channelCallbacks.size(), 1u);
-    EXPECT_EQ(f.channelCallbacks[0].name, "design-team");
-
-    f.service->failures["updateChannel"] = std::make_exception_ptr(std::runtime_error("boom"));
-    f.model->setRenameDraft("other");
-    f.model->renameChannel();
-    f.settle();
-    EXPECT_EQ(f.model->renameError(), "Something went wrong — please try again.");
-    EXPECT_EQ(f.model->renameDraft(), "other");
-    EXPECT_EQ(f.channelCallbacks.size(), 1u);
-}
-
-TEST(ChannelSettingsDelete, OnlyTheOwnerTypingTheExactNameDeletes)
-{
-    SettingsFixture admin;
-    admin.build(ChannelsIdentity { "t", "u-ana", "a@example.com" }, { .members = { settingsMember("u-ana", ChannelRole::admin) } });
-    admin.model->beginDeleteChannel();
-    admin.model->setDeleteConfirmText("design");
-    EXPECT_FALSE(admin.model->canConfirmDelete());
-    admin.model->confirmDeleteChannel();
-    EXPECT_EQ(admin.executor->pending(), 0u);
-
-    SettingsFixture f;
-    f.build();
-    f.model->beginDeleteChannel();
-    EXPECT_TRUE(f.model->isPresentingDelete());
-    for (const auto* wrong : { "Design", "design ", " design", "" }) {
-        f.model->setDeleteConfirmText(wrong);
-        EXPECT_FALSE(f.model->canConfirmDelete()) << wrong;
-        f.model->confirmDeleteChannel();
-    }
-    EXPECT_EQ(f.executor->pending(), 0u);
-
-    f.service->failures["deleteChannel"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    f.model->setDeleteConfirmText("design");
-    f.model->confirmDeleteChannel();
-    f.settle();
-    EXPECT_EQ(f.model->deleteError(), "Only admins can do that.");
-    EXPECT_TRUE(f.model->isPresentingDelete());
-    EXPECT_EQ(f.model->deleteConfirmText(), "design");
-    f.model->cancelDeleteChannel();
-    EXPECT_FALSE(f.model->deleteError().has_value());
-    EXPECT_EQ(f.model->deleteConfirmText(), "");
-    f.model->beginDeleteChannel();
-    EXPECT_EQ(f.model->deleteConfirmText(), "");
-
-    f.service->failures.clear();
-    f.model->setDeleteConfirmText("design");
-    f.model->confirmDeleteChannel();
-    EXPECT_FALSE(f.model->canConfirmDelete()) << "not twice while it runs";
-    f.model->confirmDeleteChannel();
-    f.settle();
-    EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "deleteChannel:c1", "deleteChannel:c1" }))
-        << "one failed attempt, one that succeeded";
-    EXPECT_TRUE(f.model->didDelete());
-    EXPECT_FALSE(f.model->isPresentingDelete());
-    EXPECT_EQ(f.deletedCallbacks, 1);
-}
-
 TEST(ChannelSettingsLifetime, AStartedOperationFinishesAfterTheOwnerLetGo)
 {
     SettingsFixture f;
     f.build();
-    f.model->remove("u-bo");
+    f.model->membersEditor()->remove("u-bo");
     std::weak_ptr<ChannelSettingsViewModel> weak = f.model;
     f.model.reset();
     EXPECT_FALSE(weak.expired()) << "the running removal keeps the model";

@@ -358,35 +358,43 @@ struct SignalLog {
     void follow(CorvelleUI::ChannelSettingsViewModel& model)
     {
         using Model = CorvelleUI::ChannelSettingsViewModel;
-        const auto watch = [&](auto signal, const char* name) {
-            QObject::connect(&model, signal, &model, [this, name] { names.emplace_back(name); });
+        using ChannelEditor = CorvelleUI::ChannelSettingsChannel;
+        const auto watchOn = [&](auto* sender, auto signal, const char* name) {
+            QObject::connect(sender, signal, &model, [this, name] { names.emplace_back(name); });
         };
+        const auto watch = [&](auto signal, const char* name) { watchOn(&model, signal, name); };
+        const auto watchChannel = [&](auto signal, const char* name) { watchOn(model.channelEditor(), signal, name); };
+        using PoliciesEditor = CorvelleUI::ChannelSettingsPolicies;
+        const auto watchPolicies
+            = [&](auto signal, const char* name) { watchOn(model.policiesEditor(), signal, name); };
+        using MembersEditor = CorvelleUI::ChannelSettingsMembers;
+        const auto watchMembers = [&](auto signal, const char* name) { watchOn(model.membersEditor(), signal, name); };
         watch(&Model::phaseChanged, "phase");
         watch(&Model::hasLoadedChanged, "hasLoaded");
         watch(&Model::channelChanged, "channel");
         watch(&Model::permissionsChanged, "permissions");
         watch(&Model::membersChanged, "members");
         watch(&Model::invitesChanged, "invites");
-        watch(&Model::busyMemberUserIDChanged, "busyMemberUserID");
-        watch(&Model::membersErrorChanged, "membersError");
-        watch(&Model::confirmingRemoveUserIDChanged, "confirmingRemoveUserID");
-        watch(&Model::inviteEmailChanged, "inviteEmail");
-        watch(&Model::isInvitingChanged, "isInviting");
-        watch(&Model::inviteErrorChanged, "inviteError");
-        watch(&Model::inviteNoticeChanged, "inviteNotice");
-        watch(&Model::draftDefaultVisibilityChanged, "draftDefaultVisibility");
-        watch(&Model::draftDashboardPolicyChanged, "draftDashboardPolicy");
-        watch(&Model::isSavingPoliciesChanged, "isSavingPolicies");
-        watch(&Model::policiesErrorChanged, "policiesError");
-        watch(&Model::policiesSavedChanged, "policiesSaved");
-        watch(&Model::policiesDirtyChanged, "policiesDirty");
-        watch(&Model::renameDraftChanged, "renameDraft");
-        watch(&Model::isRenamingChanged, "isRenaming");
-        watch(&Model::renameErrorChanged, "renameError");
-        watch(&Model::canRenameChanged, "canRename");
-        watch(&Model::isPresentingDeleteChanged, "isPresentingDelete");
-        watch(&Model::isDeletingChanged, "isDeleting");
-        watch(&Model::didDeleteChanged, "didDelete");
+        watchMembers(&MembersEditor::busyMemberUserIDChanged, "busyMemberUserID");
+        watchMembers(&MembersEditor::membersErrorChanged, "membersError");
+        watchMembers(&MembersEditor::confirmingRemoveUserIDChanged, "confirmingRemoveUserID");
+        watchMembers(&MembersEditor::inviteEmailChanged, "inviteEmail");
+        watchMembers(&MembersEditor::isInvitingChanged, "isInviting");
+        watchMembers(&MembersEditor::inviteErrorChanged, "inviteError");
+        watchMembers(&MembersEditor::inviteNoticeChanged, "inviteNotice");
+        watchPolicies(&PoliciesEditor::draftDefaultVisibilityChanged, "draftDefaultVisibility");
+        watchPolicies(&PoliciesEditor::draftDashboardPolicyChanged, "draftDashboardPolicy");
+        watchPolicies(&PoliciesEditor::isSavingPoliciesChanged, "isSavingPolicies");
+        watchPolicies(&PoliciesEditor::policiesErrorChanged, "policiesError");
+        watchPolicies(&PoliciesEditor::policiesSavedChanged, "policiesSaved");
+        watchPolicies(&PoliciesEditor::policiesDirtyChanged, "policiesDirty");
+        watchChannel(&ChannelEditor::renameDraftChanged, "renameDraft");
+        watchChannel(&ChannelEditor::isRenamingChanged, "isRenaming");
+        watchChannel(&ChannelEditor::renameErrorChanged, "renameError");
+        watchChannel(&ChannelEditor::canRenameChanged, "canRename");
+        watchChannel(&ChannelEditor::isPresentingDeleteChanged, "isPresentingDelete");
+        watchChannel(&ChannelEditor::isDeletingChanged, "isDeleting");
+        watchChannel(&ChannelEditor::didDeleteChanged, "didDelete");
     }
 };
 
@@ -434,6 +442,20 @@ struct SettingsFixture {
         }
         return ids;
     }
+};
+
+// A settings model seeded with these types, lenses and report types, as the editors' tests start.
+struct EditorsFixture : SettingsFixture {
+    explicit EditorsFixture(
+        std::vector<MeetingType> types = {}, std::vector<ChannelLens> lenses = {}, std::vector<ReportKit> kits = {})
+    {
+        build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" },
+            { .members = service->members,
+                .meetingTypes = std::move(types),
+                .reportKits = std::move(kits),
+                .lenses = std::move(lenses) });
+    }
+    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
 };
 
 } // namespace SettingsModelTesting

@@ -177,25 +177,25 @@ Item {
             compare(menu.itemAt(0).objectName, "lens-template-lens_sales")
             mouseClick(menu.itemAt(3))
             tryCompare(menu, "opened", false, 2000)
-            verify(made.model.lensEditor.playbook.startsWith("A good **"), made.model.lensEditor.playbook)
+            verify(made.model.lensesEditor.lensEditor.playbook.startsWith("A good **"), made.model.lensesEditor.lensEditor.playbook)
             compare(child(made.view, "lens-playbook-counter").text,
-                    made.model.lensEditor.playbookCount)
+                    made.model.lensesEditor.lensEditor.playbookCount)
 
             // A cancelled chooser changes nothing; a web address is no file to read.
             var dialog = child(made.view, "lens-import-dialog")
             compare(dialog.nameFilters, ["Text or Markdown (*.txt *.text *.md *.markdown)"])
-            var before = made.model.lensEditor.playbook
+            var before = made.model.lensesEditor.lensEditor.playbook
             dialog.open()
             dialog.reject()
-            compare(made.model.lensEditor.playbook, before)
-            compare(made.model.lensImportError, "")
+            compare(made.model.lensesEditor.lensEditor.playbook, before)
+            compare(made.model.lensesEditor.lensImportError, "")
             dialog.selectedFile = "https://example.com/plan.md"
             dialog.accepted()
-            tryCompare(made.model, "lensImportError", "Couldn't read that file.", 2000)
+            tryCompare(made.model.lensesEditor, "lensImportError", "Couldn't read that file.", 2000)
             var error = child(made.view, "lens-import-error")
             verify(error.visible)
             compare(error.Accessible.name, "Lens import error: Couldn't read that file.")
-            compare(made.model.lensEditor.playbook, before)
+            compare(made.model.lensesEditor.lensEditor.playbook, before)
             reveal(made, error)
             shoot(made.view, "lens-import-error-day")
         }
@@ -304,7 +304,7 @@ Item {
             compare(child(made.view, "channel-lens-l1").Accessible.name, "Lens Our discovery")
             shoot(made.view, "lenses-owner-" + data.tag)
             mouseClick(child(made.view, "channel-lens-delete-l1"))
-            compare(made.model.confirmingDeleteLensID, "l1")
+            compare(made.model.lensesEditor.confirmingDeleteLensID, "l1")
             verify(!child(made.view, "channel-lens-edit-l1").visible, "the confirmation hides the row's buttons")
             shoot(made.view, "lens-confirm-" + data.tag)
             mouseClick(child(made.view, "channel-lens-delete-confirm-l1"))
@@ -318,7 +318,7 @@ Item {
             reveal(made, save)
             mouseClick(save)
             tryCompare(made.model.lensRows, "count", 1, 5000)
-            verify(!made.model.lensEditor.open)
+            verify(!made.model.lensesEditor.lensEditor.open)
         }
 
         function test_theReportTypesSection_data() {
@@ -335,7 +335,7 @@ Item {
             var cover = child(made.view, "report-kit-cover-t1")
             reveal(made, cover)
             mouseClick(cover)
-            compare(made.model.reportKitEditor.meetingTypeIDs, ["t1"])
+            compare(made.model.reportKitsEditor.reportKitEditor.meetingTypeIDs, ["t1"])
             compare(child(made.view, "report-kit-covers-caption").text,
                     "Which call types this report covers. Cover none to include every call.")
             compare(child(made.view, "report-kit-visibility-caption").text, "Only admins can see this report.")
@@ -343,7 +343,7 @@ Item {
             var subject = child(made.view, "report-kit-subject")
             compare(subject.Accessible.name, "About: No specific person")
             choose(made, subject, "report-kit-subject-u-cy")
-            compare(made.model.reportKitEditor.subjectID, "u-cy")
+            compare(made.model.reportKitsEditor.reportKitEditor.subjectID, "u-cy")
             compare(subject.Accessible.name, "About: cy@example.com")
             choose(made, child(made.view, "report-kit-visibility"), "report-kit-visibility-custom")
             verify(!subject.visible)
@@ -352,7 +352,7 @@ Item {
             var save = child(made.view, "report-kit-save")
             reveal(made, save)
             mouseClick(save)
-            tryVerify(() => !made.model.reportKitEditor.open, 5000)
+            tryVerify(() => !made.model.reportKitsEditor.reportKitEditor.open, 5000)
             compare(calls("updateReportKit"), ["updateReportKit:k1"])
         }
 
@@ -370,7 +370,7 @@ Item {
                 mouseClick(add)
                 shoot(made.view, adds[i][0] + "-member-day")
             }
-            verify(!made.model.typeEditor.open && !made.model.lensEditor.open && !made.model.reportKitEditor.open)
+            verify(!made.model.typeEditor.open && !made.model.lensesEditor.lensEditor.open && !made.model.reportKitsEditor.reportKitEditor.open)
         }
 
         function test_emptyListsSayTheirTexts() {
@@ -384,7 +384,7 @@ Item {
             tryVerify(() => findChild(made.view, "report-kit-save") !== null, 5000, "the editor opens")
             compare(child(made.view, "report-kit-save").text, "Add")
             compare(child(made.view, "report-kit-schedule").Accessible.name, "Off, picker")
-            verify(made.model.reportKitEditor.enabled)
+            verify(made.model.reportKitsEditor.reportKitEditor.enabled)
             shoot(made.view, "report-editor-empty-day")
         }
 

@@ -102,11 +102,11 @@ Item {
             var remove = child(made.view, "channel-member-remove-u-cy")
             compare(remove.Accessible.name, "Remove cy@example.com")
             mouseClick(remove)
-            compare(made.model.confirmingRemoveUserID, "u-cy")
+            compare(made.model.membersEditor.confirmingRemoveUserID, "u-cy")
             verify(!remove.visible)
             shoot(made.view, "members-confirm-day")
             mouseClick(child(made.view, "channel-member-promote-u-cy"))
-            tryCompare(made.model, "busyMemberUserID", "", 5000)
+            tryCompare(made.model.membersEditor, "busyMemberUserID", "", 5000)
             verify(channelSettingsFixtures.calls().indexOf("updateMemberRole:u-cy=admin") >= 0)
             verify(child(made.view, "channel-member-demote-u-cy").visible)
         }
@@ -176,7 +176,7 @@ Item {
             compare(child(made.view, "policy-dashboard").enabled, manages)
             open(made, "dangerZone")
             compare(child(made.view, "channel-rename-field").readOnly, !manages)
-            made.model.renameDraft = "design-team"
+            made.model.channelEditor.renameDraft = "design-team"
             compare(child(made.view, "channel-rename-save").enabled, manages)
             compare(child(made.view, "channel-delete-open").enabled, data.role === "owner")
         }
@@ -200,11 +200,11 @@ Item {
             compare(picker.Accessible.name, "Everyone in channel, picker")
             var save = child(made.view, "policy-save")
             verify(!save.enabled)
-            made.model.draftDefaultVisibility = "participants"
+            made.model.policiesEditor.draftDefaultVisibility = "participants"
             compare(picker.Accessible.name, "Participants only, picker")
             verify(save.enabled)
             mouseClick(save)
-            tryCompare(made.model, "policiesSaved", true, 5000)
+            tryCompare(made.model.policiesEditor, "policiesSaved", true, 5000)
             verify(!save.enabled)
             shoot(made.view, "policies-saved-day")
         }
@@ -223,7 +223,7 @@ Item {
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             tryCompare(menu, "opened", false, 2000)
-            verify(made.model.draftDefaultVisibility !== "channel", made.model.draftDefaultVisibility)
+            verify(made.model.policiesEditor.draftDefaultVisibility !== "channel", made.model.policiesEditor.draftDefaultVisibility)
             verify(save.enabled)
             visibility.forceActiveFocus()
             keyClick(Qt.Key_Tab)
@@ -231,7 +231,7 @@ Item {
             keyClick(Qt.Key_Tab)
             verify(save.activeFocus, "and then to Save policies")
             keyClick(Qt.Key_Space)
-            tryCompare(made.model, "policiesSaved", true, 5000)
+            tryCompare(made.model.policiesEditor, "policiesSaved", true, 5000)
             open(made, "dangerZone")
             var field = child(made.view, "channel-rename-field")
             field.forceActiveFocus()
@@ -245,17 +245,17 @@ Item {
             open(made, "dangerZone")
             shoot(made.view, "danger-owner-night")
             mouseClick(child(made.view, "channel-delete-open"))
-            verify(made.model.isPresentingDelete)
+            verify(made.model.channelEditor.isPresentingDelete)
             var field = child(made.view, "channel-delete-confirm-field")
             compare(field.placeholderText, "Type design")
             var confirm = child(made.view, "channel-delete-confirm")
-            made.model.deleteConfirmText = "Design"
+            made.model.channelEditor.deleteConfirmText = "Design"
             verify(!confirm.enabled)
-            made.model.deleteConfirmText = "design"
+            made.model.channelEditor.deleteConfirmText = "design"
             verify(confirm.enabled)
             shoot(made.view, "danger-confirm-night")
             mouseClick(confirm)
-            tryCompare(made.model, "didDelete", true, 5000)
+            tryCompare(made.model.channelEditor, "didDelete", true, 5000)
         }
 
         function test_returnWhileAnInviteRunsDoesNothing() {
@@ -265,17 +265,17 @@ Item {
             var field = child(made.view, "channel-invite-email")
             mouseClick(field)
             keySequence("n")
-            made.model.inviteEmail = "someone@example.com"
+            made.model.membersEditor.inviteEmail = "someone@example.com"
             keyClick(Qt.Key_Return)
-            tryCompare(made.model, "isInviting", true, 2000)
+            tryCompare(made.model.membersEditor, "isInviting", true, 2000)
             verify(!child(made.view, "channel-invite-button").enabled)
             keyClick(Qt.Key_Return)
             keyClick(Qt.Key_Enter)
             tryVerify(() => lookups() === 1, 2000)
             channelSettingsFixtures.holdLookups(false)
-            tryCompare(made.model, "isInviting", false, 5000)
+            tryCompare(made.model.membersEditor, "isInviting", false, 5000)
             compare(lookups(), 1)
-            compare(made.model.inviteNotice, "They'll join when they create their account.")
+            compare(made.model.membersEditor.inviteNotice, "They'll join when they create their account.")
             compare(child(made.view, "channel-invite-notice").Accessible.name,
                     "Invite note: They'll join when they create their account.")
             shoot(made.view, "invites-notice-day")
