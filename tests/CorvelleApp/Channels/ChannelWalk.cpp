@@ -539,6 +539,7 @@ AccountKit::AuthSession ChannelWalk::signIn(const std::string& email, As as)
 std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName, const std::string& ready, Seat seat)
 {
     logs.push_back(logName);
+    (seat == Seat::first ? firstLog_ : secondLog_) = folder / logName;
     auto app = std::make_unique<ProgramRun>(
         std::vector<std::string> {}, seat == Seat::first ? environment : secondEnvironment, folder / logName);
     if (!app->started()) {
@@ -558,8 +559,40 @@ std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName
 
 void ChannelWalk::bringForward(Seat seat)
 {
-    ProgramRun second({}, seat == Seat::first ? environment : secondEnvironment, folder / "second.log");
-    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    // The second start ends once the running program has taken its request, before that program
+    // has brought its hub forward: the hub first asks to be activated, and orders itself to the
+    // front again once the program has become active (or half a second on). A walk that turned
+    // to the other program meanwhile would have its next click land on this hub, raised late
+    // over the other. The program's "settled" line, 0.4 s after its request, says whether it was
+    // active by then, and so whether that second order has been given; when it was not, the hub
+    // is asked again, as a user would, now of an active program that orders itself at once.
+    const auto& log = seat == Seat::first ? firstLog_ : secondLog_;
+    for (int request = 0; request < 3; ++request) {
+        const auto offset = readFile(log).size();
+        ProgramRun second({}, seat == Seat::first ? environment : secondEnvironment, folder / "second.log");
+        EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+        std::string settledLine;
+        PlatformTests::waitUntil(
+            [&] {
+                const auto text = readFile(log);
+                const auto at = text.find("settled fresh=", std::min(offset, text.size()));
+                const auto end = at == std::string::npos ? std::string::npos : text.find('\n', at);
+                if (end == std::string::npos) {
+                    return false;
+                }
+                settledLine = text.substr(at, end - at);
+                return true;
+            },
+            std::chrono::seconds(15));
+        if (settledLine.find(" appActive=Y ") != std::string::npos) {
+            return;
+        }
+        if (settledLine.empty()) {
+            ADD_FAILURE() << "the program never said its hub had settled after the second start\n" << readFile(log);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the program was not active when its hub settled, three requests running\n" << readFile(log);
 }
 
 void ChannelWalk::readFrom(Seat seat)

@@ -135,7 +135,8 @@ protected:
     // start, once the log holds `ready`; none (with the failure reported) when it does not.
     std::unique_ptr<CorvelleAppTests::ProgramRun> startProgram(const std::string& logName,
         const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y", Seat seat = Seat::first);
-    // A second start, which hands over to the running program: it shows its hub.
+    // A second start, which hands over to the running program: it shows its hub, and is done
+    // bringing it to the front when this returns.
     void bringForward(Seat seat = Seat::first);
     // The program whose tree the lookups read from now on (the first's until told otherwise).
     void readFrom(Seat seat);
@@ -163,6 +164,9 @@ protected:
     std::string secondServices;
     std::shared_ptr<TreeReader> secondReader;
     std::vector<std::string> logs;
+    // The log of each seat's latest program.
+    std::filesystem::path firstLog_;
+    std::filesystem::path secondLog_;
     TestPeers::FakeBackend backend;
     std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
 };

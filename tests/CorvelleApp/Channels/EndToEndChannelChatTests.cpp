@@ -3,8 +3,8 @@
 // #design opens on its newest messages, "@be" offers Ben and Return inserts him, the message
 // reaches Ben's own client with his id among its mentions, and Ben's reply comes in live;
 // "@zibbo" thinks and answers with its attribution; a malformed reply fails the load until
-// Retry, a send during a server error keeps its text, a dropped socket refused for 8 s shows the
-// paused line and brings the missed message after the rejoin with the draft kept; #big, with
+// Retry, a send during a server error keeps its text, a dropped socket whose joins are refused shows
+// the paused line and brings the message missed meanwhile after the rejoin with the draft kept; #big, with
 // 10,000 messages, opens on its newest and pages 49 older pages in up to "message 1", climbed
 // from the keyboard.
 //
@@ -187,8 +187,16 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     savePicture("channel-chat-send-error.png");
     pressKey("ctrl+a BackSpace");
 
-    // The socket drops and joins are refused for 8 s: the paused line, then Ben's message from
-    // meanwhile after the rejoin, with the half-typed draft still there.
+    // The socket drops and joins are refused until the program has tried again after Ben's
+    // message went: the paused line, then Ben's message from meanwhile after the rejoin, with the
+    // half-typed draft still there.
+    const auto joinsTried = [&] {
+        std::size_t joins = 0;
+        for (const auto connection : backend.realtime().connectionsOf(anaID)) {
+            joins += backend.realtime().received(connection, "phx_join").size();
+        }
+        return joins;
+    };
     backend.realtime().refuseJoins(true);
     for (const auto connection : backend.realtime().connectionsOf(anaID)) {
         backend.realtime().drop(connection);
@@ -197,8 +205,12 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     // Joins stay refused meanwhile, so the line stays while the slow readings look for it.
     EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(20))) << log();
     savePicture("channel-chat-degraded.png");
+    const auto joinsBeforeTheMessage = joinsTried();
     clientOf(ben)->postMessage(design.id, "sent while you were away");
-    std::this_thread::sleep_for(std::chrono::seconds(8));
+    // A join refused after the message: it can only come with the catch-up of the rejoin.
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return joinsTried() > joinsBeforeTheMessage; }, std::chrono::seconds(30)))
+        << log();
     backend.realtime().refuseJoins(false);
     EXPECT_TRUE(showsWithin("ben@example.com: sent while you were away", std::chrono::seconds(40))) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(degradedLine); }, std::chrono::seconds(10)));
