@@ -426,13 +426,52 @@ void savePicture(const std::string& name)
 
 const std::string ChannelWalk::password = "a long password";
 
+WalkGround::WalkGround(const std::string& scratchName)
+    : scratch(scratchName)
+{
+}
+
+void WalkGround::finish()
+{
+    if (finished) {
+        return;
+    }
+    finished = true;
+    if (program) {
+        program->terminate();
+        EXPECT_EQ(program->waitForExit(std::chrono::seconds(15)), 0);
+        program.reset();
+    }
+    // Before what a walk adds behind the backend (the speech service of its functions) goes.
+    backend.stop();
+    std::system(sessionClear);
+    remoteReader = nullptr;
+    secondReader.reset();
+    if (!secondServices.empty()) {
+        EXPECT_EQ(
+            std::system((shellQuoted(CORVELLE_TEST_SERVICES_SCRIPT) + " stop " + shellQuoted(secondServices)).c_str()),
+            0);
+    }
+}
+
 ChannelWalk::ChannelWalk(const std::string& scratchName)
-    : scratch_(scratchName)
+    : ground_(std::make_shared<WalkGround>(scratchName))
+{
+}
+
+ChannelWalk::ChannelWalk(std::shared_ptr<WalkGround> shared)
+    : ground_(std::move(shared))
+    , shared_(true)
 {
 }
 
 void ChannelWalk::SetUp()
 {
+    remoteReader = nullptr;
+    if (ground_->started) {
+        return;
+    }
+    ground_->started = true;
     folder = scratch_.path();
     auto more = ownCacheAndState(folder);
     more.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
@@ -445,15 +484,13 @@ void ChannelWalk::SetUp()
 
 void ChannelWalk::TearDown()
 {
-    // Before what a walk adds behind the backend (the speech service of its functions) goes.
-    backend.stop();
-    std::system(sessionClear);
     remoteReader = nullptr;
-    secondReader.reset();
-    if (!secondServices.empty()) {
-        EXPECT_EQ(
-            std::system((shellQuoted(CORVELLE_TEST_SERVICES_SCRIPT) + " stop " + shellQuoted(secondServices)).c_str()),
-            0);
+    if (!shared_) {
+        ground_->finish();
+        return;
+    }
+    if (HasFailure() && ground_->program) {
+        quit(std::move(ground_->program));
     }
 }
 
@@ -593,6 +630,29 @@ void ChannelWalk::bringForward(Seat seat)
         }
     }
     ADD_FAILURE() << "the program was not active when its hub settled, three requests running\n" << readFile(log);
+}
+
+ProgramRun* ChannelWalk::keptProgram(const std::string& logName, const std::string& ready)
+{
+    if (ground_->program) {
+        bringForward();
+    } else {
+        ground_->program = startProgram(logName, ready);
+    }
+    return ground_->program.get();
+}
+
+AccountKit::AuthSession ChannelWalk::signInForKeptProgram(const std::string& email)
+{
+    return signIn(email, ground_->program ? As::anotherComputer : As::theProgram);
+}
+
+std::string ChannelWalk::accountOf(const std::string& email)
+{
+    if (const auto known = backend.userID(email)) {
+        return *known;
+    }
+    return backend.addUser(email, password);
 }
 
 void ChannelWalk::readFrom(Seat seat)

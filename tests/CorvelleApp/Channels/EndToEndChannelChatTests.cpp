@@ -187,31 +187,21 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     savePicture("channel-chat-send-error.png");
     pressKey("ctrl+a BackSpace");
 
-    // The socket drops and joins are refused until the program has tried again after Ben's
+    // The socket drops and Ana's joins are refused until the program has tried again after Ben's
     // message went: the paused line, then Ben's message from meanwhile after the rejoin, with the
     // half-typed draft still there.
-    const auto joinsTried = [&] {
-        std::size_t joins = 0;
-        for (const auto connection : backend.realtime().connectionsOf(anaID)) {
-            joins += backend.realtime().received(connection, "phx_join").size();
-        }
-        return joins;
-    };
-    backend.realtime().refuseJoins(true);
-    for (const auto connection : backend.realtime().connectionsOf(anaID)) {
-        backend.realtime().drop(connection);
-    }
+    backend.realtime().shutOut(anaID);
     typeText("half typed");
     // Joins stay refused meanwhile, so the line stays while the slow readings look for it.
     EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(20))) << log();
     savePicture("channel-chat-degraded.png");
-    const auto joinsBeforeTheMessage = joinsTried();
+    const auto refusedBeforeTheMessage = backend.realtime().refusedJoinsOf(anaID);
     clientOf(ben)->postMessage(design.id, "sent while you were away");
     // A join refused after the message: it can only come with the catch-up of the rejoin.
-    EXPECT_TRUE(
-        PlatformTests::waitUntil([&] { return joinsTried() > joinsBeforeTheMessage; }, std::chrono::seconds(30)))
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.realtime().refusedJoinsOf(anaID) > refusedBeforeTheMessage; }, std::chrono::seconds(30)))
         << log();
-    backend.realtime().refuseJoins(false);
+    backend.realtime().letIn(anaID);
     EXPECT_TRUE(showsWithin("ben@example.com: sent while you were away", std::chrono::seconds(40))) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(degradedLine); }, std::chrono::seconds(10)));
     EXPECT_EQ(fieldText(composer), "half typed");
