@@ -425,6 +425,7 @@ void savePicture(const std::string& name)
 }
 
 const std::string ChannelWalk::password = "a long password";
+const std::string ChannelWalk::signedInReady = "Corvelle signed-in surfaces arm: complete=Y";
 
 WalkGround::WalkGround(const std::string& scratchName)
     : scratch(scratchName)
@@ -577,6 +578,7 @@ std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName
 {
     logs.push_back(logName);
     (seat == Seat::first ? firstLog_ : secondLog_) = folder / logName;
+    (seat == Seat::first ? ground_->firstSignedIn : ground_->secondSignedIn) = ready == signedInReady;
     auto app = std::make_unique<ProgramRun>(
         std::vector<std::string> {}, seat == Seat::first ? environment : secondEnvironment, folder / logName);
     if (!app->started()) {
@@ -597,28 +599,38 @@ std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName
 void ChannelWalk::bringForward(Seat seat)
 {
     // The second start ends once the running program has taken its request, before that program
-    // has brought its hub forward: the hub first asks to be activated, and orders itself to the
-    // front again once the program has become active (or half a second on). A walk that turned
-    // to the other program meanwhile would have its next click land on this hub, raised late
-    // over the other. The program's "settled" line, 0.4 s after its request, says whether it was
-    // active by then, and so whether that second order has been given; when it was not, the hub
-    // is asked again, as a user would, now of an active program that orders itself at once.
+    // has brought its hub forward. Signed in, the hub first asks to be activated, and orders
+    // itself to the front again once the program has become active (or half a second on); a walk
+    // that turned to the other program meanwhile would have its next click land on this hub,
+    // raised late over the other. The program's "settled" line, 0.4 s after its request, says
+    // whether it was active by then, and so whether that second order has been given; when it
+    // was not, the hub is asked again, as a user would, now of an active program that orders
+    // itself at once. At its sign-in gate the hub floats forward at once, as the request is taken.
     const auto& log = seat == Seat::first ? firstLog_ : secondLog_;
+    const bool signedIn = seat == Seat::first ? ground_->firstSignedIn : ground_->secondSignedIn;
+    const auto lineAfter = [&](const std::string& start, std::size_t offset) {
+        const auto text = readFile(log);
+        const auto at = text.find(start, std::min(offset, text.size()));
+        const auto end = at == std::string::npos ? std::string::npos : text.find('\n', at);
+        return end == std::string::npos ? std::string() : text.substr(at, end - at);
+    };
     for (int request = 0; request < 3; ++request) {
         const auto offset = readFile(log).size();
         ProgramRun second({}, seat == Seat::first ? environment : secondEnvironment, folder / "second.log");
         EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+        if (!PlatformTests::waitUntil(
+                [&] { return !lineAfter("open section=", offset).empty(); }, std::chrono::seconds(15))) {
+            ADD_FAILURE() << "the program never took the second start's request\n" << readFile(log);
+            return;
+        }
+        if (!signedIn) {
+            return;
+        }
         std::string settledLine;
         PlatformTests::waitUntil(
             [&] {
-                const auto text = readFile(log);
-                const auto at = text.find("settled fresh=", std::min(offset, text.size()));
-                const auto end = at == std::string::npos ? std::string::npos : text.find('\n', at);
-                if (end == std::string::npos) {
-                    return false;
-                }
-                settledLine = text.substr(at, end - at);
-                return true;
+                settledLine = lineAfter("settled fresh=", offset);
+                return !settledLine.empty();
             },
             std::chrono::seconds(15));
         if (settledLine.find(" appActive=Y ") != std::string::npos) {

@@ -125,6 +125,9 @@ struct WalkGround {
     std::vector<std::string> logs;
     std::filesystem::path firstLog;
     std::filesystem::path secondLog;
+    // Whether each seat's latest program started signed in (else at its sign-in gate).
+    bool firstSignedIn = true;
+    bool secondSignedIn = true;
     TestPeers::FakeBackend backend;
     std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
     // The first seat's program the cases share (`keptProgram`).
@@ -164,8 +167,12 @@ protected:
     enum class As { theProgram, theSecondProgram, anotherComputer };
     AccountKit::AuthSession signIn(const std::string& email, As as);
 
+    // What a signed-in program's log says once it has started.
+    static const std::string signedInReady;
+
     // Starts the program with its log in `logName` and brings its hub forward with a second
-    // start, once the log holds `ready`; none (with the failure reported) when it does not.
+    // start, once the log holds `ready`; none (with the failure reported) when it does not. A
+    // program readied by another line is taken to start at its sign-in gate.
     std::unique_ptr<CorvelleAppTests::ProgramRun> startProgram(const std::string& logName,
         const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y", Seat seat = Seat::first);
     // A second start, which hands over to the running program: it shows its hub, and is done

@@ -470,6 +470,7 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
             { "starts_at", todayAt(9, 30) }, { "duration_minutes", 30 }, { "attendees", { anaID, benID } } });
 
     logs.push_back("corvelle.log");
+    firstLog_ = folder / "corvelle.log";
     auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / "corvelle.log");
     ASSERT_TRUE(app->started());
     ASSERT_TRUE(app->waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
