@@ -425,14 +425,54 @@ void savePicture(const std::string& name)
 }
 
 const std::string ChannelWalk::password = "a long password";
+const std::string ChannelWalk::signedInReady = "Corvelle signed-in surfaces arm: complete=Y";
+
+WalkGround::WalkGround(const std::string& scratchName)
+    : scratch(scratchName)
+{
+}
+
+void WalkGround::finish()
+{
+    if (finished) {
+        return;
+    }
+    finished = true;
+    if (program) {
+        program->terminate();
+        EXPECT_EQ(program->waitForExit(std::chrono::seconds(15)), 0);
+        program.reset();
+    }
+    // Before what a walk adds behind the backend (the speech service of its functions) goes.
+    backend.stop();
+    std::system(sessionClear);
+    remoteReader = nullptr;
+    secondReader.reset();
+    if (!secondServices.empty()) {
+        EXPECT_EQ(
+            std::system((shellQuoted(CORVELLE_TEST_SERVICES_SCRIPT) + " stop " + shellQuoted(secondServices)).c_str()),
+            0);
+    }
+}
 
 ChannelWalk::ChannelWalk(const std::string& scratchName)
-    : scratch_(scratchName)
+    : ground_(std::make_shared<WalkGround>(scratchName))
+{
+}
+
+ChannelWalk::ChannelWalk(std::shared_ptr<WalkGround> shared)
+    : ground_(std::move(shared))
+    , shared_(true)
 {
 }
 
 void ChannelWalk::SetUp()
 {
+    remoteReader = nullptr;
+    if (ground_->started) {
+        return;
+    }
+    ground_->started = true;
     folder = scratch_.path();
     auto more = ownCacheAndState(folder);
     more.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
@@ -445,15 +485,13 @@ void ChannelWalk::SetUp()
 
 void ChannelWalk::TearDown()
 {
-    // Before what a walk adds behind the backend (the speech service of its functions) goes.
-    backend.stop();
-    std::system(sessionClear);
     remoteReader = nullptr;
-    secondReader.reset();
-    if (!secondServices.empty()) {
-        EXPECT_EQ(
-            std::system((shellQuoted(CORVELLE_TEST_SERVICES_SCRIPT) + " stop " + shellQuoted(secondServices)).c_str()),
-            0);
+    if (!shared_) {
+        ground_->finish();
+        return;
+    }
+    if (HasFailure() && ground_->program) {
+        quit(std::move(ground_->program));
     }
 }
 
@@ -539,6 +577,8 @@ AccountKit::AuthSession ChannelWalk::signIn(const std::string& email, As as)
 std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName, const std::string& ready, Seat seat)
 {
     logs.push_back(logName);
+    (seat == Seat::first ? firstLog_ : secondLog_) = folder / logName;
+    (seat == Seat::first ? ground_->firstSignedIn : ground_->secondSignedIn) = ready == signedInReady;
     auto app = std::make_unique<ProgramRun>(
         std::vector<std::string> {}, seat == Seat::first ? environment : secondEnvironment, folder / logName);
     if (!app->started()) {
@@ -558,8 +598,73 @@ std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName
 
 void ChannelWalk::bringForward(Seat seat)
 {
-    ProgramRun second({}, seat == Seat::first ? environment : secondEnvironment, folder / "second.log");
-    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    // The second start ends once the running program has taken its request, before that program
+    // has brought its hub forward. Signed in, the hub first asks to be activated, and orders
+    // itself to the front again once the program has become active (or half a second on); a walk
+    // that turned to the other program meanwhile would have its next click land on this hub,
+    // raised late over the other. The program's "settled" line, 0.4 s after its request, says
+    // whether it was active by then, and so whether that second order has been given; when it
+    // was not, the hub is asked again, as a user would, now of an active program that orders
+    // itself at once. At its sign-in gate the hub floats forward at once, as the request is taken.
+    const auto& log = seat == Seat::first ? firstLog_ : secondLog_;
+    const bool signedIn = seat == Seat::first ? ground_->firstSignedIn : ground_->secondSignedIn;
+    const auto lineAfter = [&](const std::string& start, std::size_t offset) {
+        const auto text = readFile(log);
+        const auto at = text.find(start, std::min(offset, text.size()));
+        const auto end = at == std::string::npos ? std::string::npos : text.find('\n', at);
+        return end == std::string::npos ? std::string() : text.substr(at, end - at);
+    };
+    for (int request = 0; request < 3; ++request) {
+        const auto offset = readFile(log).size();
+        ProgramRun second({}, seat == Seat::first ? environment : secondEnvironment, folder / "second.log");
+        EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+        if (!PlatformTests::waitUntil(
+                [&] { return !lineAfter("open section=", offset).empty(); }, std::chrono::seconds(15))) {
+            ADD_FAILURE() << "the program never took the second start's request\n" << readFile(log);
+            return;
+        }
+        if (!signedIn) {
+            return;
+        }
+        std::string settledLine;
+        PlatformTests::waitUntil(
+            [&] {
+                settledLine = lineAfter("settled fresh=", offset);
+                return !settledLine.empty();
+            },
+            std::chrono::seconds(15));
+        if (settledLine.find(" appActive=Y ") != std::string::npos) {
+            return;
+        }
+        if (settledLine.empty()) {
+            ADD_FAILURE() << "the program never said its hub had settled after the second start\n" << readFile(log);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the program was not active when its hub settled, three requests running\n" << readFile(log);
+}
+
+ProgramRun* ChannelWalk::keptProgram(const std::string& logName, const std::string& ready)
+{
+    if (ground_->program) {
+        bringForward();
+    } else {
+        ground_->program = startProgram(logName, ready);
+    }
+    return ground_->program.get();
+}
+
+AccountKit::AuthSession ChannelWalk::signInForKeptProgram(const std::string& email)
+{
+    return signIn(email, ground_->program ? As::anotherComputer : As::theProgram);
+}
+
+std::string ChannelWalk::accountOf(const std::string& email)
+{
+    if (const auto known = backend.userID(email)) {
+        return *known;
+    }
+    return backend.addUser(email, password);
 }
 
 void ChannelWalk::readFrom(Seat seat)

@@ -102,12 +102,48 @@ class TreeReader;
 // second member's beside it (`startSecondSeat`).
 enum class Seat { first, second };
 
+// What a walk runs on: a scratch folder for the programs' configuration, data and logs, their
+// environments, the fake backend and the program its suite's cases keep. A walk has its own, or
+// shares its suite's with the suite's other cases.
+struct WalkGround {
+    explicit WalkGround(const std::string& scratchName);
+    WalkGround(const WalkGround&) = delete;
+    WalkGround& operator=(const WalkGround&) = delete;
+
+    // Quits the kept program, stops the backend and the second seat's services, and clears the
+    // session store; once.
+    void finish();
+
+    TestSupport::ScratchFolder scratch;
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    std::filesystem::path secondFolder;
+    std::vector<std::string> secondEnvironment;
+    std::string secondBus;
+    std::string secondServices;
+    std::shared_ptr<TreeReader> secondReader;
+    std::vector<std::string> logs;
+    std::filesystem::path firstLog;
+    std::filesystem::path secondLog;
+    // Whether each seat's latest program started signed in (else at its sign-in gate).
+    bool firstSignedIn = true;
+    bool secondSignedIn = true;
+    TestPeers::FakeBackend backend;
+    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
+    // The first seat's program the cases share (`keptProgram`).
+    std::unique_ptr<CorvelleAppTests::ProgramRun> program;
+    bool started = false;
+    bool finished = false;
+};
+
 // The fixture of a channel walk: a scratch folder for the program's configuration, data and logs,
 // the fake backend (started in SetUp, after `beforeBackendStarts`) and the session store cleared
-// before and after.
+// before and after. A suite whose cases share one ground (and one program) gives each case the
+// suite's, started by the first case's SetUp and finished by the suite's TearDownTestSuite.
 class ChannelWalk : public ::testing::Test {
 protected:
     explicit ChannelWalk(const std::string& scratchName);
+    explicit ChannelWalk(std::shared_ptr<WalkGround> shared);
 
     void SetUp() override;
     void TearDown() override;
@@ -131,11 +167,16 @@ protected:
     enum class As { theProgram, theSecondProgram, anotherComputer };
     AccountKit::AuthSession signIn(const std::string& email, As as);
 
+    // What a signed-in program's log says once it has started.
+    static const std::string signedInReady;
+
     // Starts the program with its log in `logName` and brings its hub forward with a second
-    // start, once the log holds `ready`; none (with the failure reported) when it does not.
+    // start, once the log holds `ready`; none (with the failure reported) when it does not. A
+    // program readied by another line is taken to start at its sign-in gate.
     std::unique_ptr<CorvelleAppTests::ProgramRun> startProgram(const std::string& logName,
         const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y", Seat seat = Seat::first);
-    // A second start, which hands over to the running program: it shows its hub.
+    // A second start, which hands over to the running program: it shows its hub, and is done
+    // bringing it to the front when this returns.
     void bringForward(Seat seat = Seat::first);
     // The program whose tree the lookups read from now on (the first's until told otherwise).
     void readFrom(Seat seat);
@@ -143,6 +184,18 @@ protected:
     // tree read from now on. Unlike `bringForward`, the hub stays on the page it shows.
     void turnTo(const CorvelleAppTests::ProgramRun& app, Seat seat);
     void quit(std::unique_ptr<CorvelleAppTests::ProgramRun> app);
+
+    // The first seat's program the suite's cases share: started (signed in as the session store
+    // holds then) by the first case that asks, its hub brought forward, with its sidebar read
+    // again, for each later one; none when it did not start. A case that failed quits it, so
+    // that the next starts a program of its own in a known state.
+    CorvelleAppTests::ProgramRun* keptProgram(
+        const std::string& logName, const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y");
+    // Signs `email` in for the kept program: through its session store while none runs yet, else
+    // through a store of the test's own (the running program is signed in already).
+    AccountKit::AuthSession signInForKeptProgram(const std::string& email);
+    // The account of `email` on the backend: the one a case before made, else a new one.
+    std::string accountOf(const std::string& email);
 
     // Whether one of the user's sockets has joined `topic`.
     bool joined(const std::string& userID, const std::string& topic);
@@ -152,19 +205,27 @@ protected:
 
     static const std::string password;
 
-    TestSupport::ScratchFolder scratch_;
-    std::filesystem::path folder;
-    std::vector<std::string> environment;
+private:
+    std::shared_ptr<WalkGround> ground_;
+    bool shared_ = false;
+
+protected:
+    TestSupport::ScratchFolder& scratch_ = ground_->scratch;
+    std::filesystem::path& folder = ground_->folder;
+    std::vector<std::string>& environment = ground_->environment;
     // The second program's, once `startSecondSeat` made them: its folder, environment, session
     // bus and the test services' folder of that bus and its keyring.
-    std::filesystem::path secondFolder;
-    std::vector<std::string> secondEnvironment;
-    std::string secondBus;
-    std::string secondServices;
-    std::shared_ptr<TreeReader> secondReader;
-    std::vector<std::string> logs;
-    TestPeers::FakeBackend backend;
-    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
+    std::filesystem::path& secondFolder = ground_->secondFolder;
+    std::vector<std::string>& secondEnvironment = ground_->secondEnvironment;
+    std::string& secondBus = ground_->secondBus;
+    std::string& secondServices = ground_->secondServices;
+    std::shared_ptr<TreeReader>& secondReader = ground_->secondReader;
+    std::vector<std::string>& logs = ground_->logs;
+    // The log of each seat's latest program.
+    std::filesystem::path& firstLog_ = ground_->firstLog;
+    std::filesystem::path& secondLog_ = ground_->secondLog;
+    TestPeers::FakeBackend& backend = ground_->backend;
+    std::shared_ptr<Support::CurlHttpTransport>& curl = ground_->curl;
 };
 
 } // namespace ChannelWalks

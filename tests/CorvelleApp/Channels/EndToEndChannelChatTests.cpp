@@ -3,8 +3,8 @@
 // #design opens on its newest messages, "@be" offers Ben and Return inserts him, the message
 // reaches Ben's own client with his id among its mentions, and Ben's reply comes in live;
 // "@zibbo" thinks and answers with its attribution; a malformed reply fails the load until
-// Retry, a send during a server error keeps its text, a dropped socket refused for 8 s shows the
-// paused line and brings the missed message after the rejoin with the draft kept; #big, with
+// Retry, a send during a server error keeps its text, a dropped socket whose joins are refused shows
+// the paused line and brings the message missed meanwhile after the rejoin with the draft kept; #big, with
 // 10,000 messages, opens on its newest and pages 49 older pages in up to "message 1", climbed
 // from the keyboard.
 //
@@ -187,19 +187,21 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     savePicture("channel-chat-send-error.png");
     pressKey("ctrl+a BackSpace");
 
-    // The socket drops and joins are refused for 8 s: the paused line, then Ben's message from
-    // meanwhile after the rejoin, with the half-typed draft still there.
-    backend.realtime().refuseJoins(true);
-    for (const auto connection : backend.realtime().connectionsOf(anaID)) {
-        backend.realtime().drop(connection);
-    }
+    // The socket drops and Ana's joins are refused until the program has tried again after Ben's
+    // message went: the paused line, then Ben's message from meanwhile after the rejoin, with the
+    // half-typed draft still there.
+    backend.realtime().shutOut(anaID);
     typeText("half typed");
     // Joins stay refused meanwhile, so the line stays while the slow readings look for it.
     EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(20))) << log();
     savePicture("channel-chat-degraded.png");
+    const auto refusedBeforeTheMessage = backend.realtime().refusedJoinsOf(anaID);
     clientOf(ben)->postMessage(design.id, "sent while you were away");
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    backend.realtime().refuseJoins(false);
+    // A join refused after the message: it can only come with the catch-up of the rejoin.
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.realtime().refusedJoinsOf(anaID) > refusedBeforeTheMessage; }, std::chrono::seconds(30)))
+        << log();
+    backend.realtime().letIn(anaID);
     EXPECT_TRUE(showsWithin("ben@example.com: sent while you were away", std::chrono::seconds(40))) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(degradedLine); }, std::chrono::seconds(10)));
     EXPECT_EQ(fieldText(composer), "half typed");
@@ -468,6 +470,7 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
             { "starts_at", todayAt(9, 30) }, { "duration_minutes", 30 }, { "attendees", { anaID, benID } } });
 
     logs.push_back("corvelle.log");
+    firstLog_ = folder / "corvelle.log";
     auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / "corvelle.log");
     ASSERT_TRUE(app->started());
     ASSERT_TRUE(app->waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();

@@ -29,6 +29,7 @@
 #include "AccountKit/FakeChannelTables.h"
 #include "CorvelleApp/Channels/ChannelWalk.h"
 #include "Platform/DesktopTestTools.h"
+#include "Support/Base64.h"
 
 namespace EndToEndChannelSettingsTests {
 
@@ -124,6 +125,29 @@ protected:
         const auto opened = showsWithin("Sections", std::chrono::seconds(15));
         savePicture("channel-settings-opened-" + channelName + ".png");
         ASSERT_TRUE(opened) << placesNamed("Settings").size() << " named Settings\n" << log();
+    }
+
+    // How many of the channel's member lists the user's program has asked for: the requests'
+    // tokens name their user in their payload's "sub".
+    std::size_t memberListsAskedBy(const std::string& userID, const std::string& channelID)
+    {
+        std::size_t count = 0;
+        for (const auto& request : backend.channels().requests()) {
+            const auto header = request.headers.value("Authorization").value_or("");
+            const auto first = header.find('.');
+            const auto second = first == std::string::npos ? std::string::npos : header.find('.', first + 1);
+            if (request.method != "GET" || request.path.find("channel_members") == std::string::npos
+                || request.target.find(channelID) == std::string::npos || !header.starts_with("Bearer ")
+                || second == std::string::npos) {
+                continue;
+            }
+            const auto payload = Support::Base64URL::decode(header.substr(first + 1, second - first - 1));
+            const auto claims = nlohmann::json::parse(payload.value_or(""), nullptr, false);
+            if (claims.is_object() && claims.value("sub", std::string()) == userID) {
+                ++count;
+            }
+        }
+        return count;
     }
 
     // The fake's invites of the channel to `email`.
@@ -260,10 +284,13 @@ TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
     // 3. Ben's Settings: his first load fails on the member list and shows the failure card,
     // Retry loads them, and they are his to read only.
     turnTo(*benApp, Seat::second);
+    const auto memberListsBefore = memberListsAskedBy(benID, design.id);
     ASSERT_TRUE(clickNamed("Channel design")) << log();
     ASSERT_TRUE(showsWithin("Channel sub-tabs", std::chrono::seconds(15))) << log();
-    // The page's own load has listed the members by now.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The failure goes to the Settings' load, once the page's own has listed the members.
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return memberListsAskedBy(benID, design.id) > memberListsBefore; }, std::chrono::seconds(15)))
+        << log();
     backend.channels().failNextOf({ "GET", "channel_members", benID }, 500);
     ASSERT_TRUE(clickNamed("Settings", Pick::rightmost)) << log();
     EXPECT_TRUE(showsWithin("Couldn't load settings.", std::chrono::seconds(15))) << log();

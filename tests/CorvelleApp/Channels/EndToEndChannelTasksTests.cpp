@@ -5,9 +5,9 @@
 // description while Ben renames the open task and saves only the description; a follow-up goes to
 // Ben's address through the desktop's mail handler (a stand-in first on the program's PATH), and
 // a handler that fails shows the composer's error; the reports of this week and of last week each
-// quote their own week's calls, and a failed generation keeps the card as it was. Then the faults: a
-// failed move and a failed rename, a task added while Ana's socket is down, an unknown status,
-// and a task list the program cannot read, with Retry.
+// quote their own week's calls, and a failed generation keeps the card as it was. Then, in the same
+// program on a "Faults" channel of its own: a failed move and a failed rename, a task added while
+// Ana's socket is down, an unknown status, and a task list the program cannot read, with Retry.
 //
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
@@ -245,16 +245,25 @@ private:
     std::vector<ChannelsKit::ChannelTask> changes_;
 };
 
+// The walks share one backend and one program: each opens a channel of its own from the sidebar.
 class EndToEndChannelTasks : public ChannelWalk {
 protected:
     EndToEndChannelTasks()
-        : ChannelWalk("e2e-channel-tasks")
+        : ChannelWalk(ground)
     {
+    }
+    static void SetUpTestSuite() { ground = std::make_shared<WalkGround>("e2e-channel-tasks"); }
+    static void TearDownTestSuite()
+    {
+        ground->finish();
+        ground.reset();
     }
     void SetUp() override
     {
         ChannelWalk::SetUp();
-        environment.push_back(mail.pathEntry());
+        if (std::find(environment.begin(), environment.end(), mail.pathEntry()) == environment.end()) {
+            environment.push_back(mail.pathEntry());
+        }
     }
 
     std::optional<ChannelsKit::ChannelTask> storedTask(
@@ -288,14 +297,15 @@ protected:
     }
 
     MailStandIns mail { scratch_.path() };
+    static inline std::shared_ptr<WalkGround> ground;
 };
 
 TEST_F(EndToEndChannelTasks, TheBoardIsSharedLiveAndKeepsWhatEachMemberChanged)
 {
-    const auto anaID = backend.addUser("ana@example.com", "a long password");
-    const auto benID = backend.addUser("ben@example.com", "a long password");
+    const auto anaID = accountOf("ana@example.com");
+    const auto benID = accountOf("ben@example.com");
     writeSettings();
-    const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ana = signInForKeptProgram("ana@example.com");
     const auto ben = signIn("ben@example.com", As::anotherComputer);
     const auto launch = clientOf(ana)->createChannel("Launch");
     clientOf(ana)->addMember(launch.id, benID);
@@ -324,7 +334,7 @@ TEST_F(EndToEndChannelTasks, TheBoardIsSharedLiveAndKeepsWhatEachMemberChanged)
                 { "visibility", "inherit" } });
     }
 
-    auto app = startProgram("corvelle.log");
+    auto* const app = keptProgram("corvelle.log");
     ASSERT_TRUE(app) << log();
 
     ASSERT_TRUE(clickAt(settled("Channel Launch"))) << log() << app->stacks();
@@ -533,31 +543,26 @@ TEST_F(EndToEndChannelTasks, TheBoardIsSharedLiveAndKeepsWhatEachMemberChanged)
     EXPECT_TRUE(period && period->selected) << "the period is no longer picked";
     EXPECT_EQ(backend.channels().rows("channel_reports").size(), reportsBefore);
     savePicture("channel-reports-generate-failed.png");
-
-    quit(std::move(app));
 }
 
-// A suite of its own, so each walk has the whole of a suite's time on a slow machine.
-class EndToEndChannelTaskFaults : public EndToEndChannelTasks { };
-
-TEST_F(EndToEndChannelTaskFaults, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
+TEST_F(EndToEndChannelTasks, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
 {
-    const auto anaID = backend.addUser("ana@example.com", "a long password");
-    const auto benID = backend.addUser("ben@example.com", "a long password");
+    const auto anaID = accountOf("ana@example.com");
+    const auto benID = accountOf("ben@example.com");
     writeSettings();
-    const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ana = signInForKeptProgram("ana@example.com");
     const auto ben = signIn("ben@example.com", As::anotherComputer);
-    const auto launch = clientOf(ana)->createChannel("Launch");
-    clientOf(ana)->addMember(launch.id, benID);
+    const auto faults = clientOf(ana)->createChannel("Faults");
+    clientOf(ana)->addMember(faults.id, benID);
     clientOf(ana)->createTask(
-        launch.id, "Draft the plan", ChannelsKit::ChannelTaskStatus::todo, std::nullopt, anaID, 0);
+        faults.id, "Draft the plan", ChannelsKit::ChannelTaskStatus::todo, std::nullopt, anaID, 0);
     const auto broken = clientOf(ana)->createChannel("Broken");
 
-    auto app = startProgram("corvelle.log");
+    auto* const app = keptProgram("corvelle.log");
     ASSERT_TRUE(app) << log();
-    ASSERT_TRUE(clickAt(settled("Channel Launch"))) << log();
+    ASSERT_TRUE(clickAt(settled("Channel Faults"))) << log();
     ASSERT_TRUE(
-        PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + launch.id); }, std::chrono::seconds(15)))
+        PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + faults.id); }, std::chrono::seconds(15)))
         << log();
     ASSERT_TRUE(clickAt(settled("Tasks"))) << log();
     ASSERT_TRUE(settled("Task Draft the plan, To do")) << log();
@@ -589,21 +594,25 @@ TEST_F(EndToEndChannelTaskFaults, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
     EXPECT_TRUE(showsWithin("Task Draft the real plan, To do", std::chrono::seconds(10))) << log();
     EXPECT_TRUE(goneWithin("Task title", std::chrono::seconds(5)));
 
-    // Ana's socket drops while Ben adds a task: it is on her board after the reconnect.
-    backend.realtime().refuseJoins(true);
-    for (const auto connection : backend.realtime().connectionsOf(anaID)) {
-        backend.realtime().drop(connection);
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Ana's socket drops while Ben adds a task: it is on her board after the reconnect. Her
+    // joins are refused from the drop until the program has tried to come back after the task
+    // was added, so the task can only reach her board with the reconnect.
+    backend.realtime().shutOut(anaID);
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.realtime().refusedJoinsOf(anaID) > 0; }, std::chrono::seconds(30)))
+        << log();
     clientOf(ben)->createTask(
-        launch.id, "Added while away", ChannelsKit::ChannelTaskStatus::doing, std::nullopt, benID, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    backend.realtime().refuseJoins(false);
+        faults.id, "Added while away", ChannelsKit::ChannelTaskStatus::doing, std::nullopt, benID, 0);
+    const auto refusedBeforeTheTask = backend.realtime().refusedJoinsOf(anaID);
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.realtime().refusedJoinsOf(anaID) > refusedBeforeTheTask; }, std::chrono::seconds(30)))
+        << log();
+    backend.realtime().letIn(anaID);
     EXPECT_TRUE(showsWithin("Task Added while away, Doing", std::chrono::seconds(60))) << log();
 
     // A feed row with a status the program does not know shows under To do.
     auto odd = backend.channels().put("channel_tasks",
-        { { "channel_id", launch.id }, { "title", "Odd status" }, { "status", "todo" }, { "position", 5 },
+        { { "channel_id", faults.id }, { "title", "Odd status" }, { "status", "todo" }, { "position", 5 },
             { "created_by", benID } });
     odd["status"] = "blocked";
     const nlohmann::json change { { "schema", "public" }, { "table", "channel_tasks" }, { "type", "insert" },
@@ -611,7 +620,7 @@ TEST_F(EndToEndChannelTaskFaults, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
         { "errors", nullptr } };
     for (const auto connection : backend.realtime().connectionsOf(anaID)) {
         backend.realtime().sendText(connection,
-            nlohmann::json { { "topic", "realtime:channel:" + launch.id }, { "event", "postgres_changes" },
+            nlohmann::json { { "topic", "realtime:channel:" + faults.id }, { "event", "postgres_changes" },
                 { "payload", { { "data", change }, { "ids", nlohmann::json::array() } } }, { "ref", nullptr } }
                 .dump());
     }
@@ -629,8 +638,6 @@ TEST_F(EndToEndChannelTaskFaults, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
     ASSERT_TRUE(clickAt(settled("Retry loading channel"))) << log();
     EXPECT_TRUE(goneWithin("Couldn't load this channel.", std::chrono::seconds(15))) << log();
     EXPECT_TRUE(settled("Task Mended, To do")) << log();
-
-    quit(std::move(app));
 }
 
 } // namespace
