@@ -352,9 +352,11 @@ public:
             ChannelsKit::Channel { .id = "c1", .ownerID = "u-ana", .name = "Launch" }, service, clock->now(),
             Support::Calendar::named("UTC"));
         model->runtime = { executor_, queue_, nullptr, clock };
-        model->composeProvider = [](const ChannelsKit::ReportKit& kit, const std::string&,
-                                     const std::string& label) -> std::optional<std::pair<std::string, std::string>> {
-            return std::pair(kit.name + " — " + label, "Made for " + label);
+        model->composeProvider = []() -> CorvelleUI::ChannelReportsViewModel::Compose {
+            return [](const ChannelsKit::ReportKit& kit, const std::string&,
+                       const std::string& label) -> std::optional<std::pair<std::string, std::string>> {
+                return std::pair(kit.name + " — " + label, "Made for " + label);
+            };
         };
         services_.push_back(service);
         clocks_.push_back(clock);

@@ -12,7 +12,7 @@ namespace CorvelleUI {
 
 ChannelPageViewModel::ReportComposer ChannelPageViewModel::reportComposer()
 {
-    return ReportComposer { weak_from_this(), runtime_.mainQueue, service_, channel_.id };
+    return ReportComposer { weak_from_this(), service_, channel_.id, memberNameMap() };
 }
 
 std::optional<std::pair<std::string, std::string>> ChannelPageViewModel::ReportComposer::compose(
@@ -47,16 +47,14 @@ std::optional<std::pair<std::string, std::string>> ChannelPageViewModel::ReportC
     } catch (...) {
         analyses.clear();
     }
-    // The members as they are now, read where they live.
-    const auto names = ChannelFlow::onPageThread<std::map<std::string, std::string>>(
-        mainQueue, page, [](ChannelPageViewModel& self) { return self.memberNameMap(); }, stop);
-    if (!names) {
+    // A page let go while the backend answered writes nothing.
+    if (page.expired()) {
         return std::nullopt;
     }
     return ChannelsKit::ReportCompose::compose(kit, periodKey, periodLabel, snapshot, periodSessions, analyses,
         [&](const std::string& userID) -> std::optional<std::string> {
-            const auto found = names->find(userID);
-            return found == names->end() ? std::nullopt : std::optional(found->second);
+            const auto found = memberNames.find(userID);
+            return found == memberNames.end() ? std::nullopt : std::optional(found->second);
         });
 }
 

@@ -265,16 +265,17 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
     }
     model->runtime = runtime_;
     const auto weak = weak_from_this();
-    model->composeProvider = [weak, mainQueue = runtime_.mainQueue, service = service_, channelID = channel_.id](
-                                 const ChannelsKit::ReportKit& kit, const std::string& periodKey,
-                                 const std::string& periodLabel) -> std::optional<std::pair<std::string, std::string>> {
-        // The channel's policy as it is now: the settings tab may have changed it.
-        const auto policy = ChannelFlow::onPageThread<std::string>(
-            mainQueue, weak, [](ChannelPageViewModel& page) { return page.channel_.dashboardPolicy; }, {});
-        if (!policy) {
-            return std::nullopt;
+    model->composeProvider = [weak]() -> ChannelReportsViewModel::Compose {
+        const auto self = weak.lock();
+        if (!self) {
+            return {};
         }
-        return ReportComposer { weak, mainQueue, service, channelID }.compose(kit, periodKey, periodLabel, *policy, {});
+        // The channel's policy and its members as they are now: the settings tab may have
+        // changed them since the tab opened.
+        return [composer = self->reportComposer(), policy = self->channel_.dashboardPolicy](
+                   const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel) {
+            return composer.compose(kit, periodKey, periodLabel, policy, {});
+        };
     };
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();

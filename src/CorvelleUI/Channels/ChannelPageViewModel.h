@@ -291,13 +291,13 @@ public:
 
     // --- Reports ------------------------------------------------------------------------------
     // Writes the report of one kit and period from the channel's figures and calls. Made on the
-    // UI thread; `compose` blocks, on a worker and never on the UI thread, which it waits for to
-    // read the members' names. None for every failure, and once the page is gone.
+    // UI thread, with the members' names as they are then; `compose` blocks, on a worker and
+    // never on the UI thread. None for every failure, and once the page is gone.
     struct ReportComposer {
         std::weak_ptr<ChannelPageViewModel> page;
-        std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<ChannelsKit::ChannelsService> service;
         std::string channelID;
+        std::map<std::string, std::string> memberNames;
 
         std::optional<std::pair<std::string, std::string>> compose(const ChannelsKit::ReportKit& kit,
             const std::string& periodKey, const std::string& periodLabel, const std::string& dashboardPolicy,

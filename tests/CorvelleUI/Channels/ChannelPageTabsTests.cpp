@@ -380,7 +380,7 @@ TEST(ChannelPageTabs, ATabThatOutlivesItsPageGetsTheEmptyAnswers)
     EXPECT_EQ(dashboard->myUserIDProvider(), std::nullopt);
     EXPECT_EQ(reports->myUserIDProvider(), std::nullopt);
     EXPECT_EQ(overview->emailResolver(tabsMe), std::nullopt);
-    EXPECT_EQ(reports->composeProvider(ReportKit { .id = "k1" }, "2024-W19", "Week 19, 2024"), std::nullopt);
+    EXPECT_FALSE(reports->composeProvider()) << "a gone page gives no composition";
     EXPECT_TRUE(f.service->takeCalls().empty()) << "a gone page composes nothing";
     // The rest do nothing, and nothing breaks.
     overview->onDirtyChanged(true);
@@ -548,7 +548,7 @@ TEST(ChannelReportComposer, FailedAnalysesOnlyThinTheReport)
     EXPECT_EQ(report->second.find("Highlights:"), std::string::npos);
 }
 
-TEST(ChannelReportComposer, PeopleAreNamedFromTheMembersOfTheMomentTheReportIsWritten)
+TEST(ChannelReportComposer, PeopleAreNamedFromTheMembersOfTheMomentTheReportIsAskedFor)
 {
     TabsFixture f;
     f.service->snapshot = DashboardSnapshot { .perPerson
@@ -584,10 +584,28 @@ TEST(ChannelReportComposer, TheReportsTabComposesWithThePolicyTheChannelHasNow)
     auto changed = f.channel;
     changed.dashboardPolicy = "all";
     f.page->settingsViewModel()->onChannelChanged(changed);
-    const auto report
-        = offTheUIThread(f, [&] { return reports->composeProvider(weeklyKit, "2024-W19", "Week 19, 2024"); });
+    const auto compose = reports->composeProvider();
+    ASSERT_TRUE(compose);
+    const auto report = offTheUIThread(f, [&] { return compose(weeklyKit, "2024-W19", "Week 19, 2024"); });
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "dashboard", "listSessions", "fetchAnalyses" }));
+}
+
+// The composition runs on a worker with what the page knew when it was asked for: it never waits
+// for the UI thread, so a UI thread that never turns again cannot hold a report up.
+TEST(ChannelReportComposer, AComposerRunsWithoutTheUIThread)
+{
+    TabsFixture f;
+    f.service->snapshot = DashboardSnapshot { .perPerson = { { .userID = tabsMe, .open = 1 } } };
+    f.service->sessions = { sessionOn("s1", "channel", "2024-05-07T10:00:00Z") };
+    f.build();
+    const auto compose = f.page->reportsViewModel()->composeProvider();
+    ASSERT_TRUE(compose);
+    std::optional<std::pair<std::string, std::string>> report;
+    std::thread worker([&] { report = compose(weeklyKit, "2024-W19", "Week 19, 2024"); });
+    worker.join();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE(report->second.find("- ana: 1 open"), std::string::npos) << report->second;
 }
 
 // --- The catch-up of scheduled reports -------------------------------------------------------------

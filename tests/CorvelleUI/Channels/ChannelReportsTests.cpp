@@ -35,13 +35,15 @@ struct ReportsFixture : ModelFixture {
         auto running = runtime();
         running.clock = clock;
         model->runtime = running;
-        model->composeProvider = [this](const ReportKit& kit, const std::string& key, const std::string& label)
-            -> std::optional<std::pair<std::string, std::string>> {
-            composed.emplace_back(kit.id, key, label);
-            if (!composes) {
-                return std::nullopt;
-            }
-            return std::pair(std::string("Weekly sync — ") + label, std::string("2 calls this period"));
+        model->composeProvider = [this]() -> ChannelReportsViewModel::Compose {
+            return [this](const ReportKit& kit, const std::string& key, const std::string& label)
+                       -> std::optional<std::pair<std::string, std::string>> {
+                composed.emplace_back(kit.id, key, label);
+                if (!composes) {
+                    return std::nullopt;
+                }
+                return std::pair(std::string("Weekly sync — ") + label, std::string("2 calls this period"));
+            };
         };
     }
 };

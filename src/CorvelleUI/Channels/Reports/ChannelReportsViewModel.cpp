@@ -384,7 +384,8 @@ void ChannelReportsViewModel::generate(const ReportKit& kit, const std::string& 
     isGenerating_ = true;
     error_.reset();
     Q_EMIT generateChanged();
-    if (!composeProvider) {
+    auto compose = composeProvider ? composeProvider() : Compose();
+    if (!compose) {
         isGenerating_ = false;
         error_ = generateFailedText;
         Q_EMIT generateChanged();
@@ -392,7 +393,7 @@ void ChannelReportsViewModel::generate(const ReportKit& kit, const std::string& 
     }
     const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
     flow.runWeakly(weak_from_this(),
-        [service = service_, compose = composeProvider, kit, key, label](std::stop_token stop) {
+        [service = service_, compose = std::move(compose), kit, key, label](std::stop_token stop) {
             const auto composed = compose(kit, key, label);
             if (!composed) {
                 return false;

@@ -77,8 +77,12 @@ public:
 
     // (kit, period key, period label) → (title, body), none when no report can be made. Blocks:
     // called off the UI thread.
-    using ComposeProvider = std::function<std::optional<std::pair<std::string, std::string>>(
+    using Compose = std::function<std::optional<std::pair<std::string, std::string>>(
         const ChannelsKit::ReportKit&, const std::string& periodKey, const std::string& periodLabel)>;
+    // Called on the UI thread as a generation starts: the composition with what the page knows
+    // then (the channel's policy, the members' names), so the worker that runs it never waits on
+    // the UI thread; none once the page is gone.
+    using ComposeProvider = std::function<Compose()>;
 
     ChannelReportsViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
         Support::Date referenceNow, Support::Calendar calendar, std::vector<ChannelsKit::ChannelReport> reports = {},

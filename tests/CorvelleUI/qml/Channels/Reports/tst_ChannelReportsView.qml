@@ -41,12 +41,12 @@ Item {
 
         function loaded(view) {
             tryCompare(view.reports, "phase", 2)
-            viewFrames.rendered(view)
+            waitForRendering(view)
             return view
         }
 
         function shoot(name) {
-            viewFrames.rendered(stage, 300)
+            waitForRendering(stage, 300)
             grabImage(stage).save(screenshotFolder + "/ChannelReportsView-" + name + ".png")
         }
 
@@ -121,7 +121,7 @@ Item {
             clickCentre(generate)
             var card = findChild(view, "channel-reports-generate-card")
             verify(card.visible)
-            viewFrames.rendered(view)
+            waitForRendering(view)
             verify(generate.Accessible.selected)
             tryVerify(function() { return card.mapToItem(view, 0, card.height).y <= empty.mapToItem(view, 0, 0).y },
                       1000, "the card sits above the sentence")
@@ -215,7 +215,7 @@ Item {
         function test_generatingShowsItsStateThenTheNewReportAndAFailureKeepsTheCard(data) {
             var view = loaded(make("list", data.palette))
             clickCentre(findChild(view, "channel-reports-generate"))
-            viewFrames.rendered(view)
+            waitForRendering(view)
             var lead = findChild(view, "channel-reports-kit-k-lead")
             compare(lead.Accessible.name, "Leadership digest with a very long name that goes on, Person + admins")
             verify(lead.height >= 44)
