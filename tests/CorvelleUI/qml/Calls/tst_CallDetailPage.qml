@@ -221,6 +221,8 @@ Item {
             // Again, then "Create new".
             page.pageModel.share("ch-team", "")
             tryCompare(offer, "visible", true)
+            // The column places the card at its next polish: click where it is then drawn.
+            viewFrames.rendered(page)
             mouseClick(findChild(offer, "share-offer-create"))
             tryCompare(offer, "visible", false)
             compare(fixture.shares[2], "new call-0 ch-team -")
