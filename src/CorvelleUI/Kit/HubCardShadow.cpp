@@ -1,4 +1,4 @@
-#include "CorvelleUI/Hub/HubCardShadow.h"
+#include "CorvelleUI/Kit/HubCardShadow.h"
 
 #include <memory>
 #include <mutex>
@@ -9,7 +9,7 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 
-#include "CorvelleUI/Hub/HubCardShadowImage.h"
+#include "CorvelleUI/Kit/HubCardShadowImage.h"
 
 namespace CorvelleUI {
 

@@ -1,4 +1,4 @@
-#include "CorvelleUI/Hub/HubCardShadowImage.h"
+#include "CorvelleUI/Kit/HubCardShadowImage.h"
 
 #include <algorithm>
 #include <cmath>
