@@ -16,6 +16,7 @@
 #include "CorvelleUI/Channels/Chat/ChannelChatViewModel.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
 #include "CorvelleUI/Channels/Overview/ChannelOverviewViewModel.h"
+#include "CorvelleUI/Channels/Reports/ChannelReportGenerator.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Clock.h"
@@ -120,11 +121,11 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     EXPECT_EQ(dashboard->weekKeyFormat().pattern(), "yyyy-MM-dd");
 
     const auto reports = f.page->reportsViewModel();
-    EXPECT_EQ(reports->selectedPeriod(), ReportPeriodOption::thisWeek);
-    EXPECT_EQ(reports->selectedKitID(), std::nullopt);
-    EXPECT_FALSE(reports->isGenerating());
-    EXPECT_FALSE(reports->showingGenerateForm());
-    EXPECT_EQ(reports->error(), std::nullopt);
+    EXPECT_EQ(reports->generator().selectedPeriod(), ReportPeriodOption::thisWeek);
+    EXPECT_EQ(reports->generator().selectedKitID(), std::nullopt);
+    EXPECT_FALSE(reports->generator().isGenerating());
+    EXPECT_FALSE(reports->generator().showingGenerateForm());
+    EXPECT_EQ(reports->generator().error(), std::nullopt);
     EXPECT_TRUE(reports->reports().empty() && reports->kits().empty());
 
     const auto settings = f.page->settingsViewModel();

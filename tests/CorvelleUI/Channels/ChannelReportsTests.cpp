@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
+#include "CorvelleUI/Channels/Reports/ChannelReportGenerator.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 
@@ -86,9 +87,9 @@ TEST(ChannelReports, TheInitialStateFollowsWhatItWasMadeWith)
     f.build({ ChannelReport { .id = "r1" } });
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
     EXPECT_TRUE(f.model->hasLoaded());
-    EXPECT_EQ(f.model->selectedKitID(), std::nullopt);
+    EXPECT_EQ(f.model->generator().selectedKitID(), std::nullopt);
     f.build({}, { reportsKit("off", false), reportsKit("k2"), reportsKit("k3") });
-    EXPECT_EQ(f.model->selectedKitID(), "k2") << "the first enabled kit";
+    EXPECT_EQ(f.model->generator().selectedKitID(), "k2") << "the first enabled kit";
 }
 
 TEST(ChannelReports, ARowsTextsFallBackAndTellItsAudience)
@@ -154,8 +155,8 @@ TEST(ChannelReports, ALoadListsReportsThenKitsAndAFailedKitFetchStillLoads)
     EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "fetchReports", "listReportKits" }));
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
     EXPECT_EQ(static_cast<CorvelleUI::HubListModel*>(f.model->reportRows())->count(), 2);
-    EXPECT_EQ(f.model->selectedKitID(), "k2");
-    EXPECT_EQ(static_cast<CorvelleUI::HubListModel*>(f.model->kitRows())->count(), 1) << "only enabled kits are offered";
+    EXPECT_EQ(f.model->generator().selectedKitID(), "k2");
+    EXPECT_EQ(static_cast<CorvelleUI::HubListModel*>(f.model->generator().kitRows())->count(), 1) << "only enabled kits are offered";
 
     // The kit is disabled and the kit fetch then fails: the kits stay, the phase is loaded.
     f.service->failures["listReportKits"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
@@ -196,19 +197,19 @@ TEST(ChannelReports, AGenerationClosesTheCardBeforeTheReloadAndEndsAfterIt)
     ReportsFixture f;
     f.service->kits = { reportsKit("k1") };
     f.build({}, { reportsKit("k1") });
-    f.model->toggleGenerate();
-    EXPECT_TRUE(f.model->showingGenerateForm());
-    f.model->selectPeriod(ReportPeriodOption::lastWeek);
-    f.model->generateSelected();
-    EXPECT_TRUE(f.model->isGenerating());
+    f.model->generator().toggleGenerate();
+    EXPECT_TRUE(f.model->generator().showingGenerateForm());
+    f.model->generator().selectPeriod(ReportPeriodOption::lastWeek);
+    f.model->generator().generateSelected();
+    EXPECT_TRUE(f.model->generator().isGenerating());
     // The compose and the backend call run; the answer reaches the UI thread.
     ASSERT_TRUE(f.executor->runNext());
     f.drainMain();
-    EXPECT_FALSE(f.model->showingGenerateForm()) << "the card closes before the reload";
-    EXPECT_TRUE(f.model->isGenerating()) << "until the reload ends";
+    EXPECT_FALSE(f.model->generator().showingGenerateForm()) << "the card closes before the reload";
+    EXPECT_TRUE(f.model->generator().isGenerating()) << "until the reload ends";
     f.service->reports = { ChannelReport { .id = "r-k1", .title = "Weekly sync — Week 50, 2026" } };
     f.settle();
-    EXPECT_FALSE(f.model->isGenerating());
+    EXPECT_FALSE(f.model->generator().isGenerating());
     EXPECT_EQ(f.model->reports().size(), 1u) << "the new report came with the reload";
     ASSERT_EQ(f.composed.size(), 1u);
     EXPECT_EQ(f.composed[0], std::tuple(std::string("k1"), std::string("2026-W50"), std::string("Week 50, 2026")));
@@ -222,7 +223,7 @@ TEST(ChannelReports, ThisWeekIsTheWeekOfTheMomentOfGeneratingNotOfTheTabsMaking)
     f.build({}, { reportsKit("k1") });
     // The tab was made on Tuesday 15 December; it is generated from eight days later.
     f.clock->advance(std::chrono::hours(24 * 8));
-    f.model->generateSelected();
+    f.model->generator().generateSelected();
     f.settle();
     ASSERT_EQ(f.composed.size(), 1u);
     EXPECT_EQ(std::get<1>(f.composed[0]), "2026-W52");
@@ -248,19 +249,19 @@ TEST(ChannelReports, AFailedGenerationKeepsTheCardWithItsKitAndPeriod)
         if (c.backendFails) {
             f.service->failures["generateReport:k2"] = std::make_exception_ptr(ChannelsError::server("no"));
         }
-        f.model->toggleGenerate();
-        f.model->selectKit("k2");
-        f.model->selectPeriod(ReportPeriodOption::thisMonth);
-        f.model->generateSelected();
+        f.model->generator().toggleGenerate();
+        f.model->generator().selectKit("k2");
+        f.model->generator().selectPeriod(ReportPeriodOption::thisMonth);
+        f.model->generator().generateSelected();
         f.settle();
         EXPECT_EQ(f.service->takeCalls(), c.calls);
-        EXPECT_EQ(f.model->error(), "Couldn't generate the report.");
-        EXPECT_FALSE(f.model->isGenerating());
-        EXPECT_TRUE(f.model->showingGenerateForm());
-        EXPECT_EQ(f.model->selectedKitID(), "k2");
-        EXPECT_EQ(f.model->selectedPeriod(), ReportPeriodOption::thisMonth);
-        f.model->selectPeriod(ReportPeriodOption::lastMonth);
-        EXPECT_EQ(f.model->error(), std::nullopt) << "a new choice clears the error";
+        EXPECT_EQ(f.model->generator().error(), "Couldn't generate the report.");
+        EXPECT_FALSE(f.model->generator().isGenerating());
+        EXPECT_TRUE(f.model->generator().showingGenerateForm());
+        EXPECT_EQ(f.model->generator().selectedKitID(), "k2");
+        EXPECT_EQ(f.model->generator().selectedPeriod(), ReportPeriodOption::thisMonth);
+        f.model->generator().selectPeriod(ReportPeriodOption::lastMonth);
+        EXPECT_EQ(f.model->generator().error(), std::nullopt) << "a new choice clears the error";
     }
 }
 
@@ -268,12 +269,12 @@ TEST(ChannelReports, WithoutAServiceOrAnEnabledKitNothingHappens)
 {
     ReportsFixture f;
     f.build({}, { reportsKit("k1", false) });
-    f.model->generateSelected();
-    EXPECT_FALSE(f.model->isGenerating());
+    f.model->generator().generateSelected();
+    EXPECT_FALSE(f.model->generator().isGenerating());
     EXPECT_TRUE(f.composed.empty());
     f.build({}, { reportsKit("k1") }, false);
     f.model->load();
-    f.model->generateSelected();
+    f.model->generator().generateSelected();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
     EXPECT_TRUE(f.composed.empty());
@@ -285,13 +286,13 @@ TEST(ChannelReports, AKitDisabledLaterIsReplacedWhenTheCardOpens)
     ReportsFixture f;
     f.service->kits = { reportsKit("k1", false), reportsKit("k2") };
     f.build({}, { reportsKit("k1"), reportsKit("k2") });
-    EXPECT_EQ(f.model->selectedKitID(), "k1");
+    EXPECT_EQ(f.model->generator().selectedKitID(), "k1");
     f.model->load();
     f.settle();
-    EXPECT_EQ(f.model->selectedKitID(), "k2");
-    f.model->selectKit("k1");
-    f.model->toggleGenerate();
-    EXPECT_EQ(f.model->selectedKitID(), "k2");
+    EXPECT_EQ(f.model->generator().selectedKitID(), "k2");
+    f.model->generator().selectKit("k1");
+    f.model->generator().toggleGenerate();
+    EXPECT_EQ(f.model->generator().selectedKitID(), "k2");
 }
 
 } // namespace

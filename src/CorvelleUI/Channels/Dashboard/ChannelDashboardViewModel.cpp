@@ -12,6 +12,7 @@
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
+#include "CorvelleUI/Channels/Dashboard/ChannelDashboardCopy.h"
 #include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Text.h"
@@ -19,6 +20,7 @@
 namespace CorvelleUI {
 
 using ChannelsKit::DashboardSnapshot;
+using namespace ChannelDashboardCopy;
 
 namespace {
 
@@ -34,8 +36,7 @@ QVariantList countChips(std::int64_t open, std::int64_t done, std::int64_t overd
 {
     return { chip(std::to_string(open) + " open", "royal", prefix + "open"),
         chip(std::to_string(done) + " done", "secondary", prefix + "done"),
-        chip(std::to_string(overdue) + " overdue", ChannelDashboardViewModel::overdueTint(overdue),
-            prefix + "overdue") };
+        chip(std::to_string(overdue) + " overdue", overdueTint(overdue), prefix + "overdue") };
 }
 
 } // namespace
@@ -157,21 +158,6 @@ bool ChannelDashboardViewModel::isEmpty() const
         && snapshot_->hoursTranscribed == 0.0;
 }
 
-std::vector<Support::Date> ChannelDashboardViewModel::weekStarts(
-    Support::Date reference, const Support::Calendar& calendar, int count)
-{
-    const auto day = calendar.startOfDay(reference);
-    // Sunday is weekday 1: back to the Monday of its week, six days earlier.
-    const int back = static_cast<int>((calendar.fields(day).weekday + 5) % 7);
-    const auto monday = calendar.startOfDay(day, -back);
-    std::vector<Support::Date> starts;
-    starts.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int k = count - 1; k >= 0; --k) {
-        starts.push_back(calendar.startOfDay(monday, -7 * k));
-    }
-    return starts;
-}
-
 std::vector<std::int64_t> ChannelDashboardViewModel::weekCounts() const
 {
     std::map<std::string, std::int64_t> byWeek;
@@ -195,22 +181,22 @@ std::vector<DashboardSnapshot::TypeCount> ChannelDashboardViewModel::typeCounts(
 
 namespace {
 
-    DashboardSnapshot::PersonMetric countTasks(
-        std::string userID, const std::vector<ChannelsKit::ChannelTask>& tasks, const std::string& today)
-    {
-        DashboardSnapshot::PersonMetric metric { .userID = std::move(userID) };
-        for (const auto& task : tasks) {
-            if (task.status == ChannelsKit::ChannelTaskStatus::done) {
-                ++metric.done;
-                continue;
-            }
-            ++metric.open;
-            if (ChannelTaskRules::isOverdue(task, today)) {
-                ++metric.overdue;
-            }
+DashboardSnapshot::PersonMetric countTasks(
+    std::string userID, const std::vector<ChannelsKit::ChannelTask>& tasks, const std::string& today)
+{
+    DashboardSnapshot::PersonMetric metric { .userID = std::move(userID) };
+    for (const auto& task : tasks) {
+        if (task.status == ChannelsKit::ChannelTaskStatus::done) {
+            ++metric.done;
+            continue;
         }
-        return metric;
+        ++metric.open;
+        if (ChannelTaskRules::isOverdue(task, today)) {
+            ++metric.overdue;
+        }
     }
+    return metric;
+}
 
 } // namespace
 
@@ -225,8 +211,8 @@ DashboardSnapshot::PersonMetric ChannelDashboardViewModel::taskTotals() const
 {
     if (!tasksProvider) {
         return snapshot_ ? DashboardSnapshot::PersonMetric { .open = snapshot_->tasksOpen,
-                               .done = snapshot_->tasksDone,
-                               .overdue = snapshot_->tasksOverdue }
+            .done = snapshot_->tasksDone,
+            .overdue = snapshot_->tasksOverdue }
                          : DashboardSnapshot::PersonMetric {};
     }
     auto tasks = tasksProvider();
@@ -297,61 +283,6 @@ DashboardSnapshot::PersonMetric ChannelDashboardViewModel::ownMetric() const
         return { .userID = me.value_or(std::string()) };
     }
     return snapshot_->perPerson.front();
-}
-
-std::string ChannelDashboardViewModel::dashboardHoursLabel(double hours)
-{
-    if (!std::isfinite(hours) || std::fabs(hours) > 1e15) {
-        return unknownHoursText;
-    }
-    // Tenths as a whole number, so the text never depends on the process's number locale.
-    const auto tenths = static_cast<std::int64_t>(std::round(hours * 10));
-    if (tenths % 10 == 0) {
-        return std::to_string(tenths / 10) + "h";
-    }
-    const auto magnitude = tenths < 0 ? -tenths : tenths;
-    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10) + "h";
-}
-
-std::string ChannelDashboardViewModel::callTasksLabel(std::int64_t total, std::int64_t done)
-{
-    return std::to_string(done) + " of " + std::to_string(total) + " call tasks done";
-}
-
-double ChannelDashboardViewModel::callTasksProgress(std::int64_t total, std::int64_t done)
-{
-    if (total < 1) {
-        return 0;
-    }
-    return std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
-}
-
-std::string ChannelDashboardViewModel::weekSeriesLabel(const std::vector<std::int64_t>& counts)
-{
-    if (std::none_of(counts.begin(), counts.end(), [](std::int64_t count) { return count >= 1; })) {
-        return noMeetingsText;
-    }
-    std::string label = "Meetings per week: ";
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        label += (i == 0 ? "" : ", ") + std::to_string(counts[i]);
-    }
-    return label + ".";
-}
-
-std::string ChannelDashboardViewModel::personAccessibleLabel(const PersonRow& row)
-{
-    return row.name + ": " + std::to_string(row.open) + " open, " + std::to_string(row.done) + " done, "
-        + std::to_string(row.overdue) + " overdue";
-}
-
-std::string ChannelDashboardViewModel::typeAccessibleLabel(const DashboardSnapshot::TypeCount& type)
-{
-    return type.type + ": " + std::to_string(type.count) + " meetings";
-}
-
-std::string ChannelDashboardViewModel::overdueTint(std::int64_t overdue)
-{
-    return overdue >= 1 ? "alarm" : "tertiary";
 }
 
 // --- What the view reads --------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "CorvelleUI/Channels/ChannelDateFormatter.h"
 #include "CorvelleUI/Channels/ChannelFollowUps.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/Dashboard/ChannelDashboardCopy.h"
 #include "Support/Date.h"
 
 namespace CorvelleUI {
@@ -56,37 +57,9 @@ class ChannelDashboardViewModel final : public QObject, public std::enable_share
 public:
     enum class Phase { idle, loading, loaded, policyOff, failed };
 
-    struct PersonRow {
-        std::string userID;
-        std::string name;
-        std::string initials;
-        std::int64_t open = 0;
-        std::int64_t done = 0;
-        std::int64_t overdue = 0;
+    using PersonRow = DashboardPersonRow;
 
-        bool operator==(const PersonRow&) const = default;
-    };
-
-    static constexpr const char* policyOffText = "The Dashboard is off for members here.";
-    static constexpr const char* failedText = "Couldn't load the dashboard.";
-    static constexpr const char* retryTitle = "Retry";
-    static constexpr const char* emptyText = "Numbers appear as the channel starts meeting.";
-    static constexpr const char* allTimeTitle = "All time";
-    static constexpr const char* meetingsTitle = "Meetings";
-    static constexpr const char* sidesSharedTitle = "Sides shared";
-    static constexpr const char* hoursTranscribedTitle = "Hours transcribed";
-    static constexpr const char* timeSavedTitle = "Time saved";
-    static constexpr const char* timeSavedNote = "Estimated at 30% of transcribed time.";
-    static constexpr const char* weeklyMeetingsTitle = "Meetings";
-    static constexpr const char* effectivenessTitle = "Effectiveness";
-    static constexpr const char* perPersonTitle = "Per person";
-    static constexpr const char* noTasksText = "No one has tasks yet.";
-    static constexpr const char* yourNumbersTitle = "Your numbers";
-    static constexpr const char* scopeLimitedText
-        = "Showing your numbers \u2014 the channel policy limits member view.";
-    static constexpr const char* noMeetingsText = "No meetings in the last 8 weeks.";
-    // What the hours cards show for a figure no clock could give (not finite, or out of range).
-    static constexpr const char* unknownHoursText = "\u2014";
+    // The tab's texts and label functions are in ChannelDashboardCopy.
 
     // `weekKeyFormat` writes the days the snapshot's weekly series names ("yyyy-MM-dd"). With
     // `startsPolicyOff` the model starts in policyOff and ignores the seed; otherwise a seed
@@ -134,25 +107,6 @@ public:
     // The open, done and overdue tasks in the snapshot's scope (every task, or the user's own).
     ChannelsKit::DashboardSnapshot::PersonMetric taskTotals() const;
     std::string face() const;
-
-    // The Mondays 00:00 of `count` weeks ending with the one holding `reference`, oldest first,
-    // Monday whatever the zone's custom.
-    static std::vector<Support::Date> weekStarts(Support::Date reference, const Support::Calendar& calendar, int count);
-    // Hours to one decimal, halves away from zero: "12h", "12.5h", "0h"; "—" for a value that is
-    // not finite or too large to count.
-    static std::string dashboardHoursLabel(double hours);
-    // "3 of 5 call tasks done".
-    static std::string callTasksLabel(std::int64_t total, std::int64_t done);
-    // done ÷ total within 0 … 1; 0 when nothing was born from calls.
-    static double callTasksProgress(std::int64_t total, std::int64_t done);
-    // "Meetings per week: 0, 2, 1." or the no-meetings sentence.
-    static std::string weekSeriesLabel(const std::vector<std::int64_t>& counts);
-    // "ops: 3 open, 1 done, 0 overdue".
-    static std::string personAccessibleLabel(const PersonRow& row);
-    // "Design: 1 meetings".
-    static std::string typeAccessibleLabel(const ChannelsKit::DashboardSnapshot::TypeCount& type);
-    // The chip tint of an overdue count: "alarm" from 1, else "tertiary".
-    static std::string overdueTint(std::int64_t overdue);
 
 Q_SIGNALS:
     void phaseChanged();

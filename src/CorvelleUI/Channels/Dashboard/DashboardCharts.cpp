@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
+#include "CorvelleUI/Channels/Dashboard/ChannelDashboardCopy.h"
 
 namespace CorvelleUI {
 
@@ -62,7 +62,7 @@ QVariantList DashboardCharts::barHeights(const QVariantList& counts)
 
 QString DashboardCharts::weekSeriesLabel(const QVariantList& counts)
 {
-    return QString::fromStdString(ChannelDashboardViewModel::weekSeriesLabel(countsOf(counts)));
+    return QString::fromStdString(ChannelDashboardCopy::weekSeriesLabel(countsOf(counts)));
 }
 
 double DashboardCharts::clampedFraction(double fraction)

@@ -4,10 +4,10 @@ import CorvelleUI
 // The card that makes a report on demand, above the list: the enabled report types as a radio
 // list with their audiences, the four periods, the error line and Generate ("Generating…" at half
 // opacity while one runs, its name still "Generate"). Without an enabled type it only says to ask
-// an admin. It keeps nothing: each control is one call of the reports model.
+// an admin. It keeps nothing: each control is one call of the generator.
 Column {
     id: card
-    required property QtObject reports
+    required property QtObject generator
     property hubPalette palette: HubPalettes.day
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
 
@@ -42,13 +42,13 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             accessibleName: "Cancel"
             contentItem: ReportsCloseGlyph { palette: card.palette }
-            onClicked: card.reports.cancelGenerate()
+            onClicked: card.generator.cancelGenerate()
         }
     }
 
     Text {
         objectName: "channel-reports-no-kits"
-        visible: !card.reports.hasEnabledKits
+        visible: !card.generator.hasEnabledKits
         text: "Ask an admin to set up a report type."
         textFormat: Text.PlainText
         color: card.palette.textTertiary
@@ -59,7 +59,7 @@ Column {
     }
 
     Column {
-        visible: card.reports.hasEnabledKits
+        visible: card.generator.hasEnabledKits
         width: card.width
         spacing: 6
         Heading { text: "REPORT TYPE" }
@@ -68,7 +68,7 @@ Column {
             width: parent.width
             spacing: 8
             Repeater {
-                model: card.reports.kitRows
+                model: card.generator.kitRows
                 HubButton {
                     id: kitRow
                     required property var model
@@ -130,14 +130,14 @@ Column {
                             audience: kitRow.model.audience
                         }
                     }
-                    onClicked: card.reports.selectKit(model.kitID)
+                    onClicked: card.generator.selectKit(model.kitID)
                 }
             }
         }
     }
 
     Column {
-        visible: card.reports.hasEnabledKits
+        visible: card.generator.hasEnabledKits
         spacing: 6
         Heading { text: "PERIOD" }
         Rectangle {
@@ -156,12 +156,12 @@ Column {
                 y: 2
                 spacing: 2
                 Repeater {
-                    model: card.reports.periods
+                    model: card.generator.periods
                     HubButton {
                         required property var modelData
                         objectName: "channel-reports-period-" + modelData.key
                         accessibleName: modelData.title
-                        selected: card.reports.selectedPeriod === modelData.key
+                        selected: card.generator.selectedPeriod === modelData.key
                         contentItem: SegmentPillLabel {
                             palette: card.palette
                             title: parent.modelData.title
@@ -170,7 +170,7 @@ Column {
                             fontSize: 11.5
                             sidePadding: 12
                         }
-                        onClicked: card.reports.selectPeriodKey(modelData.key)
+                        onClicked: card.generator.selectPeriodKey(modelData.key)
                     }
                 }
             }
@@ -179,9 +179,9 @@ Column {
 
     Text {
         objectName: "channel-reports-generate-error"
-        visible: card.reports.hasEnabledKits && text.length > 0
+        visible: card.generator.hasEnabledKits && text.length > 0
         width: card.width
-        text: card.reports.generateError
+        text: card.generator.generateError
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: card.amber
@@ -192,7 +192,7 @@ Column {
     }
 
     Item {
-        visible: card.reports.hasEnabledKits
+        visible: card.generator.hasEnabledKits
         width: card.width
         height: 30
         HubButton {
@@ -202,15 +202,15 @@ Column {
             height: 30
             leftPadding: 16
             rightPadding: 16
-            enabled: !card.reports.isGenerating
+            enabled: !card.generator.isGenerating
             accessibleName: "Generate"
             background: Rectangle {
                 radius: height / 2
                 color: card.palette.royal
-                opacity: card.reports.isGenerating ? 0.5 : 1
+                opacity: card.generator.isGenerating ? 0.5 : 1
             }
             contentItem: Text {
-                text: card.reports.isGenerating ? "Generating…" : "Generate"
+                text: card.generator.isGenerating ? "Generating…" : "Generate"
                 textFormat: Text.PlainText
                 verticalAlignment: Text.AlignVCenter
                 color: "white"
@@ -218,7 +218,7 @@ Column {
                 font.pointSize: GhostTheme.points(12)
                 font.weight: Font.DemiBold
             }
-            onClicked: card.reports.generateSelected()
+            onClicked: card.generator.generateSelected()
         }
     }
 }

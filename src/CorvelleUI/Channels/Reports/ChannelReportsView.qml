@@ -83,7 +83,7 @@ Item {
                 leftPadding: 14
                 rightPadding: 14
                 accessibleName: "Generate report"
-                selected: view.reports.showingGenerate
+                selected: view.reports.generator.showingGenerate
                 background: Rectangle {
                     radius: height / 2
                     color: view.palette.royal
@@ -107,13 +107,13 @@ Item {
                         font.weight: Font.DemiBold
                     }
                 }
-                onClicked: view.reports.toggleGenerate()
+                onClicked: view.reports.generator.toggleGenerate()
             }
         }
 
         Item {
             objectName: "channel-reports-generate-card"
-            visible: view.reports.showingGenerate
+            visible: view.reports.generator.showingGenerate
             width: listState.width
             height: visible ? generateCard.implicitHeight + 32 : 0
             Accessible.role: Accessible.Grouping
@@ -128,7 +128,7 @@ Item {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                reports: view.reports
+                generator: view.reports.generator
                 palette: view.palette
                 amber: view.amber
             }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ChannelsKit/RoutinePeriod.h"
+#include "CorvelleUI/Channels/Reports/ChannelReportGenerator.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Kit/HubListModel.h"
@@ -79,11 +80,8 @@ ChannelReportsViewModel::ChannelReportsViewModel(ChannelsKit::Channel channel,
     , reports_(std::move(reports))
     , kits_(std::move(kits))
     , reportRows_(new HubListModel({ "reportID", "title", "kitName", "periodText", "restricted", "audience", "accessibleLabel" }, this))
-    , kitRows_(new HubListModel({ "kitID", "name", "audience", "selected" }, this))
+    , generator_(new ChannelReportGenerator(*this))
 {
-    if (const auto first = selectedKit()) {
-        selectedKitID_ = first->id;
-    }
     if (!reports_.empty() || !kits_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
@@ -102,24 +100,6 @@ void ChannelReportsViewModel::setPhase(ChannelsLoadPhase phase)
         phase_ = phase;
         Q_EMIT phaseChanged();
     }
-}
-
-std::vector<ReportKit> ChannelReportsViewModel::enabledKits() const
-{
-    std::vector<ReportKit> enabled;
-    std::copy_if(kits_.begin(), kits_.end(), std::back_inserter(enabled), [](const ReportKit& kit) { return kit.enabled; });
-    return enabled;
-}
-
-std::optional<ReportKit> ChannelReportsViewModel::selectedKit() const
-{
-    const auto enabled = enabledKits();
-    if (enabled.empty()) {
-        return std::nullopt;
-    }
-    const auto found = std::find_if(
-        enabled.begin(), enabled.end(), [&](const ReportKit& kit) { return selectedKitID_ && kit.id == *selectedKitID_; });
-    return found != enabled.end() ? *found : enabled.front();
 }
 
 std::string ChannelReportsViewModel::kitName(const ChannelReport& report) const
@@ -179,16 +159,13 @@ void ChannelReportsViewModel::refreshRows()
                 channelReportsText(audienceText(report.visibility)), channelReportsText(rowAccessibilityLabel(report)) } });
     }
     reportRows_->setRows(std::move(rows));
-    QList<HubListRow> kitRows;
-    const auto selected = selectedKit();
-    for (const auto& kit : enabledKits()) {
-        kitRows.append({ channelReportsText(kit.id),
-            { channelReportsText(kit.id), channelReportsText(kit.name), channelReportsText(audienceText(kit.visibility)),
-                selected && selected->id == kit.id } });
-    }
-    kitRows_->setRows(std::move(kitRows));
+    generator_->refreshKitRows();
     Q_EMIT reportsChanged();
-    Q_EMIT kitsChanged();
+}
+
+QObject* ChannelReportsViewModel::generatorObject() const
+{
+    return generator_;
 }
 
 void ChannelReportsViewModel::loadThen(std::function<void()> done)
@@ -226,7 +203,7 @@ void ChannelReportsViewModel::loadThen(std::function<void()> done)
                 self.reports_ = std::move(*fetched.reports.value);
                 if (fetched.kits && fetched.kits->ok()) {
                     self.kits_ = std::move(*fetched.kits->value);
-                    self.reconcileSelectedKit();
+                    self.generator_->reconcileSelectedKit();
                 }
                 self.hasLoaded_ = true;
                 self.refreshRows();
@@ -239,19 +216,6 @@ void ChannelReportsViewModel::loadThen(std::function<void()> done)
                 done();
             }
         });
-}
-
-void ChannelReportsViewModel::reconcileSelectedKit()
-{
-    const auto enabled = enabledKits();
-    const bool held = selectedKitID_ && std::any_of(enabled.begin(), enabled.end(), [&](const ReportKit& kit) {
-        return kit.id == *selectedKitID_;
-    });
-    if (!held) {
-        selectedKitID_ = enabled.empty() ? std::nullopt : std::optional(enabled.front().id);
-        refreshRows();
-        Q_EMIT generateChanged();
-    }
 }
 
 void ChannelReportsViewModel::open(const QString& reportID)
@@ -302,123 +266,9 @@ std::string ChannelReportsViewModel::authorText(const ChannelsKit::ChannelReport
         display ? display->email : std::nullopt);
 }
 
-void ChannelReportsViewModel::toggleGenerate()
-{
-    if (!showingGenerateForm_) {
-        error_.reset();
-        reconcileSelectedKit();
-        showingGenerateForm_ = true;
-    } else {
-        showingGenerateForm_ = false;
-        error_.reset();
-    }
-    Q_EMIT generateChanged();
-}
-
-void ChannelReportsViewModel::cancelGenerate()
-{
-    showingGenerateForm_ = false;
-    error_.reset();
-    Q_EMIT generateChanged();
-}
-
-void ChannelReportsViewModel::selectKit(const QString& kitID)
-{
-    selectedKitID_ = kitID.toStdString();
-    error_.reset();
-    refreshRows();
-    Q_EMIT generateChanged();
-}
-
-void ChannelReportsViewModel::selectPeriod(ReportPeriodOption period)
-{
-    selectedPeriod_ = period;
-    error_.reset();
-    Q_EMIT generateChanged();
-}
-
-void ChannelReportsViewModel::selectPeriodKey(const QString& key)
-{
-    if (const auto period = reportPeriodOptionFromString(key.toStdString())) {
-        selectPeriod(*period);
-    }
-}
-
-QVariantList ChannelReportsViewModel::periods() const
-{
-    QVariantList list;
-    for (const auto option : { ReportPeriodOption::thisWeek, ReportPeriodOption::lastWeek, ReportPeriodOption::thisMonth,
-             ReportPeriodOption::lastMonth }) {
-        list.append(QVariantMap { { QStringLiteral("key"), channelReportsText(toString(option)) },
-            { QStringLiteral("title"), channelReportsText(title(option)) } });
-    }
-    return list;
-}
-
 QObject* ChannelReportsViewModel::reportRows() const
 {
     return reportRows_;
-}
-
-QObject* ChannelReportsViewModel::kitRows() const
-{
-    return kitRows_;
-}
-
-void ChannelReportsViewModel::generateSelected()
-{
-    const auto kit = selectedKit();
-    if (!kit) {
-        return;
-    }
-    // The period of the moment of generating: a tab opened last week still makes this week's.
-    const auto moment = now();
-    generate(*kit, periodKey(selectedPeriod_, moment), periodLabel(selectedPeriod_, moment));
-}
-
-void ChannelReportsViewModel::generate(const ReportKit& kit, const std::string& key, const std::string& label)
-{
-    if (!service_ || !runtime.executor || !runtime.mainQueue) {
-        return;
-    }
-    isGenerating_ = true;
-    error_.reset();
-    Q_EMIT generateChanged();
-    auto compose = composeProvider ? composeProvider() : Compose();
-    if (!compose) {
-        isGenerating_ = false;
-        error_ = generateFailedText;
-        Q_EMIT generateChanged();
-        return;
-    }
-    const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
-    flow.runWeakly(weak_from_this(),
-        [service = service_, compose = std::move(compose), kit, key, label](std::stop_token stop) {
-            const auto composed = compose(kit, key, label);
-            if (!composed) {
-                return false;
-            }
-            return attempt([&] { return service->generateReport(kit.id, key, label, composed->first, composed->second, stop); })
-                .ok();
-        },
-        [](ChannelReportsViewModel& self, bool generated) {
-            if (!generated) {
-                // The card stays open with its kit and period for another try.
-                self.isGenerating_ = false;
-                self.error_ = generateFailedText;
-                Q_EMIT self.generateChanged();
-                return;
-            }
-            // The new report comes with the reload, in the server's order.
-            self.showingGenerateForm_ = false;
-            Q_EMIT self.generateChanged();
-            self.loadThen([weak = self.weak_from_this()] {
-                if (const auto model = weak.lock()) {
-                    model->isGenerating_ = false;
-                    Q_EMIT model->generateChanged();
-                }
-            });
-        });
 }
 
 } // namespace CorvelleUI

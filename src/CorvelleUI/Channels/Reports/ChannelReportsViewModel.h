@@ -21,6 +21,7 @@
 
 namespace CorvelleUI {
 
+class ChannelReportGenerator;
 class HubListModel;
 
 // The periods a report can be made for, in their order.
@@ -52,25 +53,17 @@ class ChannelReportsViewModel final : public QObject, public std::enable_shared_
     // The posted reports, newest first: { reportID, title, kitName, periodText, restricted,
     // audience, accessibleLabel }.
     Q_PROPERTY(QObject* reportRows READ reportRows CONSTANT)
-    // The enabled kits: { kitID, name, audience, selected }.
-    Q_PROPERTY(QObject* kitRows READ kitRows CONSTANT)
-    Q_PROPERTY(bool hasEnabledKits READ hasEnabledKits NOTIFY kitsChanged)
-    Q_PROPERTY(bool showingGenerate READ showingGenerateForm NOTIFY generateChanged)
-    Q_PROPERTY(QString selectedPeriod READ selectedPeriodText NOTIFY generateChanged)
-    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generateChanged)
-    Q_PROPERTY(QString generateError READ generateErrorText NOTIFY generateChanged)
-    // The four periods: { key, title }.
-    Q_PROPERTY(QVariantList periods READ periods CONSTANT)
     Q_PROPERTY(bool hasOpenReport READ hasOpenReport NOTIFY openReportChanged)
     // { title, kitName, periodText, audience, restricted, body }.
     Q_PROPERTY(QVariantMap openReportDetail READ openReportDetail NOTIFY openReportChanged)
+    // The card that makes a new report.
+    Q_PROPERTY(QObject* generator READ generatorObject CONSTANT)
 
 public:
     // The copy of the reports screens.
     static constexpr const char* emptyText = "No reports yet — generate one or set a schedule.";
     static constexpr const char* noKitsText = "Ask an admin to set up a report type.";
     static constexpr const char* loadFailedText = "Couldn't load reports.";
-    static constexpr const char* generateFailedText = "Couldn't generate the report.";
     static constexpr const char* untitledTitle = "Untitled report";
     static constexpr const char* defaultKitName = "Report";
     static constexpr const char* adHocLabel = "Ad-hoc";
@@ -104,16 +97,11 @@ public:
     const std::vector<ChannelsKit::ReportKit>& kits() const { return kits_; }
     ChannelsLoadPhase phase() const { return phase_; }
     const std::optional<ChannelsKit::ChannelReport>& openReport() const { return openReport_; }
-    bool showingGenerateForm() const { return showingGenerateForm_; }
-    const std::optional<std::string>& selectedKitID() const { return selectedKitID_; }
-    ReportPeriodOption selectedPeriod() const { return selectedPeriod_; }
-    bool isGenerating() const { return isGenerating_; }
-    const std::optional<std::string>& error() const { return error_; }
     bool hasLoaded() const { return hasLoaded_; }
+    ChannelReportGenerator& generator() const { return *generator_; }
+    // The clock a generation reads its period from: the runtime's, else the system's.
+    Support::Date now() const;
 
-    std::vector<ChannelsKit::ReportKit> enabledKits() const;
-    bool hasEnabledKits() const { return !enabledKits().empty(); }
-    std::optional<ChannelsKit::ReportKit> selectedKit() const;
     std::string kitName(const ChannelsKit::ChannelReport& report) const;
     // Who wrote the report: "Written by " and the member whose program generated it (any member
     // may), "you" for the user; empty when the row names no one.
@@ -130,39 +118,24 @@ public:
     // after this load's answer (not for a superseded one).
     Q_INVOKABLE void load() { loadThen({}); }
     void loadThen(std::function<void()> done);
-    void reconcileSelectedKit();
     Q_INVOKABLE void open(const QString& reportID);
     void open(const ChannelsKit::ChannelReport& report);
     Q_INVOKABLE void closeReport();
-    Q_INVOKABLE void toggleGenerate();
-    Q_INVOKABLE void cancelGenerate();
-    Q_INVOKABLE void selectKit(const QString& kitID);
-    void selectPeriod(ReportPeriodOption period);
-    Q_INVOKABLE void selectPeriodKey(const QString& key);
-    // The selected kit for the selected period, the period read from the clock now.
-    Q_INVOKABLE void generateSelected();
-    void generate(const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel);
 
     QObject* reportRows() const;
-    QObject* kitRows() const;
-    QVariantList periods() const;
     bool hasOpenReport() const { return openReport_.has_value(); }
     QVariantMap openReportDetail() const;
 
 Q_SIGNALS:
     void phaseChanged();
     void reportsChanged();
-    void kitsChanged();
-    void generateChanged();
     void openReportChanged();
 
 private:
     int phaseValue() const { return static_cast<int>(phase_); }
-    QString selectedPeriodText() const { return QString::fromStdString(toString(selectedPeriod_)); }
-    QString generateErrorText() const { return QString::fromStdString(error_.value_or(std::string())); }
-    Support::Date now() const;
     void setPhase(ChannelsLoadPhase phase);
     void refreshRows();
+    QObject* generatorObject() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -172,15 +145,10 @@ private:
     std::vector<ChannelsKit::ReportKit> kits_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     std::optional<ChannelsKit::ChannelReport> openReport_;
-    bool showingGenerateForm_ = false;
-    std::optional<std::string> selectedKitID_;
-    ReportPeriodOption selectedPeriod_ = ReportPeriodOption::thisWeek;
-    bool isGenerating_ = false;
-    std::optional<std::string> error_;
     bool hasLoaded_ = false;
     std::uint64_t loadGeneration_ = 0;
     HubListModel* reportRows_;
-    HubListModel* kitRows_;
+    ChannelReportGenerator* generator_;
 };
 
 } // namespace CorvelleUI
