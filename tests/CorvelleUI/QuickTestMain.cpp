@@ -366,3 +366,29 @@ private:
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)
 
 #include "QuickTestMain.moc"
+
+// The fixtures' meta-objects are compiled here, where their headers are already parsed, rather than
+// in a translation unit of their own that would parse every fixture again.
+#include "moc_AgendaViewFixtures.cpp"
+#include "moc_CallsViewFixtures.cpp"
+#include "moc_ChannelCallsViewFixtures.cpp"
+#include "moc_ChannelChatFixtures.cpp"
+#include "moc_ChannelDashboardViewFixtures.cpp"
+#include "moc_ChannelPageViewFixtures.cpp"
+#include "moc_ChannelSettingsViewFixtures.cpp"
+#include "moc_ChannelViewFixtures.cpp"
+#include "moc_ChatViewFixtures.cpp"
+#include "moc_DictionaryViewFixtures.cpp"
+#include "moc_HubListFixtures.cpp"
+#include "moc_HubViewFixtures.cpp"
+#include "moc_LibraryViewFixtures.cpp"
+#include "moc_LivePanelFixtures.cpp"
+#include "moc_MissionsViewFixtures.cpp"
+#include "moc_ModesViewFixtures.cpp"
+#include "moc_OnboardingViewFixtures.cpp"
+#include "moc_RecordForChannelViewFixtures.cpp"
+#include "moc_ReplyViewFixtures.cpp"
+#include "moc_RoomViewFixtures.cpp"
+#include "moc_SettingsViewFixtures.cpp"
+#include "moc_TaskViewFixtures.cpp"
+#include "moc_ViewFrames.cpp"
