@@ -1522,8 +1522,13 @@ pid_t privateSoundServer()
 struct TurnGap {
     long long from = 0;
     long long to = 0;
+    // Of the gap, the time the UI thread was ready to run but waited for a processor (the
+    // probe's "waited=" of the turn that ended it): a machine busier than it has processors.
+    long long waited = 0;
     std::string lines;
     long long length() const { return to - from; }
+    // The gap less that wait: the time the UI thread itself did not come back to its loop.
+    long long ownLength() const { return length() - waited; }
 };
 std::vector<TurnGap> eventLoopGaps(const std::string& log, long long from, long long to)
 {
@@ -1541,6 +1546,9 @@ std::vector<TurnGap> eventLoopGaps(const std::string& log, long long from, long 
             gaps.back().lines.clear();
         } else if (at < to) {
             gaps.back().to = at;
+            if (const auto waitedAt = line.find("waited=", turn); waitedAt != std::string::npos) {
+                gaps.back().waited = std::stoll(line.substr(waitedAt + 7));
+            }
             gaps.push_back(TurnGap { .from = at });
         }
     }
@@ -1555,7 +1563,8 @@ std::string describeGaps(const std::vector<TurnGap>& gaps, long long origin, lon
     text << "released at " << released - origin << ", the take ended at " << takeEnd - origin << "; gaps:\n";
     for (const auto& gap : gaps) {
         if (gap.length() > 40) {
-            text << "  " << gap.from - origin << " to " << gap.to - origin << ": " << gap.lines;
+            text << "  " << gap.from - origin << " to " << gap.to - origin << " (waited " << gap.waited
+                 << " ms for a processor): " << gap.lines;
         }
     }
     return text.str();
@@ -1605,7 +1614,8 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
     // The take's end and its panels are the dictation road's and the panels' own work, as long
     // with the server answering: the gaps from the key's release to the take's first balloon or
     // notice, and those in which a balloon or notice was shown or first drawn (the turn after its
-    // line). Every other gap is the probe's period and at most 50 ms more.
+    // line). Every other gap is the probe's period and at most 50 ms more, less the time the UI
+    // thread waited for a processor (a busy machine is no fault of the program).
     const auto gaps = eventLoopGaps(log(), stoppedAt, resumedAt);
     const auto showsAPanel = [](const TurnGap& gap) {
         return gap.lines.find("Corvelle balloon shown") != std::string::npos
@@ -1624,18 +1634,19 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
         const auto& gap = gaps[n];
         if ((gap.to > releasedAt && gap.from < takeEnd) || showsAPanel(gap) || (n > 0 && showsAPanel(gaps[n - 1]))) {
             takeWork = std::max(takeWork, gap.length());
-        } else if (gap.length() > longest.length()) {
+        } else if (gap.ownLength() > longest.ownLength()) {
             longest = gap;
         }
     }
     RecordProperty("take_and_panel_gap_ms", std::to_string(takeWork));
     EXPECT_LE(takeWork, 1000) << "the take's end and its panels, well within the server's 2 s reply timeout"
                               << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
-    EXPECT_LE(longest.length(), 20 + 50) << "the UI thread stopped turning for " << longest.length() << " ms, until "
-                                         << longest.to - stoppedAt
-                                         << " ms after the server stopped (the key went down at 500 ms); the "
-                                            "lines written meanwhile:\n"
-                                         << longest.lines << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
+    EXPECT_LE(longest.ownLength(), 20 + 50)
+        << "the UI thread stopped turning for " << longest.length() << " ms (of which it waited " << longest.waited
+        << " ms for a processor), until " << longest.to - stoppedAt
+        << " ms after the server stopped (the key went down at 500 ms); the "
+           "lines written meanwhile:\n"
+        << longest.lines << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
     EXPECT_GE(gaps.size(), 5000u / 20 / 2) << "turns in the five seconds";
     // The radar asked the stopped server meanwhile, and its scan waited on a worker.
     EXPECT_TRUE(radarFailed) << log();
