@@ -56,7 +56,7 @@ void ChannelPageViewModel::setTasksView(ChannelTasksView view)
     tasksView_ = view;
     Q_EMIT taskBoardChanged();
     if (callbacks.writeSetting) {
-        callbacks.writeSetting(ChannelPageCopy::tasksViewKey + channel_.id, toString(view));
+        callbacks.writeSetting(ChannelPageCopy::tasksViewKey + context_->channel().id, toString(view));
     }
 }
 
@@ -72,7 +72,7 @@ std::vector<ChannelTask> ChannelPageViewModel::columnTasks(ChannelTaskStatus sta
 std::vector<TaskPersonGroup> ChannelPageViewModel::personGroups() const
 {
     return ChannelTaskRules::makeTaskPersonGroups(
-        [this](const std::optional<std::string>& userID) { return memberDisplay(userID); },
+        [this](const std::optional<std::string>& userID) { return context_->memberDisplay(userID); },
         ChannelTaskRules::groupTasksByAssignee(tasks_));
 }
 
@@ -95,8 +95,8 @@ std::optional<std::string> ChannelPageViewModel::composerAssignee(ChannelTaskSta
         return chosen;
     }
     // Alone in the channel, the task is the user's own.
-    if (members_.size() == 1 && identity_) {
-        return identity_->userID;
+    if (context_->members().size() == 1 && context_->identity()) {
+        return context_->identity()->userID;
     }
     return std::nullopt;
 }
@@ -130,7 +130,7 @@ std::optional<std::string> ChannelPageViewModel::composerError(ChannelTaskStatus
 
 void ChannelPageViewModel::createTask(ChannelTaskStatus column)
 {
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
     const auto title = Support::Text::trimmed(draftTitle(column));
@@ -152,9 +152,9 @@ void ChannelPageViewModel::createTask(ChannelTaskStatus column)
     addingColumns_.insert(key);
     const auto position = static_cast<std::int64_t>(
         std::count_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.status == column; }));
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, channelID = channel_.id, title, column, assignee, position,
+        [service = context_->service(), channelID = context_->channel().id, title, column, assignee, position,
             dueDate = composerDueDate(column)](std::stop_token stop) {
             return attempt([&] {
                 return service->createTaskWithOrigin(channelID, title, column, std::nullopt, assignee, position,
@@ -344,7 +344,7 @@ void ChannelPageViewModel::rebaseDetail()
 
 void ChannelPageViewModel::saveTaskDetail()
 {
-    if (!service_ || !detailDraft_ || !detailBase_) {
+    if (!context_->service() || !detailDraft_ || !detailBase_) {
         return;
     }
     const auto task = detailTask();
@@ -360,9 +360,9 @@ void ChannelPageViewModel::saveTaskDetail()
     isSavingDetail_ = true;
     detailError_.reset();
     Q_EMIT taskBoardChanged();
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, taskID = task->id, patch](std::stop_token stop) {
+        [service = context_->service(), taskID = task->id, patch](std::stop_token stop) {
             return attempt([&] { return service->updateTask(taskID, patch, stop); });
         },
         [this](Outcome<ChannelTask> saved) {
@@ -401,15 +401,15 @@ void ChannelPageViewModel::cancelDeleteTask()
 
 void ChannelPageViewModel::deleteTask()
 {
-    if (!service_ || !detailDraft_) {
+    if (!context_->service() || !detailDraft_) {
         return;
     }
     isDeletingTask_ = true;
     detailError_.reset();
     Q_EMIT taskBoardChanged();
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, taskID = detailDraft_->taskID](std::stop_token stop) {
+        [service = context_->service(), taskID = detailDraft_->taskID](std::stop_token stop) {
             return attempt([&] { service->deleteTask(taskID, stop); });
         },
         [this, taskID = detailDraft_->taskID](Outcome<ChannelFlow::Done> deleted) {
@@ -434,7 +434,7 @@ void ChannelPageViewModel::deleteTask()
 
 void ChannelPageViewModel::handleTaskChange(const ChannelTask& task, bool deleted)
 {
-    if (task.channelID != channel_.id) {
+    if (task.channelID != context_->channel().id) {
         return;
     }
     const auto held = std::find_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& row) { return row.id == task.id; });
@@ -456,7 +456,7 @@ void ChannelPageViewModel::handleTaskChange(const ChannelTask& task, bool delete
 
 void ChannelPageViewModel::relistTasks()
 {
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
     const auto generation = ++taskListGeneration_;
@@ -466,9 +466,9 @@ void ChannelPageViewModel::relistTasks()
     for (const auto& task : tasks_) {
         heldBefore.insert(task.id);
     }
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.runWeakly(weak_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->listTasks(channelID, stop); });
         },
         [generation, heldBefore = std::move(heldBefore)](

@@ -16,6 +16,7 @@
 
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/ReportRows.h"
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelFollowUps.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelMessageListModel.h"
@@ -117,8 +118,8 @@ public:
     std::function<void()> onRefused;
 
     // --- State -----------------------------------------------------------------------------
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::vector<ChannelsKit::ChannelMember>& members() const { return members_; }
+    // The channel, its service, the user and the members, shared with every tab.
+    ChannelContext& context() const { return *context_; }
     const std::vector<ChannelsKit::ChannelMessage>& messages() const { return messageModel_->rows(); }
     const std::vector<ChannelsKit::ChannelTask>& tasks() const { return tasks_; }
     ChannelsLoadPhase phase() const { return phase_; }
@@ -138,8 +139,6 @@ public:
     bool hasOlderMessages() const { return hasOlderMessages_; }
     std::int64_t realtimeEpoch() const { return realtimeEpoch_; }
     bool hasRealtime() const { return realtime_ != nullptr; }
-    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
-    const std::map<std::string, std::string>& emailByUserID() const { return emailByUserID_; }
     const std::vector<MentionToken>& mentionTokens() const { return mentionTokens_; }
     const std::string& addMemberEmail() const { return addMemberEmail_; }
     const std::optional<std::string>& addMemberError() const { return addMemberError_; }
@@ -153,14 +152,8 @@ public:
     void setOpenRecordingSessionID(std::optional<std::string> sessionID);
 
     // --- Members and the welcome card ----------------------------------------------------------
-    ChannelsKit::ChannelRole myRole() const;
-    std::optional<std::string> myUserID() const;
-    std::vector<ChannelMemberDisplay> memberDisplays() const;
-    std::optional<ChannelMemberDisplay> memberDisplay(const std::optional<std::string>& userID) const;
-    std::map<std::string, std::string> memberNameMap() const;
-    // The short name a mention of the user shows: the member's, else the known address's local
-    // part, else initials.
-    std::string mentionLabel(const std::string& userID) const;
+    bool canManage() const;
+    bool canSeeDashboard() const;
     static std::string welcomeTitle(const std::string& channelName);
     std::string emptyChatHint() const;
     Q_INVOKABLE void addMember();
@@ -197,8 +190,6 @@ public:
     // --- The task board ---------------------------------------------------------------------------
     // Made at the first call, then the same one for the life of the page, which owns it.
     ChannelTasksPaneModel* tasksPane();
-    // The page's clock: the injected one, else the system's.
-    Support::Date clockNow() const { return now(); }
     // The layout, written to the local settings on each change.
     void setTasksView(ChannelTasksView view);
     // One status column: dated tasks first by date, then by position; ties keep the list's order.
@@ -283,10 +274,6 @@ public:
     std::shared_ptr<ChannelReportsViewModel> reportsViewModel();
     std::shared_ptr<ChannelSettingsViewModel> settingsViewModel();
     QObject* settingsModelObject();
-    // An owner or an admin of the channel.
-    bool canManage() const;
-    // Managers always; members unless the channel's dashboard policy is exactly "none".
-    bool canSeeDashboard() const;
     bool overviewDirty() const { return overviewDirty_; }
 
     // --- Reports ------------------------------------------------------------------------------
@@ -309,8 +296,8 @@ private:
     ChannelPageViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
         std::optional<ChannelsKit::ChannelsIdentity> identity, Seeds seeds, ChannelRuntime runtime);
 
-    QString channelIDText() const { return QString::fromStdString(channel_.id); }
-    QString channelName() const { return QString::fromStdString(channel_.name); }
+    QString channelIDText() const { return QString::fromStdString(context_->channel().id); }
+    QString channelName() const { return QString::fromStdString(context_->channel().name); }
     int phaseValue() const { return static_cast<int>(phase_); }
     QString subTabText() const { return QString::fromStdString(toString(subTab_)); }
     void setSubTabText(const QString& text);
@@ -382,7 +369,6 @@ private:
     bool noteRefusal(const std::exception_ptr& failure);
     void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
     void setOverviewDirty(bool dirty);
-    std::optional<ChannelMemberDisplay> strictMemberDisplay(const std::string& userID) const;
     // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
     std::function<std::optional<std::string>(const std::string& userID)> knownEmails();
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
@@ -397,16 +383,10 @@ private:
     void rebaseDetail();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
     void catchUpReports();
-    Support::Date now() const;
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
-    std::optional<ChannelsKit::ChannelsIdentity> identity_;
-    ChannelRuntime runtime_;
-    std::vector<ChannelsKit::ChannelMember> members_;
+    ChannelContext* context_;
     ChannelMessageListModel* messageModel_;
     std::vector<ChannelsKit::ChannelTask> tasks_;
-    std::map<std::string, std::string> emailByUserID_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     ChannelSubTab subTab_ = ChannelSubTab::overview;
     ChannelTasksView tasksView_ = ChannelTasksView::board;

@@ -57,7 +57,7 @@ ChannelTasksPaneModel::ChannelTasksPaneModel(ChannelPageViewModel* page)
         new HubListModel(taskRoleNames(), this) }
     , personRows_(new HubListModel(channelTasksPanePersonRoles(), this))
 {
-    today_ = ChannelTaskRules::dueDateKey(page_->clockNow());
+    today_ = ChannelTaskRules::dueDateKey(page_->context().now());
     connect(page_, &ChannelPageViewModel::tasksChanged, this, &ChannelTasksPaneModel::refreshRows);
     connect(page_, &ChannelPageViewModel::membersChanged, this, [this] {
         refreshRows();
@@ -133,7 +133,7 @@ QString ChannelTasksPaneModel::editingTitle() const
 
 std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& userID) const
 {
-    const auto member = page_->memberDisplay(userID);
+    const auto member = page_->context().memberDisplay(userID);
     if (!member) {
         return "unassigned";
     }
@@ -143,7 +143,7 @@ std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& 
 QVariantList ChannelTasksPaneModel::members() const
 {
     QVariantList list;
-    for (const auto& member : page_->memberDisplays()) {
+    for (const auto& member : page_->context().memberDisplays()) {
         list.append(QVariantMap {
             { QStringLiteral("userID"), channelTasksPaneText(member.userID) },
             { QStringLiteral("title"), channelTasksPaneText(ChannelMentions::memberName(member.email, member.userID)) },
@@ -161,7 +161,7 @@ QVariantMap ChannelTasksPaneModel::composers() const
         const auto dueDate = page_->composerDueDate(status);
         const auto dueLabel = ChannelTaskRules::dueDateLabel(dueDate);
         const auto assignee = page_->composerAssignee(status);
-        const auto member = assignee ? page_->memberDisplay(assignee) : std::nullopt;
+        const auto member = assignee ? page_->context().memberDisplay(assignee) : std::nullopt;
         const auto assigneeName = member ? memberName(member->userID) : std::string("none");
         all.insert(channelTasksPaneText(std::string(toString(status))),
             QVariantMap {
@@ -176,7 +176,7 @@ QVariantMap ChannelTasksPaneModel::composers() const
                 { QStringLiteral("hasAssignee"), member.has_value() },
                 { QStringLiteral("assigneeInitials"),
                     member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString() },
-                { QStringLiteral("assigneeIsMe"), member && member->userID == page_->myUserID() },
+                { QStringLiteral("assigneeIsMe"), member && member->userID == page_->context().myUserID() },
                 { QStringLiteral("assigneeAccessibleLabel"),
                     QStringLiteral("Assignee for new task in %1: %2").arg(title, channelTasksPaneText(assigneeName)) },
                 { QStringLiteral("error"), channelTasksPaneText(page_->composerError(status).value_or(std::string())) },
@@ -199,7 +199,7 @@ struct ChannelTasksPaneModel::RowFacts {
 
     explicit RowFacts(const ChannelPageViewModel& page)
         : page(page)
-        , me(page.myUserID())
+        , me(page.context().myUserID())
     {
     }
 
@@ -212,7 +212,7 @@ struct ChannelTasksPaneModel::RowFacts {
         auto found = faces.find(*userID);
         if (found == faces.end()) {
             Face made;
-            made.member = page.memberDisplay(userID);
+            made.member = page.context().memberDisplay(userID);
             if (made.member) {
                 made.initials = channelTasksPaneText(ChannelMentions::memberInitials(made.member->email, made.member->userID));
                 made.name = channelTasksPaneText(ChannelMentions::memberName(made.member->email, made.member->userID));
@@ -382,7 +382,7 @@ void ChannelTasksPaneModel::refreshPersonRows(RowFacts& facts)
 
 void ChannelTasksPaneModel::noteClockTick()
 {
-    auto today = ChannelTaskRules::dueDateKey(page_->clockNow());
+    auto today = ChannelTaskRules::dueDateKey(page_->context().now());
     if (today == today_) {
         return;
     }
@@ -538,7 +538,7 @@ QVariantMap ChannelTasksPaneModel::detail() const
     if (!draft) {
         return {};
     }
-    const auto member = draft->assigneeID.empty() ? std::nullopt : page_->memberDisplay(draft->assigneeID);
+    const auto member = draft->assigneeID.empty() ? std::nullopt : page_->context().memberDisplay(draft->assigneeID);
     const auto name = member ? memberName(member->userID) : std::string();
     const auto dueLabel = ChannelTaskRules::dueDateLabel(draft->dueDate);
     const auto weekday = draft->weekday && *draft->weekday >= 0 && *draft->weekday <= 6 ? static_cast<int>(*draft->weekday) : -1;
