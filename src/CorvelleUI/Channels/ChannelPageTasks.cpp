@@ -1,5 +1,5 @@
 // The task board: the two layouts, the column composers, the quick edits of a card and the
-// detail sheet that saves a minimal change or deletes the task.
+// rows the task sheet saves or deletes.
 
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
@@ -251,183 +251,27 @@ void ChannelPageViewModel::sendMemberFollowUp(const TaskPersonGroup& group)
 
 // --- The detail sheet -------------------------------------------------------------------------------
 
-void ChannelPageViewModel::openDetail(const ChannelTask& task)
+QObject* ChannelPageViewModel::taskDetailObject() const
 {
-    detailDraft_ = TaskDetailDraft::from(task);
-    detailBase_ = task;
-    connect(this, &ChannelPageViewModel::tasksChanged, this, &ChannelPageViewModel::rebaseDetail, Qt::UniqueConnection);
-    detailMode_ = ChannelOverviewMode::write;
-    detailError_.reset();
-    confirmingDeleteTask_ = false;
-    Q_EMIT taskBoardChanged();
+    return taskDetail_;
 }
 
-void ChannelPageViewModel::closeDetail()
+void ChannelPageViewModel::replaceHeldTask(const ChannelTask& task)
 {
-    detailDraft_.reset();
-    detailBase_.reset();
-    detailError_.reset();
-    confirmingDeleteTask_ = false;
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::setDetailDraft(TaskDetailDraft draft)
-{
-    if (!detailDraft_) {
-        return;
-    }
-    detailDraft_ = std::move(draft);
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::setDetailMode(ChannelOverviewMode mode)
-{
-    detailMode_ = mode;
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<ChannelTask> ChannelPageViewModel::detailTask() const
-{
-    if (!detailDraft_) {
-        return std::nullopt;
-    }
-    const auto found = std::find_if(
-        tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.id == detailDraft_->taskID; });
-    return found == tasks_.end() ? std::nullopt : std::optional(*found);
-}
-
-bool ChannelPageViewModel::detailHasChanges() const
-{
-    return detailTask() && detailBase_ && !ChannelTaskRules::taskDetailPatch(*detailDraft_, *detailBase_).second;
-}
-
-void ChannelPageViewModel::rebaseDetail()
-{
-    if (!detailDraft_ || !detailBase_) {
-        return;
-    }
-    const auto stored = detailTask();
-    if (!stored && isDeletingTask_) {
-        // The user's own delete, its copy from the feed first.
-        return;
-    }
-    if (!stored) {
-        // Deleted by someone else (or gone from a re-list): the draft stays readable, Save stays off.
-        if (detailError_ != ChannelPageCopy::taskDeletedElsewhere) {
-            detailError_ = ChannelPageCopy::taskDeletedElsewhere;
-            Q_EMIT taskBoardChanged();
+    for (auto& held : tasks_) {
+        if (held.id == task.id) {
+            held = task;
+            Q_EMIT tasksChanged();
+            return;
         }
-        return;
     }
-    if (*stored == *detailBase_) {
-        return;
-    }
-    const auto was = TaskDetailDraft::from(*detailBase_);
-    const auto now = TaskDetailDraft::from(*stored);
-    auto& draft = *detailDraft_;
-    const auto follow = [](auto& field, const auto& before, const auto& after) {
-        if (field == before) {
-            field = after;
-        }
-    };
-    follow(draft.title, was.title, now.title);
-    follow(draft.description, was.description, now.description);
-    follow(draft.assigneeID, was.assigneeID, now.assigneeID);
-    follow(draft.dueDate, was.dueDate, now.dueDate);
-    follow(draft.weekday, was.weekday, now.weekday);
-    follow(draft.status, was.status, now.status);
-    draft.originRecordingID = now.originRecordingID;
-    draft.visibilityRecordingID = now.visibilityRecordingID;
-    detailBase_ = *stored;
-    Q_EMIT taskBoardChanged();
 }
 
-void ChannelPageViewModel::saveTaskDetail()
+void ChannelPageViewModel::removeHeldTask(const std::string& taskID)
 {
-    if (!context_->service() || !detailDraft_ || !detailBase_) {
-        return;
+    if (std::erase_if(tasks_, [&](const ChannelTask& task) { return task.id == taskID; }) > 0) {
+        Q_EMIT tasksChanged();
     }
-    const auto task = detailTask();
-    if (!task) {
-        detailError_ = ChannelPageCopy::taskDeletedElsewhere;
-        Q_EMIT taskBoardChanged();
-        return;
-    }
-    const auto [patch, unchanged] = ChannelTaskRules::taskDetailPatch(*detailDraft_, *detailBase_);
-    if (unchanged) {
-        return;
-    }
-    isSavingDetail_ = true;
-    detailError_.reset();
-    Q_EMIT taskBoardChanged();
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), taskID = task->id, patch](std::stop_token stop) {
-            return attempt([&] { return service->updateTask(taskID, patch, stop); });
-        },
-        [this](Outcome<ChannelTask> saved) {
-            isSavingDetail_ = false;
-            if (!saved.ok()) {
-                // The draft stays for another try.
-                detailError_ = channelFailureText(saved.error);
-                Q_EMIT taskBoardChanged();
-                return;
-            }
-            for (auto& held : tasks_) {
-                if (held.id == saved.value->id) {
-                    held = *saved.value;
-                    Q_EMIT tasksChanged();
-                    break;
-                }
-            }
-            detailDraft_.reset();
-            detailBase_.reset();
-            Q_EMIT taskBoardChanged();
-        });
-}
-
-void ChannelPageViewModel::askDeleteTask()
-{
-    confirmingDeleteTask_ = true;
-    detailError_.reset();
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::cancelDeleteTask()
-{
-    confirmingDeleteTask_ = false;
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::deleteTask()
-{
-    if (!context_->service() || !detailDraft_) {
-        return;
-    }
-    isDeletingTask_ = true;
-    detailError_.reset();
-    Q_EMIT taskBoardChanged();
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), taskID = detailDraft_->taskID](std::stop_token stop) {
-            return attempt([&] { service->deleteTask(taskID, stop); });
-        },
-        [this, taskID = detailDraft_->taskID](Outcome<ChannelFlow::Done> deleted) {
-            isDeletingTask_ = false;
-            if (!deleted.ok()) {
-                detailError_ = channelFailureText(deleted.error);
-                Q_EMIT taskBoardChanged();
-                return;
-            }
-            if (std::erase_if(tasks_, [&](const ChannelTask& task) { return task.id == taskID; }) > 0) {
-                Q_EMIT tasksChanged();
-            }
-            detailDraft_.reset();
-            detailBase_.reset();
-            detailError_.reset();
-            confirmingDeleteTask_ = false;
-            Q_EMIT taskBoardChanged();
-        });
 }
 
 // --- Live changes -------------------------------------------------------------------------------------
@@ -491,13 +335,6 @@ void ChannelPageViewModel::relistTasks()
                 self.handleTaskChange(task, false);
             }
         });
-}
-
-void ChannelPageViewModel::sendDetailFollowUp()
-{
-    if (const auto task = detailTask()) {
-        sendTaskFollowUp(*task);
-    }
 }
 
 } // namespace CorvelleUI

@@ -53,6 +53,8 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     if (seededMessages) {
         unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, context_->myUserID(), times_);
     }
+    taskDetail_ = new ChannelTaskDetail(*this);
+    connect(taskDetail_, &ChannelTaskDetail::changed, this, &ChannelPageViewModel::taskBoardChanged);
     // The mention list offers the members there are now.
     connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }

@@ -23,6 +23,7 @@
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
 #include "Support/Executor.h"
 
 namespace CorvelleUI {
@@ -67,12 +68,6 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
     Q_PROPERTY(QString editingTaskID READ editingTaskIDText NOTIFY taskBoardChanged)
     Q_PROPERTY(QString editingTitle READ editingTitleText NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool hasDetailDraft READ hasDetailDraft NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool detailHasChanges READ detailHasChanges NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool isSavingDetail READ isSavingDetail NOTIFY taskBoardChanged)
-    Q_PROPERTY(QString detailError READ detailErrorText NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool confirmingDeleteTask READ confirmingDeleteTask NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool isDeletingTask READ isDeletingTask NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
@@ -80,6 +75,8 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QObject* settingsModel READ settingsModelObject CONSTANT)
     // The Tasks tab's columns, by-person rows, composers and controls (ChannelTasksPaneModel).
     Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
+    // The task sheet's draft, save and delete (ChannelTaskDetail).
+    Q_PROPERTY(QObject* taskDetail READ taskDetailObject CONSTANT)
 
 public:
     // Rows a page asks for at a time.
@@ -224,24 +221,13 @@ public:
     void setTaskAssignee(const ChannelsKit::ChannelTask& task, std::optional<std::string> userID);
     void sendTaskFollowUp(const ChannelsKit::ChannelTask& task);
     void sendMemberFollowUp(const TaskPersonGroup& group);
-    // The detail sheet, open while a draft is held.
-    void openDetail(const ChannelsKit::ChannelTask& task);
-    void closeDetail();
-    void setDetailDraft(TaskDetailDraft draft);
-    void setDetailMode(ChannelOverviewMode mode);
-    std::optional<ChannelsKit::ChannelTask> detailTask() const;
-    bool detailHasChanges() const;
-    void saveTaskDetail();
-    void askDeleteTask();
-    void cancelDeleteTask();
-    void deleteTask();
-    void sendDetailFollowUp();
-    const std::optional<TaskDetailDraft>& detailDraft() const { return detailDraft_; }
-    ChannelOverviewMode detailMode() const { return detailMode_; }
-    bool isSavingDetail() const { return isSavingDetail_; }
-    const std::optional<std::string>& detailError() const { return detailError_; }
-    bool confirmingDeleteTask() const { return confirmingDeleteTask_; }
-    bool isDeletingTask() const { return isDeletingTask_; }
+
+    // The task sheet: the open task's draft, its save and its delete.
+    ChannelTaskDetail& taskDetail() const { return *taskDetail_; }
+    // The sheet's own save and delete: the stored row replaces the held one with its id; a deleted
+    // task's row goes.
+    void replaceHeldTask(const ChannelsKit::ChannelTask& task);
+    void removeHeldTask(const std::string& taskID);
 
     // --- Chat ---------------------------------------------------------------------------------
     Q_INVOKABLE void sendMessage();
@@ -313,9 +299,8 @@ private:
     QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
     QString editingTaskIDText() const { return QString::fromStdString(editingTaskID_.value_or(std::string())); }
     QString editingTitleText() const { return QString::fromStdString(editingTitle_); }
-    bool hasDetailDraft() const { return detailDraft_.has_value(); }
-    QString detailErrorText() const { return QString::fromStdString(detailError_.value_or(std::string())); }
     QObject* tasksPaneObject();
+    QObject* taskDetailObject() const;
     void setFollowUpError(std::optional<std::string> error);
     void setTaskError(std::optional<std::string> error);
 
@@ -378,9 +363,6 @@ private:
     void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
     // After the feed comes back: the tasks listed once and applied by id (the newest re-list wins).
     void relistTasks();
-    // A newer stored row of the open task takes the fields the user has not changed; a task gone
-    // from the list leaves the sheet saying so.
-    void rebaseDetail();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
     void catchUpReports();
 
@@ -433,16 +415,7 @@ private:
     std::map<std::string, std::string> composerErrors_;
     std::optional<std::string> editingTaskID_;
     std::string editingTitle_;
-    std::optional<TaskDetailDraft> detailDraft_;
-    ChannelOverviewMode detailMode_ = ChannelOverviewMode::write;
-    bool isSavingDetail_ = false;
-    std::optional<std::string> detailError_;
-    bool confirmingDeleteTask_ = false;
-    bool isDeletingTask_ = false;
     std::uint64_t taskListGeneration_ = 0;
-    // The stored row the open sheet's draft was made from (or last brought up to date with): the
-    // sheet's change is the draft against it, so a newer row from someone else is never undone.
-    std::optional<ChannelsKit::ChannelTask> detailBase_;
     // The columns whose add is on its way: another add there waits for its answer.
     std::set<std::string> addingColumns_;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
@@ -460,6 +433,7 @@ private:
     // An older page is on its way: reaching the top again asks for nothing more meanwhile.
     bool loadingOlderMessages_ = false;
     ChannelTasksPaneModel* tasksPane_ = nullptr;
+    ChannelTaskDetail* taskDetail_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();

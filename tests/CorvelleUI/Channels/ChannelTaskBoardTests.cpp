@@ -379,29 +379,29 @@ TEST(ChannelTaskBoard, TheDetailSheetSavesAMinimalPatchAndClosesOnSuccess)
     auto row = boardTask("t1", Status::todo, 0, std::nullopt, "u-bo");
     row.description = "Two pages";
     f.build({ row });
-    f.page->openDetail(row);
-    EXPECT_EQ(f.page->detailMode(), ChannelOverviewMode::write);
-    EXPECT_FALSE(f.page->detailHasChanges());
+    f.page->taskDetail().open(row);
+    EXPECT_EQ(f.page->taskDetail().mode(), ChannelOverviewMode::write);
+    EXPECT_FALSE(f.page->taskDetail().hasChanges());
 
-    auto draft = *f.page->detailDraft();
+    auto draft = *f.page->taskDetail().draft();
     draft.assigneeID = "";
-    f.page->setDetailDraft(draft);
-    EXPECT_FALSE(f.page->detailHasChanges());
-    f.page->saveTaskDetail();
+    f.page->taskDetail().setDraft(draft);
+    EXPECT_FALSE(f.page->taskDetail().hasChanges());
+    f.page->taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->patches.empty()) << "an emptied assignee is not sent";
-    ASSERT_TRUE(f.page->detailDraft().has_value()) << "the sheet stays open";
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value()) << "the sheet stays open";
 
     draft.description = "";
-    f.page->setDetailDraft(draft);
-    EXPECT_TRUE(f.page->detailHasChanges());
-    f.page->saveTaskDetail();
-    EXPECT_TRUE(f.page->isSavingDetail());
+    f.page->taskDetail().setDraft(draft);
+    EXPECT_TRUE(f.page->taskDetail().hasChanges());
+    f.page->taskDetail().save();
+    EXPECT_TRUE(f.page->taskDetail().isSaving());
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .description = "" } }));
     EXPECT_EQ(f.page->tasks()[0].description, "");
-    EXPECT_FALSE(f.page->detailDraft().has_value());
-    EXPECT_FALSE(f.page->isSavingDetail());
+    EXPECT_FALSE(f.page->taskDetail().draft().has_value());
+    EXPECT_FALSE(f.page->taskDetail().isSaving());
 }
 
 TEST(ChannelTaskBoard, AFailedSaveOrDeleteKeepsTheSheetWithTheReason)
@@ -410,23 +410,23 @@ TEST(ChannelTaskBoard, AFailedSaveOrDeleteKeepsTheSheetWithTheReason)
     f.build({ boardTask("t1") });
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError::server("down"));
     f.service->failures["deleteTask:t1"] = std::make_exception_ptr(std::runtime_error("socket"));
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.title = "New title";
-    f.page->setDetailDraft(draft);
-    f.page->saveTaskDetail();
+    f.page->taskDetail().setDraft(draft);
+    f.page->taskDetail().save();
     f.settle();
-    ASSERT_TRUE(f.page->detailDraft().has_value());
-    EXPECT_EQ(f.page->detailDraft()->title, "New title");
-    EXPECT_TRUE(f.page->detailError().has_value());
-    EXPECT_FALSE(f.page->isSavingDetail());
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->taskDetail().draft()->title, "New title");
+    EXPECT_TRUE(f.page->taskDetail().error().has_value());
+    EXPECT_FALSE(f.page->taskDetail().isSaving());
 
-    f.page->askDeleteTask();
-    EXPECT_EQ(f.page->detailError(), std::nullopt);
-    f.page->deleteTask();
+    f.page->taskDetail().askDelete();
+    EXPECT_EQ(f.page->taskDetail().error(), std::nullopt);
+    f.page->taskDetail().deleteTask();
     f.settle();
-    EXPECT_EQ(f.page->detailError(), "Something went wrong — please try again.");
-    EXPECT_TRUE(f.page->confirmingDeleteTask());
+    EXPECT_EQ(f.page->taskDetail().error(), "Something went wrong — please try again.");
+    EXPECT_TRUE(f.page->taskDetail().confirmingDelete());
     EXPECT_EQ(f.page->tasks().size(), 1u);
 }
 
@@ -434,24 +434,24 @@ TEST(ChannelTaskBoard, ASheetWhoseTaskWentAwaySavesNothingButStillDeletes)
 {
     BoardFixture f;
     f.build({ boardTask("t1"), boardTask("t2") });
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.title = "Changed";
-    f.page->setDetailDraft(draft);
+    f.page->taskDetail().setDraft(draft);
     // A refresh meanwhile no longer lists the task.
     f.service->tasks = { boardTask("t2") };
     f.page->refresh();
     f.settle();
     f.service->takeCalls();
-    f.page->saveTaskDetail();
+    f.page->taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
 
-    f.page->askDeleteTask();
-    f.page->deleteTask();
+    f.page->taskDetail().askDelete();
+    f.page->taskDetail().deleteTask();
     f.settle();
-    EXPECT_FALSE(f.page->detailDraft().has_value()) << "the reply closes the sheet";
-    EXPECT_FALSE(f.page->confirmingDeleteTask());
+    EXPECT_FALSE(f.page->taskDetail().draft().has_value()) << "the reply closes the sheet";
+    EXPECT_FALSE(f.page->taskDetail().confirmingDelete());
     EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t2" }));
 }
 
@@ -460,13 +460,13 @@ TEST(ChannelTaskBoard, FollowUpsGoToTheMailComposer)
     BoardFixture f;
     f.build({ boardTask("t1", Status::todo, 0, std::nullopt, "u-bo") }, { ChannelMember { .channelID = "c1", .userID = boardMe } },
         { { "u-bo", "bo@example.com" } });
-    f.page->sendDetailFollowUp();
+    f.page->taskDetail().sendFollowUp();
     f.settle();
     EXPECT_TRUE(f.mailed.empty()) << "no sheet open";
     f.page->sendTaskFollowUp(f.page->tasks()[0]);
     f.page->sendMemberFollowUp(f.page->personGroups().at(0));
-    f.page->openDetail(f.page->tasks()[0]);
-    f.page->sendDetailFollowUp();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    f.page->taskDetail().sendFollowUp();
     f.settle();
     ASSERT_EQ(f.mailed.size(), 3u);
     EXPECT_EQ(f.mailed[0].to, (std::vector<std::string> { "bo@example.com" }));
@@ -910,57 +910,57 @@ TEST(ChannelTaskMends, SavingTheSheetKeepsAnotherMembersNewerChangeAndSendsOnlyT
     auto venue = boardTask("t1");
     venue.title = "Book the venue";
     f.open({ venue });
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.description = "Two rooms";
-    f.page->setDetailDraft(draft);
+    f.page->taskDetail().setDraft(draft);
     // Meanwhile the other member renames it and moves it.
     auto renamed = venue;
     renamed.title = "Book the big venue";
     renamed.status = Status::doing;
     f.service->tasks = { renamed };
     f.told(renamed);
-    ASSERT_TRUE(f.page->detailDraft().has_value());
-    EXPECT_EQ(f.page->detailDraft()->title, "Book the big venue") << "an untouched field follows the newer row";
-    EXPECT_EQ(f.page->detailDraft()->status, Status::doing);
-    EXPECT_EQ(f.page->detailDraft()->description, "Two rooms") << "what the user typed stays";
-    EXPECT_TRUE(f.page->detailHasChanges());
-    f.page->saveTaskDetail();
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->taskDetail().draft()->title, "Book the big venue") << "an untouched field follows the newer row";
+    EXPECT_EQ(f.page->taskDetail().draft()->status, Status::doing);
+    EXPECT_EQ(f.page->taskDetail().draft()->description, "Two rooms") << "what the user typed stays";
+    EXPECT_TRUE(f.page->taskDetail().hasChanges());
+    f.page->taskDetail().save();
     f.settle();
     ASSERT_EQ(f.service->patches.size(), 1u);
     EXPECT_EQ(f.service->patches[0], (TaskPatch { .description = "Two rooms" }));
     EXPECT_EQ(f.page->tasks()[0].title, "Book the big venue");
-    EXPECT_FALSE(f.page->detailDraft().has_value());
+    EXPECT_FALSE(f.page->taskDetail().draft().has_value());
 }
 
 TEST(ChannelTaskMends, AnOpenSheetWhoseOnlyChangeSomeoneElseMadeHasNothingToSave)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1") });
-    f.page->openDetail(f.page->tasks()[0]);
+    f.page->taskDetail().open(f.page->tasks()[0]);
     auto moved = boardTask("t1", Status::done);
     f.told(moved);
-    EXPECT_FALSE(f.page->detailHasChanges());
-    EXPECT_EQ(f.page->detailDraft()->status, Status::done);
+    EXPECT_FALSE(f.page->taskDetail().hasChanges());
+    EXPECT_EQ(f.page->taskDetail().draft()->status, Status::done);
 }
 
 TEST(ChannelTaskMends, SavingATaskSomeoneElseDeletedSaysSoAndKeepsTheDraft)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1"), boardTask("t2") });
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.title = "Mine";
-    f.page->setDetailDraft(draft);
+    f.page->taskDetail().setDraft(draft);
     f.told(boardTask("t1"), true);
-    EXPECT_EQ(f.page->detailError(), "Someone else deleted this task.");
-    EXPECT_FALSE(f.page->detailHasChanges()) << "Save stays off";
-    f.page->saveTaskDetail();
+    EXPECT_EQ(f.page->taskDetail().error(), "Someone else deleted this task.");
+    EXPECT_FALSE(f.page->taskDetail().hasChanges()) << "Save stays off";
+    f.page->taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->patches.empty());
-    ASSERT_TRUE(f.page->detailDraft().has_value());
-    EXPECT_EQ(f.page->detailDraft()->title, "Mine");
-    EXPECT_EQ(f.page->property("detailError").toString(), "Someone else deleted this task.");
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->taskDetail().draft()->title, "Mine");
+    EXPECT_EQ(f.page->taskDetail().property("error").toString(), "Someone else deleted this task.");
 }
 
 TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)

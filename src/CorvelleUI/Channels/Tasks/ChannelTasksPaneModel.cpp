@@ -450,7 +450,7 @@ void ChannelTasksPaneModel::openDetail(const QString& taskID)
 {
     // A card whose title is being edited opens nothing.
     if (const auto found = task(taskID); found && page_->editingTaskID() != found->id) {
-        page_->openDetail(*found);
+        page_->taskDetail().open(*found);
     }
 }
 
@@ -529,12 +529,12 @@ void ChannelTasksPaneModel::sendMemberFollowUp(const QString& userID)
 
 bool ChannelTasksPaneModel::hasDetail() const
 {
-    return page_->detailDraft().has_value();
+    return page_->taskDetail().draft().has_value();
 }
 
 QVariantMap ChannelTasksPaneModel::detail() const
 {
-    const auto& draft = page_->detailDraft();
+    const auto& draft = page_->taskDetail().draft();
     if (!draft) {
         return {};
     }
@@ -563,18 +563,18 @@ QVariantMap ChannelTasksPaneModel::detail() const
         { QStringLiteral("weekday"), weekday },
         { QStringLiteral("hasOrigin"), draft->originRecordingID.has_value() },
         { QStringLiteral("restricted"), draft->visibilityRecordingID.has_value() },
-        { QStringLiteral("mode"), page_->detailMode() == ChannelOverviewMode::preview ? QStringLiteral("preview") : QStringLiteral("write") },
-        { QStringLiteral("canSave"), page_->detailHasChanges() && !page_->isSavingDetail() },
-        { QStringLiteral("isSaving"), page_->isSavingDetail() },
-        { QStringLiteral("error"), channelTasksPaneText(page_->detailError().value_or(std::string())) },
-        { QStringLiteral("confirmingDelete"), page_->confirmingDeleteTask() },
-        { QStringLiteral("isDeleting"), page_->isDeletingTask() },
+        { QStringLiteral("mode"), page_->taskDetail().mode() == ChannelOverviewMode::preview ? QStringLiteral("preview") : QStringLiteral("write") },
+        { QStringLiteral("canSave"), page_->taskDetail().hasChanges() && !page_->taskDetail().isSaving() },
+        { QStringLiteral("isSaving"), page_->taskDetail().isSaving() },
+        { QStringLiteral("error"), channelTasksPaneText(page_->taskDetail().error().value_or(std::string())) },
+        { QStringLiteral("confirmingDelete"), page_->taskDetail().confirmingDelete() },
+        { QStringLiteral("isDeleting"), page_->taskDetail().isDeleting() },
     };
 }
 
 void ChannelTasksPaneModel::closeDetail()
 {
-    page_->closeDetail();
+    page_->taskDetail().close();
 }
 
 namespace {
@@ -582,9 +582,9 @@ namespace {
 // Applies one edit to a copy of the page's draft and hands it back; nothing without a draft.
 template <class Edit> void channelTasksPaneEditDraft(ChannelPageViewModel* page, Edit edit)
 {
-    if (auto draft = page->detailDraft()) {
+    if (auto draft = page->taskDetail().draft()) {
         edit(*draft);
-        page->setDetailDraft(std::move(*draft));
+        page->taskDetail().setDraft(std::move(*draft));
     }
 }
 
@@ -638,36 +638,36 @@ void ChannelTasksPaneModel::setDetailStatus(const QString& status)
 
 void ChannelTasksPaneModel::setDetailMode(const QString& mode)
 {
-    page_->setDetailMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
+    page_->taskDetail().setMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
 }
 
 void ChannelTasksPaneModel::askDeleteTask()
 {
-    page_->askDeleteTask();
+    page_->taskDetail().askDelete();
 }
 
 void ChannelTasksPaneModel::cancelDeleteTask()
 {
-    page_->cancelDeleteTask();
+    page_->taskDetail().cancelDelete();
 }
 
 void ChannelTasksPaneModel::deleteTask()
 {
-    if (!page_->isDeletingTask()) {
-        page_->deleteTask();
+    if (!page_->taskDetail().isDeleting()) {
+        page_->taskDetail().deleteTask();
     }
 }
 
 void ChannelTasksPaneModel::saveDetail()
 {
-    if (!page_->isSavingDetail()) {
-        page_->saveTaskDetail();
+    if (!page_->taskDetail().isSaving()) {
+        page_->taskDetail().save();
     }
 }
 
 void ChannelTasksPaneModel::sendDetailFollowUp()
 {
-    page_->sendDetailFollowUp();
+    page_->taskDetail().sendFollowUp();
 }
 
 QString ChannelTasksPaneModel::pickerDay(const QString& dueDate) const
