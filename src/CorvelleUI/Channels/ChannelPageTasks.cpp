@@ -1,5 +1,5 @@
-// The task board: the two layouts, the column composers, the quick edits of a card and the
-// rows the task sheet saves or deletes.
+// The task board: the two layouts, the quick edits of a card and the rows the composers add and
+// the task sheet saves or deletes.
 
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
@@ -19,21 +19,6 @@ using ChannelsKit::ChannelTask;
 using ChannelsKit::ChannelTaskStatus;
 using ChannelsKit::ColumnEdit;
 using ChannelsKit::TaskPatch;
-
-namespace {
-
-std::string channelPageTasksColumnKey(ChannelTaskStatus column)
-{
-    return std::string(ChannelsKit::toString(column));
-}
-
-std::optional<std::string> channelPageTasksEntry(const std::map<std::string, std::string>& map, ChannelTaskStatus column)
-{
-    const auto found = map.find(channelPageTasksColumnKey(column));
-    return found == map.end() ? std::nullopt : std::optional(found->second);
-}
-
-} // namespace
 
 ChannelTasksPaneModel* ChannelPageViewModel::tasksPane()
 {
@@ -74,108 +59,6 @@ std::vector<TaskPersonGroup> ChannelPageViewModel::personGroups() const
     return ChannelTaskRules::makeTaskPersonGroups(
         [this](const std::optional<std::string>& userID) { return context_->memberDisplay(userID); },
         ChannelTaskRules::groupTasksByAssignee(tasks_));
-}
-
-// --- The column composers ---------------------------------------------------------------------------
-
-std::string ChannelPageViewModel::draftTitle(ChannelTaskStatus column) const
-{
-    return channelPageTasksEntry(taskDrafts_, column).value_or(std::string());
-}
-
-void ChannelPageViewModel::setDraftTitle(ChannelTaskStatus column, std::string title)
-{
-    taskDrafts_[channelPageTasksColumnKey(column)] = std::move(title);
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<std::string> ChannelPageViewModel::composerAssignee(ChannelTaskStatus column) const
-{
-    if (auto chosen = channelPageTasksEntry(composerAssignees_, column); chosen && !chosen->empty()) {
-        return chosen;
-    }
-    // Alone in the channel, the task is the user's own.
-    if (context_->members().size() == 1 && context_->identity()) {
-        return context_->identity()->userID;
-    }
-    return std::nullopt;
-}
-
-void ChannelPageViewModel::setComposerAssignee(ChannelTaskStatus column, std::string userID)
-{
-    composerAssignees_[channelPageTasksColumnKey(column)] = std::move(userID);
-    composerErrors_.erase(channelPageTasksColumnKey(column));
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<std::string> ChannelPageViewModel::composerDueDate(ChannelTaskStatus column) const
-{
-    return channelPageTasksEntry(composerDueDates_, column);
-}
-
-void ChannelPageViewModel::setComposerDueDate(ChannelTaskStatus column, std::optional<std::string> dueDate)
-{
-    if (dueDate) {
-        composerDueDates_[channelPageTasksColumnKey(column)] = std::move(*dueDate);
-    } else {
-        composerDueDates_.erase(channelPageTasksColumnKey(column));
-    }
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<std::string> ChannelPageViewModel::composerError(ChannelTaskStatus column) const
-{
-    return channelPageTasksEntry(composerErrors_, column);
-}
-
-void ChannelPageViewModel::createTask(ChannelTaskStatus column)
-{
-    if (!context_->service()) {
-        return;
-    }
-    const auto title = Support::Text::trimmed(draftTitle(column));
-    if (title.empty()) {
-        return;
-    }
-    const auto key = channelPageTasksColumnKey(column);
-    // Return pressed again before the answer adds nothing twice.
-    if (addingColumns_.count(key) > 0) {
-        return;
-    }
-    const auto assignee = composerAssignee(column);
-    if (!assignee) {
-        composerErrors_[key] = ChannelPageCopy::pickAssignee;
-        Q_EMIT taskBoardChanged();
-        return;
-    }
-    setTaskError(std::nullopt);
-    addingColumns_.insert(key);
-    const auto position = static_cast<std::int64_t>(
-        std::count_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.status == column; }));
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), channelID = context_->channel().id, title, column, assignee, position,
-            dueDate = composerDueDate(column)](std::stop_token stop) {
-            return attempt([&] {
-                return service->createTaskWithOrigin(channelID, title, column, std::nullopt, assignee, position,
-                    std::nullopt, std::nullopt, std::nullopt, dueDate, stop);
-            });
-        },
-        [this, key](Outcome<ChannelTask> created) {
-            addingColumns_.erase(key);
-            if (!created.ok()) {
-                // The column keeps its draft, assignee and date for another try.
-                setTaskError(channelFailureText(created.error));
-                return;
-            }
-            // The feed's copy of the new row may have come first.
-            handleTaskChange(*created.value, false);
-            taskDrafts_[key] = "";
-            composerAssignees_.erase(key);
-            composerDueDates_.erase(key);
-            composerErrors_.erase(key);
-            Q_EMIT taskBoardChanged();
-        });
 }
 
 // --- Quick edits ------------------------------------------------------------------------------------

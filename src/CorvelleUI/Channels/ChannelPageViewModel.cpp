@@ -55,6 +55,8 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     }
     taskDetail_ = new ChannelTaskDetail(*this);
     connect(taskDetail_, &ChannelTaskDetail::changed, this, &ChannelPageViewModel::taskBoardChanged);
+    taskComposers_ = new ChannelTaskComposers(*this);
+    connect(taskComposers_, &ChannelTaskComposers::changed, this, &ChannelPageViewModel::taskBoardChanged);
     // The mention list offers the members there are now.
     connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }

@@ -23,6 +23,7 @@
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskComposers.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
 #include "Support/Executor.h"
 
@@ -199,15 +200,7 @@ public:
     }
     static bool isRestricted(const ChannelsKit::ChannelTask& task) { return task.visibilityRecordingID.has_value(); }
     // Each column's composer: its title, assignee, due date and error.
-    std::string draftTitle(ChannelsKit::ChannelTaskStatus column) const;
-    void setDraftTitle(ChannelsKit::ChannelTaskStatus column, std::string title);
-    // The chosen assignee; the user when they are the only member; else none.
-    std::optional<std::string> composerAssignee(ChannelsKit::ChannelTaskStatus column) const;
-    void setComposerAssignee(ChannelsKit::ChannelTaskStatus column, std::string userID);
-    std::optional<std::string> composerDueDate(ChannelsKit::ChannelTaskStatus column) const;
-    void setComposerDueDate(ChannelsKit::ChannelTaskStatus column, std::optional<std::string> dueDate);
-    std::optional<std::string> composerError(ChannelsKit::ChannelTaskStatus column) const;
-    void createTask(ChannelsKit::ChannelTaskStatus column);
+    ChannelTaskComposers& taskComposers() const { return *taskComposers_; }
     // Retitling in place.
     void startTitleEdit(const ChannelsKit::ChannelTask& task);
     void setEditingTitle(std::string title);
@@ -228,6 +221,11 @@ public:
     // task's row goes.
     void replaceHeldTask(const ChannelsKit::ChannelTask& task);
     void removeHeldTask(const std::string& taskID);
+    // A task row from the feed, a re-list or the board's own add, on the UI thread: another
+    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
+    // is appended.
+    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
+    void setTaskError(std::optional<std::string> error);
 
     // --- Chat ---------------------------------------------------------------------------------
     Q_INVOKABLE void sendMessage();
@@ -302,7 +300,6 @@ private:
     QObject* tasksPaneObject();
     QObject* taskDetailObject() const;
     void setFollowUpError(std::optional<std::string> error);
-    void setTaskError(std::optional<std::string> error);
 
     void setPhase(ChannelsLoadPhase phase);
     void setShowWelcome(bool shown);
@@ -357,10 +354,6 @@ private:
     // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
     std::function<std::optional<std::string>(const std::string& userID)> knownEmails();
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
-    // A task row from the feed, a re-list or the page's own create, on the UI thread: another
-    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
-    // is appended.
-    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
     // After the feed comes back: the tasks listed once and applied by id (the newest re-list wins).
     void relistTasks();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
@@ -408,16 +401,9 @@ private:
     std::optional<std::string> followUpError_;
     std::optional<std::string> taskError_;
     bool overviewDirty_ = false;
-    // The task board's composers, keyed by the column's status text.
-    std::map<std::string, std::string> taskDrafts_;
-    std::map<std::string, std::string> composerAssignees_;
-    std::map<std::string, std::string> composerDueDates_;
-    std::map<std::string, std::string> composerErrors_;
     std::optional<std::string> editingTaskID_;
     std::string editingTitle_;
     std::uint64_t taskListGeneration_ = 0;
-    // The columns whose add is on its way: another add there waits for its answer.
-    std::set<std::string> addingColumns_;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
     std::shared_ptr<ChannelSettingsViewModel> settings_;
     std::shared_ptr<ChannelOverviewViewModel> seededOverview_;
@@ -434,6 +420,7 @@ private:
     bool loadingOlderMessages_ = false;
     ChannelTasksPaneModel* tasksPane_ = nullptr;
     ChannelTaskDetail* taskDetail_ = nullptr;
+    ChannelTaskComposers* taskComposers_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();

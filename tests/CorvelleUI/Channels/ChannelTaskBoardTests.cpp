@@ -250,18 +250,18 @@ TEST(ChannelTaskBoard, TheComposerNeedsAnAssigneeUnlessTheUserIsAlone)
             members.push_back(ChannelMember { .channelID = "c1", .userID = "u-bo" });
         }
         f.build({}, members);
-        f.page->setDraftTitle(Status::todo, "Book the room");
-        f.page->createTask(Status::todo);
+        f.page->taskComposers().setDraftTitle(Status::todo, "Book the room");
+        f.page->taskComposers().create(Status::todo);
         f.settle();
         if (alone) {
             ASSERT_EQ(f.service->createdTasks.size(), 1u);
             EXPECT_EQ(f.service->createdTasks[0].assigneeID, boardMe);
-            EXPECT_EQ(f.page->composerError(Status::todo), std::nullopt);
+            EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
         } else {
             EXPECT_TRUE(f.service->takeCalls().empty());
-            EXPECT_EQ(f.page->composerError(Status::todo), "Pick an assignee.");
-            f.page->setComposerAssignee(Status::todo, "u-bo");
-            EXPECT_EQ(f.page->composerError(Status::todo), std::nullopt);
+            EXPECT_EQ(f.page->taskComposers().error(Status::todo), "Pick an assignee.");
+            f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+            EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
         }
     }
 }
@@ -270,11 +270,11 @@ TEST(ChannelTaskBoard, ATitleOfSpacesCreatesNothingAndShowsNothing)
 {
     BoardFixture f;
     f.build({});
-    f.page->setDraftTitle(Status::todo, " \n\t ");
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, " \n\t ");
+    f.page->taskComposers().create(Status::todo);
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
-    EXPECT_EQ(f.page->composerError(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
     EXPECT_EQ(f.page->taskError(), std::nullopt);
 }
 
@@ -282,11 +282,11 @@ TEST(ChannelTaskBoard, ANewTaskGoesLastInItsColumnAndEmptiesOnlyThatComposer)
 {
     BoardFixture f;
     f.build({ boardTask("a"), boardTask("b", Status::todo, 1), boardTask("c", Status::todo, 2), boardTask("d", Status::doing) });
-    f.page->setDraftTitle(Status::todo, "  Book the room ");
-    f.page->setComposerAssignee(Status::todo, "u-bo");
-    f.page->setComposerDueDate(Status::todo, "2024-05-10");
-    f.page->setDraftTitle(Status::doing, "Keep boardMe");
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, "  Book the room ");
+    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->taskComposers().setDueDate(Status::todo, "2024-05-10");
+    f.page->taskComposers().setDraftTitle(Status::doing, "Keep boardMe");
+    f.page->taskComposers().create(Status::todo);
     f.settle();
     ASSERT_EQ(f.service->createdTasks.size(), 1u);
     const auto& sent = f.service->createdTasks[0];
@@ -296,10 +296,10 @@ TEST(ChannelTaskBoard, ANewTaskGoesLastInItsColumnAndEmptiesOnlyThatComposer)
     EXPECT_EQ(sent.dueDate, "2024-05-10");
     EXPECT_EQ(sent.weekday, std::nullopt);
     EXPECT_EQ(f.page->tasks().back().id, sent.id);
-    EXPECT_EQ(f.page->draftTitle(Status::todo), "");
-    EXPECT_EQ(f.page->composerAssignee(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->composerDueDate(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->draftTitle(Status::doing), "Keep boardMe");
+    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::todo), "");
+    EXPECT_EQ(f.page->taskComposers().assignee(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->taskComposers().dueDate(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::doing), "Keep boardMe");
 }
 
 TEST(ChannelTaskBoard, AFailedCreateKeepsTheComposerAndSaysWhy)
@@ -307,13 +307,13 @@ TEST(ChannelTaskBoard, AFailedCreateKeepsTheComposerAndSaysWhy)
     BoardFixture f;
     f.build({});
     f.service->failures["createTaskWithOrigin:Book"] = std::make_exception_ptr(std::runtime_error("socket"));
-    f.page->setDraftTitle(Status::done, "Book");
-    f.page->setComposerAssignee(Status::done, "u-bo");
-    f.page->createTask(Status::done);
+    f.page->taskComposers().setDraftTitle(Status::done, "Book");
+    f.page->taskComposers().setAssignee(Status::done, "u-bo");
+    f.page->taskComposers().create(Status::done);
     f.settle();
     EXPECT_EQ(f.page->taskError(), "Something went wrong — please try again.");
-    EXPECT_EQ(f.page->draftTitle(Status::done), "Book");
-    EXPECT_EQ(f.page->composerAssignee(Status::done), "u-bo");
+    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::done), "Book");
+    EXPECT_EQ(f.page->taskComposers().assignee(Status::done), "u-bo");
     EXPECT_TRUE(f.page->tasks().empty());
 }
 
@@ -557,9 +557,9 @@ TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyCo
         SCOPED_TRACE(feedFirst ? "feed first" : "reply first");
         LiveBoardFixture f;
         f.open({ boardTask("t1") });
-        f.page->setDraftTitle(Status::todo, "Write the brief");
-        f.page->setComposerAssignee(Status::todo, "u-bo");
-        f.page->createTask(Status::todo);
+        f.page->taskComposers().setDraftTitle(Status::todo, "Write the brief");
+        f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+        f.page->taskComposers().create(Status::todo);
         // The request has run on the executor; its answer is still to reach the UI thread.
         ASSERT_TRUE(f.executor->runNext());
         ASSERT_EQ(f.service->createdTasks.size(), 1u);
@@ -572,7 +572,7 @@ TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyCo
             f.told(echo);
         }
         EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", echo.id }));
-        EXPECT_EQ(f.page->draftTitle(Status::todo), "");
+        EXPECT_EQ(f.page->taskComposers().draftTitle(Status::todo), "");
     }
 }
 
@@ -986,22 +986,22 @@ TEST(ChannelTaskMends, ReturnPressedTwiceBeforeTheAnswerAddsTheTaskOnce)
 {
     BoardFixture f;
     f.build({});
-    f.page->setDraftTitle(Status::todo, "Write the brief");
-    f.page->setComposerAssignee(Status::todo, "u-bo");
-    f.page->createTask(Status::todo);
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, "Write the brief");
+    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->taskComposers().create(Status::todo);
+    f.page->taskComposers().create(Status::todo);
     // Another column is not held up.
-    f.page->setDraftTitle(Status::doing, "Other");
-    f.page->setComposerAssignee(Status::doing, "u-bo");
-    f.page->createTask(Status::doing);
+    f.page->taskComposers().setDraftTitle(Status::doing, "Other");
+    f.page->taskComposers().setAssignee(Status::doing, "u-bo");
+    f.page->taskComposers().create(Status::doing);
     f.settle();
     ASSERT_EQ(f.service->createdTasks.size(), 2u);
     EXPECT_EQ(f.service->createdTasks[0].title, "Write the brief");
     EXPECT_EQ(f.service->createdTasks[1].title, "Other");
     // Once answered, the column adds again.
-    f.page->setDraftTitle(Status::todo, "Next");
-    f.page->setComposerAssignee(Status::todo, "u-bo");
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, "Next");
+    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->taskComposers().create(Status::todo);
     f.settle();
     EXPECT_EQ(f.service->createdTasks.size(), 3u);
 }

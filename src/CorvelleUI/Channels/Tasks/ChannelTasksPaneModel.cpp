@@ -158,14 +158,14 @@ QVariantMap ChannelTasksPaneModel::composers() const
     QVariantMap all;
     for (const auto status : channelTasksPaneStatuses) {
         const auto title = statusTitle(status);
-        const auto dueDate = page_->composerDueDate(status);
+        const auto dueDate = page_->taskComposers().dueDate(status);
         const auto dueLabel = ChannelTaskRules::dueDateLabel(dueDate);
-        const auto assignee = page_->composerAssignee(status);
+        const auto assignee = page_->taskComposers().assignee(status);
         const auto member = assignee ? page_->context().memberDisplay(assignee) : std::nullopt;
         const auto assigneeName = member ? memberName(member->userID) : std::string("none");
         all.insert(channelTasksPaneText(std::string(toString(status))),
             QVariantMap {
-                { QStringLiteral("draft"), channelTasksPaneText(page_->draftTitle(status)) },
+                { QStringLiteral("draft"), channelTasksPaneText(page_->taskComposers().draftTitle(status)) },
                 { QStringLiteral("dueDate"), channelTasksPaneText(dueDate.value_or(std::string())) },
                 { QStringLiteral("hasDueDate"), dueDate.has_value() },
                 { QStringLiteral("dueLabel"), channelTasksPaneText(dueLabel.value_or(std::string())) },
@@ -179,7 +179,7 @@ QVariantMap ChannelTasksPaneModel::composers() const
                 { QStringLiteral("assigneeIsMe"), member && member->userID == page_->context().myUserID() },
                 { QStringLiteral("assigneeAccessibleLabel"),
                     QStringLiteral("Assignee for new task in %1: %2").arg(title, channelTasksPaneText(assigneeName)) },
-                { QStringLiteral("error"), channelTasksPaneText(page_->composerError(status).value_or(std::string())) },
+                { QStringLiteral("error"), channelTasksPaneText(page_->taskComposers().error(status).value_or(std::string())) },
             });
     }
     return all;
@@ -414,35 +414,35 @@ void ChannelTasksPaneModel::reload()
 void ChannelTasksPaneModel::setDraftTitle(const QString& status, const QString& title)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setDraftTitle(*column, title.toStdString());
+        page_->taskComposers().setDraftTitle(*column, title.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::setComposerDueDate(const QString& status, const QString& dueDate)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setComposerDueDate(*column, dueDate.toStdString());
+        page_->taskComposers().setDueDate(*column, dueDate.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::clearComposerDueDate(const QString& status)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setComposerDueDate(*column, std::nullopt);
+        page_->taskComposers().setDueDate(*column, std::nullopt);
     }
 }
 
 void ChannelTasksPaneModel::setComposerAssignee(const QString& status, const QString& userID)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setComposerAssignee(*column, userID.toStdString());
+        page_->taskComposers().setAssignee(*column, userID.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::createTask(const QString& status)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->createTask(*column);
+        page_->taskComposers().create(*column);
     }
 }
 
