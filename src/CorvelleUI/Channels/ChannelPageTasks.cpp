@@ -1,4 +1,4 @@
-// The task board: the two layouts, the quick edits of a card and the rows the composers add and
+// The task board: the two layouts, a card's quick edits and the rows the composers add and
 // the task sheet saves or deletes.
 
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
@@ -9,7 +9,6 @@
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
-#include "Support/Text.h"
 
 namespace CorvelleUI {
 
@@ -63,42 +62,6 @@ std::vector<TaskPersonGroup> ChannelPageViewModel::personGroups() const
 
 // --- Quick edits ------------------------------------------------------------------------------------
 
-void ChannelPageViewModel::startTitleEdit(const ChannelTask& task)
-{
-    editingTaskID_ = task.id;
-    editingTitle_ = task.title;
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::setEditingTitle(std::string title)
-{
-    editingTitle_ = std::move(title);
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::commitTitleEdit()
-{
-    if (!editingTaskID_) {
-        return;
-    }
-    const auto endEdit = [weak = weak_from_this()](bool stored) {
-        // A failed rename keeps the field open with the typed title, so Return tries again.
-        if (const auto self = weak.lock(); self && stored) {
-            self->editingTaskID_.reset();
-            self->editingTitle_.clear();
-            Q_EMIT self->taskBoardChanged();
-        }
-    };
-    const auto title = Support::Text::trimmed(editingTitle_);
-    const auto task = std::find_if(
-        tasks_.begin(), tasks_.end(), [&](const ChannelTask& held) { return held.id == *editingTaskID_; });
-    if (title.empty() || task == tasks_.end() || task->title == title) {
-        endEdit(true);
-        return;
-    }
-    patchTask(*task, TaskPatch { .title = title }, endEdit);
-}
-
 void ChannelPageViewModel::moveTask(const ChannelTask& task, ChannelTaskStatus status)
 {
     if (status != task.status) {
@@ -137,6 +100,11 @@ void ChannelPageViewModel::sendMemberFollowUp(const TaskPersonGroup& group)
 QObject* ChannelPageViewModel::taskDetailObject() const
 {
     return taskDetail_;
+}
+
+QObject* ChannelPageViewModel::titleEditObject() const
+{
+    return titleEdit_;
 }
 
 void ChannelPageViewModel::replaceHeldTask(const ChannelTask& task)

@@ -57,6 +57,8 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     connect(taskDetail_, &ChannelTaskDetail::changed, this, &ChannelPageViewModel::taskBoardChanged);
     taskComposers_ = new ChannelTaskComposers(*this);
     connect(taskComposers_, &ChannelTaskComposers::changed, this, &ChannelPageViewModel::taskBoardChanged);
+    titleEdit_ = new ChannelTaskTitleEdit(*this);
+    connect(titleEdit_, &ChannelTaskTitleEdit::changed, this, &ChannelPageViewModel::taskBoardChanged);
     // The mention list offers the members there are now.
     connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }

@@ -25,6 +25,7 @@
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTaskComposers.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskTitleEdit.h"
 #include "Support/Executor.h"
 
 namespace CorvelleUI {
@@ -67,8 +68,6 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(bool showsMentionSuggestions READ showsMentionSuggestions NOTIFY mentionSuggestionsChanged)
     // The task board's state; each announced by taskBoardChanged.
     Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
-    Q_PROPERTY(QString editingTaskID READ editingTaskIDText NOTIFY taskBoardChanged)
-    Q_PROPERTY(QString editingTitle READ editingTitleText NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
@@ -78,6 +77,8 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
     // The task sheet's draft, save and delete (ChannelTaskDetail).
     Q_PROPERTY(QObject* taskDetail READ taskDetailObject CONSTANT)
+    // A card's title retyped in place (ChannelTaskTitleEdit).
+    Q_PROPERTY(QObject* titleEdit READ titleEditObject CONSTANT)
 
 public:
     // Rows a page asks for at a time.
@@ -202,11 +203,7 @@ public:
     // Each column's composer: its title, assignee, due date and error.
     ChannelTaskComposers& taskComposers() const { return *taskComposers_; }
     // Retitling in place.
-    void startTitleEdit(const ChannelsKit::ChannelTask& task);
-    void setEditingTitle(std::string title);
-    void commitTitleEdit();
-    const std::optional<std::string>& editingTaskID() const { return editingTaskID_; }
-    const std::string& editingTitle() const { return editingTitle_; }
+    ChannelTaskTitleEdit& titleEdit() const { return *titleEdit_; }
     // The quick edits of a card.
     void moveTask(const ChannelsKit::ChannelTask& task, ChannelsKit::ChannelTaskStatus status);
     void setTaskDueDate(const ChannelsKit::ChannelTask& task, std::optional<std::string> dueDate);
@@ -295,10 +292,9 @@ private:
     QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
     QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
     QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
-    QString editingTaskIDText() const { return QString::fromStdString(editingTaskID_.value_or(std::string())); }
-    QString editingTitleText() const { return QString::fromStdString(editingTitle_); }
     QObject* tasksPaneObject();
     QObject* taskDetailObject() const;
+    QObject* titleEditObject() const;
     void setFollowUpError(std::optional<std::string> error);
 
     void setPhase(ChannelsLoadPhase phase);
@@ -401,8 +397,6 @@ private:
     std::optional<std::string> followUpError_;
     std::optional<std::string> taskError_;
     bool overviewDirty_ = false;
-    std::optional<std::string> editingTaskID_;
-    std::string editingTitle_;
     std::uint64_t taskListGeneration_ = 0;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
     std::shared_ptr<ChannelSettingsViewModel> settings_;
@@ -421,6 +415,7 @@ private:
     ChannelTasksPaneModel* tasksPane_ = nullptr;
     ChannelTaskDetail* taskDetail_ = nullptr;
     ChannelTaskComposers* taskComposers_ = nullptr;
+    ChannelTaskTitleEdit* titleEdit_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();

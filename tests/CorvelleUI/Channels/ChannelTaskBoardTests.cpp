@@ -321,27 +321,27 @@ TEST(ChannelTaskBoard, ATitleEditSendsOnlyARealChangeAndAlwaysEnds)
 {
     BoardFixture f;
     f.build({ boardTask("t1") });
-    f.page->commitTitleEdit();
+    f.page->titleEdit().commit();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "nothing was being edited";
 
-    f.page->startTitleEdit(f.page->tasks()[0]);
-    EXPECT_EQ(f.page->editingTaskID(), "t1");
-    f.page->setEditingTitle(" Task ");
-    f.page->commitTitleEdit();
+    f.page->titleEdit().start(f.page->tasks()[0]);
+    EXPECT_EQ(f.page->titleEdit().taskID(), "t1");
+    f.page->titleEdit().setTitle(" Task ");
+    f.page->titleEdit().commit();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "an unchanged title sends nothing";
-    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
+    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
 
-    f.page->startTitleEdit(f.page->tasks()[0]);
-    f.page->setEditingTitle("Renamed");
-    f.page->commitTitleEdit();
-    EXPECT_EQ(f.page->editingTaskID(), "t1") << "the edit lasts until the answer";
-    EXPECT_EQ(f.page->property("editingTaskID").toString(), "t1");
+    f.page->titleEdit().start(f.page->tasks()[0]);
+    f.page->titleEdit().setTitle("Renamed");
+    f.page->titleEdit().commit();
+    EXPECT_EQ(f.page->titleEdit().taskID(), "t1") << "the edit lasts until the answer";
+    EXPECT_EQ(f.page->titleEdit().property("taskID").toString(), "t1");
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .title = "Renamed" } }));
     EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
-    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
-    EXPECT_EQ(f.page->editingTitle(), "");
+    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
+    EXPECT_EQ(f.page->titleEdit().title(), "");
 }
 
 TEST(ChannelTaskBoard, QuickEditsSendTheirOneColumn)
@@ -968,17 +968,17 @@ TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)
     BoardFixture f;
     f.build({ boardTask("t1") });
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
-    f.page->startTitleEdit(f.page->tasks()[0]);
-    f.page->setEditingTitle("Renamed");
-    f.page->commitTitleEdit();
+    f.page->titleEdit().start(f.page->tasks()[0]);
+    f.page->titleEdit().setTitle("Renamed");
+    f.page->titleEdit().commit();
     f.settle();
-    EXPECT_EQ(f.page->editingTaskID(), "t1");
-    EXPECT_EQ(f.page->editingTitle(), "Renamed");
+    EXPECT_EQ(f.page->titleEdit().taskID(), "t1");
+    EXPECT_EQ(f.page->titleEdit().title(), "Renamed");
     EXPECT_FALSE(f.page->taskError().value_or("").empty());
     f.service->failures.clear();
-    f.page->commitTitleEdit();
+    f.page->titleEdit().commit();
     f.settle();
-    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
+    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
     EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
 }
 

@@ -123,12 +123,12 @@ bool ChannelTasksPaneModel::hasNoTasks() const
 
 QString ChannelTasksPaneModel::editingTaskID() const
 {
-    return channelTasksPaneText(page_->editingTaskID().value_or(std::string()));
+    return channelTasksPaneText(page_->titleEdit().taskID().value_or(std::string()));
 }
 
 QString ChannelTasksPaneModel::editingTitle() const
 {
-    return channelTasksPaneText(page_->editingTitle());
+    return channelTasksPaneText(page_->titleEdit().title());
 }
 
 std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& userID) const
@@ -449,7 +449,7 @@ void ChannelTasksPaneModel::createTask(const QString& status)
 void ChannelTasksPaneModel::openDetail(const QString& taskID)
 {
     // A card whose title is being edited opens nothing.
-    if (const auto found = task(taskID); found && page_->editingTaskID() != found->id) {
+    if (const auto found = task(taskID); found && page_->titleEdit().taskID() != found->id) {
         page_->taskDetail().open(*found);
     }
 }
@@ -457,18 +457,18 @@ void ChannelTasksPaneModel::openDetail(const QString& taskID)
 void ChannelTasksPaneModel::startRename(const QString& taskID)
 {
     if (const auto found = task(taskID)) {
-        page_->startTitleEdit(*found);
+        page_->titleEdit().start(*found);
     }
 }
 
 void ChannelTasksPaneModel::setEditingTitle(const QString& title)
 {
-    page_->setEditingTitle(title.toStdString());
+    page_->titleEdit().setTitle(title.toStdString());
 }
 
 void ChannelTasksPaneModel::commitRename()
 {
-    page_->commitTitleEdit();
+    page_->titleEdit().commit();
 }
 
 void ChannelTasksPaneModel::moveTask(const QString& taskID, const QString& status)

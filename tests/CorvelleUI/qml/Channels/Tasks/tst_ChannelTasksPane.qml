@@ -153,7 +153,7 @@ Item {
             tryCompare(field, "visible", true)
             mouseClick(brief, brief.width - 30, brief.height - 8)
             verify(!made.page.taskDetail.hasDraft)
-            compare(made.page.editingTaskID, "brief")
+            compare(made.page.titleEdit.taskID, "brief")
         }
 
         function test_theRestrictedTasksSheetAndItsDeleteQuestion_data() { return palettes() }
