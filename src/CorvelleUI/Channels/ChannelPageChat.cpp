@@ -55,7 +55,7 @@ std::vector<ChannelMemberDisplay> ChannelPageViewModel::matchingMentionMembers()
         return Support::Text::lowercased(text).starts_with(query);
     };
     std::vector<ChannelMemberDisplay> matching;
-    for (auto& member : memberDisplays()) {
+    for (auto& member : context_->memberDisplays()) {
         if (query.empty() || startsWithQuery(ChannelMentions::memberShortName(member.email, member.userID))
             || (member.email && startsWithQuery(*member.email))) {
             matching.push_back(std::move(member));
@@ -124,7 +124,7 @@ void ChannelPageViewModel::dismissMentions()
 
 void ChannelPageViewModel::sendMessage()
 {
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
     const auto text = Support::Text::trimmed(messageDraft_);
@@ -136,8 +136,8 @@ void ChannelPageViewModel::sendMessage()
     const auto temporaryID = "temp-" + Support::newUuidString();
     messageModel_->append(ChannelMessage {
         .id = temporaryID,
-        .channelID = channel_.id,
-        .userID = identity_ ? identity_->userID : std::string(),
+        .channelID = context_->channel().id,
+        .userID = context_->identity() ? context_->identity()->userID : std::string(),
         .content = text,
         .mentions = mentionIDs,
         .createdAt = std::nullopt,
@@ -150,9 +150,9 @@ void ChannelPageViewModel::sendMessage()
     setMessageError(std::nullopt);
     const bool asksZibbo = ChannelMentions::mentionsZibbo(text);
 
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, channelID = channel_.id, text, mentionIDs](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id, text, mentionIDs](std::stop_token stop) {
             return attempt([&] { return service->postMessageWithMentions(channelID, text, mentionIDs, stop); });
         },
         [this, temporaryID, text, tokens = std::move(tokens), asksZibbo](Outcome<ChannelMessage> posted) mutable {
@@ -181,7 +181,7 @@ void ChannelPageViewModel::sendMessage()
 
 void ChannelPageViewModel::askZibbo(std::string question)
 {
-    if (!service_ || !callbacks.channelAsk) {
+    if (!context_->service() || !callbacks.channelAsk) {
         return;
     }
     const auto token = ++zibboAskToken_;
@@ -203,17 +203,17 @@ void ChannelPageViewModel::askZibbo(std::string question)
         }
     }
     snapshot.chat = messages();
-    snapshot.names = memberNameMap();
-    if (const auto me = identity_ ? memberDisplay(identity_->userID) : std::nullopt) {
+    snapshot.names = context_->memberNameMap();
+    if (const auto me = context_->identity() ? context_->memberDisplay(context_->identity()->userID) : std::nullopt) {
         snapshot.asker = ChannelMentions::memberShortName(me->email, me->userID);
         snapshot.onBehalfOf = me->userID;
     } else {
         snapshot.asker = "someone";
     }
 
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, ask = callbacks.channelAsk, channelID = channel_.id, question = std::move(question),
+        [service = context_->service(), ask = callbacks.channelAsk, channelID = context_->channel().id, question = std::move(question),
             snapshot = std::move(snapshot)](std::stop_token stop) -> std::variant<ChannelMessage, std::string> {
             const std::string failed = ChannelPageCopy::zibboCouldNotAnswer;
             try {

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <exception>
-#include <memory>
 #include <optional>
-#include <stop_token>
 #include <type_traits>
 #include <utility>
 
 #include "Support/AsyncFlow.h"
-#include "Support/MainQueue.h"
 
 namespace CorvelleUI::ChannelFlow {
 

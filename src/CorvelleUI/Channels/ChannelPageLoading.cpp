@@ -49,9 +49,9 @@ void ChannelPageViewModel::reload()
 {
     const auto self = shared_from_this();
     // The settings are read off the UI thread: the first read of a key may touch the database.
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(self,
-        [read = callbacks.readSetting, channelID = channel_.id](std::stop_token) {
+        [read = callbacks.readSetting, channelID = context_->channel().id](std::stop_token) {
             std::optional<LocalSettings> settings;
             if (read) {
                 settings = LocalSettings {
@@ -68,7 +68,7 @@ void ChannelPageViewModel::reload()
             } else {
                 setShowWelcome(false);
             }
-            if (!service_) {
+            if (!context_->service()) {
                 finishReload();
                 return;
             }
@@ -99,20 +99,18 @@ void ChannelPageViewModel::finishReload()
 
 void ChannelPageViewModel::reloadIdentity(std::shared_ptr<ChannelPageViewModel> self, LocalSettings settings)
 {
-    if (identity_) {
-        emailByUserID_[identity_->userID] = identity_->email;
+    if (context_->identity()) {
         reloadMembers(std::move(self), std::move(settings));
         return;
     }
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(self,
-        [service = service_](std::stop_token stop) {
+        [service = context_->service()](std::stop_token stop) {
             return attempt([&] { return service->currentIdentity(stop); });
         },
         [this, self, settings](Outcome<ChannelsKit::ChannelsIdentity> identity) mutable {
             if (identity.ok()) {
-                identity_ = *identity.value;
-                emailByUserID_[identity_->userID] = identity_->email;
+                context_->setIdentity(*identity.value);
             }
             reloadMembers(std::move(self), std::move(settings));
         });
@@ -120,9 +118,9 @@ void ChannelPageViewModel::reloadIdentity(std::shared_ptr<ChannelPageViewModel> 
 
 void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> self, LocalSettings settings)
 {
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(self,
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->listMembers(channelID, stop); });
         },
         [this, self, settings](Outcome<std::vector<ChannelMember>> listed) mutable {
@@ -132,26 +130,26 @@ void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> s
                 finishReload();
                 return;
             }
-            members_ = std::move(*listed.value);
+            context_->setMembers(std::move(*listed.value));
             Q_EMIT membersChanged();
-            const bool ownerMissing = identity_ && identity_->userID == channel_.ownerID
-                && std::none_of(members_.begin(), members_.end(),
-                    [&](const ChannelMember& member) { return member.userID == identity_->userID; });
+            const bool ownerMissing = context_->identity() && context_->identity()->userID == context_->channel().ownerID
+                && std::none_of(context_->members().begin(), context_->members().end(),
+                    [&](const ChannelMember& member) { return member.userID == context_->identity()->userID; });
             if (!ownerMissing) {
                 reloadMessagesAndTasks(std::move(self), std::move(settings));
                 return;
             }
-            const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+            const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
             flow.run(self,
-                [service = service_, channelID = channel_.id](std::stop_token stop) {
+                [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
                     return attempt([&] { return service->addSelfAsOwner(channelID, stop); });
                 },
                 [this, self, settings](Outcome<ChannelMember> added) mutable {
                     if (added.ok()) {
-                        members_.push_back(*added.value);
+                        context_->addMember(*added.value);
                         Q_EMIT membersChanged();
-                        if (identity_) {
-                            emailByUserID_[added.value->userID] = identity_->email;
+                        if (context_->identity()) {
+                            context_->noteEmail(added.value->userID, context_->identity()->email);
                         }
                     }
                     reloadMessagesAndTasks(std::move(self), std::move(settings));
@@ -161,9 +159,9 @@ void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> s
 
 void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageViewModel> self, LocalSettings settings)
 {
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(self,
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->listMessages(channelID, stop); });
         },
         [this, self, settings](Outcome<std::vector<ChannelMessage>> listed) mutable {
@@ -178,9 +176,9 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
             messagesJustFetched_ = true;
             // A re-list still under way is older than this list.
             ++taskListGeneration_;
-            const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+            const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
             flow.run(self,
-                [service = service_, channelID = channel_.id](std::stop_token stop) {
+                [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
                     return attempt([&] { return service->listTasks(channelID, stop); });
                 },
                 [this, self, settings](Outcome<std::vector<ChannelTask>> listed) mutable {
@@ -201,7 +199,7 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
 
 void ChannelPageViewModel::refresh()
 {
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
     setIsRefreshing(true);
@@ -216,9 +214,9 @@ void ChannelPageViewModel::refresh()
         Outcome<std::vector<ChannelMessage>> messages;
         Outcome<std::vector<ChannelTask>> tasks;
     };
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             Fetched fetched;
             fetched.members = attempt([&] { return service->listMembers(channelID, stop); });
             fetched.messages = attempt([&] { return service->listMessages(channelID, stop); });
@@ -233,7 +231,7 @@ void ChannelPageViewModel::refresh()
                 }
             }
             if (fetched.members.ok()) {
-                members_ = std::move(*fetched.members.value);
+                context_->setMembers(std::move(*fetched.members.value));
                 Q_EMIT membersChanged();
             }
             if (fetched.messages.ok()) {
@@ -265,7 +263,7 @@ void ChannelPageViewModel::storeMessagePage(std::vector<ChannelMessage> page)
 
 void ChannelPageViewModel::loadOlderMessages()
 {
-    if (!service_ || messages().empty() || !hasOlderMessages_ || loadingOlderMessages_) {
+    if (!context_->service() || messages().empty() || !hasOlderMessages_ || loadingOlderMessages_) {
         return;
     }
     const auto& oldest = messages().front();
@@ -273,9 +271,9 @@ void ChannelPageViewModel::loadOlderMessages()
         return;
     }
     loadingOlderMessages_ = true;
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, channelID = channel_.id, createdAt = *oldest.createdAt, id = oldest.id](
+        [service = context_->service(), channelID = context_->channel().id, createdAt = *oldest.createdAt, id = oldest.id](
             std::stop_token stop) {
             return attempt([&] { return service->listMessagesBefore(channelID, createdAt, id, messagePageSize, stop); });
         },

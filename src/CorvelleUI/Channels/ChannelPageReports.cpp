@@ -12,7 +12,7 @@ namespace CorvelleUI {
 
 ChannelPageViewModel::ReportComposer ChannelPageViewModel::reportComposer()
 {
-    return ReportComposer { weak_from_this(), service_, channel_.id, memberNameMap() };
+    return ReportComposer { weak_from_this(), context_->service(), context_->channel().id, context_->memberNameMap() };
 }
 
 std::optional<std::pair<std::string, std::string>> ChannelPageViewModel::ReportComposer::compose(
@@ -60,12 +60,12 @@ std::optional<std::pair<std::string, std::string>> ChannelPageViewModel::ReportC
 
 void ChannelPageViewModel::catchUpReports()
 {
-    if (!service_ || !runtime_.executor) {
+    if (!context_->service() || !context_->runtime().executor) {
         return;
     }
     // The policy as it is when the catch-up starts; the run holds the page only weakly.
-    runtime_.executor->spawn(
-        [composer = reportComposer(), policy = channel_.dashboardPolicy](std::stop_token stop) {
+    context_->runtime().executor->spawn(
+        [composer = reportComposer(), policy = context_->channel().dashboardPolicy](std::stop_token stop) {
             std::vector<ChannelsKit::ReportKit> kits;
             try {
                 kits = composer.service->listReportKits(composer.channelID, stop);

@@ -22,9 +22,9 @@ void ChannelPageViewModel::recountUnseenMentions()
     // Each row's instant was parsed when it came in; only the marker is read here.
     const auto marker = times_.instant(seenMarker_);
     setUnseenMentionCount(
-        identity_ ? countUnseenMentions(messages(), messageModel_->instants(), marker, identity_->userID) : 0);
+        context_->identity() ? countUnseenMentions(messages(), messageModel_->instants(), marker, context_->identity()->userID) : 0);
     if (onUnseenCountChanged) {
-        onUnseenCountChanged(channel_.id, unseenMentionCount_);
+        onUnseenCountChanged(context_->channel().id, unseenMentionCount_);
     }
 }
 
@@ -41,7 +41,7 @@ void ChannelPageViewModel::writeSeen(const std::string& marker)
 {
     seenMarker_ = marker;
     if (callbacks.writeSetting) {
-        callbacks.writeSetting(ChannelPageCopy::seenKey + channel_.id, marker);
+        callbacks.writeSetting(ChannelPageCopy::seenKey + context_->channel().id, marker);
     }
 }
 
@@ -52,12 +52,12 @@ void ChannelPageViewModel::markSeen()
         writeSeen(*newest);
     }
     recountUnseenMentions();
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->markSeen(channelID, stop); });
         },
         [this](Outcome<ChannelsKit::ChannelSeen> seen) {
@@ -71,9 +71,9 @@ void ChannelPageViewModel::markSeen()
 void ChannelPageViewModel::loadSeen(std::shared_ptr<ChannelPageViewModel> self, std::optional<std::string> localMarker)
 {
     seenMarker_ = callbacks.readSetting ? std::move(localMarker) : std::nullopt;
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(self,
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->getSeen(channelID, stop); });
         },
         [this, marksBefore = seenMarks_](Outcome<std::optional<ChannelsKit::ChannelSeen>> seen) {
@@ -94,12 +94,12 @@ void ChannelPageViewModel::loadSeen(std::shared_ptr<ChannelPageViewModel> self, 
 
 std::vector<ChannelsKit::RealtimeTopic> ChannelPageViewModel::realtimeTopics() const
 {
-    ChannelsKit::RealtimeTopic topic { .name = "channel:" + channel_.id };
+    ChannelsKit::RealtimeTopic topic { .name = "channel:" + context_->channel().id };
     topic.postgresChanges.push_back(
-        { .event = "INSERT", .schema = "public", .table = "channel_messages", .filter = "channel_id=eq." + channel_.id });
+        { .event = "INSERT", .schema = "public", .table = "channel_messages", .filter = "channel_id=eq." + context_->channel().id });
     for (const char* event : { "INSERT", "UPDATE" }) {
         topic.postgresChanges.push_back(
-            { .event = event, .schema = "public", .table = "channel_tasks", .filter = "channel_id=eq." + channel_.id });
+            { .event = event, .schema = "public", .table = "channel_tasks", .filter = "channel_id=eq." + context_->channel().id });
     }
     if (openRecordingSessionID_) {
         topic.postgresChanges.push_back({ .event = "INSERT",
@@ -122,7 +122,7 @@ void ChannelPageViewModel::startRealtime()
     // Each callback arrives on the feed's queue and becomes one task on the UI thread that holds
     // the page weakly.
     const auto weak = weak_from_this();
-    const auto mainQueue = runtime_.mainQueue;
+    const auto mainQueue = context_->runtime().mainQueue;
     realtime_->setOnMessageInsert([weak, mainQueue](const ChannelMessage& message) {
         mainQueue->post([weak, message] {
             if (const auto self = weak.lock()) {
@@ -182,7 +182,7 @@ void ChannelPageViewModel::stopRealtime()
 
 void ChannelPageViewModel::messageArrived(const ChannelMessage& message)
 {
-    if (message.channelID != channel_.id || (identity_ && message.userID == identity_->userID)
+    if (message.channelID != context_->channel().id || (context_->identity() && message.userID == context_->identity()->userID)
         || messageModel_->contains(message.id)) {
         return;
     }
@@ -221,12 +221,12 @@ void ChannelPageViewModel::catchUpMissedMessages()
 {
     // What arrived while the feed was away never comes through it: fetch the newest page,
     // unless a reload has just done so.
-    if (std::exchange(messagesJustFetched_, false) || !service_) {
+    if (std::exchange(messagesJustFetched_, false) || !context_->service()) {
         return;
     }
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.runWeakly(weak_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->listMessages(channelID, stop); });
         },
         [](ChannelPageViewModel& self, Outcome<std::vector<ChannelMessage>> page) {
@@ -243,7 +243,7 @@ void ChannelPageViewModel::mergeMessages(std::vector<ChannelMessage> page)
     };
     bool added = false;
     for (auto& message : page) {
-        if (message.channelID != channel_.id || messageModel_->contains(message.id)) {
+        if (message.channelID != context_->channel().id || messageModel_->contains(message.id)) {
             continue;
         }
         // Into (created_at, id) order, each one insert; rows still sending stay last.
@@ -268,15 +268,15 @@ void ChannelPageViewModel::mergeMessages(std::vector<ChannelMessage> page)
 void ChannelPageViewModel::scheduleRealtimeRestart()
 {
     cancelRealtimeRestart();
-    if (!realtime_ || !runtime_.sleeper) {
+    if (!realtime_ || !context_->runtime().sleeper) {
         return;
     }
     const auto delay = restartDelay_;
     restartDelay_ = std::min(restartDelay_ * 2, restartDelayCeiling);
     const auto generation = ++restartGeneration_;
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     restartWait_ = flow.runWeakly(weak_from_this(),
-        [sleeper = runtime_.sleeper, delay](std::stop_token stop) {
+        [sleeper = context_->runtime().sleeper, delay](std::stop_token stop) {
             return sleeper->sleep(std::chrono::duration_cast<Support::Clock::Duration>(
                                       std::chrono::duration<double>(delay)),
                        stop)

@@ -250,12 +250,12 @@ QString ChannelPageShell::contentText() const
 
 QString ChannelPageShell::channelLabel() const
 {
-    return page_ ? QStringLiteral("Channel ") + QString::fromStdString(page_->channel().name) : QString();
+    return page_ ? QStringLiteral("Channel ") + QString::fromStdString(page_->context().channel().name) : QString();
 }
 
 QString ChannelPageShell::welcomeTitleText() const
 {
-    return page_ ? QString::fromStdString(ChannelPageViewModel::welcomeTitle(page_->channel().name)) : QString();
+    return page_ ? QString::fromStdString(ChannelPageViewModel::welcomeTitle(page_->context().channel().name)) : QString();
 }
 
 QVariantList ChannelPageShell::welcomeStepList() const
@@ -277,9 +277,9 @@ QVariantList ChannelPageShell::avatarList() const
     if (!page_) {
         return list;
     }
-    const auto identity = page_->identity();
+    const auto identity = page_->context().identity();
     for (const auto& avatar :
-        avatarsOf(page_->memberDisplays(), identity ? std::optional(identity->userID) : std::nullopt)) {
+        avatarsOf(page_->context().memberDisplays(), identity ? std::optional(identity->userID) : std::nullopt)) {
         list.append(QVariantMap { { QStringLiteral("userID"), QString::fromStdString(avatar.userID) },
             { QStringLiteral("initials"), QString::fromStdString(avatar.initials) },
             { QStringLiteral("emphasised"), avatar.emphasised },
@@ -290,12 +290,12 @@ QVariantList ChannelPageShell::avatarList() const
 
 int ChannelPageShell::memberCount() const
 {
-    return page_ ? static_cast<int>(page_->members().size()) : 0;
+    return page_ ? static_cast<int>(page_->context().members().size()) : 0;
 }
 
 QString ChannelPageShell::membersLabel() const
 {
-    return QString::fromStdString(membersLabel(page_ ? page_->members().size() : 0));
+    return QString::fromStdString(membersLabel(page_ ? page_->context().members().size() : 0));
 }
 
 } // namespace CorvelleUI

@@ -19,26 +19,21 @@ using ChannelsKit::ChannelMember;
 
 bool ChannelPageViewModel::canManage() const
 {
-    return ChannelsKit::canManage(myRole());
+    return context_->canManage();
 }
 
 bool ChannelPageViewModel::canSeeDashboard() const
 {
-    return canManage() || channel_.dashboardPolicy != "none";
-}
-
-Support::Date ChannelPageViewModel::now() const
-{
-    return runtime_.clock ? runtime_.clock->now() : Support::Date::now();
+    return context_->canSeeDashboard();
 }
 
 void ChannelPageViewModel::channelWasChanged(const Channel& channel)
 {
-    channel_ = channel;
+    context_->setChannel(channel);
     Q_EMIT channelChanged();
     Q_EMIT membersChanged();
     if (onChannelChanged) {
-        onChannelChanged(channel_);
+        onChannelChanged(context_->channel());
     }
 }
 
@@ -64,7 +59,7 @@ bool ChannelPageViewModel::noteRefusal(const std::exception_ptr& failure)
 
 void ChannelPageViewModel::membersWereChanged(std::vector<ChannelMember> members)
 {
-    members_ = std::move(members);
+    context_->setMembers(std::move(members));
     Q_EMIT membersChanged();
 }
 
@@ -75,16 +70,6 @@ void ChannelPageViewModel::setOverviewDirty(bool dirty)
     }
     overviewDirty_ = dirty;
     Q_EMIT overviewDirtyChanged();
-}
-
-std::optional<ChannelMemberDisplay> ChannelPageViewModel::strictMemberDisplay(const std::string& userID) const
-{
-    for (auto& display : memberDisplays()) {
-        if (display.userID == userID) {
-            return display;
-        }
-    }
-    return std::nullopt;
 }
 
 void ChannelPageViewModel::recordingArrived(const ChannelsKit::ChannelRecording& recording)
@@ -101,8 +86,8 @@ std::function<std::optional<std::string>(const std::string& userID)> ChannelPage
         if (!self) {
             return std::nullopt;
         }
-        const auto found = self->emailByUserID_.find(userID);
-        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+        const auto found = self->context_->emailByUserID().find(userID);
+        return found == self->context_->emailByUserID().end() ? std::nullopt : std::optional(found->second);
     };
 }
 
@@ -114,10 +99,10 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
     auto model = seededOverview_;
     if (!model) {
         std::map<std::string, std::string> emails;
-        if (identity_) {
-            emails[identity_->userID] = identity_->email;
+        if (context_->identity()) {
+            emails[context_->identity()->userID] = context_->identity()->email;
         }
-        model = std::make_shared<ChannelOverviewViewModel>(channel_, service_, identity_, std::move(emails), runtime_);
+        model = std::make_shared<ChannelOverviewViewModel>(context_->channel(), context_->service(), context_->identity(), std::move(emails), context_->runtime());
     }
     const auto weak = weak_from_this();
     model->emailResolver = knownEmails();
@@ -138,12 +123,12 @@ std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
     auto model = seededAgenda_;
     if (!model) {
         model = std::make_shared<ChannelAgendaViewModel>(
-            channel_, service_, identity_, now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {}, runtime_);
+            context_->channel(), context_->service(), context_->identity(), context_->now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {}, context_->runtime());
     }
     const auto weak = weak_from_this();
     model->membersProvider = [weak] {
         const auto self = weak.lock();
-        return self ? self->memberDisplays() : std::vector<ChannelMemberDisplay> {};
+        return self ? self->context_->memberDisplays() : std::vector<ChannelMemberDisplay> {};
     };
     model->isAdminProvider = [weak] {
         const auto self = weak.lock();
@@ -174,23 +159,23 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
     }
     auto model = seededCalls_;
     if (!model) {
-        model = std::make_shared<ChannelCallsViewModel>(channel_, service_, callbacks.enrich,
+        model = std::make_shared<ChannelCallsViewModel>(context_->channel(), context_->service(), callbacks.enrich,
             std::vector<ChannelsKit::CallSession> {}, std::vector<ChannelsKit::MeetingType> {},
             std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> {});
     }
-    model->runtime = runtime_;
+    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->rosterProvider = [weak] {
         const auto self = weak.lock();
-        return self ? self->memberNameMap() : std::map<std::string, std::string> {};
+        return self ? self->context_->memberNameMap() : std::map<std::string, std::string> {};
     };
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();
-        return self ? self->memberDisplay(userID) : std::nullopt;
+        return self ? self->context_->memberDisplay(userID) : std::nullopt;
     };
     model->myUserIDProvider = [weak]() -> std::optional<std::string> {
         const auto self = weak.lock();
-        return self ? self->myUserID() : std::nullopt;
+        return self ? self->context_->myUserID() : std::nullopt;
     };
     model->isAdminProvider = [weak] {
         const auto self = weak.lock();
@@ -198,7 +183,7 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
     };
     model->membersProvider = [weak] {
         const auto self = weak.lock();
-        return self ? self->memberDisplays() : std::vector<ChannelMemberDisplay> {};
+        return self ? self->context_->memberDisplays() : std::vector<ChannelMemberDisplay> {};
     };
     model->onOpenSessionChanged = [weak](const std::optional<std::string>& sessionID) {
         if (const auto self = weak.lock()) {
@@ -223,17 +208,17 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
     if (!model) {
         const auto calendar = Support::Calendar::current();
         model = std::make_shared<ChannelDashboardViewModel>(
-            channel_, service_, now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
+            context_->channel(), context_->service(), context_->now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
     }
-    model->runtime = runtime_;
+    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();
-        return self ? self->strictMemberDisplay(userID) : std::nullopt;
+        return self ? self->context_->strictMemberDisplay(userID) : std::nullopt;
     };
     model->myUserIDProvider = [weak]() -> std::optional<std::string> {
         const auto self = weak.lock();
-        return self ? self->myUserID() : std::nullopt;
+        return self ? self->context_->myUserID() : std::nullopt;
     };
     // The task figures are the board's: its rows, its people, its today.
     model->tasksProvider = [weak] {
@@ -246,7 +231,7 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
     };
     model->todayProvider = [weak] {
         const auto self = weak.lock();
-        return self ? ChannelTaskRules::dueDateKey(self->clockNow()) : std::string();
+        return self ? ChannelTaskRules::dueDateKey(self->context_->now()) : std::string();
     };
     connect(this, &ChannelPageViewModel::tasksChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
     connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
@@ -261,9 +246,9 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
     }
     auto model = seededReports_;
     if (!model) {
-        model = std::make_shared<ChannelReportsViewModel>(channel_, service_, now(), Support::Calendar::current());
+        model = std::make_shared<ChannelReportsViewModel>(context_->channel(), context_->service(), context_->now(), Support::Calendar::current());
     }
-    model->runtime = runtime_;
+    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->composeProvider = [weak]() -> ChannelReportsViewModel::Compose {
         const auto self = weak.lock();
@@ -272,18 +257,18 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
         }
         // The channel's policy and its members as they are now: the settings tab may have
         // changed them since the tab opened.
-        return [composer = self->reportComposer(), policy = self->channel_.dashboardPolicy](
+        return [composer = self->reportComposer(), policy = self->context_->channel().dashboardPolicy](
                    const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel) {
             return composer.compose(kit, periodKey, periodLabel, policy, {});
         };
     };
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();
-        return self ? self->memberDisplay(userID) : std::nullopt;
+        return self ? self->context_->memberDisplay(userID) : std::nullopt;
     };
     model->myUserIDProvider = [weak]() -> std::optional<std::string> {
         const auto self = weak.lock();
-        return self ? self->myUserID() : std::nullopt;
+        return self ? self->context_->myUserID() : std::nullopt;
     };
     reportsPane_ = std::move(model);
     return reportsPane_;
@@ -297,7 +282,7 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
     auto model = seededSettings_;
     if (!model) {
         model = std::make_shared<ChannelSettingsViewModel>(
-            channel_, service_, identity_, ChannelSettingsViewModel::Seeds { .members = members_ }, runtime_);
+            context_->channel(), context_->service(), context_->identity(), ChannelSettingsViewModel::Seeds { .members = context_->members() }, context_->runtime());
     }
     const auto weak = weak_from_this();
     model->onChannelChanged = [weak](const Channel& channel) {
@@ -320,10 +305,9 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
     model->emailResolver = knownEmails();
     model->onEmailLearned = [weak](const std::string& userID, const std::string& email) {
         const auto self = weak.lock();
-        if (!self || self->emailByUserID_[userID] == email) {
+        if (!self || !self->context_->noteEmail(userID, email)) {
             return;
         }
-        self->emailByUserID_[userID] = email;
         Q_EMIT self->membersChanged();
     };
     connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelSettingsViewModel::emailsChanged);

@@ -1,5 +1,5 @@
-// The task board: the two layouts, the column composers, the quick edits of a card and the
-// detail sheet that saves a minimal change or deletes the task.
+// The task board: the two layouts, a card's quick edits and the rows the composers add and
+// the task sheet saves or deletes.
 
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
@@ -9,7 +9,6 @@
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
-#include "Support/Text.h"
 
 namespace CorvelleUI {
 
@@ -19,21 +18,6 @@ using ChannelsKit::ChannelTask;
 using ChannelsKit::ChannelTaskStatus;
 using ChannelsKit::ColumnEdit;
 using ChannelsKit::TaskPatch;
-
-namespace {
-
-std::string channelPageTasksColumnKey(ChannelTaskStatus column)
-{
-    return std::string(ChannelsKit::toString(column));
-}
-
-std::optional<std::string> channelPageTasksEntry(const std::map<std::string, std::string>& map, ChannelTaskStatus column)
-{
-    const auto found = map.find(channelPageTasksColumnKey(column));
-    return found == map.end() ? std::nullopt : std::optional(found->second);
-}
-
-} // namespace
 
 ChannelTasksPaneModel* ChannelPageViewModel::tasksPane()
 {
@@ -56,7 +40,7 @@ void ChannelPageViewModel::setTasksView(ChannelTasksView view)
     tasksView_ = view;
     Q_EMIT taskBoardChanged();
     if (callbacks.writeSetting) {
-        callbacks.writeSetting(ChannelPageCopy::tasksViewKey + channel_.id, toString(view));
+        callbacks.writeSetting(ChannelPageCopy::tasksViewKey + context_->channel().id, toString(view));
     }
 }
 
@@ -72,149 +56,11 @@ std::vector<ChannelTask> ChannelPageViewModel::columnTasks(ChannelTaskStatus sta
 std::vector<TaskPersonGroup> ChannelPageViewModel::personGroups() const
 {
     return ChannelTaskRules::makeTaskPersonGroups(
-        [this](const std::optional<std::string>& userID) { return memberDisplay(userID); },
+        [this](const std::optional<std::string>& userID) { return context_->memberDisplay(userID); },
         ChannelTaskRules::groupTasksByAssignee(tasks_));
 }
 
-// --- The column composers ---------------------------------------------------------------------------
-
-std::string ChannelPageViewModel::draftTitle(ChannelTaskStatus column) const
-{
-    return channelPageTasksEntry(taskDrafts_, column).value_or(std::string());
-}
-
-void ChannelPageViewModel::setDraftTitle(ChannelTaskStatus column, std::string title)
-{
-    taskDrafts_[channelPageTasksColumnKey(column)] = std::move(title);
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<std::string> ChannelPageViewModel::composerAssignee(ChannelTaskStatus column) const
-{
-    if (auto chosen = channelPageTasksEntry(composerAssignees_, column); chosen && !chosen->empty()) {
-        return chosen;
-    }
-    // Alone in the channel, the task is the user's own.
-    if (members_.size() == 1 && identity_) {
-        return identity_->userID;
-    }
-    return std::nullopt;
-}
-
-void ChannelPageViewModel::setComposerAssignee(ChannelTaskStatus column, std::string userID)
-{
-    composerAssignees_[channelPageTasksColumnKey(column)] = std::move(userID);
-    composerErrors_.erase(channelPageTasksColumnKey(column));
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<std::string> ChannelPageViewModel::composerDueDate(ChannelTaskStatus column) const
-{
-    return channelPageTasksEntry(composerDueDates_, column);
-}
-
-void ChannelPageViewModel::setComposerDueDate(ChannelTaskStatus column, std::optional<std::string> dueDate)
-{
-    if (dueDate) {
-        composerDueDates_[channelPageTasksColumnKey(column)] = std::move(*dueDate);
-    } else {
-        composerDueDates_.erase(channelPageTasksColumnKey(column));
-    }
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<std::string> ChannelPageViewModel::composerError(ChannelTaskStatus column) const
-{
-    return channelPageTasksEntry(composerErrors_, column);
-}
-
-void ChannelPageViewModel::createTask(ChannelTaskStatus column)
-{
-    if (!service_) {
-        return;
-    }
-    const auto title = Support::Text::trimmed(draftTitle(column));
-    if (title.empty()) {
-        return;
-    }
-    const auto key = channelPageTasksColumnKey(column);
-    // Return pressed again before the answer adds nothing twice.
-    if (addingColumns_.count(key) > 0) {
-        return;
-    }
-    const auto assignee = composerAssignee(column);
-    if (!assignee) {
-        composerErrors_[key] = ChannelPageCopy::pickAssignee;
-        Q_EMIT taskBoardChanged();
-        return;
-    }
-    setTaskError(std::nullopt);
-    addingColumns_.insert(key);
-    const auto position = static_cast<std::int64_t>(
-        std::count_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.status == column; }));
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
-    flow.run(shared_from_this(),
-        [service = service_, channelID = channel_.id, title, column, assignee, position,
-            dueDate = composerDueDate(column)](std::stop_token stop) {
-            return attempt([&] {
-                return service->createTaskWithOrigin(channelID, title, column, std::nullopt, assignee, position,
-                    std::nullopt, std::nullopt, std::nullopt, dueDate, stop);
-            });
-        },
-        [this, key](Outcome<ChannelTask> created) {
-            addingColumns_.erase(key);
-            if (!created.ok()) {
-                // The column keeps its draft, assignee and date for another try.
-                setTaskError(channelFailureText(created.error));
-                return;
-            }
-            // The feed's copy of the new row may have come first.
-            handleTaskChange(*created.value, false);
-            taskDrafts_[key] = "";
-            composerAssignees_.erase(key);
-            composerDueDates_.erase(key);
-            composerErrors_.erase(key);
-            Q_EMIT taskBoardChanged();
-        });
-}
-
 // --- Quick edits ------------------------------------------------------------------------------------
-
-void ChannelPageViewModel::startTitleEdit(const ChannelTask& task)
-{
-    editingTaskID_ = task.id;
-    editingTitle_ = task.title;
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::setEditingTitle(std::string title)
-{
-    editingTitle_ = std::move(title);
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::commitTitleEdit()
-{
-    if (!editingTaskID_) {
-        return;
-    }
-    const auto endEdit = [weak = weak_from_this()](bool stored) {
-        // A failed rename keeps the field open with the typed title, so Return tries again.
-        if (const auto self = weak.lock(); self && stored) {
-            self->editingTaskID_.reset();
-            self->editingTitle_.clear();
-            Q_EMIT self->taskBoardChanged();
-        }
-    };
-    const auto title = Support::Text::trimmed(editingTitle_);
-    const auto task = std::find_if(
-        tasks_.begin(), tasks_.end(), [&](const ChannelTask& held) { return held.id == *editingTaskID_; });
-    if (title.empty() || task == tasks_.end() || task->title == title) {
-        endEdit(true);
-        return;
-    }
-    patchTask(*task, TaskPatch { .title = title }, endEdit);
-}
 
 void ChannelPageViewModel::moveTask(const ChannelTask& task, ChannelTaskStatus status)
 {
@@ -251,190 +97,39 @@ void ChannelPageViewModel::sendMemberFollowUp(const TaskPersonGroup& group)
 
 // --- The detail sheet -------------------------------------------------------------------------------
 
-void ChannelPageViewModel::openDetail(const ChannelTask& task)
+QObject* ChannelPageViewModel::taskDetailObject() const
 {
-    detailDraft_ = TaskDetailDraft::from(task);
-    detailBase_ = task;
-    connect(this, &ChannelPageViewModel::tasksChanged, this, &ChannelPageViewModel::rebaseDetail, Qt::UniqueConnection);
-    detailMode_ = ChannelOverviewMode::write;
-    detailError_.reset();
-    confirmingDeleteTask_ = false;
-    Q_EMIT taskBoardChanged();
+    return taskDetail_;
 }
 
-void ChannelPageViewModel::closeDetail()
+QObject* ChannelPageViewModel::titleEditObject() const
 {
-    detailDraft_.reset();
-    detailBase_.reset();
-    detailError_.reset();
-    confirmingDeleteTask_ = false;
-    Q_EMIT taskBoardChanged();
+    return titleEdit_;
 }
 
-void ChannelPageViewModel::setDetailDraft(TaskDetailDraft draft)
+void ChannelPageViewModel::replaceHeldTask(const ChannelTask& task)
 {
-    if (!detailDraft_) {
-        return;
-    }
-    detailDraft_ = std::move(draft);
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::setDetailMode(ChannelOverviewMode mode)
-{
-    detailMode_ = mode;
-    Q_EMIT taskBoardChanged();
-}
-
-std::optional<ChannelTask> ChannelPageViewModel::detailTask() const
-{
-    if (!detailDraft_) {
-        return std::nullopt;
-    }
-    const auto found = std::find_if(
-        tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.id == detailDraft_->taskID; });
-    return found == tasks_.end() ? std::nullopt : std::optional(*found);
-}
-
-bool ChannelPageViewModel::detailHasChanges() const
-{
-    return detailTask() && detailBase_ && !ChannelTaskRules::taskDetailPatch(*detailDraft_, *detailBase_).second;
-}
-
-void ChannelPageViewModel::rebaseDetail()
-{
-    if (!detailDraft_ || !detailBase_) {
-        return;
-    }
-    const auto stored = detailTask();
-    if (!stored && isDeletingTask_) {
-        // The user's own delete, its copy from the feed first.
-        return;
-    }
-    if (!stored) {
-        // Deleted by someone else (or gone from a re-list): the draft stays readable, Save stays off.
-        if (detailError_ != ChannelPageCopy::taskDeletedElsewhere) {
-            detailError_ = ChannelPageCopy::taskDeletedElsewhere;
-            Q_EMIT taskBoardChanged();
+    for (auto& held : tasks_) {
+        if (held.id == task.id) {
+            held = task;
+            Q_EMIT tasksChanged();
+            return;
         }
-        return;
     }
-    if (*stored == *detailBase_) {
-        return;
-    }
-    const auto was = TaskDetailDraft::from(*detailBase_);
-    const auto now = TaskDetailDraft::from(*stored);
-    auto& draft = *detailDraft_;
-    const auto follow = [](auto& field, const auto& before, const auto& after) {
-        if (field == before) {
-            field = after;
-        }
-    };
-    follow(draft.title, was.title, now.title);
-    follow(draft.description, was.description, now.description);
-    follow(draft.assigneeID, was.assigneeID, now.assigneeID);
-    follow(draft.dueDate, was.dueDate, now.dueDate);
-    follow(draft.weekday, was.weekday, now.weekday);
-    follow(draft.status, was.status, now.status);
-    draft.originRecordingID = now.originRecordingID;
-    draft.visibilityRecordingID = now.visibilityRecordingID;
-    detailBase_ = *stored;
-    Q_EMIT taskBoardChanged();
 }
 
-void ChannelPageViewModel::saveTaskDetail()
+void ChannelPageViewModel::removeHeldTask(const std::string& taskID)
 {
-    if (!service_ || !detailDraft_ || !detailBase_) {
-        return;
+    if (std::erase_if(tasks_, [&](const ChannelTask& task) { return task.id == taskID; }) > 0) {
+        Q_EMIT tasksChanged();
     }
-    const auto task = detailTask();
-    if (!task) {
-        detailError_ = ChannelPageCopy::taskDeletedElsewhere;
-        Q_EMIT taskBoardChanged();
-        return;
-    }
-    const auto [patch, unchanged] = ChannelTaskRules::taskDetailPatch(*detailDraft_, *detailBase_);
-    if (unchanged) {
-        return;
-    }
-    isSavingDetail_ = true;
-    detailError_.reset();
-    Q_EMIT taskBoardChanged();
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
-    flow.run(shared_from_this(),
-        [service = service_, taskID = task->id, patch](std::stop_token stop) {
-            return attempt([&] { return service->updateTask(taskID, patch, stop); });
-        },
-        [this](Outcome<ChannelTask> saved) {
-            isSavingDetail_ = false;
-            if (!saved.ok()) {
-                // The draft stays for another try.
-                detailError_ = channelFailureText(saved.error);
-                Q_EMIT taskBoardChanged();
-                return;
-            }
-            for (auto& held : tasks_) {
-                if (held.id == saved.value->id) {
-                    held = *saved.value;
-                    Q_EMIT tasksChanged();
-                    break;
-                }
-            }
-            detailDraft_.reset();
-            detailBase_.reset();
-            Q_EMIT taskBoardChanged();
-        });
-}
-
-void ChannelPageViewModel::askDeleteTask()
-{
-    confirmingDeleteTask_ = true;
-    detailError_.reset();
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::cancelDeleteTask()
-{
-    confirmingDeleteTask_ = false;
-    Q_EMIT taskBoardChanged();
-}
-
-void ChannelPageViewModel::deleteTask()
-{
-    if (!service_ || !detailDraft_) {
-        return;
-    }
-    isDeletingTask_ = true;
-    detailError_.reset();
-    Q_EMIT taskBoardChanged();
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
-    flow.run(shared_from_this(),
-        [service = service_, taskID = detailDraft_->taskID](std::stop_token stop) {
-            return attempt([&] { service->deleteTask(taskID, stop); });
-        },
-        [this, taskID = detailDraft_->taskID](Outcome<ChannelFlow::Done> deleted) {
-            isDeletingTask_ = false;
-            if (!deleted.ok()) {
-                detailError_ = channelFailureText(deleted.error);
-                Q_EMIT taskBoardChanged();
-                return;
-            }
-            if (std::erase_if(tasks_, [&](const ChannelTask& task) { return task.id == taskID; }) > 0) {
-                Q_EMIT tasksChanged();
-            }
-            detailDraft_.reset();
-            detailBase_.reset();
-            detailError_.reset();
-            confirmingDeleteTask_ = false;
-            Q_EMIT taskBoardChanged();
-        });
 }
 
 // --- Live changes -------------------------------------------------------------------------------------
 
 void ChannelPageViewModel::handleTaskChange(const ChannelTask& task, bool deleted)
 {
-    if (task.channelID != channel_.id) {
+    if (task.channelID != context_->channel().id) {
         return;
     }
     const auto held = std::find_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& row) { return row.id == task.id; });
@@ -456,7 +151,7 @@ void ChannelPageViewModel::handleTaskChange(const ChannelTask& task, bool delete
 
 void ChannelPageViewModel::relistTasks()
 {
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
     const auto generation = ++taskListGeneration_;
@@ -466,9 +161,9 @@ void ChannelPageViewModel::relistTasks()
     for (const auto& task : tasks_) {
         heldBefore.insert(task.id);
     }
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.runWeakly(weak_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
             return attempt([&] { return service->listTasks(channelID, stop); });
         },
         [generation, heldBefore = std::move(heldBefore)](
@@ -491,13 +186,6 @@ void ChannelPageViewModel::relistTasks()
                 self.handleTaskChange(task, false);
             }
         });
-}
-
-void ChannelPageViewModel::sendDetailFollowUp()
-{
-    if (const auto task = detailTask()) {
-        sendTaskFollowUp(*task);
-    }
 }
 
 } // namespace CorvelleUI

@@ -31,14 +31,10 @@ std::shared_ptr<ChannelPageViewModel> ChannelPageViewModel::create(ChannelsKit::
 ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
     Seeds seeds, ChannelRuntime runtime)
-    : channel_(std::move(channel))
-    , service_(std::move(service))
-    , identity_(std::move(identity))
-    , runtime_(std::move(runtime))
-    , members_(std::move(seeds.members))
+    : context_(new ChannelContext(std::move(channel), std::move(service), std::move(identity), std::move(runtime),
+          std::move(seeds.members), std::move(seeds.emailByUserID), this))
     , messageModel_(new ChannelMessageListModel(this))
     , tasks_(std::move(seeds.tasks))
-    , emailByUserID_(std::move(seeds.emailByUserID))
     , seededSettings_(std::move(seeds.seededSettings))
     , seededOverview_(std::move(seeds.seededOverview))
     , seededAgenda_(std::move(seeds.seededAgenda))
@@ -50,16 +46,19 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     if (seededMessages) {
         messageModel_->resetRows(std::move(seeds.messages));
     }
-    if (identity_) {
-        emailByUserID_[identity_->userID] = identity_->email;
-    }
-    if (!members_.empty() || seededMessages || !tasks_.empty()) {
+    if (!context_->members().empty() || seededMessages || !tasks_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
     if (seededMessages) {
-        unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, myUserID(), times_);
+        unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, context_->myUserID(), times_);
     }
+    taskDetail_ = new ChannelTaskDetail(*this);
+    connect(taskDetail_, &ChannelTaskDetail::changed, this, &ChannelPageViewModel::taskBoardChanged);
+    taskComposers_ = new ChannelTaskComposers(*this);
+    connect(taskComposers_, &ChannelTaskComposers::changed, this, &ChannelPageViewModel::taskBoardChanged);
+    titleEdit_ = new ChannelTaskTitleEdit(*this);
+    connect(titleEdit_, &ChannelTaskTitleEdit::changed, this, &ChannelPageViewModel::taskBoardChanged);
     // The mention list offers the members there are now.
     connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }
@@ -150,67 +149,6 @@ void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> 
 
 // --- Members and the welcome card ------------------------------------------------------------------
 
-std::optional<std::string> ChannelPageViewModel::myUserID() const
-{
-    return identity_ ? std::optional(identity_->userID) : std::nullopt;
-}
-
-ChannelsKit::ChannelRole ChannelPageViewModel::myRole() const
-{
-    if (!identity_) {
-        return ChannelsKit::ChannelRole::member;
-    }
-    for (const auto& member : members_) {
-        if (member.userID == identity_->userID) {
-            return member.role;
-        }
-    }
-    return ChannelsKit::ChannelRole::member;
-}
-
-std::vector<ChannelMemberDisplay> ChannelPageViewModel::memberDisplays() const
-{
-    std::vector<ChannelMemberDisplay> displays;
-    displays.reserve(members_.size());
-    for (const auto& member : members_) {
-        const auto email = emailByUserID_.find(member.userID);
-        displays.push_back(ChannelMemberDisplay { .userID = member.userID,
-            .email = email == emailByUserID_.end() ? std::nullopt : std::optional(email->second),
-            .role = std::string(ChannelsKit::toString(member.role)) });
-    }
-    return displays;
-}
-
-std::optional<ChannelMemberDisplay> ChannelPageViewModel::memberDisplay(const std::optional<std::string>& userID) const
-{
-    if (!userID) {
-        return std::nullopt;
-    }
-    for (auto& display : memberDisplays()) {
-        if (display.userID == *userID) {
-            return display;
-        }
-    }
-    const auto email = emailByUserID_.find(*userID);
-    return ChannelMemberDisplay { *userID, email == emailByUserID_.end() ? std::nullopt : std::optional(email->second),
-        "member" };
-}
-
-std::map<std::string, std::string> ChannelPageViewModel::memberNameMap() const
-{
-    std::map<std::string, std::string> names;
-    for (const auto& display : memberDisplays()) {
-        names[display.userID] = ChannelMentions::memberShortName(display.email, display.userID);
-    }
-    return names;
-}
-
-std::string ChannelPageViewModel::mentionLabel(const std::string& userID) const
-{
-    const auto display = memberDisplay(userID);
-    return ChannelMentions::memberShortName(display ? display->email : std::nullopt, userID);
-}
-
 std::string ChannelPageViewModel::welcomeTitle(const std::string& channelName)
 {
     return ChannelPageCopy::welcomePrefix + channelName;
@@ -218,20 +156,20 @@ std::string ChannelPageViewModel::welcomeTitle(const std::string& channelName)
 
 std::string ChannelPageViewModel::emptyChatHint() const
 {
-    return members_.size() == 1 ? ChannelPageCopy::emptyChatAlone : ChannelPageCopy::emptyChatTeam;
+    return context_->members().size() == 1 ? ChannelPageCopy::emptyChatAlone : ChannelPageCopy::emptyChatTeam;
 }
 
 void ChannelPageViewModel::dismissWelcome()
 {
     setShowWelcome(false);
     if (callbacks.writeSetting) {
-        callbacks.writeSetting(ChannelPageCopy::welcomedKey + channel_.id, "1");
+        callbacks.writeSetting(ChannelPageCopy::welcomedKey + context_->channel().id, "1");
     }
 }
 
 void ChannelPageViewModel::addMember()
 {
-    if (!service_) {
+    if (!context_->service()) {
         return;
     }
     auto email = Support::Text::trimmed(addMemberEmail_);
@@ -240,9 +178,9 @@ void ChannelPageViewModel::addMember()
     }
     setIsAddingMember(true);
     setAddMemberError(std::nullopt);
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, email](std::stop_token stop) {
+        [service = context_->service(), email](std::stop_token stop) {
             return ChannelFlow::attempt([&] { return service->lookupProfileByEmail(email, stop); });
         },
         [this](ChannelFlow::Outcome<std::optional<ChannelsKit::ProfileLookup>> lookup) {
@@ -257,24 +195,24 @@ void ChannelPageViewModel::addMember()
                 return;
             }
             const auto profile = **lookup.value;
-            emailByUserID_[profile.userID] = profile.email;
+            context_->noteEmail(profile.userID, profile.email);
             // The avatars and their tooltips show the address from now on.
             Q_EMIT membersChanged();
-            for (const auto& member : members_) {
+            for (const auto& member : context_->members()) {
                 if (member.userID == profile.userID) {
                     setAddMemberEmail("");
                     setIsAddingMember(false);
                     return;
                 }
             }
-            const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+            const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
             flow.run(shared_from_this(),
-                [service = service_, channelID = channel_.id, userID = profile.userID](std::stop_token stop) {
+                [service = context_->service(), channelID = context_->channel().id, userID = profile.userID](std::stop_token stop) {
                     return ChannelFlow::attempt([&] { return service->addMember(channelID, userID, stop); });
                 },
                 [this](ChannelFlow::Outcome<ChannelsKit::ChannelMember> added) {
                     if (added.ok()) {
-                        members_.push_back(*added.value);
+                        context_->addMember(*added.value);
                         Q_EMIT membersChanged();
                         setAddMemberEmail("");
                     } else {
@@ -290,13 +228,13 @@ void ChannelPageViewModel::addMember()
 
 ZibboCore::EmailDraft ChannelPageViewModel::memberFollowUpDraft(const TaskPersonGroup& group) const
 {
-    return ChannelFollowUps::memberFollowUpDraft(group, channel_.name);
+    return ChannelFollowUps::memberFollowUpDraft(group, context_->channel().name);
 }
 
 ZibboCore::EmailDraft ChannelPageViewModel::taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const
 {
     return ChannelFollowUps::taskFollowUpDraft(
-        task, [this](const std::optional<std::string>& userID) { return memberDisplay(userID); });
+        task, [this](const std::optional<std::string>& userID) { return context_->memberDisplay(userID); });
 }
 
 void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
@@ -307,7 +245,7 @@ void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
         return;
     }
     // The mail client takes a moment to open: the UI thread does not wait for it.
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
         [send = callbacks.sendEmail, draft, sender = callbacks.selfEmail](std::stop_token) {
             try {
@@ -326,16 +264,16 @@ void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
 void ChannelPageViewModel::patchTask(
     const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch, std::function<void(bool)> then)
 {
-    if (!service_) {
+    if (!context_->service()) {
         if (then) {
             then(false);
         }
         return;
     }
     setTaskError(std::nullopt);
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
     flow.run(shared_from_this(),
-        [service = service_, taskID = task.id, patch](std::stop_token stop) {
+        [service = context_->service(), taskID = task.id, patch](std::stop_token stop) {
             return ChannelFlow::attempt([&] { return service->updateTask(taskID, patch, stop); });
         },
         [this, then = std::move(then)](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {

@@ -16,12 +16,16 @@
 
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/ReportRows.h"
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelFollowUps.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelMessageListModel.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskComposers.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskTitleEdit.h"
 #include "Support/Executor.h"
 
 namespace CorvelleUI {
@@ -64,14 +68,6 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(bool showsMentionSuggestions READ showsMentionSuggestions NOTIFY mentionSuggestionsChanged)
     // The task board's state; each announced by taskBoardChanged.
     Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
-    Q_PROPERTY(QString editingTaskID READ editingTaskIDText NOTIFY taskBoardChanged)
-    Q_PROPERTY(QString editingTitle READ editingTitleText NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool hasDetailDraft READ hasDetailDraft NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool detailHasChanges READ detailHasChanges NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool isSavingDetail READ isSavingDetail NOTIFY taskBoardChanged)
-    Q_PROPERTY(QString detailError READ detailErrorText NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool confirmingDeleteTask READ confirmingDeleteTask NOTIFY taskBoardChanged)
-    Q_PROPERTY(bool isDeletingTask READ isDeletingTask NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
@@ -79,6 +75,10 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QObject* settingsModel READ settingsModelObject CONSTANT)
     // The Tasks tab's columns, by-person rows, composers and controls (ChannelTasksPaneModel).
     Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
+    // The task sheet's draft, save and delete (ChannelTaskDetail).
+    Q_PROPERTY(QObject* taskDetail READ taskDetailObject CONSTANT)
+    // A card's title retyped in place (ChannelTaskTitleEdit).
+    Q_PROPERTY(QObject* titleEdit READ titleEditObject CONSTANT)
 
 public:
     // Rows a page asks for at a time.
@@ -117,8 +117,8 @@ public:
     std::function<void()> onRefused;
 
     // --- State -----------------------------------------------------------------------------
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::vector<ChannelsKit::ChannelMember>& members() const { return members_; }
+    // The channel, its service, the user and the members, shared with every tab.
+    ChannelContext& context() const { return *context_; }
     const std::vector<ChannelsKit::ChannelMessage>& messages() const { return messageModel_->rows(); }
     const std::vector<ChannelsKit::ChannelTask>& tasks() const { return tasks_; }
     ChannelsLoadPhase phase() const { return phase_; }
@@ -138,8 +138,6 @@ public:
     bool hasOlderMessages() const { return hasOlderMessages_; }
     std::int64_t realtimeEpoch() const { return realtimeEpoch_; }
     bool hasRealtime() const { return realtime_ != nullptr; }
-    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
-    const std::map<std::string, std::string>& emailByUserID() const { return emailByUserID_; }
     const std::vector<MentionToken>& mentionTokens() const { return mentionTokens_; }
     const std::string& addMemberEmail() const { return addMemberEmail_; }
     const std::optional<std::string>& addMemberError() const { return addMemberError_; }
@@ -153,14 +151,8 @@ public:
     void setOpenRecordingSessionID(std::optional<std::string> sessionID);
 
     // --- Members and the welcome card ----------------------------------------------------------
-    ChannelsKit::ChannelRole myRole() const;
-    std::optional<std::string> myUserID() const;
-    std::vector<ChannelMemberDisplay> memberDisplays() const;
-    std::optional<ChannelMemberDisplay> memberDisplay(const std::optional<std::string>& userID) const;
-    std::map<std::string, std::string> memberNameMap() const;
-    // The short name a mention of the user shows: the member's, else the known address's local
-    // part, else initials.
-    std::string mentionLabel(const std::string& userID) const;
+    bool canManage() const;
+    bool canSeeDashboard() const;
     static std::string welcomeTitle(const std::string& channelName);
     std::string emptyChatHint() const;
     Q_INVOKABLE void addMember();
@@ -197,8 +189,6 @@ public:
     // --- The task board ---------------------------------------------------------------------------
     // Made at the first call, then the same one for the life of the page, which owns it.
     ChannelTasksPaneModel* tasksPane();
-    // The page's clock: the injected one, else the system's.
-    Support::Date clockNow() const { return now(); }
     // The layout, written to the local settings on each change.
     void setTasksView(ChannelTasksView view);
     // One status column: dated tasks first by date, then by position; ties keep the list's order.
@@ -211,21 +201,9 @@ public:
     }
     static bool isRestricted(const ChannelsKit::ChannelTask& task) { return task.visibilityRecordingID.has_value(); }
     // Each column's composer: its title, assignee, due date and error.
-    std::string draftTitle(ChannelsKit::ChannelTaskStatus column) const;
-    void setDraftTitle(ChannelsKit::ChannelTaskStatus column, std::string title);
-    // The chosen assignee; the user when they are the only member; else none.
-    std::optional<std::string> composerAssignee(ChannelsKit::ChannelTaskStatus column) const;
-    void setComposerAssignee(ChannelsKit::ChannelTaskStatus column, std::string userID);
-    std::optional<std::string> composerDueDate(ChannelsKit::ChannelTaskStatus column) const;
-    void setComposerDueDate(ChannelsKit::ChannelTaskStatus column, std::optional<std::string> dueDate);
-    std::optional<std::string> composerError(ChannelsKit::ChannelTaskStatus column) const;
-    void createTask(ChannelsKit::ChannelTaskStatus column);
+    ChannelTaskComposers& taskComposers() const { return *taskComposers_; }
     // Retitling in place.
-    void startTitleEdit(const ChannelsKit::ChannelTask& task);
-    void setEditingTitle(std::string title);
-    void commitTitleEdit();
-    const std::optional<std::string>& editingTaskID() const { return editingTaskID_; }
-    const std::string& editingTitle() const { return editingTitle_; }
+    ChannelTaskTitleEdit& titleEdit() const { return *titleEdit_; }
     // The quick edits of a card.
     void moveTask(const ChannelsKit::ChannelTask& task, ChannelsKit::ChannelTaskStatus status);
     void setTaskDueDate(const ChannelsKit::ChannelTask& task, std::optional<std::string> dueDate);
@@ -233,24 +211,18 @@ public:
     void setTaskAssignee(const ChannelsKit::ChannelTask& task, std::optional<std::string> userID);
     void sendTaskFollowUp(const ChannelsKit::ChannelTask& task);
     void sendMemberFollowUp(const TaskPersonGroup& group);
-    // The detail sheet, open while a draft is held.
-    void openDetail(const ChannelsKit::ChannelTask& task);
-    void closeDetail();
-    void setDetailDraft(TaskDetailDraft draft);
-    void setDetailMode(ChannelOverviewMode mode);
-    std::optional<ChannelsKit::ChannelTask> detailTask() const;
-    bool detailHasChanges() const;
-    void saveTaskDetail();
-    void askDeleteTask();
-    void cancelDeleteTask();
-    void deleteTask();
-    void sendDetailFollowUp();
-    const std::optional<TaskDetailDraft>& detailDraft() const { return detailDraft_; }
-    ChannelOverviewMode detailMode() const { return detailMode_; }
-    bool isSavingDetail() const { return isSavingDetail_; }
-    const std::optional<std::string>& detailError() const { return detailError_; }
-    bool confirmingDeleteTask() const { return confirmingDeleteTask_; }
-    bool isDeletingTask() const { return isDeletingTask_; }
+
+    // The task sheet: the open task's draft, its save and its delete.
+    ChannelTaskDetail& taskDetail() const { return *taskDetail_; }
+    // The sheet's own save and delete: the stored row replaces the held one with its id; a deleted
+    // task's row goes.
+    void replaceHeldTask(const ChannelsKit::ChannelTask& task);
+    void removeHeldTask(const std::string& taskID);
+    // A task row from the feed, a re-list or the board's own add, on the UI thread: another
+    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
+    // is appended.
+    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
+    void setTaskError(std::optional<std::string> error);
 
     // --- Chat ---------------------------------------------------------------------------------
     Q_INVOKABLE void sendMessage();
@@ -283,10 +255,6 @@ public:
     std::shared_ptr<ChannelReportsViewModel> reportsViewModel();
     std::shared_ptr<ChannelSettingsViewModel> settingsViewModel();
     QObject* settingsModelObject();
-    // An owner or an admin of the channel.
-    bool canManage() const;
-    // Managers always; members unless the channel's dashboard policy is exactly "none".
-    bool canSeeDashboard() const;
     bool overviewDirty() const { return overviewDirty_; }
 
     // --- Reports ------------------------------------------------------------------------------
@@ -309,8 +277,8 @@ private:
     ChannelPageViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
         std::optional<ChannelsKit::ChannelsIdentity> identity, Seeds seeds, ChannelRuntime runtime);
 
-    QString channelIDText() const { return QString::fromStdString(channel_.id); }
-    QString channelName() const { return QString::fromStdString(channel_.name); }
+    QString channelIDText() const { return QString::fromStdString(context_->channel().id); }
+    QString channelName() const { return QString::fromStdString(context_->channel().name); }
     int phaseValue() const { return static_cast<int>(phase_); }
     QString subTabText() const { return QString::fromStdString(toString(subTab_)); }
     void setSubTabText(const QString& text);
@@ -324,13 +292,10 @@ private:
     QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
     QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
     QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
-    QString editingTaskIDText() const { return QString::fromStdString(editingTaskID_.value_or(std::string())); }
-    QString editingTitleText() const { return QString::fromStdString(editingTitle_); }
-    bool hasDetailDraft() const { return detailDraft_.has_value(); }
-    QString detailErrorText() const { return QString::fromStdString(detailError_.value_or(std::string())); }
     QObject* tasksPaneObject();
+    QObject* taskDetailObject() const;
+    QObject* titleEditObject() const;
     void setFollowUpError(std::optional<std::string> error);
-    void setTaskError(std::optional<std::string> error);
 
     void setPhase(ChannelsLoadPhase phase);
     void setShowWelcome(bool shown);
@@ -382,31 +347,17 @@ private:
     bool noteRefusal(const std::exception_ptr& failure);
     void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
     void setOverviewDirty(bool dirty);
-    std::optional<ChannelMemberDisplay> strictMemberDisplay(const std::string& userID) const;
     // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
     std::function<std::optional<std::string>(const std::string& userID)> knownEmails();
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
-    // A task row from the feed, a re-list or the page's own create, on the UI thread: another
-    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
-    // is appended.
-    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
     // After the feed comes back: the tasks listed once and applied by id (the newest re-list wins).
     void relistTasks();
-    // A newer stored row of the open task takes the fields the user has not changed; a task gone
-    // from the list leaves the sheet saying so.
-    void rebaseDetail();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
     void catchUpReports();
-    Support::Date now() const;
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
-    std::optional<ChannelsKit::ChannelsIdentity> identity_;
-    ChannelRuntime runtime_;
-    std::vector<ChannelsKit::ChannelMember> members_;
+    ChannelContext* context_;
     ChannelMessageListModel* messageModel_;
     std::vector<ChannelsKit::ChannelTask> tasks_;
-    std::map<std::string, std::string> emailByUserID_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     ChannelSubTab subTab_ = ChannelSubTab::overview;
     ChannelTasksView tasksView_ = ChannelTasksView::board;
@@ -446,25 +397,7 @@ private:
     std::optional<std::string> followUpError_;
     std::optional<std::string> taskError_;
     bool overviewDirty_ = false;
-    // The task board's composers, keyed by the column's status text.
-    std::map<std::string, std::string> taskDrafts_;
-    std::map<std::string, std::string> composerAssignees_;
-    std::map<std::string, std::string> composerDueDates_;
-    std::map<std::string, std::string> composerErrors_;
-    std::optional<std::string> editingTaskID_;
-    std::string editingTitle_;
-    std::optional<TaskDetailDraft> detailDraft_;
-    ChannelOverviewMode detailMode_ = ChannelOverviewMode::write;
-    bool isSavingDetail_ = false;
-    std::optional<std::string> detailError_;
-    bool confirmingDeleteTask_ = false;
-    bool isDeletingTask_ = false;
     std::uint64_t taskListGeneration_ = 0;
-    // The stored row the open sheet's draft was made from (or last brought up to date with): the
-    // sheet's change is the draft against it, so a newer row from someone else is never undone.
-    std::optional<ChannelsKit::ChannelTask> detailBase_;
-    // The columns whose add is on its way: another add there waits for its answer.
-    std::set<std::string> addingColumns_;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
     std::shared_ptr<ChannelSettingsViewModel> settings_;
     std::shared_ptr<ChannelOverviewViewModel> seededOverview_;
@@ -480,6 +413,9 @@ private:
     // An older page is on its way: reaching the top again asks for nothing more meanwhile.
     bool loadingOlderMessages_ = false;
     ChannelTasksPaneModel* tasksPane_ = nullptr;
+    ChannelTaskDetail* taskDetail_ = nullptr;
+    ChannelTaskComposers* taskComposers_ = nullptr;
+    ChannelTaskTitleEdit* titleEdit_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();

@@ -117,7 +117,7 @@ TEST(ChannelsLive, ATeammatesMentionReachesThePageAndTheListsBadge)
 {
     LiveChannels live;
     const auto page = live.openDesign();
-    const auto& id = page->channel().id;
+    const auto& id = page->context().channel().id;
     live.boClient->postMessageWithMentions(id, "@ana can you check the deck?", { live.ana.userID });
     ASSERT_TRUE(live.fixture.until([&] { return live.list().unseenMentionCount(id) == 1; }));
     EXPECT_EQ(page->unseenMentionCount(), 1);
@@ -177,7 +177,7 @@ TEST(ChannelsLive, AMentionWrittenWhileThePageWasAwayArrivesWhenItIsShownAgain)
 {
     LiveChannels live;
     const auto page = live.openDesign();
-    const auto& id = page->channel().id;
+    const auto& id = page->context().channel().id;
     page->stopRealtime();
     live.boClient->postMessageWithMentions(id, "@ana one", { live.ana.userID });
     live.boClient->postMessageWithMentions(id, "@ana two", { live.ana.userID });
@@ -192,7 +192,7 @@ TEST(ChannelsLive, AFeedThatGaveUpIsStartedAgainAndBringsWhatWasWrittenMeanwhile
 {
     LiveChannels live(/*manualTime=*/true);
     const auto page = live.openDesign();
-    const auto& id = page->channel().id;
+    const auto& id = page->context().channel().id;
     auto& realtime = live.fixture.backend.realtime();
     const auto first = realtime.connectionsOf(live.ana.userID);
     ASSERT_EQ(first.size(), 1u);
@@ -274,7 +274,7 @@ TEST(ChannelsLive, ARoleTheProgramDoesNotKnowReadsAsAPlainMember)
     LiveChannels live;
     const auto page = live.openDesign();
     auto& tables = live.fixture.backend.channels();
-    const auto& id = page->channel().id;
+    const auto& id = page->context().channel().id;
     live.area->client()->updateMemberRole(id, live.bo.userID, ChannelsKit::ChannelRole::admin);
     live.fixture.settle();
 
@@ -289,8 +289,8 @@ TEST(ChannelsLive, ARoleTheProgramDoesNotKnowReadsAsAPlainMember)
     ASSERT_TRUE(live.fixture.until([&] { return page->phase() != ChannelsLoadPhase::loading; }));
     live.fixture.settle();
     EXPECT_EQ(page->phase(), ChannelsLoadPhase::loaded);
-    EXPECT_EQ(page->myRole(), ChannelsKit::ChannelRole::owner);
-    const auto displays = page->memberDisplays();
+    EXPECT_EQ(page->context().myRole(), ChannelsKit::ChannelRole::owner);
+    const auto displays = page->context().memberDisplays();
     const auto bo = std::find_if(
         displays.begin(), displays.end(), [&](const auto& display) { return display.userID == live.bo.userID; });
     ASSERT_NE(bo, displays.end());
@@ -329,7 +329,7 @@ TEST(ChannelsLive, ASignOutForgetsTheChannelsAndALateLoadBringsNothingBack)
     live.fixture.settle();
     EXPECT_TRUE(live.list().channels().empty());
     EXPECT_EQ(live.list().phase(), ChannelsLoadPhase::idle);
-    EXPECT_NE(live.list().pageViewModel(page->channel()), page);
+    EXPECT_NE(live.list().pageViewModel(page->context().channel()), page);
 }
 
 } // namespace
@@ -402,7 +402,7 @@ TEST(ChannelsAsk, TheCompanionAnswersFromThePageTheOpenTaskTheSharedCallAndTheCh
 {
     AskingChannels live;
     const auto page = live.openDesign();
-    const auto& id = page->channel().id;
+    const auto& id = page->context().channel().id;
     live.area->client()->upsertPage(id, "Launch plan: the beta goes out this month.");
     live.area->client()->createTask(id, "Draft the launch brief", ChannelsKit::ChannelTaskStatus::todo, std::nullopt,
         std::nullopt, 0);

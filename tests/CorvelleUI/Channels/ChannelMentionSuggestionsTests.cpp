@@ -169,9 +169,9 @@ TEST(ChannelMentionSuggestions, ARowDrawsTheMentionsOfItsNamesAndEachUserHasALab
     EXPECT_TRUE(CorvelleUI::ChannelMentions::mentionHighlightRuns("", { "ann" }).empty());
 
     MentionFixture f;
-    EXPECT_EQ(f.page->mentionLabel("u-ann"), "ann.lee");
-    EXPECT_EQ(f.page->mentionLabel("u-zed"), "UZ") << "no address: initials";
-    EXPECT_EQ(f.page->mentionLabel("u-left"), "UL") << "a user who left is still named";
+    EXPECT_EQ(f.page->context().mentionLabel("u-ann"), "ann.lee");
+    EXPECT_EQ(f.page->context().mentionLabel("u-zed"), "UZ") << "no address: initials";
+    EXPECT_EQ(f.page->context().mentionLabel("u-left"), "UL") << "a user who left is still named";
 }
 
 } // namespace

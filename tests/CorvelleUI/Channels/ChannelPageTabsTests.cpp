@@ -101,7 +101,7 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
 
     const auto agenda = f.page->agendaViewModel();
     EXPECT_EQ(agenda->referenceNow(), now);
-    EXPECT_EQ(agenda->members(), f.page->memberDisplays());
+    EXPECT_EQ(agenda->members(), f.page->context().memberDisplays());
     EXPECT_EQ(agenda->isAdmin(), f.page->canManage());
     EXPECT_TRUE(agenda->meetings().empty());
     EXPECT_FALSE(agenda->googleConnected());
@@ -204,7 +204,7 @@ TEST(ChannelPageTabs, TheSettingsModelStartsWithTheMembersOfItsFirstCall)
     f.service->members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
     f.page->refresh();
     f.settle();
-    EXPECT_EQ(f.page->members().size(), 3u);
+    EXPECT_EQ(f.page->context().members().size(), 3u);
     EXPECT_EQ(f.page->settingsViewModel()->members().size(), 2u) << "only its own loading brings members";
 }
 
@@ -221,10 +221,10 @@ TEST(ChannelPageTabs, TheTabsCallbacksActOnThePage)
     auto changed = f.channel;
     changed.name = "design-2";
     settings->onChannelChanged(changed);
-    EXPECT_EQ(f.page->channel().name, "design-2");
+    EXPECT_EQ(f.page->context().channel().name, "design-2");
     EXPECT_EQ(renamed, (std::vector<std::string> { "design-2" }));
     settings->onMembersChanged({ ChannelMember { .channelID = "c1", .userID = tabsMe, .role = ChannelRole::member } });
-    EXPECT_EQ(f.page->members().size(), 1u);
+    EXPECT_EQ(f.page->context().members().size(), 1u);
     EXPECT_FALSE(f.page->canManage());
     settings->onChannelDeleted();
     EXPECT_TRUE(deleted);
@@ -320,7 +320,7 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     const auto chatName = [&](int row) {
         return feed.data(feed.index(row, 0), CorvelleUI::ChannelChatFeedModel::AuthorNameRole).toString().toStdString();
     };
-    const auto avatars = CorvelleUI::ChannelPageShell::avatarsOf(f.page->memberDisplays(), tabsMe);
+    const auto avatars = CorvelleUI::ChannelPageShell::avatarsOf(f.page->context().memberDisplays(), tabsMe);
     const auto initials = [&](const std::string& userID) {
         for (const auto& avatar : avatars) {
             if (avatar.userID == userID)

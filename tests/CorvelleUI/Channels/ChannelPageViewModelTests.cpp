@@ -81,9 +81,9 @@ TEST(ChannelPageViewModel, ReloadsInOrderAndRepairsAMissingOwnerRow)
             // After the load, the catch-up of scheduled reports.
             "listReportKits" }));
     EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::loaded);
-    ASSERT_EQ(f.page->members().size(), 2u);
-    EXPECT_EQ(f.page->members()[1].role, ChannelRole::owner);
-    EXPECT_EQ(f.page->emailByUserID().at(me), "ana@example.com");
+    ASSERT_EQ(f.page->context().members().size(), 2u);
+    EXPECT_EQ(f.page->context().members()[1].role, ChannelRole::owner);
+    EXPECT_EQ(f.page->context().emailByUserID().at(me), "ana@example.com");
     EXPECT_EQ(f.page->tasksView(), ChannelTasksView::person);
     EXPECT_TRUE(f.page->showWelcome());
     EXPECT_EQ(f.feeds.size(), 1u) << "the first load starts the feed";
@@ -126,7 +126,7 @@ TEST(ChannelPageViewModel, AFailedListingLeavesWhatWasStoredAndStillStartsTheFee
     f.page->load();
     f.settle();
     EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::failed);
-    EXPECT_EQ(f.page->members().size(), 2u);
+    EXPECT_EQ(f.page->context().members().size(), 2u);
     EXPECT_FALSE(f.page->hasLoaded());
     EXPECT_EQ(f.feeds.size(), 1u);
     f.service->failures.clear();
@@ -410,7 +410,7 @@ TEST(ChannelPageViewModel, AnAddThatFailsForAnyReasonSaysSo)
         EXPECT_EQ(f.page->addMemberError(), expected);
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(f.page->addMemberEmail(), "  cy@example.com ");
-        EXPECT_EQ(f.page->emailByUserID().at("u-cy"), "cy@example.com");
+        EXPECT_EQ(f.page->context().emailByUserID().at("u-cy"), "cy@example.com");
     }
 }
 
@@ -618,16 +618,16 @@ TEST(ChannelPageViewModel, RolesAndMemberDisplaysFollowTheRows)
 {
     PageFixture f;
     f.loaded();
-    EXPECT_EQ(f.page->myRole(), ChannelRole::owner);
-    const auto displays = f.page->memberDisplays();
+    EXPECT_EQ(f.page->context().myRole(), ChannelRole::owner);
+    const auto displays = f.page->context().memberDisplays();
     ASSERT_EQ(displays.size(), 2u);
     EXPECT_EQ(displays[0], (ChannelMemberDisplay { me, "ana@example.com", "owner" }));
     EXPECT_EQ(displays[1], (ChannelMemberDisplay { "u-bo", std::nullopt, "member" }));
-    EXPECT_EQ(f.page->memberDisplay("u-zed"), (ChannelMemberDisplay { "u-zed", std::nullopt, "member" }));
-    EXPECT_EQ(f.page->memberDisplay(std::nullopt), std::nullopt);
-    EXPECT_EQ(f.page->memberNameMap().at("u-bo"), "UB");
+    EXPECT_EQ(f.page->context().memberDisplay("u-zed"), (ChannelMemberDisplay { "u-zed", std::nullopt, "member" }));
+    EXPECT_EQ(f.page->context().memberDisplay(std::nullopt), std::nullopt);
+    EXPECT_EQ(f.page->context().memberNameMap().at("u-bo"), "UB");
     f.build(std::nullopt);
-    EXPECT_EQ(f.page->myRole(), ChannelRole::member);
+    EXPECT_EQ(f.page->context().myRole(), ChannelRole::member);
 }
 
 TEST(ChannelPageViewModel, GotItHidesTheWelcomeForTheNextPageToo)

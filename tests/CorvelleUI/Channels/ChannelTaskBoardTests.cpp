@@ -250,18 +250,18 @@ TEST(ChannelTaskBoard, TheComposerNeedsAnAssigneeUnlessTheUserIsAlone)
             members.push_back(ChannelMember { .channelID = "c1", .userID = "u-bo" });
         }
         f.build({}, members);
-        f.page->setDraftTitle(Status::todo, "Book the room");
-        f.page->createTask(Status::todo);
+        f.page->taskComposers().setDraftTitle(Status::todo, "Book the room");
+        f.page->taskComposers().create(Status::todo);
         f.settle();
         if (alone) {
             ASSERT_EQ(f.service->createdTasks.size(), 1u);
             EXPECT_EQ(f.service->createdTasks[0].assigneeID, boardMe);
-            EXPECT_EQ(f.page->composerError(Status::todo), std::nullopt);
+            EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
         } else {
             EXPECT_TRUE(f.service->takeCalls().empty());
-            EXPECT_EQ(f.page->composerError(Status::todo), "Pick an assignee.");
-            f.page->setComposerAssignee(Status::todo, "u-bo");
-            EXPECT_EQ(f.page->composerError(Status::todo), std::nullopt);
+            EXPECT_EQ(f.page->taskComposers().error(Status::todo), "Pick an assignee.");
+            f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+            EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
         }
     }
 }
@@ -270,11 +270,11 @@ TEST(ChannelTaskBoard, ATitleOfSpacesCreatesNothingAndShowsNothing)
 {
     BoardFixture f;
     f.build({});
-    f.page->setDraftTitle(Status::todo, " \n\t ");
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, " \n\t ");
+    f.page->taskComposers().create(Status::todo);
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
-    EXPECT_EQ(f.page->composerError(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
     EXPECT_EQ(f.page->taskError(), std::nullopt);
 }
 
@@ -282,11 +282,11 @@ TEST(ChannelTaskBoard, ANewTaskGoesLastInItsColumnAndEmptiesOnlyThatComposer)
 {
     BoardFixture f;
     f.build({ boardTask("a"), boardTask("b", Status::todo, 1), boardTask("c", Status::todo, 2), boardTask("d", Status::doing) });
-    f.page->setDraftTitle(Status::todo, "  Book the room ");
-    f.page->setComposerAssignee(Status::todo, "u-bo");
-    f.page->setComposerDueDate(Status::todo, "2024-05-10");
-    f.page->setDraftTitle(Status::doing, "Keep boardMe");
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, "  Book the room ");
+    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->taskComposers().setDueDate(Status::todo, "2024-05-10");
+    f.page->taskComposers().setDraftTitle(Status::doing, "Keep boardMe");
+    f.page->taskComposers().create(Status::todo);
     f.settle();
     ASSERT_EQ(f.service->createdTasks.size(), 1u);
     const auto& sent = f.service->createdTasks[0];
@@ -296,10 +296,10 @@ TEST(ChannelTaskBoard, ANewTaskGoesLastInItsColumnAndEmptiesOnlyThatComposer)
     EXPECT_EQ(sent.dueDate, "2024-05-10");
     EXPECT_EQ(sent.weekday, std::nullopt);
     EXPECT_EQ(f.page->tasks().back().id, sent.id);
-    EXPECT_EQ(f.page->draftTitle(Status::todo), "");
-    EXPECT_EQ(f.page->composerAssignee(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->composerDueDate(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->draftTitle(Status::doing), "Keep boardMe");
+    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::todo), "");
+    EXPECT_EQ(f.page->taskComposers().assignee(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->taskComposers().dueDate(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::doing), "Keep boardMe");
 }
 
 TEST(ChannelTaskBoard, AFailedCreateKeepsTheComposerAndSaysWhy)
@@ -307,13 +307,13 @@ TEST(ChannelTaskBoard, AFailedCreateKeepsTheComposerAndSaysWhy)
     BoardFixture f;
     f.build({});
     f.service->failures["createTaskWithOrigin:Book"] = std::make_exception_ptr(std::runtime_error("socket"));
-    f.page->setDraftTitle(Status::done, "Book");
-    f.page->setComposerAssignee(Status::done, "u-bo");
-    f.page->createTask(Status::done);
+    f.page->taskComposers().setDraftTitle(Status::done, "Book");
+    f.page->taskComposers().setAssignee(Status::done, "u-bo");
+    f.page->taskComposers().create(Status::done);
     f.settle();
     EXPECT_EQ(f.page->taskError(), "Something went wrong — please try again.");
-    EXPECT_EQ(f.page->draftTitle(Status::done), "Book");
-    EXPECT_EQ(f.page->composerAssignee(Status::done), "u-bo");
+    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::done), "Book");
+    EXPECT_EQ(f.page->taskComposers().assignee(Status::done), "u-bo");
     EXPECT_TRUE(f.page->tasks().empty());
 }
 
@@ -321,27 +321,27 @@ TEST(ChannelTaskBoard, ATitleEditSendsOnlyARealChangeAndAlwaysEnds)
 {
     BoardFixture f;
     f.build({ boardTask("t1") });
-    f.page->commitTitleEdit();
+    f.page->titleEdit().commit();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "nothing was being edited";
 
-    f.page->startTitleEdit(f.page->tasks()[0]);
-    EXPECT_EQ(f.page->editingTaskID(), "t1");
-    f.page->setEditingTitle(" Task ");
-    f.page->commitTitleEdit();
+    f.page->titleEdit().start(f.page->tasks()[0]);
+    EXPECT_EQ(f.page->titleEdit().taskID(), "t1");
+    f.page->titleEdit().setTitle(" Task ");
+    f.page->titleEdit().commit();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "an unchanged title sends nothing";
-    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
+    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
 
-    f.page->startTitleEdit(f.page->tasks()[0]);
-    f.page->setEditingTitle("Renamed");
-    f.page->commitTitleEdit();
-    EXPECT_EQ(f.page->editingTaskID(), "t1") << "the edit lasts until the answer";
-    EXPECT_EQ(f.page->property("editingTaskID").toString(), "t1");
+    f.page->titleEdit().start(f.page->tasks()[0]);
+    f.page->titleEdit().setTitle("Renamed");
+    f.page->titleEdit().commit();
+    EXPECT_EQ(f.page->titleEdit().taskID(), "t1") << "the edit lasts until the answer";
+    EXPECT_EQ(f.page->titleEdit().property("taskID").toString(), "t1");
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .title = "Renamed" } }));
     EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
-    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
-    EXPECT_EQ(f.page->editingTitle(), "");
+    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
+    EXPECT_EQ(f.page->titleEdit().title(), "");
 }
 
 TEST(ChannelTaskBoard, QuickEditsSendTheirOneColumn)
@@ -379,29 +379,29 @@ TEST(ChannelTaskBoard, TheDetailSheetSavesAMinimalPatchAndClosesOnSuccess)
     auto row = boardTask("t1", Status::todo, 0, std::nullopt, "u-bo");
     row.description = "Two pages";
     f.build({ row });
-    f.page->openDetail(row);
-    EXPECT_EQ(f.page->detailMode(), ChannelOverviewMode::write);
-    EXPECT_FALSE(f.page->detailHasChanges());
+    f.page->taskDetail().open(row);
+    EXPECT_EQ(f.page->taskDetail().mode(), ChannelOverviewMode::write);
+    EXPECT_FALSE(f.page->taskDetail().hasChanges());
 
-    auto draft = *f.page->detailDraft();
+    auto draft = *f.page->taskDetail().draft();
     draft.assigneeID = "";
-    f.page->setDetailDraft(draft);
-    EXPECT_FALSE(f.page->detailHasChanges());
-    f.page->saveTaskDetail();
+    f.page->taskDetail().setDraft(draft);
+    EXPECT_FALSE(f.page->taskDetail().hasChanges());
+    f.page->taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->patches.empty()) << "an emptied assignee is not sent";
-    ASSERT_TRUE(f.page->detailDraft().has_value()) << "the sheet stays open";
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value()) << "the sheet stays open";
 
     draft.description = "";
-    f.page->setDetailDraft(draft);
-    EXPECT_TRUE(f.page->detailHasChanges());
-    f.page->saveTaskDetail();
-    EXPECT_TRUE(f.page->isSavingDetail());
+    f.page->taskDetail().setDraft(draft);
+    EXPECT_TRUE(f.page->taskDetail().hasChanges());
+    f.page->taskDetail().save();
+    EXPECT_TRUE(f.page->taskDetail().isSaving());
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .description = "" } }));
     EXPECT_EQ(f.page->tasks()[0].description, "");
-    EXPECT_FALSE(f.page->detailDraft().has_value());
-    EXPECT_FALSE(f.page->isSavingDetail());
+    EXPECT_FALSE(f.page->taskDetail().draft().has_value());
+    EXPECT_FALSE(f.page->taskDetail().isSaving());
 }
 
 TEST(ChannelTaskBoard, AFailedSaveOrDeleteKeepsTheSheetWithTheReason)
@@ -410,23 +410,23 @@ TEST(ChannelTaskBoard, AFailedSaveOrDeleteKeepsTheSheetWithTheReason)
     f.build({ boardTask("t1") });
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError::server("down"));
     f.service->failures["deleteTask:t1"] = std::make_exception_ptr(std::runtime_error("socket"));
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.title = "New title";
-    f.page->setDetailDraft(draft);
-    f.page->saveTaskDetail();
+    f.page->taskDetail().setDraft(draft);
+    f.page->taskDetail().save();
     f.settle();
-    ASSERT_TRUE(f.page->detailDraft().has_value());
-    EXPECT_EQ(f.page->detailDraft()->title, "New title");
-    EXPECT_TRUE(f.page->detailError().has_value());
-    EXPECT_FALSE(f.page->isSavingDetail());
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->taskDetail().draft()->title, "New title");
+    EXPECT_TRUE(f.page->taskDetail().error().has_value());
+    EXPECT_FALSE(f.page->taskDetail().isSaving());
 
-    f.page->askDeleteTask();
-    EXPECT_EQ(f.page->detailError(), std::nullopt);
-    f.page->deleteTask();
+    f.page->taskDetail().askDelete();
+    EXPECT_EQ(f.page->taskDetail().error(), std::nullopt);
+    f.page->taskDetail().deleteTask();
     f.settle();
-    EXPECT_EQ(f.page->detailError(), "Something went wrong — please try again.");
-    EXPECT_TRUE(f.page->confirmingDeleteTask());
+    EXPECT_EQ(f.page->taskDetail().error(), "Something went wrong — please try again.");
+    EXPECT_TRUE(f.page->taskDetail().confirmingDelete());
     EXPECT_EQ(f.page->tasks().size(), 1u);
 }
 
@@ -434,24 +434,24 @@ TEST(ChannelTaskBoard, ASheetWhoseTaskWentAwaySavesNothingButStillDeletes)
 {
     BoardFixture f;
     f.build({ boardTask("t1"), boardTask("t2") });
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.title = "Changed";
-    f.page->setDetailDraft(draft);
+    f.page->taskDetail().setDraft(draft);
     // A refresh meanwhile no longer lists the task.
     f.service->tasks = { boardTask("t2") };
     f.page->refresh();
     f.settle();
     f.service->takeCalls();
-    f.page->saveTaskDetail();
+    f.page->taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
 
-    f.page->askDeleteTask();
-    f.page->deleteTask();
+    f.page->taskDetail().askDelete();
+    f.page->taskDetail().deleteTask();
     f.settle();
-    EXPECT_FALSE(f.page->detailDraft().has_value()) << "the reply closes the sheet";
-    EXPECT_FALSE(f.page->confirmingDeleteTask());
+    EXPECT_FALSE(f.page->taskDetail().draft().has_value()) << "the reply closes the sheet";
+    EXPECT_FALSE(f.page->taskDetail().confirmingDelete());
     EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t2" }));
 }
 
@@ -460,13 +460,13 @@ TEST(ChannelTaskBoard, FollowUpsGoToTheMailComposer)
     BoardFixture f;
     f.build({ boardTask("t1", Status::todo, 0, std::nullopt, "u-bo") }, { ChannelMember { .channelID = "c1", .userID = boardMe } },
         { { "u-bo", "bo@example.com" } });
-    f.page->sendDetailFollowUp();
+    f.page->taskDetail().sendFollowUp();
     f.settle();
     EXPECT_TRUE(f.mailed.empty()) << "no sheet open";
     f.page->sendTaskFollowUp(f.page->tasks()[0]);
     f.page->sendMemberFollowUp(f.page->personGroups().at(0));
-    f.page->openDetail(f.page->tasks()[0]);
-    f.page->sendDetailFollowUp();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    f.page->taskDetail().sendFollowUp();
     f.settle();
     ASSERT_EQ(f.mailed.size(), 3u);
     EXPECT_EQ(f.mailed[0].to, (std::vector<std::string> { "bo@example.com" }));
@@ -557,9 +557,9 @@ TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyCo
         SCOPED_TRACE(feedFirst ? "feed first" : "reply first");
         LiveBoardFixture f;
         f.open({ boardTask("t1") });
-        f.page->setDraftTitle(Status::todo, "Write the brief");
-        f.page->setComposerAssignee(Status::todo, "u-bo");
-        f.page->createTask(Status::todo);
+        f.page->taskComposers().setDraftTitle(Status::todo, "Write the brief");
+        f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+        f.page->taskComposers().create(Status::todo);
         // The request has run on the executor; its answer is still to reach the UI thread.
         ASSERT_TRUE(f.executor->runNext());
         ASSERT_EQ(f.service->createdTasks.size(), 1u);
@@ -572,7 +572,7 @@ TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyCo
             f.told(echo);
         }
         EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", echo.id }));
-        EXPECT_EQ(f.page->draftTitle(Status::todo), "");
+        EXPECT_EQ(f.page->taskComposers().draftTitle(Status::todo), "");
     }
 }
 
@@ -910,57 +910,57 @@ TEST(ChannelTaskMends, SavingTheSheetKeepsAnotherMembersNewerChangeAndSendsOnlyT
     auto venue = boardTask("t1");
     venue.title = "Book the venue";
     f.open({ venue });
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.description = "Two rooms";
-    f.page->setDetailDraft(draft);
+    f.page->taskDetail().setDraft(draft);
     // Meanwhile the other member renames it and moves it.
     auto renamed = venue;
     renamed.title = "Book the big venue";
     renamed.status = Status::doing;
     f.service->tasks = { renamed };
     f.told(renamed);
-    ASSERT_TRUE(f.page->detailDraft().has_value());
-    EXPECT_EQ(f.page->detailDraft()->title, "Book the big venue") << "an untouched field follows the newer row";
-    EXPECT_EQ(f.page->detailDraft()->status, Status::doing);
-    EXPECT_EQ(f.page->detailDraft()->description, "Two rooms") << "what the user typed stays";
-    EXPECT_TRUE(f.page->detailHasChanges());
-    f.page->saveTaskDetail();
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->taskDetail().draft()->title, "Book the big venue") << "an untouched field follows the newer row";
+    EXPECT_EQ(f.page->taskDetail().draft()->status, Status::doing);
+    EXPECT_EQ(f.page->taskDetail().draft()->description, "Two rooms") << "what the user typed stays";
+    EXPECT_TRUE(f.page->taskDetail().hasChanges());
+    f.page->taskDetail().save();
     f.settle();
     ASSERT_EQ(f.service->patches.size(), 1u);
     EXPECT_EQ(f.service->patches[0], (TaskPatch { .description = "Two rooms" }));
     EXPECT_EQ(f.page->tasks()[0].title, "Book the big venue");
-    EXPECT_FALSE(f.page->detailDraft().has_value());
+    EXPECT_FALSE(f.page->taskDetail().draft().has_value());
 }
 
 TEST(ChannelTaskMends, AnOpenSheetWhoseOnlyChangeSomeoneElseMadeHasNothingToSave)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1") });
-    f.page->openDetail(f.page->tasks()[0]);
+    f.page->taskDetail().open(f.page->tasks()[0]);
     auto moved = boardTask("t1", Status::done);
     f.told(moved);
-    EXPECT_FALSE(f.page->detailHasChanges());
-    EXPECT_EQ(f.page->detailDraft()->status, Status::done);
+    EXPECT_FALSE(f.page->taskDetail().hasChanges());
+    EXPECT_EQ(f.page->taskDetail().draft()->status, Status::done);
 }
 
 TEST(ChannelTaskMends, SavingATaskSomeoneElseDeletedSaysSoAndKeepsTheDraft)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1"), boardTask("t2") });
-    f.page->openDetail(f.page->tasks()[0]);
-    auto draft = *f.page->detailDraft();
+    f.page->taskDetail().open(f.page->tasks()[0]);
+    auto draft = *f.page->taskDetail().draft();
     draft.title = "Mine";
-    f.page->setDetailDraft(draft);
+    f.page->taskDetail().setDraft(draft);
     f.told(boardTask("t1"), true);
-    EXPECT_EQ(f.page->detailError(), "Someone else deleted this task.");
-    EXPECT_FALSE(f.page->detailHasChanges()) << "Save stays off";
-    f.page->saveTaskDetail();
+    EXPECT_EQ(f.page->taskDetail().error(), "Someone else deleted this task.");
+    EXPECT_FALSE(f.page->taskDetail().hasChanges()) << "Save stays off";
+    f.page->taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->patches.empty());
-    ASSERT_TRUE(f.page->detailDraft().has_value());
-    EXPECT_EQ(f.page->detailDraft()->title, "Mine");
-    EXPECT_EQ(f.page->property("detailError").toString(), "Someone else deleted this task.");
+    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->taskDetail().draft()->title, "Mine");
+    EXPECT_EQ(f.page->taskDetail().property("error").toString(), "Someone else deleted this task.");
 }
 
 TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)
@@ -968,17 +968,17 @@ TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)
     BoardFixture f;
     f.build({ boardTask("t1") });
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
-    f.page->startTitleEdit(f.page->tasks()[0]);
-    f.page->setEditingTitle("Renamed");
-    f.page->commitTitleEdit();
+    f.page->titleEdit().start(f.page->tasks()[0]);
+    f.page->titleEdit().setTitle("Renamed");
+    f.page->titleEdit().commit();
     f.settle();
-    EXPECT_EQ(f.page->editingTaskID(), "t1");
-    EXPECT_EQ(f.page->editingTitle(), "Renamed");
+    EXPECT_EQ(f.page->titleEdit().taskID(), "t1");
+    EXPECT_EQ(f.page->titleEdit().title(), "Renamed");
     EXPECT_FALSE(f.page->taskError().value_or("").empty());
     f.service->failures.clear();
-    f.page->commitTitleEdit();
+    f.page->titleEdit().commit();
     f.settle();
-    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
+    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
     EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
 }
 
@@ -986,22 +986,22 @@ TEST(ChannelTaskMends, ReturnPressedTwiceBeforeTheAnswerAddsTheTaskOnce)
 {
     BoardFixture f;
     f.build({});
-    f.page->setDraftTitle(Status::todo, "Write the brief");
-    f.page->setComposerAssignee(Status::todo, "u-bo");
-    f.page->createTask(Status::todo);
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, "Write the brief");
+    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->taskComposers().create(Status::todo);
+    f.page->taskComposers().create(Status::todo);
     // Another column is not held up.
-    f.page->setDraftTitle(Status::doing, "Other");
-    f.page->setComposerAssignee(Status::doing, "u-bo");
-    f.page->createTask(Status::doing);
+    f.page->taskComposers().setDraftTitle(Status::doing, "Other");
+    f.page->taskComposers().setAssignee(Status::doing, "u-bo");
+    f.page->taskComposers().create(Status::doing);
     f.settle();
     ASSERT_EQ(f.service->createdTasks.size(), 2u);
     EXPECT_EQ(f.service->createdTasks[0].title, "Write the brief");
     EXPECT_EQ(f.service->createdTasks[1].title, "Other");
     // Once answered, the column adds again.
-    f.page->setDraftTitle(Status::todo, "Next");
-    f.page->setComposerAssignee(Status::todo, "u-bo");
-    f.page->createTask(Status::todo);
+    f.page->taskComposers().setDraftTitle(Status::todo, "Next");
+    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->taskComposers().create(Status::todo);
     f.settle();
     EXPECT_EQ(f.service->createdTasks.size(), 3u);
 }

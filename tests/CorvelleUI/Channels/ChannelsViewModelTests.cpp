@@ -129,7 +129,7 @@ TEST(ChannelsViewModel, HandsOutOnePageModelPerChannelUntilAReset)
     auto renamed = f.list->channels()[0];
     renamed.name = "renamed";
     EXPECT_EQ(f.list->pageViewModel(renamed), first);
-    EXPECT_EQ(first->channel().name, "design");
+    EXPECT_EQ(first->context().channel().name, "design");
     f.list->reset();
     EXPECT_NE(f.list->pageViewModel(renamed), first);
 }

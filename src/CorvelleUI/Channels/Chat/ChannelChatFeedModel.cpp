@@ -66,7 +66,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
     }
     const auto& message = rows[row];
     const bool isZibbo = message.authorKind == "zibbo";
-    const auto& identity = page_->identity();
+    const auto& identity = page_->context().identity();
     const bool isMine = !isZibbo && identity && message.userID == identity->userID;
     const bool mentionsMe = !isZibbo && identity
         && std::find(message.mentions.begin(), message.mentions.end(), identity->userID) != message.mentions.end();
@@ -74,7 +74,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
         if (isMine) {
             return ChannelChatCopy::you;
         }
-        const auto display = page_->memberDisplay(message.userID);
+        const auto display = page_->context().memberDisplay(message.userID);
         return ChannelMentions::memberName(display ? display->email : std::nullopt, message.userID);
     };
     // Any member may write a row that claims to be the companion's: the name says whose it is,
@@ -85,7 +85,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
             return ChannelPageCopy::zibboName;
         }
         const bool asker = identity && message.userID == identity->userID;
-        const auto display = page_->memberDisplay(message.userID);
+        const auto display = page_->context().memberDisplay(message.userID);
         return std::string(ChannelChatCopy::zibboForPrefix)
             + (asker ? std::string(ChannelChatCopy::forYou)
                      : ChannelMentions::memberName(display ? display->email : std::nullopt, message.userID));
@@ -94,7 +94,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
         std::vector<std::string> handles;
         if (!isZibbo) {
             for (const auto& userID : message.mentions) {
-                handles.push_back(page_->mentionLabel(userID));
+                handles.push_back(page_->context().mentionLabel(userID));
             }
         }
         return ChannelMentions::mentionHighlightRuns(message.content, handles);
@@ -110,7 +110,7 @@ QVariant ChannelChatFeedModel::data(const QModelIndex& index, int role) const
     case AuthorNameRole:
         return chatFeedText(isZibbo ? zibboName() : authorName());
     case AvatarInitialsRole: {
-        const auto display = page_->memberDisplay(message.userID);
+        const auto display = page_->context().memberDisplay(message.userID);
         return chatFeedText(ChannelMentions::memberInitials(display ? display->email : std::nullopt, message.userID));
     }
     case TimeLabelRole: {

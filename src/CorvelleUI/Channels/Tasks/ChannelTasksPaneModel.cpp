@@ -57,7 +57,7 @@ ChannelTasksPaneModel::ChannelTasksPaneModel(ChannelPageViewModel* page)
         new HubListModel(taskRoleNames(), this) }
     , personRows_(new HubListModel(channelTasksPanePersonRoles(), this))
 {
-    today_ = ChannelTaskRules::dueDateKey(page_->clockNow());
+    today_ = ChannelTaskRules::dueDateKey(page_->context().now());
     connect(page_, &ChannelPageViewModel::tasksChanged, this, &ChannelTasksPaneModel::refreshRows);
     connect(page_, &ChannelPageViewModel::membersChanged, this, [this] {
         refreshRows();
@@ -123,17 +123,17 @@ bool ChannelTasksPaneModel::hasNoTasks() const
 
 QString ChannelTasksPaneModel::editingTaskID() const
 {
-    return channelTasksPaneText(page_->editingTaskID().value_or(std::string()));
+    return channelTasksPaneText(page_->titleEdit().taskID().value_or(std::string()));
 }
 
 QString ChannelTasksPaneModel::editingTitle() const
 {
-    return channelTasksPaneText(page_->editingTitle());
+    return channelTasksPaneText(page_->titleEdit().title());
 }
 
 std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& userID) const
 {
-    const auto member = page_->memberDisplay(userID);
+    const auto member = page_->context().memberDisplay(userID);
     if (!member) {
         return "unassigned";
     }
@@ -143,7 +143,7 @@ std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& 
 QVariantList ChannelTasksPaneModel::members() const
 {
     QVariantList list;
-    for (const auto& member : page_->memberDisplays()) {
+    for (const auto& member : page_->context().memberDisplays()) {
         list.append(QVariantMap {
             { QStringLiteral("userID"), channelTasksPaneText(member.userID) },
             { QStringLiteral("title"), channelTasksPaneText(ChannelMentions::memberName(member.email, member.userID)) },
@@ -158,14 +158,14 @@ QVariantMap ChannelTasksPaneModel::composers() const
     QVariantMap all;
     for (const auto status : channelTasksPaneStatuses) {
         const auto title = statusTitle(status);
-        const auto dueDate = page_->composerDueDate(status);
+        const auto dueDate = page_->taskComposers().dueDate(status);
         const auto dueLabel = ChannelTaskRules::dueDateLabel(dueDate);
-        const auto assignee = page_->composerAssignee(status);
-        const auto member = assignee ? page_->memberDisplay(assignee) : std::nullopt;
+        const auto assignee = page_->taskComposers().assignee(status);
+        const auto member = assignee ? page_->context().memberDisplay(assignee) : std::nullopt;
         const auto assigneeName = member ? memberName(member->userID) : std::string("none");
         all.insert(channelTasksPaneText(std::string(toString(status))),
             QVariantMap {
-                { QStringLiteral("draft"), channelTasksPaneText(page_->draftTitle(status)) },
+                { QStringLiteral("draft"), channelTasksPaneText(page_->taskComposers().draftTitle(status)) },
                 { QStringLiteral("dueDate"), channelTasksPaneText(dueDate.value_or(std::string())) },
                 { QStringLiteral("hasDueDate"), dueDate.has_value() },
                 { QStringLiteral("dueLabel"), channelTasksPaneText(dueLabel.value_or(std::string())) },
@@ -176,10 +176,10 @@ QVariantMap ChannelTasksPaneModel::composers() const
                 { QStringLiteral("hasAssignee"), member.has_value() },
                 { QStringLiteral("assigneeInitials"),
                     member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString() },
-                { QStringLiteral("assigneeIsMe"), member && member->userID == page_->myUserID() },
+                { QStringLiteral("assigneeIsMe"), member && member->userID == page_->context().myUserID() },
                 { QStringLiteral("assigneeAccessibleLabel"),
                     QStringLiteral("Assignee for new task in %1: %2").arg(title, channelTasksPaneText(assigneeName)) },
-                { QStringLiteral("error"), channelTasksPaneText(page_->composerError(status).value_or(std::string())) },
+                { QStringLiteral("error"), channelTasksPaneText(page_->taskComposers().error(status).value_or(std::string())) },
             });
     }
     return all;
@@ -199,7 +199,7 @@ struct ChannelTasksPaneModel::RowFacts {
 
     explicit RowFacts(const ChannelPageViewModel& page)
         : page(page)
-        , me(page.myUserID())
+        , me(page.context().myUserID())
     {
     }
 
@@ -212,7 +212,7 @@ struct ChannelTasksPaneModel::RowFacts {
         auto found = faces.find(*userID);
         if (found == faces.end()) {
             Face made;
-            made.member = page.memberDisplay(userID);
+            made.member = page.context().memberDisplay(userID);
             if (made.member) {
                 made.initials = channelTasksPaneText(ChannelMentions::memberInitials(made.member->email, made.member->userID));
                 made.name = channelTasksPaneText(ChannelMentions::memberName(made.member->email, made.member->userID));
@@ -382,7 +382,7 @@ void ChannelTasksPaneModel::refreshPersonRows(RowFacts& facts)
 
 void ChannelTasksPaneModel::noteClockTick()
 {
-    auto today = ChannelTaskRules::dueDateKey(page_->clockNow());
+    auto today = ChannelTaskRules::dueDateKey(page_->context().now());
     if (today == today_) {
         return;
     }
@@ -414,61 +414,61 @@ void ChannelTasksPaneModel::reload()
 void ChannelTasksPaneModel::setDraftTitle(const QString& status, const QString& title)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setDraftTitle(*column, title.toStdString());
+        page_->taskComposers().setDraftTitle(*column, title.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::setComposerDueDate(const QString& status, const QString& dueDate)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setComposerDueDate(*column, dueDate.toStdString());
+        page_->taskComposers().setDueDate(*column, dueDate.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::clearComposerDueDate(const QString& status)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setComposerDueDate(*column, std::nullopt);
+        page_->taskComposers().setDueDate(*column, std::nullopt);
     }
 }
 
 void ChannelTasksPaneModel::setComposerAssignee(const QString& status, const QString& userID)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->setComposerAssignee(*column, userID.toStdString());
+        page_->taskComposers().setAssignee(*column, userID.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::createTask(const QString& status)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->createTask(*column);
+        page_->taskComposers().create(*column);
     }
 }
 
 void ChannelTasksPaneModel::openDetail(const QString& taskID)
 {
     // A card whose title is being edited opens nothing.
-    if (const auto found = task(taskID); found && page_->editingTaskID() != found->id) {
-        page_->openDetail(*found);
+    if (const auto found = task(taskID); found && page_->titleEdit().taskID() != found->id) {
+        page_->taskDetail().open(*found);
     }
 }
 
 void ChannelTasksPaneModel::startRename(const QString& taskID)
 {
     if (const auto found = task(taskID)) {
-        page_->startTitleEdit(*found);
+        page_->titleEdit().start(*found);
     }
 }
 
 void ChannelTasksPaneModel::setEditingTitle(const QString& title)
 {
-    page_->setEditingTitle(title.toStdString());
+    page_->titleEdit().setTitle(title.toStdString());
 }
 
 void ChannelTasksPaneModel::commitRename()
 {
-    page_->commitTitleEdit();
+    page_->titleEdit().commit();
 }
 
 void ChannelTasksPaneModel::moveTask(const QString& taskID, const QString& status)
@@ -529,16 +529,16 @@ void ChannelTasksPaneModel::sendMemberFollowUp(const QString& userID)
 
 bool ChannelTasksPaneModel::hasDetail() const
 {
-    return page_->detailDraft().has_value();
+    return page_->taskDetail().draft().has_value();
 }
 
 QVariantMap ChannelTasksPaneModel::detail() const
 {
-    const auto& draft = page_->detailDraft();
+    const auto& draft = page_->taskDetail().draft();
     if (!draft) {
         return {};
     }
-    const auto member = draft->assigneeID.empty() ? std::nullopt : page_->memberDisplay(draft->assigneeID);
+    const auto member = draft->assigneeID.empty() ? std::nullopt : page_->context().memberDisplay(draft->assigneeID);
     const auto name = member ? memberName(member->userID) : std::string();
     const auto dueLabel = ChannelTaskRules::dueDateLabel(draft->dueDate);
     const auto weekday = draft->weekday && *draft->weekday >= 0 && *draft->weekday <= 6 ? static_cast<int>(*draft->weekday) : -1;
@@ -563,18 +563,18 @@ QVariantMap ChannelTasksPaneModel::detail() const
         { QStringLiteral("weekday"), weekday },
         { QStringLiteral("hasOrigin"), draft->originRecordingID.has_value() },
         { QStringLiteral("restricted"), draft->visibilityRecordingID.has_value() },
-        { QStringLiteral("mode"), page_->detailMode() == ChannelOverviewMode::preview ? QStringLiteral("preview") : QStringLiteral("write") },
-        { QStringLiteral("canSave"), page_->detailHasChanges() && !page_->isSavingDetail() },
-        { QStringLiteral("isSaving"), page_->isSavingDetail() },
-        { QStringLiteral("error"), channelTasksPaneText(page_->detailError().value_or(std::string())) },
-        { QStringLiteral("confirmingDelete"), page_->confirmingDeleteTask() },
-        { QStringLiteral("isDeleting"), page_->isDeletingTask() },
+        { QStringLiteral("mode"), page_->taskDetail().mode() == ChannelOverviewMode::preview ? QStringLiteral("preview") : QStringLiteral("write") },
+        { QStringLiteral("canSave"), page_->taskDetail().hasChanges() && !page_->taskDetail().isSaving() },
+        { QStringLiteral("isSaving"), page_->taskDetail().isSaving() },
+        { QStringLiteral("error"), channelTasksPaneText(page_->taskDetail().error().value_or(std::string())) },
+        { QStringLiteral("confirmingDelete"), page_->taskDetail().confirmingDelete() },
+        { QStringLiteral("isDeleting"), page_->taskDetail().isDeleting() },
     };
 }
 
 void ChannelTasksPaneModel::closeDetail()
 {
-    page_->closeDetail();
+    page_->taskDetail().close();
 }
 
 namespace {
@@ -582,9 +582,9 @@ namespace {
 // Applies one edit to a copy of the page's draft and hands it back; nothing without a draft.
 template <class Edit> void channelTasksPaneEditDraft(ChannelPageViewModel* page, Edit edit)
 {
-    if (auto draft = page->detailDraft()) {
+    if (auto draft = page->taskDetail().draft()) {
         edit(*draft);
-        page->setDetailDraft(std::move(*draft));
+        page->taskDetail().setDraft(std::move(*draft));
     }
 }
 
@@ -638,36 +638,36 @@ void ChannelTasksPaneModel::setDetailStatus(const QString& status)
 
 void ChannelTasksPaneModel::setDetailMode(const QString& mode)
 {
-    page_->setDetailMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
+    page_->taskDetail().setMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
 }
 
 void ChannelTasksPaneModel::askDeleteTask()
 {
-    page_->askDeleteTask();
+    page_->taskDetail().askDelete();
 }
 
 void ChannelTasksPaneModel::cancelDeleteTask()
 {
-    page_->cancelDeleteTask();
+    page_->taskDetail().cancelDelete();
 }
 
 void ChannelTasksPaneModel::deleteTask()
 {
-    if (!page_->isDeletingTask()) {
-        page_->deleteTask();
+    if (!page_->taskDetail().isDeleting()) {
+        page_->taskDetail().deleteTask();
     }
 }
 
 void ChannelTasksPaneModel::saveDetail()
 {
-    if (!page_->isSavingDetail()) {
-        page_->saveTaskDetail();
+    if (!page_->taskDetail().isSaving()) {
+        page_->taskDetail().save();
     }
 }
 
 void ChannelTasksPaneModel::sendDetailFollowUp()
 {
-    page_->sendDetailFollowUp();
+    page_->taskDetail().sendFollowUp();
 }
 
 QString ChannelTasksPaneModel::pickerDay(const QString& dueDate) const

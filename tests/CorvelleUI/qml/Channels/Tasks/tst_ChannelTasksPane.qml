@@ -136,7 +136,7 @@ Item {
             var made = open("full")
             var brief = card(made, "todo", "brief")
             mouseClick(brief, brief.width - 30, brief.height - 8)
-            verify(made.page.hasDetailDraft)
+            verify(made.page.taskDetail.hasDraft)
             tryVerify(function() { return sheetOf(made) !== null && sheetOf(made).opened })
             var sheet = sheetOf(made)
             compare(sheet.width, 540)
@@ -144,7 +144,7 @@ Item {
             compare(findChild(sheet.contentItem, "channel-task-detail-title").text, "Write the brief")
             // Escape is the system's dismissal: the page drops the draft and the host its sheet.
             keyClick(Qt.Key_Escape)
-            tryVerify(function() { return !made.page.hasDetailDraft })
+            tryVerify(function() { return !made.page.taskDetail.hasDraft })
             tryVerify(function() { return sheetOf(made) === null })
             // While renamed, a click on the card's blank space keeps the edit and opens nothing.
             made.pane.startRename("brief")
@@ -152,8 +152,8 @@ Item {
             var field = findChild(brief, "channel-task-rename-brief")
             tryCompare(field, "visible", true)
             mouseClick(brief, brief.width - 30, brief.height - 8)
-            verify(!made.page.hasDetailDraft)
-            compare(made.page.editingTaskID, "brief")
+            verify(!made.page.taskDetail.hasDraft)
+            compare(made.page.titleEdit.taskID, "brief")
         }
 
         function test_theRestrictedTasksSheetAndItsDeleteQuestion_data() { return palettes() }
@@ -174,7 +174,7 @@ Item {
             shoot("sheet-delete-" + data.tag)
             clickCentre(findChild(sheet.contentItem, "channel-task-detail-delete-cancel"))
             tryCompare(question, "visible", false)
-            verify(made.page.hasDetailDraft, "Cancel keeps the sheet")
+            verify(made.page.taskDetail.hasDraft, "Cancel keeps the sheet")
             compare(taskFixtures.stored("secret"), "Review the salary sheet|doing")
         }
 
@@ -192,15 +192,15 @@ Item {
             clickCentre(confirm)
             var error = findChild(sheet.contentItem, "channel-task-detail-error")
             tryCompare(error, "visible", true, 5000)
-            verify(made.page.detailError.length > 0)
-            verify(made.page.confirmingDeleteTask)
-            verify(made.page.hasDetailDraft, "a failed delete keeps the sheet")
+            verify(made.page.taskDetail.error.length > 0)
+            verify(made.page.taskDetail.confirmingDelete)
+            verify(made.page.taskDetail.hasDraft, "a failed delete keeps the sheet")
             shoot("sheet-delete-failed")
 
             keyClick(Qt.Key_Escape)
-            tryVerify(function() { return !made.page.hasDetailDraft })
-            compare(made.page.detailError, "")
-            verify(!made.page.confirmingDeleteTask)
+            tryVerify(function() { return !made.page.taskDetail.hasDraft })
+            compare(made.page.taskDetail.error, "")
+            verify(!made.page.taskDetail.confirmingDelete)
             tryVerify(function() { return sheetOf(made) === null })
             compare(taskFixtures.stored("brief"), "Write the brief|todo", "the task is still there")
 
@@ -228,7 +228,7 @@ Item {
             keyClick(Qt.Key_B)
             tryCompare(save, "enabled", true)
             clickCentre(save)
-            tryVerify(function() { return !made.page.hasDetailDraft })
+            tryVerify(function() { return !made.page.taskDetail.hasDraft })
             compare(taskFixtures.patchCount(), 1)
             compare(taskFixtures.lastPatchFields(), ["description"])
         }
