@@ -41,7 +41,7 @@ std::uint64_t ChannelSettingsViewModel::editorGeneration(ImportTarget target) co
 {
     switch (target) {
     case ImportTarget::playbook:
-        return typeEditorGeneration_;
+        return meetingTypesEditor_->editorGeneration();
     case ImportTarget::lensPlaybook:
         return lensesEditor_->editorGeneration();
     case ImportTarget::reportInstructions:
@@ -54,7 +54,7 @@ bool ChannelSettingsViewModel::draftOpen(ImportTarget target) const
 {
     switch (target) {
     case ImportTarget::playbook:
-        return typeDraft_.has_value();
+        return meetingTypesEditor_->typeDraft().has_value();
     case ImportTarget::lensPlaybook:
         return lensesEditor_->lensDraft().has_value();
     case ImportTarget::reportInstructions:
@@ -68,8 +68,7 @@ void ChannelSettingsViewModel::setImportOutcome(
 {
     switch (target) {
     case ImportTarget::playbook:
-        setOptional(playbookImportNotice_, std::move(notice), &ChannelSettingsViewModel::playbookImportNoticeChanged);
-        setOptional(playbookImportError_, std::move(error), &ChannelSettingsViewModel::playbookImportErrorChanged);
+        meetingTypesEditor_->setImportOutcome(std::move(notice), std::move(error));
         return;
     case ImportTarget::lensPlaybook:
         lensesEditor_->setImportOutcome(std::move(notice), std::move(error));
@@ -86,11 +85,7 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
     const auto value = cut ? ChannelsKit::ChannelPlaybookTemplates::clampedToMaxLength(text) : text;
     switch (target) {
     case ImportTarget::playbook:
-        if (typeDraft_) {
-            auto draft = *typeDraft_;
-            draft.playbook = value;
-            setTypeDraft(std::move(draft));
-        }
+        meetingTypesEditor_->setImportedPlaybook(value);
         break;
     case ImportTarget::lensPlaybook:
         lensesEditor_->setImportedPlaybook(value);
@@ -101,11 +96,6 @@ void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::str
     }
     setImportOutcome(target, cut ? std::optional(std::string(ChannelSettingsCopy::importTrimmedNotice)) : std::nullopt,
         std::nullopt);
-}
-
-void ChannelSettingsViewModel::applyImportedPlaybook(const std::string& text)
-{
-    applyImported(ImportTarget::playbook, text);
 }
 
 void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& url)
@@ -134,11 +124,6 @@ void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& u
         });
 }
 
-void ChannelSettingsViewModel::importPlaybook(const QUrl& url)
-{
-    importDocument(ImportTarget::playbook, url);
-}
-
 // --- Choices for the editors ---------------------------------------------------------------------
 
 QVariantList ChannelSettingsViewModel::cadenceOptions() const
@@ -161,17 +146,6 @@ QVariantList ChannelSettingsViewModel::reportScheduleOptions() const
     return importsOptions(ChannelSettingsCopy::reportScheduleOptions);
 }
 
-QVariantList ChannelSettingsViewModel::lensMenu() const
-{
-    QVariantList list;
-    for (const auto& choice : lensChoices()) {
-        list.append(QVariantMap { { "ref", QString::fromStdString(choice.ref) },
-            { "name", QString::fromStdString(choice.name) }, { "title", importsMenuTitle(choice.emoji, choice.name) },
-            { "isBuiltin", choice.isBuiltin } });
-    }
-    return list;
-}
-
 QVariantList ChannelSettingsViewModel::playbookTemplates() const
 {
     QVariantList list;
@@ -181,11 +155,6 @@ QVariantList ChannelSettingsViewModel::playbookTemplates() const
             { "title", importsMenuTitle(entry.emoji, entry.name) } });
     }
     return list;
-}
-
-QString ChannelSettingsViewModel::lensLabel(const QString& ref) const
-{
-    return QString::fromStdString(lensLabel(ref.isEmpty() ? std::nullopt : std::optional(ref.toStdString())));
 }
 
 QString ChannelSettingsViewModel::analysisVisibilityCaption(const QString& value) const

@@ -65,12 +65,7 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
           QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
     , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
     , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
-    , typeEditor_(std::make_unique<MeetingTypeEditor>(
-          DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
-              [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
 {
-    // The lens picker names the draft's lens from the channel's lenses.
-    connect(this, &ChannelSettingsViewModel::lensesChanged, typeEditor_.get(), &MeetingTypeEditor::lensRefChanged);
     if (identity_) {
         emailByUserID_[identity_->userID] = identity_->email;
     }
@@ -84,6 +79,7 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
     lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
     reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
+    meetingTypesEditor_ = std::make_unique<ChannelSettingsMeetingTypes>(*this);
     rebuildMemberRows();
     setInvites(std::move(invites_));
     setMeetingTypes(std::move(meetingTypes_));
@@ -453,25 +449,6 @@ void ChannelSettingsViewModel::recordEmail(const std::string& userID, const std:
     }
 }
 
-void ChannelSettingsViewModel::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsViewModel::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-        announceDerived();
-    }
-}
-
-void ChannelSettingsViewModel::setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)())
-{
-    if (field != value) {
-        field = value;
-        (this->*changed)();
-        announceDerived();
-    }
-}
-
 void ChannelSettingsViewModel::announceDerived()
 {
     if (const auto role = myRole(); role != shownRole_) {
@@ -523,6 +500,12 @@ void ChannelSettingsViewModel::changeInvites(std::vector<ChannelsKit::ChannelInv
     setInvites(std::move(invites));
 }
 
+void ChannelSettingsViewModel::changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types)
+{
+    ++versions_.meetingTypes;
+    setMeetingTypes(std::move(types));
+}
+
 void ChannelSettingsViewModel::changeLenses(std::vector<ChannelsKit::ChannelLens> lenses)
 {
     ++versions_.lenses;
@@ -543,23 +526,6 @@ void ChannelSettingsViewModel::notifyMembersChanged()
 }
 
 // --- Texts for the view --------------------------------------------------------------------------
-
-QString ChannelSettingsViewModel::typeErrorText() const
-{
-    return settingsModelText(typeError_);
-}
-QString ChannelSettingsViewModel::deletingTypeIDText() const
-{
-    return settingsModelText(deletingTypeID_);
-}
-QString ChannelSettingsViewModel::playbookImportNoticeText() const
-{
-    return settingsModelText(playbookImportNotice_);
-}
-QString ChannelSettingsViewModel::playbookImportErrorText() const
-{
-    return settingsModelText(playbookImportError_);
-}
 
 QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
 {

@@ -24,6 +24,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMeetingTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
@@ -33,9 +34,9 @@
 namespace CorvelleUI {
 
 // The channel's settings: the five lists (members, invites, meeting types, report kits, lenses)
-// with their rows and their load, the user's standing, and the meeting-type editor. Members and
-// invites, lenses, report types, the policies and the channel's name and deletion are each edited
-// in an editor of its own, which this model owns and offers to the view. Made by its channel page
+// with their rows and their load, and the user's standing. Members and invites, meeting types,
+// lenses, report types, the policies and the channel's name and deletion are each edited in an
+// editor of its own, which this model owns and offers to the view. Made by its channel page
 // with the members the page holds then; with no seeded invites or meeting types it starts idle
 // and loads when its view starts it.
 //
@@ -60,13 +61,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
     // The members and invites editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMembers* membersEditor READ membersEditor CONSTANT)
-    // Meeting types: the open editor (its `open` false while none is), the save and deletion.
-    Q_PROPERTY(CorvelleUI::MeetingTypeEditor* typeEditor READ typeEditor CONSTANT)
-    Q_PROPERTY(bool isSavingType READ isSavingType NOTIFY isSavingTypeChanged)
-    Q_PROPERTY(QString typeError READ typeErrorText NOTIFY typeErrorChanged)
-    Q_PROPERTY(QString deletingTypeID READ deletingTypeIDText NOTIFY deletingTypeIDChanged)
-    Q_PROPERTY(QString playbookImportNotice READ playbookImportNoticeText NOTIFY playbookImportNoticeChanged)
-    Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
+    // The meeting-type editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsMeetingTypes* meetingTypesEditor READ meetingTypesEditor CONSTANT)
     // The lenses editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsLenses* lensesEditor READ lensesEditor CONSTANT)
     // The report types editor.
@@ -153,19 +149,9 @@ public:
     void recordEmail(const std::string& userID, const std::string& email);
 
     // --- Meeting types -------------------------------------------------------------------------
-    const std::optional<MeetingTypeDraft>& typeDraft() const { return typeDraft_; }
-    const std::optional<ChannelsKit::MeetingType>& heldCreatedType() const { return heldCreatedType_; }
-    bool isSavingType() const { return isSavingType_; }
-    const std::optional<std::string>& typeError() const { return typeError_; }
-    const std::optional<std::string>& deletingTypeID() const { return deletingTypeID_; }
-    const std::optional<std::string>& playbookImportNotice() const { return playbookImportNotice_; }
-    const std::optional<std::string>& playbookImportError() const { return playbookImportError_; }
-    void beginEditType(const ChannelsKit::MeetingType& type);
-    void applyPlaybookTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
-    void deleteType(const ChannelsKit::MeetingType& type);
-    void setMeetingTypeLensRef(std::optional<std::string> ref);
-    std::vector<ChannelsKit::LensChoice> lensChoices() const;
-    std::string lensLabel(const std::optional<std::string>& ref) const;
+    ChannelSettingsMeetingTypes* meetingTypesEditor() const { return meetingTypesEditor_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
 
     // --- Lenses --------------------------------------------------------------------------------
     ChannelSettingsLenses* lensesEditor() const { return lensesEditor_.get(); }
@@ -186,10 +172,6 @@ public:
     // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
     // notice says when it was cut.
     void applyImported(ImportTarget target, const std::string& text);
-    // The same for the meeting type's playbook.
-    void applyImportedPlaybook(const std::string& text);
-
-    MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
 
     // --- The channel itself ------------------------------------------------------------------
     ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
@@ -209,12 +191,6 @@ public:
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
     Q_INVOKABLE void load();
-    // Meeting types. A save closes the editor only when that editor is still the one open.
-    Q_INVOKABLE void beginNewType();
-    Q_INVOKABLE void beginEditType(const QString& typeID);
-    Q_INVOKABLE void cancelTypeEdit();
-    Q_INVOKABLE void saveType();
-    Q_INVOKABLE void deleteType(const QString& typeID);
     // The user's own switch on a meeting type that shares by itself: whether their calls of it go
     // to the channel without asking, kept on this computer alone.
     Q_INVOKABLE void setSharesMyCalls(const QString& typeID, bool shares);
@@ -223,19 +199,13 @@ public:
     // Reads those consents of the listed types, off the UI thread; a load that lists other types
     // reads them again.
     void readSharesMyCalls();
-    Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
-    // A chosen document read into the field of the editor it was chosen for: a local regular
-    // file, read off the UI thread; dropped when that editor closed or another took its place.
-    Q_INVOKABLE void importPlaybook(const QUrl& url);
     // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
     // "title"; the templates' of "id" and "title"), in the menus' order.
     Q_INVOKABLE QVariantList cadenceOptions() const;
     Q_INVOKABLE QVariantList analysisVisibilityOptions() const;
     Q_INVOKABLE QVariantList reportVisibilityOptions() const;
     Q_INVOKABLE QVariantList reportScheduleOptions() const;
-    Q_INVOKABLE QVariantList lensMenu() const;
     Q_INVOKABLE QVariantList playbookTemplates() const;
-    Q_INVOKABLE QString lensLabel(const QString& ref) const;
     Q_INVOKABLE QString analysisVisibilityCaption(const QString& value) const;
     Q_INVOKABLE QString reportVisibilityDescription(const QString& value) const;
     // The display name of the member with that user id; "No specific person" for none or a
@@ -257,11 +227,6 @@ Q_SIGNALS:
     void meetingTypesChanged();
     void reportKitsChanged();
     void lensesChanged();
-    void isSavingTypeChanged();
-    void typeErrorChanged();
-    void deletingTypeIDChanged();
-    void playbookImportNoticeChanged();
-    void playbookImportErrorChanged();
 
 private:
     // The five lists' versions; a local change raises its list's.
@@ -279,16 +244,6 @@ private:
     void loadStep(std::shared_ptr<LoadRun> run);
     void finishLoad(std::uint64_t generation);
 
-    // Stores a list the user's own change produced, raising its version first.
-    void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    // Each stores the draft and announces the editor's fields that moved.
-    void setTypeDraft(std::optional<MeetingTypeDraft> draft);
-    // Opens, replaces or closes the meeting-type editor; a type created but not yet listed is
-    // listed first.
-    void replaceTypeEditor(std::optional<MeetingTypeDraft> draft);
-    void sendTypeFollowUp(
-        const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
-    void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
     void setImportOutcome(ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error);
     std::uint64_t editorGeneration(ImportTarget target) const;
     bool draftOpen(ImportTarget target) const;
@@ -302,9 +257,6 @@ private:
     void setReportKits(std::vector<ChannelsKit::ReportKit> kits);
     void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
-    void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
-        void (ChannelSettingsViewModel::*changed)());
-    void setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)());
     // Announces the derived values that a change of their inputs may have moved.
     void announceDerived();
     void rebuildMemberRows();
@@ -312,10 +264,6 @@ private:
     int phaseValue() const { return static_cast<int>(phase_); }
     QString channelNameText() const { return QString::fromStdString(channel_.name); }
     QString myRoleText() const;
-    QString typeErrorText() const;
-    QString deletingTypeIDText() const;
-    QString playbookImportNoticeText() const;
-    QString playbookImportErrorText() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -337,17 +285,6 @@ private:
     ListVersions versions_;
     std::uint64_t loadGeneration_ = 0;
 
-    std::optional<MeetingTypeDraft> typeDraft_;
-    bool isSavingType_ = false;
-    std::optional<std::string> typeError_;
-    std::optional<std::string> deletingTypeID_;
-    std::optional<std::string> playbookImportNotice_;
-    std::optional<std::string> playbookImportError_;
-    std::optional<ChannelsKit::MeetingType> heldCreatedType_;
-    // Raised each time an editor opens, is replaced or closes: a save or an import started for
-    // one editor leaves the next one alone.
-    std::uint64_t typeEditorGeneration_ = 0;
-
     // The last announced derived values, so each is announced only when it moved.
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
@@ -356,7 +293,7 @@ private:
     std::unique_ptr<HubListModel> meetingTypeRows_;
     std::unique_ptr<HubListModel> lensRows_;
     std::unique_ptr<HubListModel> reportKitRows_;
-    std::unique_ptr<MeetingTypeEditor> typeEditor_;
+    std::unique_ptr<ChannelSettingsMeetingTypes> meetingTypesEditor_;
     std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
     std::unique_ptr<ChannelSettingsChannel> channelEditor_;
     std::unique_ptr<ChannelSettingsMembers> membersEditor_;

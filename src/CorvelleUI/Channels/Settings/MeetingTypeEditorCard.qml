@@ -7,7 +7,8 @@ import CorvelleUI
 EditorCard {
     id: card
     required property var settings
-    readonly property var editor: settings.typeEditor
+    readonly property var types: settings.meetingTypesEditor
+    readonly property var editor: types.typeEditor
 
     Row {
         width: parent.width
@@ -44,12 +45,12 @@ EditorCard {
             colors: card.colors
             marksCurrent: false
             selected: card.editor.lensRef
-            shownText: card.settings.lensLabel(card.editor.lensRef)
+            shownText: card.types.lensLabel(card.editor.lensRef)
             accessibleName: "Lens: " + shownText
             options: {
                 card.settings.lensRows.count
                 const entries = [{ value: "", label: "None (use inline)", objectName: "meeting-type-lens-none" }]
-                for (const choice of card.settings.lensMenu())
+                for (const choice of card.types.lensMenu())
                     entries.push({ value: choice.ref, label: choice.title })
                 return entries
             }
@@ -144,12 +145,12 @@ EditorCard {
             noticeID: "playbook-import-notice"
             errorID: "playbook-import-error"
             errorLabel: "Playbook import error"
-            notice: card.settings.playbookImportNotice
-            error: card.settings.playbookImportError
+            notice: card.types.playbookImportNotice
+            error: card.types.playbookImportError
             templates: card.settings.playbookTemplates()
             onEdited: (value) => card.editor.playbook = value
-            onTemplateChosen: (templateID) => card.settings.applyPlaybookTemplate(templateID)
-            onFileChosen: (file) => card.settings.importPlaybook(file)
+            onTemplateChosen: (templateID) => card.types.applyPlaybookTemplate(templateID)
+            onFileChosen: (file) => card.types.importPlaybook(file)
         }
     }
     EditorFieldCard {
@@ -188,9 +189,9 @@ EditorCard {
     EditorButtons {
         colors: card.colors
         isNew: card.editor.isNew
-        canSave: !card.settings.isSavingType
+        canSave: !card.types.isSavingType
         saveID: "meeting-type-save"
-        onCancel: card.settings.cancelTypeEdit()
-        onSave: card.settings.saveType()
+        onCancel: card.types.cancelTypeEdit()
+        onSave: card.types.saveType()
     }
 }

@@ -232,13 +232,13 @@ TEST(ChannelSettingsBackend, AnEmptiedEmojiInstructionsAndLensAreClearedOnTheSto
     const auto typeID = stored.at("id").get<std::string>();
     const auto model = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*model));
-    model->beginEditType(QString::fromStdString(typeID));
-    model->typeEditor()->setEmoji("");
-    model->typeEditor()->setLensInstructions("  ");
-    model->setMeetingTypeLensRef(std::nullopt);
-    model->saveType();
-    ASSERT_TRUE(f.until([&] { return !model->isSavingType(); }));
-    EXPECT_FALSE(model->typeError());
+    model->meetingTypesEditor()->beginEditType(QString::fromStdString(typeID));
+    model->meetingTypesEditor()->typeEditor()->setEmoji("");
+    model->meetingTypesEditor()->typeEditor()->setLensInstructions("  ");
+    model->meetingTypesEditor()->setMeetingTypeLensRef(std::nullopt);
+    model->meetingTypesEditor()->saveType();
+    ASSERT_TRUE(f.until([&] { return !model->meetingTypesEditor()->isSavingType(); }));
+    EXPECT_FALSE(model->meetingTypesEditor()->typeError());
     const auto rows = f.backend.channels().rows("channel_meeting_types");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].at("emoji").is_null());
@@ -247,12 +247,12 @@ TEST(ChannelSettingsBackend, AnEmptiedEmojiInstructionsAndLensAreClearedOnTheSto
     EXPECT_EQ(rows[0].at("cadence_hint"), "weekly");
     ASSERT_EQ(model->meetingTypes().size(), 1u);
     EXPECT_EQ(model->meetingTypes()[0].emoji, std::nullopt);
-    EXPECT_EQ(model->lensLabel(model->meetingTypes()[0].lensRef), "None (use inline)");
+    EXPECT_EQ(model->meetingTypesEditor()->lensLabel(model->meetingTypes()[0].lensRef), "None (use inline)");
 
     // Opened again, the editor shows the fields empty: the backend kept nothing of them.
-    model->beginEditType(QString::fromStdString(typeID));
-    EXPECT_EQ(model->typeEditor()->emoji(), "");
-    EXPECT_EQ(model->typeEditor()->lensRef(), "");
+    model->meetingTypesEditor()->beginEditType(QString::fromStdString(typeID));
+    EXPECT_EQ(model->meetingTypesEditor()->typeEditor()->emoji(), "");
+    EXPECT_EQ(model->meetingTypesEditor()->typeEditor()->lensRef(), "");
 }
 
 TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreationCannot)
@@ -260,20 +260,20 @@ TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreati
     BackendSettings f;
     const auto model = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*model));
-    model->beginNewType();
-    model->typeEditor()->setName("Discovery call");
-    model->typeEditor()->setPlaybook("- Ask about budget\n");
-    model->setMeetingTypeLensRef("builtin.lens_discovery");
-    model->saveType();
-    ASSERT_TRUE(f.until([&] { return !model->isSavingType(); }));
-    EXPECT_FALSE(model->typeError());
+    model->meetingTypesEditor()->beginNewType();
+    model->meetingTypesEditor()->typeEditor()->setName("Discovery call");
+    model->meetingTypesEditor()->typeEditor()->setPlaybook("- Ask about budget\n");
+    model->meetingTypesEditor()->setMeetingTypeLensRef("builtin.lens_discovery");
+    model->meetingTypesEditor()->saveType();
+    ASSERT_TRUE(f.until([&] { return !model->meetingTypesEditor()->isSavingType(); }));
+    EXPECT_FALSE(model->meetingTypesEditor()->typeError());
     const auto rows = f.backend.channels().rows("channel_meeting_types");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("lens_ref"), "builtin.lens_discovery");
     EXPECT_EQ(rows[0].at("playbook"), "- Ask about budget\n");
     ASSERT_EQ(model->meetingTypes().size(), 1u);
     EXPECT_EQ(model->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
-    EXPECT_FALSE(model->typeDraft());
+    EXPECT_FALSE(model->meetingTypesEditor()->typeDraft());
 }
 
 } // namespace

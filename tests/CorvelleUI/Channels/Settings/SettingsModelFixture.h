@@ -455,7 +455,7 @@ struct EditorsFixture : SettingsFixture {
                 .reportKits = std::move(kits),
                 .lenses = std::move(lenses) });
     }
-    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
+    CorvelleUI::MeetingTypeEditor& types() { return *model->meetingTypesEditor()->typeEditor(); }
 };
 
 } // namespace SettingsModelTesting
