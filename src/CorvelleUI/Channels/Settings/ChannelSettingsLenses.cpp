@@ -201,12 +201,12 @@ void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
 
 void ChannelSettingsLenses::applyImportedLensPlaybook(const std::string& text)
 {
-    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::lensPlaybook, text);
+    settings_.imports().applyImported(ChannelSettingsImports::Target::lensPlaybook, text);
 }
 
 void ChannelSettingsLenses::importLensPlaybook(const QUrl& url)
 {
-    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::lensPlaybook, url);
+    settings_.imports().importDocument(ChannelSettingsImports::Target::lensPlaybook, url);
 }
 
 void ChannelSettingsLenses::setImportedPlaybook(std::string text)

@@ -358,12 +358,12 @@ void ChannelSettingsMeetingTypes::deleteType(const QString& typeID)
 
 void ChannelSettingsMeetingTypes::applyImportedPlaybook(const std::string& text)
 {
-    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::playbook, text);
+    settings_.imports().applyImported(ChannelSettingsImports::Target::playbook, text);
 }
 
 void ChannelSettingsMeetingTypes::importPlaybook(const QUrl& url)
 {
-    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::playbook, url);
+    settings_.imports().importDocument(ChannelSettingsImports::Target::playbook, url);
 }
 
 void ChannelSettingsMeetingTypes::setImportedPlaybook(std::string text)

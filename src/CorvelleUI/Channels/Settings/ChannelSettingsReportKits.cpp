@@ -233,12 +233,12 @@ void ChannelSettingsReportKits::deleteReportKit(const QString& kitID)
 
 void ChannelSettingsReportKits::applyImportedReportInstructions(const std::string& text)
 {
-    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::reportInstructions, text);
+    settings_.imports().applyImported(ChannelSettingsImports::Target::reportInstructions, text);
 }
 
 void ChannelSettingsReportKits::importReportInstructions(const QUrl& url)
 {
-    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::reportInstructions, url);
+    settings_.imports().importDocument(ChannelSettingsImports::Target::reportInstructions, url);
 }
 
 void ChannelSettingsReportKits::setImportedInstructions(std::string text)

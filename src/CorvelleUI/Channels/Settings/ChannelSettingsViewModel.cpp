@@ -27,15 +27,6 @@ QString settingsModelText(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <std::size_t N> QVariantList settingsModelOptions(const std::array<ChannelSettingsCopy::Option, N>& options)
-{
-    QVariantList list;
-    for (const auto& [value, label] : options) {
-        list.append(QVariantMap { { "value", settingsModelText(value) }, { "label", settingsModelText(label) } });
-    }
-    return list;
-}
-
 } // namespace
 
 // One run of `load()`: its generation and the step it is at.
@@ -80,6 +71,8 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
     reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
     meetingTypesEditor_ = std::make_unique<ChannelSettingsMeetingTypes>(*this);
+    callSharing_ = std::make_unique<ChannelSettingsCallSharing>(*this);
+    menus_ = std::make_unique<ChannelSettingsMenus>(*this);
     rebuildMemberRows();
     setInvites(std::move(invites_));
     setMeetingTypes(std::move(meetingTypes_));
@@ -276,14 +269,6 @@ QString ChannelSettingsViewModel::myRoleText() const
     return settingsModelText(ChannelsKit::toString(myRole()));
 }
 
-const ChannelMember* ChannelSettingsViewModel::memberWithID(const QString& userID) const
-{
-    const auto id = userID.toStdString();
-    const auto found = std::find_if(
-        members_.begin(), members_.end(), [&](const ChannelMember& member) { return member.userID == id; });
-    return found == members_.end() ? nullptr : &*found;
-}
-
 // --- Stores and their announcements ------------------------------------------------------------
 
 void ChannelSettingsViewModel::setPhase(ChannelsLoadPhase phase)
@@ -335,7 +320,7 @@ void ChannelSettingsViewModel::setMeetingTypes(std::vector<ChannelsKit::MeetingT
     rebuildMeetingTypeRows();
     if (changed) {
         Q_EMIT meetingTypesChanged();
-        readSharesMyCalls();
+        callSharing_->readSharesMyCalls();
     }
 }
 
@@ -347,54 +332,9 @@ void ChannelSettingsViewModel::rebuildMeetingTypeRows()
         rows.append({ QString::fromStdString(type.id),
             { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color),
                 settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
-                type.autoShare && sharesMyCalls_.contains(type.id) } });
+                type.autoShare && callSharing_->sharesMyCalls().contains(type.id) } });
     }
     meetingTypeRows_->setRows(std::move(rows));
-}
-
-void ChannelSettingsViewModel::readSharesMyCalls()
-{
-    if (!readSetting || !runtime_.executor || !runtime_.mainQueue) {
-        return;
-    }
-    std::vector<std::string> typeIDs;
-    for (const auto& type : meetingTypes_) {
-        typeIDs.push_back(type.id);
-    }
-    // The first read of a key may touch the database.
-    flow_.run(
-        self(),
-        [read = readSetting, channelID = channel_.id, typeIDs](std::stop_token) {
-            std::map<std::string, bool> consents;
-            for (const auto& typeID : typeIDs) {
-                consents[typeID] = read(ChannelPageCopy::autoShareKey(channelID, typeID)) == std::string("1");
-            }
-            return consents;
-        },
-        [this](std::map<std::string, bool> consents) {
-            // A switch flipped while the store was read keeps its flip.
-            for (const auto& [typeID, shares] : consents) {
-                if (!flippedSharesMyCalls_.contains(typeID)) {
-                    shares ? (void)sharesMyCalls_.insert(typeID) : (void)sharesMyCalls_.erase(typeID);
-                }
-            }
-            rebuildMeetingTypeRows();
-        });
-}
-
-void ChannelSettingsViewModel::setSharesMyCalls(const QString& typeID, bool shares)
-{
-    const auto id = typeID.toStdString();
-    const auto type = std::find_if(
-        meetingTypes_.begin(), meetingTypes_.end(), [&](const ChannelsKit::MeetingType& row) { return row.id == id; });
-    if (type == meetingTypes_.end() || !writeSetting) {
-        rebuildMeetingTypeRows();
-        return;
-    }
-    writeSetting(ChannelPageCopy::autoShareKey(channel_.id, id), shares ? "1" : "0");
-    flippedSharesMyCalls_.insert(id);
-    shares ? (void)sharesMyCalls_.insert(id) : (void)sharesMyCalls_.erase(id);
-    rebuildMeetingTypeRows();
 }
 
 void ChannelSettingsViewModel::setReportKits(std::vector<ChannelsKit::ReportKit> kits)
@@ -523,18 +463,6 @@ void ChannelSettingsViewModel::notifyMembersChanged()
     if (onMembersChanged) {
         onMembersChanged(members_);
     }
-}
-
-// --- Texts for the view --------------------------------------------------------------------------
-
-QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
-{
-    return settingsModelOptions(ChannelSettingsCopy::channelVisibilityOptions);
-}
-
-QString ChannelSettingsViewModel::channelVisibilityLabel(const QString& value) const
-{
-    return settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(value.toStdString()));
 }
 
 } // namespace CorvelleUI

@@ -22,10 +22,13 @@
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsCallSharing.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsImports.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMeetingTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMenus.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
 #include "CorvelleUI/Kit/HubListModel.h"
@@ -61,8 +64,11 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
     // The members and invites editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMembers* membersEditor READ membersEditor CONSTANT)
-    // The meeting-type editor.
+    // The meeting-type editor, and the user's own switch of sharing their calls of a type.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMeetingTypes* meetingTypesEditor READ meetingTypesEditor CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelSettingsCallSharing* callSharing READ callSharing CONSTANT)
+    // The editors' menus and their captions.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsMenus* menus READ menus CONSTANT)
     // The lenses editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsLenses* lensesEditor READ lensesEditor CONSTANT)
     // The report types editor.
@@ -163,15 +169,14 @@ public:
     // Stores a list the user's own change produced, raising its version first.
     void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
 
-    // --- Imported documents ----------------------------------------------------------------------
-    // Which editor an import writes into.
-    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
-    // Reads a chosen local regular file off the UI thread into that editor's field; dropped when
-    // the editor closed or another took its place.
-    void importDocument(ImportTarget target, const QUrl& url);
-    // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
-    // notice says when it was cut.
-    void applyImported(ImportTarget target, const std::string& text);
+    // --- Imported documents, sharing and menus ---------------------------------------------------
+    ChannelSettingsImports& imports() { return imports_; }
+    ChannelSettingsCallSharing* callSharing() const { return callSharing_.get(); }
+    ChannelSettingsMenus* menus() const { return menus_.get(); }
+    // Whether work can go off the UI thread (an executor and a main queue to come back on).
+    bool runsInBackground() const { return runtime_.executor && runtime_.mainQueue; }
+    // The meeting-type rows again, after a sharing switch moved.
+    void rebuildMeetingTypeRows();
 
     // --- The channel itself ------------------------------------------------------------------
     ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
@@ -191,31 +196,6 @@ public:
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
     Q_INVOKABLE void load();
-    // The user's own switch on a meeting type that shares by itself: whether their calls of it go
-    // to the channel without asking, kept on this computer alone.
-    Q_INVOKABLE void setSharesMyCalls(const QString& typeID, bool shares);
-    // The types whose calls the user agreed to share unasked, as last read or set.
-    const std::set<std::string>& sharesMyCalls() const { return sharesMyCalls_; }
-    // Reads those consents of the listed types, off the UI thread; a load that lists other types
-    // reads them again.
-    void readSharesMyCalls();
-    // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
-    // "title"; the templates' of "id" and "title"), in the menus' order.
-    Q_INVOKABLE QVariantList cadenceOptions() const;
-    Q_INVOKABLE QVariantList analysisVisibilityOptions() const;
-    Q_INVOKABLE QVariantList reportVisibilityOptions() const;
-    Q_INVOKABLE QVariantList reportScheduleOptions() const;
-    Q_INVOKABLE QVariantList playbookTemplates() const;
-    Q_INVOKABLE QString analysisVisibilityCaption(const QString& value) const;
-    Q_INVOKABLE QString reportVisibilityDescription(const QString& value) const;
-    // The display name of the member with that user id; "No specific person" for none or a
-    // user id no member has.
-    Q_INVOKABLE QString reportSubjectName(const QString& userID) const;
-    // The members as the subject menu lists them: "value" the user id, "label" the name.
-    Q_INVOKABLE QVariantList memberOptions() const;
-    // The visibility picker's choices, each a map of "value" and "label", in the picker's order.
-    Q_INVOKABLE QVariantList channelVisibilityOptions() const;
-    Q_INVOKABLE QString channelVisibilityLabel(const QString& value) const;
 
 Q_SIGNALS:
     void phaseChanged();
@@ -240,13 +220,9 @@ private:
     struct LoadRun;
 
     std::shared_ptr<ChannelSettingsViewModel> self() { return shared_from_this(); }
-    const ChannelsKit::ChannelMember* memberWithID(const QString& userID) const;
     void loadStep(std::shared_ptr<LoadRun> run);
     void finishLoad(std::uint64_t generation);
 
-    void setImportOutcome(ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error);
-    std::uint64_t editorGeneration(ImportTarget target) const;
-    bool draftOpen(ImportTarget target) const;
 
     // Each setter stores, then announces what changed with it.
     void setPhase(ChannelsLoadPhase phase);
@@ -273,10 +249,6 @@ private:
     std::vector<ChannelsKit::ChannelMember> members_;
     std::vector<ChannelsKit::ChannelInvite> invites_;
     std::vector<ChannelsKit::MeetingType> meetingTypes_;
-    std::set<std::string> sharesMyCalls_;
-    // The types whose switch the user flipped here: a read answered later leaves them as flipped.
-    std::set<std::string> flippedSharesMyCalls_;
-    void rebuildMeetingTypeRows();
     std::vector<ChannelsKit::ReportKit> reportKits_;
     std::vector<ChannelsKit::ChannelLens> lenses_;
     std::map<std::string, std::string> emailByUserID_;
@@ -294,6 +266,9 @@ private:
     std::unique_ptr<HubListModel> lensRows_;
     std::unique_ptr<HubListModel> reportKitRows_;
     std::unique_ptr<ChannelSettingsMeetingTypes> meetingTypesEditor_;
+    std::unique_ptr<ChannelSettingsCallSharing> callSharing_;
+    std::unique_ptr<ChannelSettingsMenus> menus_;
+    ChannelSettingsImports imports_ { *this };
     std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
     std::unique_ptr<ChannelSettingsChannel> channelEditor_;
     std::unique_ptr<ChannelSettingsMembers> membersEditor_;

@@ -90,7 +90,7 @@ EditorCard {
                 objectName: "meeting-type-visibility"
                 colors: card.colors
                 marksCurrent: false
-                options: card.settings.channelVisibilityOptions()
+                options: card.settings.menus.channelVisibilityOptions()
                 selected: card.editor.defaultVisibility
                 onChosen: (value) => card.editor.defaultVisibility = value
             }
@@ -102,7 +102,7 @@ EditorCard {
                 objectName: "meeting-type-cadence"
                 colors: card.colors
                 marksCurrent: false
-                options: card.settings.cadenceOptions()
+                options: card.settings.menus.cadenceOptions()
                 selected: card.editor.cadenceHint
                 onChosen: (value) => card.editor.cadenceHint = value
             }
@@ -147,7 +147,7 @@ EditorCard {
             errorLabel: "Playbook import error"
             notice: card.types.playbookImportNotice
             error: card.types.playbookImportError
-            templates: card.settings.playbookTemplates()
+            templates: card.settings.menus.playbookTemplates()
             onEdited: (value) => card.editor.playbook = value
             onTemplateChosen: (templateID) => card.types.applyPlaybookTemplate(templateID)
             onFileChosen: (file) => card.types.importPlaybook(file)
@@ -160,14 +160,14 @@ EditorCard {
             objectName: "meeting-type-analysis-visibility"
             colors: card.colors
             marksCurrent: false
-            options: card.settings.analysisVisibilityOptions()
+            options: card.settings.menus.analysisVisibilityOptions()
             selected: card.editor.analysisVisibility
             onChosen: (value) => card.editor.analysisVisibility = value
         }
         Text {
             objectName: "meeting-type-analysis-caption"
             width: parent.width
-            text: card.settings.analysisVisibilityCaption(card.editor.analysisVisibility)
+            text: card.settings.menus.analysisVisibilityCaption(card.editor.analysisVisibility)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
