@@ -130,7 +130,7 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     const auto settings = f.page->settingsViewModel();
     EXPECT_EQ(settings->identity()->userID, tabsMe);
     EXPECT_EQ(settings->emailByUserID(), (std::map<std::string, std::string> { { tabsMe, "ana@example.com" } }));
-    EXPECT_TRUE(settings->invites().empty() && settings->meetingTypes().empty() && settings->lenses().empty());
+    EXPECT_TRUE(settings->membersEditor()->invites().empty() && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
 }
 
 TEST(ChannelPageTabs, ASeededCallsModelIsTheOneHandedOutWithAllSevenCallbacksSet)

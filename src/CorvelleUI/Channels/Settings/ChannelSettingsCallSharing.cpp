@@ -20,7 +20,7 @@ void ChannelSettingsCallSharing::readSharesMyCalls()
         return;
     }
     std::vector<std::string> typeIDs;
-    for (const auto& type : settings_.meetingTypes()) {
+    for (const auto& type : settings_.meetingTypesEditor()->meetingTypes()) {
         typeIDs.push_back(type.id);
     }
     // The first read of a key may touch the database.
@@ -40,24 +40,24 @@ void ChannelSettingsCallSharing::readSharesMyCalls()
                     shares ? (void)sharesMyCalls_.insert(typeID) : (void)sharesMyCalls_.erase(typeID);
                 }
             }
-            settings_.rebuildMeetingTypeRows();
+            settings_.meetingTypesEditor()->rebuildMeetingTypeRows();
         });
 }
 
 void ChannelSettingsCallSharing::setSharesMyCalls(const QString& typeID, bool shares)
 {
     const auto id = typeID.toStdString();
-    const auto& types = settings_.meetingTypes();
+    const auto& types = settings_.meetingTypesEditor()->meetingTypes();
     const bool listed
         = std::any_of(types.begin(), types.end(), [&](const ChannelsKit::MeetingType& row) { return row.id == id; });
     if (!listed || !settings_.writeSetting) {
-        settings_.rebuildMeetingTypeRows();
+        settings_.meetingTypesEditor()->rebuildMeetingTypeRows();
         return;
     }
     settings_.writeSetting(ChannelPageCopy::autoShareKey(settings_.channel().id, id), shares ? "1" : "0");
     flippedSharesMyCalls_.insert(id);
     shares ? (void)sharesMyCalls_.insert(id) : (void)sharesMyCalls_.erase(id);
-    settings_.rebuildMeetingTypeRows();
+    settings_.meetingTypesEditor()->rebuildMeetingTypeRows();
 }
 
 } // namespace CorvelleUI

@@ -56,12 +56,13 @@ bool meetingTypeNeedsFollowUp(const MeetingTypeDraft& draft)
 
 ChannelSettingsMeetingTypes::ChannelSettingsMeetingTypes(ChannelSettingsViewModel& settings)
     : settings_(settings)
+    , meetingTypeRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
           DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
               [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
 {
     // The lens picker names the draft's lens from the channel's lenses.
-    connect(&settings_, &ChannelSettingsViewModel::lensesChanged, typeEditor_.get(),
+    connect(settings_.lensesEditor(), &ChannelSettingsLenses::lensesChanged, typeEditor_.get(),
         &MeetingTypeEditor::lensRefChanged);
 }
 
@@ -81,11 +82,11 @@ void ChannelSettingsMeetingTypes::replaceTypeEditor(std::optional<MeetingTypeDra
     // A type created whose follow-up failed exists on the backend: list it before its editor goes.
     if (auto held = std::exchange(heldCreatedType_, std::nullopt)) {
         const bool listed = std::any_of(
-            settings_.meetingTypes().begin(), settings_.meetingTypes().end(), [&](const MeetingType& type) { return type.id == held->id; });
+            meetingTypes_.begin(), meetingTypes_.end(), [&](const MeetingType& type) { return type.id == held->id; });
         if (!listed) {
-            auto types = settings_.meetingTypes();
+            auto types = meetingTypes_;
             types.push_back(std::move(*held));
-            settings_.changeMeetingTypes(std::move(types));
+            changeMeetingTypes(std::move(types));
         }
     }
     ++editorGeneration_;
@@ -109,8 +110,8 @@ void ChannelSettingsMeetingTypes::beginEditType(const QString& typeID)
 {
     const auto id = typeID.toStdString();
     const auto found = std::find_if(
-        settings_.meetingTypes().begin(), settings_.meetingTypes().end(), [&](const MeetingType& type) { return type.id == id; });
-    if (found != settings_.meetingTypes().end()) {
+        meetingTypes_.begin(), meetingTypes_.end(), [&](const MeetingType& type) { return type.id == id; });
+    if (found != meetingTypes_.end()) {
         beginEditType(*found);
     }
 }
@@ -149,7 +150,7 @@ void ChannelSettingsMeetingTypes::setMeetingTypeLensRef(std::optional<std::strin
 
 std::vector<ChannelsKit::LensChoice> ChannelSettingsMeetingTypes::lensChoices() const
 {
-    return ChannelsKit::ChannelLensCatalog::choices(settings_.lenses());
+    return ChannelsKit::ChannelLensCatalog::choices(settings_.lensesEditor()->lenses());
 }
 
 std::string ChannelSettingsMeetingTypes::lensLabel(const std::optional<std::string>& ref) const
@@ -186,9 +187,9 @@ void ChannelSettingsMeetingTypes::saveType()
 
     if (draft.id) {
         const auto stored = std::find_if(
-            settings_.meetingTypes().begin(), settings_.meetingTypes().end(), [&](const MeetingType& type) { return type.id == *draft.id; });
+            meetingTypes_.begin(), meetingTypes_.end(), [&](const MeetingType& type) { return type.id == *draft.id; });
         const auto storedValue = [&](auto field) -> std::optional<std::string> {
-            return stored == settings_.meetingTypes().end() ? std::nullopt : (*stored).*field;
+            return stored == meetingTypes_.end() ? std::nullopt : (*stored).*field;
         };
         MeetingTypePatch patch;
         patch.name = name;
@@ -211,12 +212,12 @@ void ChannelSettingsMeetingTypes::saveType()
                     fail(updated.error);
                     return;
                 }
-                auto types = settings_.meetingTypes();
+                auto types = meetingTypes_;
                 const auto found
                     = std::find_if(types.begin(), types.end(), [&](const MeetingType& type) { return type.id == id; });
                 if (found != types.end()) {
                     *found = *updated.value;
-                    settings_.changeMeetingTypes(std::move(types));
+                    changeMeetingTypes(std::move(types));
                 }
                 if (generation == editorGeneration_) {
                     ++editorGeneration_;
@@ -237,7 +238,7 @@ void ChannelSettingsMeetingTypes::saveType()
         return;
     }
 
-    const auto position = static_cast<std::int64_t>(settings_.meetingTypes().size());
+    const auto position = static_cast<std::int64_t>(meetingTypes_.size());
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), channelID = settings_.channel().id, name, emoji, lensInstructions, draft, position](
@@ -301,7 +302,7 @@ void ChannelSettingsMeetingTypes::sendTypeFollowUp(
 
 void ChannelSettingsMeetingTypes::finishCreatedType(const MeetingType& type, std::uint64_t generation)
 {
-    auto types = settings_.meetingTypes();
+    auto types = meetingTypes_;
     const auto found
         = std::find_if(types.begin(), types.end(), [&](const MeetingType& listed) { return listed.id == type.id; });
     if (found == types.end()) {
@@ -309,7 +310,7 @@ void ChannelSettingsMeetingTypes::finishCreatedType(const MeetingType& type, std
     } else {
         *found = type;
     }
-    settings_.changeMeetingTypes(std::move(types));
+    changeMeetingTypes(std::move(types));
     if (heldCreatedType_ && heldCreatedType_->id == type.id) {
         heldCreatedType_.reset();
     }
@@ -333,11 +334,11 @@ void ChannelSettingsMeetingTypes::deleteType(const MeetingType& type)
             std::stop_token stop) { return attempt([&] { service->deleteMeetingType(id, stop); }); },
         [this, id = type.id](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
-                auto types = settings_.meetingTypes();
+                auto types = meetingTypes_;
                 types.erase(std::remove_if(
                                 types.begin(), types.end(), [&](const MeetingType& listed) { return listed.id == id; }),
                     types.end());
-                settings_.changeMeetingTypes(std::move(types));
+                changeMeetingTypes(std::move(types));
             } else {
                 setOptional(typeError_, ChannelSettingsCopy::errorText(deleted.error),
                     &ChannelSettingsMeetingTypes::typeErrorChanged);
@@ -350,8 +351,8 @@ void ChannelSettingsMeetingTypes::deleteType(const QString& typeID)
 {
     const auto id = typeID.toStdString();
     const auto found = std::find_if(
-        settings_.meetingTypes().begin(), settings_.meetingTypes().end(), [&](const MeetingType& type) { return type.id == id; });
-    if (found != settings_.meetingTypes().end()) {
+        meetingTypes_.begin(), meetingTypes_.end(), [&](const MeetingType& type) { return type.id == id; });
+    if (found != meetingTypes_.end()) {
         deleteType(MeetingType(*found));
     }
 }
@@ -429,6 +430,39 @@ QString ChannelSettingsMeetingTypes::playbookImportNoticeText() const
 QString ChannelSettingsMeetingTypes::playbookImportErrorText() const
 {
     return meetingTypesText(playbookImportError_);
+}
+
+void ChannelSettingsMeetingTypes::changeMeetingTypes(std::vector<ChannelsKit::MeetingType> rows)
+{
+    ++listVersion_;
+    setMeetingTypes(std::move(rows));
+}
+
+void ChannelSettingsMeetingTypes::setMeetingTypes(std::vector<ChannelsKit::MeetingType> rows)
+{
+    const bool changed = rows != meetingTypes_;
+    meetingTypes_ = std::move(rows);
+    rebuildMeetingTypeRows();
+    if (changed) {
+        Q_EMIT meetingTypesChanged();
+        settings_.callSharing()->readSharesMyCalls();
+    }
+}
+
+void ChannelSettingsMeetingTypes::rebuildMeetingTypeRows()
+{
+    const auto text = [](std::string_view value) {
+        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    };
+    QList<HubListRow> shown;
+    shown.reserve(static_cast<qsizetype>(meetingTypes_.size()));
+    for (const auto& type : meetingTypes_) {
+        shown.append({ QString::fromStdString(type.id),
+            { QString::fromStdString(type.name), meetingTypesText(type.emoji), QString::fromStdString(type.color),
+                text(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
+                type.autoShare && settings_.callSharing()->sharesMyCalls().contains(type.id) } });
+    }
+    meetingTypeRows_->setRows(std::move(shown));
 }
 
 } // namespace CorvelleUI

@@ -16,6 +16,7 @@
 #include "ChannelsKit/ChannelPlaybookTemplates.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 
@@ -30,6 +31,8 @@ class ChannelSettingsViewModel;
 // has gone (the settings model's flow keeps that model, and so this editor, alive).
 class ChannelSettingsMeetingTypes final : public QObject {
     Q_OBJECT
+    // The list; each row's id is the type's id.
+    Q_PROPERTY(CorvelleUI::HubListModel* meetingTypeRows READ meetingTypeRows CONSTANT)
     // The open editor (its `open` false while none is).
     Q_PROPERTY(CorvelleUI::MeetingTypeEditor* typeEditor READ typeEditor CONSTANT)
     Q_PROPERTY(bool isSavingType READ isSavingType NOTIFY isSavingTypeChanged)
@@ -41,6 +44,18 @@ class ChannelSettingsMeetingTypes final : public QObject {
 public:
     explicit ChannelSettingsMeetingTypes(ChannelSettingsViewModel& settings);
     ~ChannelSettingsMeetingTypes() override;
+
+    // The list as loaded, or as the user's own change left it.
+    const std::vector<ChannelsKit::MeetingType>& meetingTypes() const { return meetingTypes_; }
+    HubListModel* meetingTypeRows() const { return meetingTypeRows_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> rows);
+    // For the settings model's load: the version each local change raises, and a loaded list
+    // stored (applied only while that version held).
+    std::uint64_t listVersion() const { return listVersion_; }
+    void setMeetingTypes(std::vector<ChannelsKit::MeetingType> rows);
+    // The rows again, after a sharing switch moved.
+    void rebuildMeetingTypeRows();
 
     const std::optional<MeetingTypeDraft>& typeDraft() const { return typeDraft_; }
     const std::optional<ChannelsKit::MeetingType>& heldCreatedType() const { return heldCreatedType_; }
@@ -81,6 +96,7 @@ public:
     Q_INVOKABLE QString lensLabel(const QString& ref) const;
 
 Q_SIGNALS:
+    void meetingTypesChanged();
     void isSavingTypeChanged();
     void typeErrorChanged();
     void deletingTypeIDChanged();
@@ -106,6 +122,9 @@ private:
     QString playbookImportErrorText() const;
 
     ChannelSettingsViewModel& settings_;
+    std::vector<ChannelsKit::MeetingType> meetingTypes_;
+    std::unique_ptr<HubListModel> meetingTypeRows_;
+    std::uint64_t listVersion_ = 0;
     std::optional<MeetingTypeDraft> typeDraft_;
     bool isSavingType_ = false;
     std::optional<std::string> typeError_;

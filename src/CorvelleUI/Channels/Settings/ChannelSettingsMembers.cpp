@@ -41,6 +41,7 @@ QString settingsMembersText(const std::optional<std::string>& text)
 
 ChannelSettingsMembers::ChannelSettingsMembers(ChannelSettingsViewModel& settings)
     : settings_(settings)
+    , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
 {
 }
 
@@ -109,7 +110,7 @@ void ChannelSettingsMembers::remove(const QString& userID)
 void ChannelSettingsMembers::revoke(const QString& inviteID)
 {
     const auto id = inviteID.toStdString();
-    const auto& invites = settings_.invites();
+    const auto& invites = invites_;
     const auto found
         = std::find_if(invites.begin(), invites.end(), [&](const ChannelInvite& invite) { return invite.id == id; });
     if (found != invites.end()) {
@@ -227,10 +228,10 @@ void ChannelSettingsMembers::sendInvite()
                             failed(created.error);
                             return;
                         }
-                        auto invites = settings_.invites();
+                        auto invites = invites_;
                         settingsMembersReplaceOrAppend(
                             invites, *created.value, [](const ChannelInvite& invite) { return invite.id; });
-                        settings_.changeInvites(std::move(invites));
+                        changeInvites(std::move(invites));
                         setOptional(inviteNotice_, std::string(ChannelSettingsCopy::inviteSentNotice),
                             &ChannelSettingsMembers::inviteNoticeChanged);
                         setInviteEmail({});
@@ -285,9 +286,9 @@ void ChannelSettingsMembers::revoke(const ChannelInvite& invite)
             std::stop_token stop) { return attempt([&] { service->revokeInvite(inviteID, stop); }); },
         [this, inviteID](Outcome<ChannelFlow::Done> revoked) {
             if (revoked.ok()) {
-                auto invites = settings_.invites();
+                auto invites = invites_;
                 std::erase_if(invites, [&](const ChannelInvite& shown) { return shown.id == inviteID; });
-                settings_.changeInvites(std::move(invites));
+                changeInvites(std::move(invites));
             } else {
                 setOptional(inviteError_, ChannelSettingsCopy::errorText(revoked.error),
                     &ChannelSettingsMembers::inviteErrorChanged);
@@ -319,6 +320,27 @@ QString ChannelSettingsMembers::inviteNoticeText() const
 QString ChannelSettingsMembers::revokingInviteIDText() const
 {
     return settingsMembersText(revokingInviteID_);
+}
+
+void ChannelSettingsMembers::changeInvites(std::vector<ChannelsKit::ChannelInvite> rows)
+{
+    ++listVersion_;
+    setInvites(std::move(rows));
+}
+
+void ChannelSettingsMembers::setInvites(std::vector<ChannelsKit::ChannelInvite> rows)
+{
+    const bool changed = rows != invites_;
+    invites_ = std::move(rows);
+    QList<HubListRow> shown;
+    shown.reserve(static_cast<qsizetype>(invites_.size()));
+    for (const auto& row : invites_) {
+        shown.append({ QString::fromStdString(row.id), { QString::fromStdString(row.email) } });
+    }
+    inviteRows_->setRows(std::move(shown));
+    if (changed) {
+        Q_EMIT invitesChanged();
+    }
 }
 
 } // namespace CorvelleUI

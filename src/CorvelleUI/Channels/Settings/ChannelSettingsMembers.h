@@ -4,9 +4,13 @@
 #include <QString>
 
 #include <optional>
+#include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ChannelsKit/ChannelRows.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 
@@ -20,6 +24,8 @@ class ChannelSettingsViewModel;
 // has gone (the settings model's flow keeps that model, and so this editor, alive).
 class ChannelSettingsMembers final : public QObject {
     Q_OBJECT
+    // The list; each row's id is the invite's id.
+    Q_PROPERTY(CorvelleUI::HubListModel* inviteRows READ inviteRows CONSTANT)
     Q_PROPERTY(QString confirmingRemoveUserID READ confirmingRemoveUserIDText NOTIFY confirmingRemoveUserIDChanged)
     Q_PROPERTY(QString busyMemberUserID READ busyMemberUserIDText NOTIFY busyMemberUserIDChanged)
     Q_PROPERTY(QString membersError READ membersErrorText NOTIFY membersErrorChanged)
@@ -31,6 +37,16 @@ class ChannelSettingsMembers final : public QObject {
 
 public:
     explicit ChannelSettingsMembers(ChannelSettingsViewModel& settings);
+
+    // The list as loaded, or as the user's own change left it.
+    const std::vector<ChannelsKit::ChannelInvite>& invites() const { return invites_; }
+    HubListModel* inviteRows() const { return inviteRows_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeInvites(std::vector<ChannelsKit::ChannelInvite> rows);
+    // For the settings model's load: the version each local change raises, and a loaded list
+    // stored (applied only while that version held).
+    std::uint64_t listVersion() const { return listVersion_; }
+    void setInvites(std::vector<ChannelsKit::ChannelInvite> rows);
 
     const std::optional<std::string>& confirmingRemoveUserID() const { return confirmingRemoveUserID_; }
     const std::optional<std::string>& busyMemberUserID() const { return busyMemberUserID_; }
@@ -60,6 +76,7 @@ public:
     Q_INVOKABLE void revoke(const QString& inviteID);
 
 Q_SIGNALS:
+    void invitesChanged();
     void confirmingRemoveUserIDChanged();
     void busyMemberUserIDChanged();
     void membersErrorChanged();
@@ -86,6 +103,9 @@ private:
     QString revokingInviteIDText() const;
 
     ChannelSettingsViewModel& settings_;
+    std::vector<ChannelsKit::ChannelInvite> invites_;
+    std::unique_ptr<HubListModel> inviteRows_;
+    std::uint64_t listVersion_ = 0;
     std::optional<std::string> confirmingRemoveUserID_;
     std::optional<std::string> busyMemberUserID_;
     std::optional<std::string> membersError_;

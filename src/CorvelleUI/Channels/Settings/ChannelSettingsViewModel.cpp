@@ -44,23 +44,14 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , runtime_(std::move(runtime))
     , flow_(runtime_.executor, runtime_.mainQueue)
     , members_(std::move(seeds.members))
-    , invites_(std::move(seeds.invites))
-    , meetingTypes_(std::move(seeds.meetingTypes))
-    , reportKits_(std::move(seeds.reportKits))
-    , lenses_(std::move(seeds.lenses))
     , emailByUserID_(std::move(seeds.emailByUserID))
     , memberRows_(std::make_unique<HubListModel>(
           QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
-    , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
-    , meetingTypeRows_(std::make_unique<HubListModel>(
-          QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
-    , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
-    , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
 {
     if (identity_) {
         emailByUserID_[identity_->userID] = identity_->email;
     }
-    if (!invites_.empty() || !meetingTypes_.empty()) {
+    if (!seeds.invites.empty() || !seeds.meetingTypes.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
@@ -74,10 +65,10 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     callSharing_ = std::make_unique<ChannelSettingsCallSharing>(*this);
     menus_ = std::make_unique<ChannelSettingsMenus>(*this);
     rebuildMemberRows();
-    setInvites(std::move(invites_));
-    setMeetingTypes(std::move(meetingTypes_));
-    setReportKits(std::move(reportKits_));
-    setLenses(std::move(lenses_));
+    membersEditor_->setInvites(std::move(seeds.invites));
+    meetingTypesEditor_->setMeetingTypes(std::move(seeds.meetingTypes));
+    reportKitsEditor_->setReportKits(std::move(seeds.reportKits));
+    lensesEditor_->setLenses(std::move(seeds.lenses));
 }
 
 ChannelSettingsViewModel::~ChannelSettingsViewModel() = default;
@@ -103,8 +94,8 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     const auto step = run->step++;
     const auto channelID = channel_.id;
     // Each list's result is applied only when no local change touched that list meanwhile.
-    const auto listStep = [&](auto call, std::uint64_t ListVersions::*version, auto apply) {
-        const auto requested = versions_.*version;
+    const auto listStep = [&](auto call, auto version, auto apply) {
+        const auto requested = version(*this);
         flow_.run(
             self(),
             [service = service_, channelID, call](
@@ -117,7 +108,7 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
                     setPhase(ChannelsLoadPhase::failed);
                     return;
                 }
-                if (versions_.*version == requested) {
+                if (version(*this) == requested) {
                     apply(*this, std::move(*listed.value));
                 }
                 loadStep(std::move(run));
@@ -147,7 +138,7 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     case 1:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listMembers(id, stop); },
-            &ListVersions::members,
+            [](const ChannelSettingsViewModel& model) { return model.membersVersion_; },
             [](ChannelSettingsViewModel& model, std::vector<ChannelMember> rows) {
                 model.setMembers(std::move(rows));
             });
@@ -155,33 +146,33 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     case 2:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listInvites(id, stop); },
-            &ListVersions::invites,
+            [](const ChannelSettingsViewModel& model) { return model.membersEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelInvite> rows) {
-                model.setInvites(std::move(rows));
+                model.membersEditor_->setInvites(std::move(rows));
             });
         return;
     case 3:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listMeetingTypes(id, stop); },
-            &ListVersions::meetingTypes,
+            [](const ChannelSettingsViewModel& model) { return model.meetingTypesEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::MeetingType> rows) {
-                model.setMeetingTypes(std::move(rows));
+                model.meetingTypesEditor_->setMeetingTypes(std::move(rows));
             });
         return;
     case 4:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listReportKits(id, stop); },
-            &ListVersions::reportKits,
+            [](const ChannelSettingsViewModel& model) { return model.reportKitsEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ReportKit> rows) {
-                model.setReportKits(std::move(rows));
+                model.reportKitsEditor_->setReportKits(std::move(rows));
             });
         return;
     case 5:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listLenses(id, stop); },
-            &ListVersions::lenses,
+            [](const ChannelSettingsViewModel& model) { return model.lensesEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelLens> rows) {
-                model.setLenses(std::move(rows));
+                model.lensesEditor_->setLenses(std::move(rows));
             });
         return;
     default:
@@ -298,77 +289,6 @@ void ChannelSettingsViewModel::setMembers(std::vector<ChannelMember> members)
     }
 }
 
-void ChannelSettingsViewModel::setInvites(std::vector<ChannelsKit::ChannelInvite> invites)
-{
-    const bool changed = invites != invites_;
-    invites_ = std::move(invites);
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(invites_.size()));
-    for (const auto& invite : invites_) {
-        rows.append({ QString::fromStdString(invite.id), { QString::fromStdString(invite.email) } });
-    }
-    inviteRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT invitesChanged();
-    }
-}
-
-void ChannelSettingsViewModel::setMeetingTypes(std::vector<ChannelsKit::MeetingType> types)
-{
-    const bool changed = types != meetingTypes_;
-    meetingTypes_ = std::move(types);
-    rebuildMeetingTypeRows();
-    if (changed) {
-        Q_EMIT meetingTypesChanged();
-        callSharing_->readSharesMyCalls();
-    }
-}
-
-void ChannelSettingsViewModel::rebuildMeetingTypeRows()
-{
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(meetingTypes_.size()));
-    for (const auto& type : meetingTypes_) {
-        rows.append({ QString::fromStdString(type.id),
-            { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color),
-                settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
-                type.autoShare && callSharing_->sharesMyCalls().contains(type.id) } });
-    }
-    meetingTypeRows_->setRows(std::move(rows));
-}
-
-void ChannelSettingsViewModel::setReportKits(std::vector<ChannelsKit::ReportKit> kits)
-{
-    const bool changed = kits != reportKits_;
-    reportKits_ = std::move(kits);
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(reportKits_.size()));
-    for (const auto& kit : reportKits_) {
-        rows.append({ QString::fromStdString(kit.id),
-            { QString::fromStdString(kit.name), settingsModelText(ChannelSettingsCopy::reportScheduleLabel(kit)),
-                settingsModelText(ChannelSettingsCopy::reportVisibilityLabel(kit.visibility)) } });
-    }
-    reportKitRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT reportKitsChanged();
-    }
-}
-
-void ChannelSettingsViewModel::setLenses(std::vector<ChannelsKit::ChannelLens> lenses)
-{
-    const bool changed = lenses != lenses_;
-    lenses_ = std::move(lenses);
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(lenses_.size()));
-    for (const auto& lens : lenses_) {
-        rows.append({ QString::fromStdString(lens.id), { QString::fromStdString(lens.name) } });
-    }
-    lensRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT lensesChanged();
-    }
-}
-
 void ChannelSettingsViewModel::setIdentity(ChannelsKit::ChannelsIdentity identity)
 {
     identity_ = std::move(identity);
@@ -430,32 +350,8 @@ void ChannelSettingsViewModel::rebuildMemberRows()
 
 void ChannelSettingsViewModel::changeMembers(std::vector<ChannelMember> members)
 {
-    ++versions_.members;
+    ++membersVersion_;
     setMembers(std::move(members));
-}
-
-void ChannelSettingsViewModel::changeInvites(std::vector<ChannelsKit::ChannelInvite> invites)
-{
-    ++versions_.invites;
-    setInvites(std::move(invites));
-}
-
-void ChannelSettingsViewModel::changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types)
-{
-    ++versions_.meetingTypes;
-    setMeetingTypes(std::move(types));
-}
-
-void ChannelSettingsViewModel::changeLenses(std::vector<ChannelsKit::ChannelLens> lenses)
-{
-    ++versions_.lenses;
-    setLenses(std::move(lenses));
-}
-
-void ChannelSettingsViewModel::changeReportKits(std::vector<ChannelsKit::ReportKit> kits)
-{
-    ++versions_.reportKits;
-    setReportKits(std::move(kits));
 }
 
 void ChannelSettingsViewModel::notifyMembersChanged()

@@ -52,12 +52,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
     Q_PROPERTY(QString channelName READ channelNameText NOTIFY channelChanged)
-    // The lists; each row's id is its member's user id, or its invite's, type's, lens's or kit's id.
+    // The members; each row's id is its member's user id. The other lists are their editors'.
     Q_PROPERTY(CorvelleUI::HubListModel* memberRows READ memberRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* inviteRows READ inviteRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* meetingTypeRows READ meetingTypeRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* lensRows READ lensRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* reportKitRows READ reportKitRows CONSTANT)
     // The signed-in user's standing, from the identity and the member list.
     Q_PROPERTY(QString myRole READ myRoleText NOTIFY permissionsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
@@ -122,10 +118,6 @@ public:
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
     const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
     const std::vector<ChannelsKit::ChannelMember>& members() const { return members_; }
-    const std::vector<ChannelsKit::ChannelInvite>& invites() const { return invites_; }
-    const std::vector<ChannelsKit::MeetingType>& meetingTypes() const { return meetingTypes_; }
-    const std::vector<ChannelsKit::ReportKit>& reportKits() const { return reportKits_; }
-    const std::vector<ChannelsKit::ChannelLens>& lenses() const { return lenses_; }
     const std::map<std::string, std::string>& emailByUserID() const { return emailByUserID_; }
     ChannelsLoadPhase phase() const { return phase_; }
     bool hasLoaded() const { return hasLoaded_; }
@@ -146,9 +138,8 @@ public:
 
     // --- Members and invites -----------------------------------------------------------------
     ChannelSettingsMembers* membersEditor() const { return membersEditor_.get(); }
-    // Store a list the user's own change produced, raising its version first.
+    // Stores a list the user's own change produced, raising its version first.
     void changeMembers(std::vector<ChannelsKit::ChannelMember> members);
-    void changeInvites(std::vector<ChannelsKit::ChannelInvite> invites);
     // Tells the page the member list as it is now.
     void notifyMembersChanged();
     // Keeps an address learnt for a user, and tells the page of it.
@@ -156,18 +147,12 @@ public:
 
     // --- Meeting types -------------------------------------------------------------------------
     ChannelSettingsMeetingTypes* meetingTypesEditor() const { return meetingTypesEditor_.get(); }
-    // Stores a list the user's own change produced, raising its version first.
-    void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
 
     // --- Lenses --------------------------------------------------------------------------------
     ChannelSettingsLenses* lensesEditor() const { return lensesEditor_.get(); }
-    // Stores a list the user's own change produced, raising its version first.
-    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
 
     // --- Report types ----------------------------------------------------------------------------
     ChannelSettingsReportKits* reportKitsEditor() const { return reportKitsEditor_.get(); }
-    // Stores a list the user's own change produced, raising its version first.
-    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
 
     // --- Imported documents, sharing and menus ---------------------------------------------------
     ChannelSettingsImports& imports() { return imports_; }
@@ -175,8 +160,6 @@ public:
     ChannelSettingsMenus* menus() const { return menus_.get(); }
     // Whether work can go off the UI thread (an executor and a main queue to come back on).
     bool runsInBackground() const { return runtime_.executor && runtime_.mainQueue; }
-    // The meeting-type rows again, after a sharing switch moved.
-    void rebuildMeetingTypeRows();
 
     // --- The channel itself ------------------------------------------------------------------
     ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
@@ -188,10 +171,6 @@ public:
     const Support::AsyncFlow& flow() const { return flow_; }
 
     HubListModel* memberRows() const { return memberRows_.get(); }
-    HubListModel* inviteRows() const { return inviteRows_.get(); }
-    HubListModel* meetingTypeRows() const { return meetingTypeRows_.get(); }
-    HubListModel* lensRows() const { return lensRows_.get(); }
-    HubListModel* reportKitRows() const { return reportKitRows_.get(); }
 
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
@@ -203,20 +182,8 @@ Q_SIGNALS:
     void channelChanged();
     void permissionsChanged();
     void membersChanged();
-    void invitesChanged();
-    void meetingTypesChanged();
-    void reportKitsChanged();
-    void lensesChanged();
 
 private:
-    // The five lists' versions; a local change raises its list's.
-    struct ListVersions {
-        std::uint64_t members = 0;
-        std::uint64_t invites = 0;
-        std::uint64_t meetingTypes = 0;
-        std::uint64_t reportKits = 0;
-        std::uint64_t lenses = 0;
-    };
     struct LoadRun;
 
     std::shared_ptr<ChannelSettingsViewModel> self() { return shared_from_this(); }
@@ -228,10 +195,6 @@ private:
     void setPhase(ChannelsLoadPhase phase);
     void setHasLoaded(bool loaded);
     void setMembers(std::vector<ChannelsKit::ChannelMember> members);
-    void setInvites(std::vector<ChannelsKit::ChannelInvite> invites);
-    void setMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    void setReportKits(std::vector<ChannelsKit::ReportKit> kits);
-    void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
     // Announces the derived values that a change of their inputs may have moved.
     void announceDerived();
@@ -247,24 +210,17 @@ private:
     ChannelRuntime runtime_;
     Support::AsyncFlow flow_;
     std::vector<ChannelsKit::ChannelMember> members_;
-    std::vector<ChannelsKit::ChannelInvite> invites_;
-    std::vector<ChannelsKit::MeetingType> meetingTypes_;
-    std::vector<ChannelsKit::ReportKit> reportKits_;
-    std::vector<ChannelsKit::ChannelLens> lenses_;
     std::map<std::string, std::string> emailByUserID_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
-    ListVersions versions_;
+    // Raised by each local change of the member list.
+    std::uint64_t membersVersion_ = 0;
     std::uint64_t loadGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
     std::unique_ptr<HubListModel> memberRows_;
-    std::unique_ptr<HubListModel> inviteRows_;
-    std::unique_ptr<HubListModel> meetingTypeRows_;
-    std::unique_ptr<HubListModel> lensRows_;
-    std::unique_ptr<HubListModel> reportKitRows_;
     std::unique_ptr<ChannelSettingsMeetingTypes> meetingTypesEditor_;
     std::unique_ptr<ChannelSettingsCallSharing> callSharing_;
     std::unique_ptr<ChannelSettingsMenus> menus_;

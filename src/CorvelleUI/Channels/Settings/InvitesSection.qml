@@ -56,7 +56,7 @@ Column {
         message: section.settings.membersEditor.inviteError
     }
     Text {
-        visible: section.settings.inviteRows.count === 0
+        visible: section.settings.membersEditor.inviteRows.count === 0
         text: "No pending invites."
         textFormat: Text.PlainText
         color: section.colors.textTertiary
@@ -71,7 +71,7 @@ Column {
         height: Math.min(contentHeight, section.listHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.settings.inviteRows
+        model: section.settings.membersEditor.inviteRows
         delegate: Column {
             id: row
             required property int index

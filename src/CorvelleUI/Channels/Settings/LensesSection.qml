@@ -86,7 +86,7 @@ Column {
             height: Math.min(contentHeight, section.editor.open ? 160 : section.listHeight)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: section.settings.lensRows
+            model: section.settings.lensesEditor.lensRows
             delegate: Column {
                 id: row
                 required property string rowId

@@ -48,7 +48,7 @@ EditorCard {
             shownText: card.types.lensLabel(card.editor.lensRef)
             accessibleName: "Lens: " + shownText
             options: {
-                card.settings.lensRows.count
+                card.settings.lensesEditor.lensRows.count
                 const entries = [{ value: "", label: "None (use inline)", objectName: "meeting-type-lens-none" }]
                 for (const choice of card.types.lensMenu())
                     entries.push({ value: choice.ref, label: choice.title })

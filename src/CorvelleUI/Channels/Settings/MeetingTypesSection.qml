@@ -32,7 +32,7 @@ Column {
         height: Math.min(contentHeight, section.editor.open ? 160 : section.listHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.settings.meetingTypeRows
+        model: section.settings.meetingTypesEditor.meetingTypeRows
         delegate: Column {
             id: row
             required property int index

@@ -35,7 +35,7 @@ EditorCard {
             height: Math.min(count > 0 ? count * 35 - 1 : 0, 200)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: card.settings.meetingTypeRows
+            model: card.settings.meetingTypesEditor.meetingTypeRows
             delegate: Column {
                 id: cover
                 required property int index

@@ -108,13 +108,13 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
 
     ASSERT_TRUE(f.invited(*model, " Someone.New@example.com "));
     EXPECT_EQ(model->membersEditor()->inviteNotice(), "They'll join when they create their account.");
-    ASSERT_EQ(model->invites().size(), 1u);
-    EXPECT_EQ(model->invites()[0].email, "Someone.New@example.com");
+    ASSERT_EQ(model->membersEditor()->invites().size(), 1u);
+    EXPECT_EQ(model->membersEditor()->invites()[0].email, "Someone.New@example.com");
 
     ASSERT_TRUE(f.invited(*model, "Someone.New@example.com"));
     EXPECT_EQ(model->membersEditor()->inviteError(), "That person is already invited.");
     EXPECT_EQ(model->membersEditor()->inviteEmail(), "Someone.New@example.com");
-    EXPECT_EQ(model->invites().size(), 1u);
+    EXPECT_EQ(model->membersEditor()->invites().size(), 1u);
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
     EXPECT_FALSE(model->membersEditor()->inviteError().has_value());
@@ -128,7 +128,7 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
     const auto again = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*again));
     EXPECT_EQ(again->members(), model->members());
-    EXPECT_EQ(again->invites(), model->invites());
+    EXPECT_EQ(again->membersEditor()->invites(), model->membersEditor()->invites());
 }
 
 TEST(ChannelSettingsBackend, APlainMembersChangesAreRefusedInTheirSectionsWords)
@@ -245,9 +245,9 @@ TEST(ChannelSettingsBackend, AnEmptiedEmojiInstructionsAndLensAreClearedOnTheSto
     EXPECT_TRUE(rows[0].at("lens_instructions").is_null());
     EXPECT_TRUE(rows[0].at("lens_ref").is_null());
     EXPECT_EQ(rows[0].at("cadence_hint"), "weekly");
-    ASSERT_EQ(model->meetingTypes().size(), 1u);
-    EXPECT_EQ(model->meetingTypes()[0].emoji, std::nullopt);
-    EXPECT_EQ(model->meetingTypesEditor()->lensLabel(model->meetingTypes()[0].lensRef), "None (use inline)");
+    ASSERT_EQ(model->meetingTypesEditor()->meetingTypes().size(), 1u);
+    EXPECT_EQ(model->meetingTypesEditor()->meetingTypes()[0].emoji, std::nullopt);
+    EXPECT_EQ(model->meetingTypesEditor()->lensLabel(model->meetingTypesEditor()->meetingTypes()[0].lensRef), "None (use inline)");
 
     // Opened again, the editor shows the fields empty: the backend kept nothing of them.
     model->meetingTypesEditor()->beginEditType(QString::fromStdString(typeID));
@@ -271,8 +271,8 @@ TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreati
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("lens_ref"), "builtin.lens_discovery");
     EXPECT_EQ(rows[0].at("playbook"), "- Ask about budget\n");
-    ASSERT_EQ(model->meetingTypes().size(), 1u);
-    EXPECT_EQ(model->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
+    ASSERT_EQ(model->meetingTypesEditor()->meetingTypes().size(), 1u);
+    EXPECT_EQ(model->meetingTypesEditor()->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
     EXPECT_FALSE(model->meetingTypesEditor()->typeDraft());
 }
 

@@ -23,7 +23,7 @@ std::string editorsPatchJson(const MeetingTypePatch& patch)
 std::vector<std::string> editorsTypeIDs(const CorvelleUI::ChannelSettingsViewModel& model)
 {
     std::vector<std::string> ids;
-    for (const auto& type : model.meetingTypes()) {
+    for (const auto& type : model.meetingTypesEditor()->meetingTypes()) {
         ids.push_back(type.id);
     }
     return ids;
@@ -136,7 +136,7 @@ TEST(ChannelSettingsMeetingTypes, AFailedFollowUpIsCompletedWithoutASecondCreati
     f.settle();
     EXPECT_EQ(f.model->meetingTypesEditor()->typeError(), std::optional(editorsSomethingWrong));
     EXPECT_TRUE(f.model->meetingTypesEditor()->typeDraft());
-    EXPECT_TRUE(f.model->meetingTypes().empty()) << "held until its follow-up succeeds";
+    EXPECT_TRUE(f.model->meetingTypesEditor()->meetingTypes().empty()) << "held until its follow-up succeeds";
     ASSERT_TRUE(f.model->meetingTypesEditor()->heldCreatedType());
     const auto createdID = f.model->meetingTypesEditor()->heldCreatedType()->id;
 
@@ -146,7 +146,7 @@ TEST(ChannelSettingsMeetingTypes, AFailedFollowUpIsCompletedWithoutASecondCreati
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "updateMeetingType:" + createdID });
     EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { createdID });
-    EXPECT_EQ(f.model->meetingTypes().front().analysisVisibility, "participants") << "the follow-up's row is listed";
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes().front().analysisVisibility, "participants") << "the follow-up's row is listed";
     EXPECT_FALSE(f.model->meetingTypesEditor()->heldCreatedType());
     EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft());
 }
@@ -210,7 +210,7 @@ TEST(ChannelSettingsMeetingTypes, AnEditSendsEveryFieldTrimmedButThePlaybookAndR
         "\"cadence_hint\":\"weekly\",\"auto_share\":false,\"playbook\":\"\",\"analysis_visibility\":\"inherit\","
         "\"analysis_viewers\":[]}");
     EXPECT_EQ(editorsTypeIDs(*f.model), (std::vector<std::string> { "a", "b", "c" }));
-    EXPECT_EQ(f.model->meetingTypes()[1].name, "Weekly sync");
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes()[1].name, "Weekly sync");
     EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft());
 }
 
@@ -270,7 +270,7 @@ TEST(ChannelSettingsMeetingTypes, ALateSaveUpdatesTheListAndLeavesTheEditorOpene
             f.types().setName("Typed meanwhile");
         }
         f.settle();
-        EXPECT_EQ(f.model->meetingTypes().front().name, "Renamed") << c.name;
+        EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes().front().name, "Renamed") << c.name;
         EXPECT_EQ(f.model->meetingTypesEditor()->typeDraft().has_value(), !c.closes) << c.name;
         if (!c.closes) {
             EXPECT_EQ(f.types().name(), "Typed meanwhile") << c.name;
@@ -290,7 +290,7 @@ TEST(ChannelSettingsMeetingTypes, ASaveAnnouncesItsWritesInOrder)
     QObject::connect(f.model->meetingTypesEditor(), &Types::isSavingTypeChanged, f.model.get(),
         [&] { order.push_back(f.model->meetingTypesEditor()->isSavingType() ? "saving" : "saved"); });
     QObject::connect(f.model->meetingTypesEditor(), &Types::typeErrorChanged, f.model.get(), [&] { order.push_back("error"); });
-    QObject::connect(f.model.get(), &Model::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
+    QObject::connect(f.model->meetingTypesEditor(), &Types::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
     QObject::connect(f.model->meetingTypesEditor()->typeEditor(), &CorvelleUI::MeetingTypeEditor::openChanged, f.model.get(),
         [&] { order.push_back("editor"); });
     f.model->meetingTypesEditor()->saveType();
@@ -368,9 +368,9 @@ TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
 {
     EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } }, { ChannelLens { .id = "l1", .name = "Own" } },
         { ReportKit { .id = "k1", .name = "Digest" } });
-    QAbstractItemModelTester types(f.model->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester lenses(f.model->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester kits(f.model->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester types(f.model->meetingTypesEditor()->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester lenses(f.model->lensesEditor()->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester kits(f.model->reportKitsEditor()->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.model->meetingTypesEditor()->beginNewType();
     f.types().setName("Retro");
     f.model->meetingTypesEditor()->saveType();
@@ -380,9 +380,9 @@ TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
     f.model->reportKitsEditor()->requestDeleteReportKit(QStringLiteral("k1"));
     f.model->reportKitsEditor()->deleteReportKit(QStringLiteral("k1"));
     f.settle();
-    EXPECT_EQ(f.model->meetingTypeRows()->rowCount(), 2);
-    EXPECT_EQ(f.model->lensRows()->rowCount(), 2);
-    EXPECT_EQ(f.model->reportKitRows()->rowCount(), 0);
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypeRows()->rowCount(), 2);
+    EXPECT_EQ(f.model->lensesEditor()->lensRows()->rowCount(), 2);
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKitRows()->rowCount(), 0);
 }
 
 } // namespace

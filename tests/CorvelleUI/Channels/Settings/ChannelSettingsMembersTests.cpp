@@ -107,7 +107,7 @@ TEST(ChannelSettingsInvites, AnAddressIsTrimmedThenJoinsInvitesOrIsAlreadyThere)
         EXPECT_EQ(f.model->membersEditor()->inviteError(), c.error) << c.name;
         EXPECT_EQ(f.model->membersEditor()->inviteEmail(), c.fieldAfter) << c.name;
         EXPECT_EQ(f.model->members().size(), c.members) << c.name;
-        EXPECT_EQ(f.model->invites().size(), c.invites) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->invites().size(), c.invites) << c.name;
         EXPECT_FALSE(f.model->membersEditor()->isInviting()) << c.name;
     }
     SettingsFixture f;
@@ -133,7 +133,7 @@ TEST(ChannelSettingsInvites, ReturnWhileAnInviteRunsSendsNoSecondRequest)
         (std::vector<std::string> { "lookupProfileByEmail:new@example.com", "createInvite:new@example.com" }));
     EXPECT_FALSE(f.model->membersEditor()->inviteError().has_value())
         << "no second attempt failing after the first succeeded";
-    EXPECT_EQ(f.model->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invites().size(), 1u);
 }
 
 TEST(ChannelSettingsInvites, ARevokeDropsItsInviteAndAFailedOneSaysWhy)
@@ -149,14 +149,14 @@ TEST(ChannelSettingsInvites, ARevokeDropsItsInviteAndAFailedOneSaysWhy)
     EXPECT_EQ(f.model->membersEditor()->revokingInviteID(), "i1");
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "revokeInvite:i1" }));
-    ASSERT_EQ(f.model->invites().size(), 1u);
-    EXPECT_EQ(f.model->invites()[0].id, "i2");
+    ASSERT_EQ(f.model->membersEditor()->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invites()[0].id, "i2");
     EXPECT_FALSE(f.model->membersEditor()->revokingInviteID().has_value());
     f.service->failures["revokeInvite"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
     f.model->membersEditor()->revoke("i2");
     f.settle();
     EXPECT_EQ(f.model->membersEditor()->inviteError(), "Only admins can do that.");
-    EXPECT_EQ(f.model->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invites().size(), 1u);
 }
 
 // A load sent before a removal and answered after it used to bring the removed member back and

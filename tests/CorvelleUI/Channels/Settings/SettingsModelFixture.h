@@ -374,7 +374,7 @@ struct SignalLog {
         watch(&Model::channelChanged, "channel");
         watch(&Model::permissionsChanged, "permissions");
         watch(&Model::membersChanged, "members");
-        watch(&Model::invitesChanged, "invites");
+        watchMembers(&MembersEditor::invitesChanged, "invites");
         watchMembers(&MembersEditor::busyMemberUserIDChanged, "busyMemberUserID");
         watchMembers(&MembersEditor::membersErrorChanged, "membersError");
         watchMembers(&MembersEditor::confirmingRemoveUserIDChanged, "confirmingRemoveUserID");

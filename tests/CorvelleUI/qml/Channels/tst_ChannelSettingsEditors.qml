@@ -308,7 +308,7 @@ Item {
             verify(!child(made.view, "channel-lens-edit-l1").visible, "the confirmation hides the row's buttons")
             shoot(made.view, "lens-confirm-" + data.tag)
             mouseClick(child(made.view, "channel-lens-delete-confirm-l1"))
-            tryCompare(made.model.lensRows, "count", 0, 5000)
+            tryCompare(made.model.lensesEditor.lensRows, "count", 0, 5000)
             mouseClick(child(made.view, "channel-add-lens"))
             compare(child(made.view, "channel-lens-save").text, "Add")
             compare(child(made.view, "channel-lens-instructions").accessibleName, "Lens instructions")
@@ -317,7 +317,7 @@ Item {
             var save = child(made.view, "channel-lens-save")
             reveal(made, save)
             mouseClick(save)
-            tryCompare(made.model.lensRows, "count", 1, 5000)
+            tryCompare(made.model.lensesEditor.lensRows, "count", 1, 5000)
             verify(!made.model.lensesEditor.lensEditor.open)
         }
 
