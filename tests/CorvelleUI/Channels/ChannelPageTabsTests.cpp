@@ -198,13 +198,13 @@ TEST(ChannelPageTabs, TheSettingsModelStartsWithTheMembersOfItsFirstCall)
     TabsFixture f;
     f.build();
     const auto settings = f.page->settingsViewModel();
-    ASSERT_EQ(settings->members().size(), 2u);
+    ASSERT_EQ(settings->membersEditor()->members().size(), 2u);
     EXPECT_EQ(f.page->property("settingsModel").value<QObject*>(), settings.get()) << "the view gets the same model";
     f.service->members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
     f.page->refresh();
     f.settle();
     EXPECT_EQ(f.page->members().size(), 3u);
-    EXPECT_EQ(f.page->settingsViewModel()->members().size(), 2u) << "only its own loading brings members";
+    EXPECT_EQ(f.page->settingsViewModel()->membersEditor()->members().size(), 2u) << "only its own loading brings members";
 }
 
 TEST(ChannelPageTabs, TheTabsCallbacksActOnThePage)
@@ -309,7 +309,7 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     f.settle();
 
     const auto settingsName = [&](const std::string& userID) {
-        const auto rows = settings->memberRows();
+        const auto rows = settings->membersEditor()->memberRows();
         return rows
             ->data(rows->index(rows->rowOf(QString::fromStdString(userID)), 0),
                 CorvelleUI::ChannelSettingsViewModel::memberNameRole)

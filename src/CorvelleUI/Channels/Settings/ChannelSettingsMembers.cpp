@@ -39,8 +39,12 @@ QString settingsMembersText(const std::optional<std::string>& text)
 
 } // namespace
 
-ChannelSettingsMembers::ChannelSettingsMembers(ChannelSettingsViewModel& settings)
+ChannelSettingsMembers::ChannelSettingsMembers(
+    ChannelSettingsViewModel& settings, std::vector<ChannelsKit::ChannelMember> seeded)
     : settings_(settings)
+    , members_(std::move(seeded))
+    , memberRows_(std::make_unique<HubListModel>(
+          QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
     , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
 {
 }
@@ -73,7 +77,7 @@ void ChannelSettingsMembers::setInviting(bool inviting)
 const ChannelMember* ChannelSettingsMembers::memberWithID(const QString& userID) const
 {
     const auto id = userID.toStdString();
-    const auto& members = settings_.members();
+    const auto& members = members_;
     const auto found = std::find_if(
         members.begin(), members.end(), [&](const ChannelMember& member) { return member.userID == id; });
     return found == members.end() ? nullptr : &*found;
@@ -135,14 +139,14 @@ void ChannelSettingsMembers::setRole(const ChannelMember& member, ChannelRole ro
             if (changed.ok()) {
                 // The returned row replaces its own user's row; a row for a user no longer
                 // listed is dropped.
-                auto members = settings_.members();
+                auto members = members_;
                 const auto found = std::find_if(members.begin(), members.end(),
                     [&](const ChannelMember& shown) { return shown.userID == changed.value->userID; });
                 if (found != members.end()) {
                     *found = *changed.value;
-                    settings_.changeMembers(std::move(members));
+                    changeMembers(std::move(members));
                 }
-                settings_.notifyMembersChanged();
+                notifyMembersChanged();
             } else {
                 setOptional(membersError_, ChannelSettingsCopy::errorText(changed.error),
                     &ChannelSettingsMembers::membersErrorChanged);
@@ -176,12 +180,12 @@ void ChannelSettingsMembers::remove(const ChannelMember& member)
             std::stop_token stop) { return attempt([&] { service->removeMember(channelID, userID, stop); }); },
         [this, userID](Outcome<ChannelFlow::Done> removed) {
             if (removed.ok()) {
-                auto members = settings_.members();
+                auto members = members_;
                 std::erase_if(members, [&](const ChannelMember& shown) { return shown.userID == userID; });
-                settings_.changeMembers(std::move(members));
+                changeMembers(std::move(members));
                 setOptional(
                     confirmingRemoveUserID_, std::nullopt, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
-                settings_.notifyMembersChanged();
+                notifyMembersChanged();
             } else {
                 setOptional(membersError_, ChannelSettingsCopy::errorText(removed.error),
                     &ChannelSettingsMembers::membersErrorChanged);
@@ -240,7 +244,7 @@ void ChannelSettingsMembers::sendInvite()
                 return;
             }
             settings_.recordEmail(profile->userID, profile->email);
-            const auto& members = settings_.members();
+            const auto& members = members_;
             const bool isMember = std::any_of(members.begin(), members.end(),
                 [&](const ChannelMember& member) { return member.userID == profile->userID; });
             if (isMember) {
@@ -261,11 +265,11 @@ void ChannelSettingsMembers::sendInvite()
                         failed(added.error);
                         return;
                     }
-                    auto members = settings_.members();
+                    auto members = members_;
                     settingsMembersReplaceOrAppend(
                         members, *added.value, [](const ChannelMember& member) { return member.userID; });
-                    settings_.changeMembers(std::move(members));
-                    settings_.notifyMembersChanged();
+                    changeMembers(std::move(members));
+                    notifyMembersChanged();
                     setInviteEmail({});
                     setInviting(false);
                 });
@@ -320,6 +324,68 @@ QString ChannelSettingsMembers::inviteNoticeText() const
 QString ChannelSettingsMembers::revokingInviteIDText() const
 {
     return settingsMembersText(revokingInviteID_);
+}
+
+void ChannelSettingsMembers::changeMembers(std::vector<ChannelsKit::ChannelMember> members)
+{
+    ++membersVersion_;
+    setMembers(std::move(members));
+}
+
+void ChannelSettingsMembers::setMembers(std::vector<ChannelsKit::ChannelMember> members)
+{
+    const bool changed = members != members_;
+    members_ = std::move(members);
+    if (changed) {
+        rebuildMemberRows();
+        Q_EMIT membersChanged();
+        settings_.announceDerived();
+    }
+}
+
+void ChannelSettingsMembers::rebuildMemberRows()
+{
+    const auto text = [](std::string_view value) {
+        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    };
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(members_.size()));
+    for (const auto& member : members_) {
+        rows.append({ QString::fromStdString(member.userID),
+            { QString::fromStdString(settings_.displayName(member)), QString::fromStdString(settings_.initials(member)),
+                text(ChannelSettingsCopy::roleLabel(member.role)), isSelf(member), canPromote(member),
+                canDemote(member), canRemove(member) } });
+    }
+    memberRows_->setRows(std::move(rows));
+}
+
+void ChannelSettingsMembers::notifyMembersChanged()
+{
+    if (settings_.onMembersChanged) {
+        settings_.onMembersChanged(members_);
+    }
+}
+
+bool ChannelSettingsMembers::isSelf(const ChannelsKit::ChannelMember& member) const
+{
+    const auto& identity = settings_.identity();
+    return identity && member.userID == identity->userID;
+}
+
+bool ChannelSettingsMembers::canPromote(const ChannelsKit::ChannelMember& member) const
+{
+    return settings_.isOwner() && member.role == ChannelsKit::ChannelRole::member;
+}
+
+bool ChannelSettingsMembers::canDemote(const ChannelsKit::ChannelMember& member) const
+{
+    return settings_.isOwner() && member.role == ChannelsKit::ChannelRole::admin;
+}
+
+bool ChannelSettingsMembers::canRemove(const ChannelsKit::ChannelMember& member) const
+{
+    return settings_.canManage() && member.role != ChannelsKit::ChannelRole::owner && !isSelf(member)
+        && settings_.identity();
 }
 
 void ChannelSettingsMembers::changeInvites(std::vector<ChannelsKit::ChannelInvite> rows)

@@ -24,6 +24,9 @@ class ChannelSettingsViewModel;
 // has gone (the settings model's flow keeps that model, and so this editor, alive).
 class ChannelSettingsMembers final : public QObject {
     Q_OBJECT
+    // The members; each row's id is its member's user id, its roles the settings model's
+    // `MemberRole`s.
+    Q_PROPERTY(CorvelleUI::HubListModel* memberRows READ memberRows CONSTANT)
     // The list; each row's id is the invite's id.
     Q_PROPERTY(CorvelleUI::HubListModel* inviteRows READ inviteRows CONSTANT)
     Q_PROPERTY(QString confirmingRemoveUserID READ confirmingRemoveUserIDText NOTIFY confirmingRemoveUserIDChanged)
@@ -36,7 +39,26 @@ class ChannelSettingsMembers final : public QObject {
     Q_PROPERTY(QString revokingInviteID READ revokingInviteIDText NOTIFY revokingInviteIDChanged)
 
 public:
-    explicit ChannelSettingsMembers(ChannelSettingsViewModel& settings);
+    explicit ChannelSettingsMembers(ChannelSettingsViewModel& settings, std::vector<ChannelsKit::ChannelMember> seeded);
+
+    // The members as loaded, or as the user's own change left them.
+    const std::vector<ChannelsKit::ChannelMember>& members() const { return members_; }
+    HubListModel* memberRows() const { return memberRows_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeMembers(std::vector<ChannelsKit::ChannelMember> members);
+    // For the settings model's load: the version each local change raises, and a loaded list
+    // stored (applied only while that version held).
+    std::uint64_t membersVersion() const { return membersVersion_; }
+    void setMembers(std::vector<ChannelsKit::ChannelMember> members);
+    // The rows again, after the user's standing or a member's name moved.
+    void rebuildMemberRows();
+    // Tells the page the member list as it is now.
+    void notifyMembersChanged();
+    // What the signed-in user may do to a member's row.
+    bool isSelf(const ChannelsKit::ChannelMember& member) const;
+    bool canPromote(const ChannelsKit::ChannelMember& member) const;
+    bool canDemote(const ChannelsKit::ChannelMember& member) const;
+    bool canRemove(const ChannelsKit::ChannelMember& member) const;
 
     // The list as loaded, or as the user's own change left it.
     const std::vector<ChannelsKit::ChannelInvite>& invites() const { return invites_; }
@@ -76,6 +98,7 @@ public:
     Q_INVOKABLE void revoke(const QString& inviteID);
 
 Q_SIGNALS:
+    void membersChanged();
     void invitesChanged();
     void confirmingRemoveUserIDChanged();
     void busyMemberUserIDChanged();
@@ -103,6 +126,9 @@ private:
     QString revokingInviteIDText() const;
 
     ChannelSettingsViewModel& settings_;
+    std::vector<ChannelsKit::ChannelMember> members_;
+    std::unique_ptr<HubListModel> memberRows_;
+    std::uint64_t membersVersion_ = 0;
     std::vector<ChannelsKit::ChannelInvite> invites_;
     std::unique_ptr<HubListModel> inviteRows_;
     std::uint64_t listVersion_ = 0;

@@ -76,8 +76,8 @@ QVariantList ChannelSettingsMenus::playbookTemplates() const
 QVariantList ChannelSettingsMenus::memberOptions() const
 {
     QVariantList list;
-    list.reserve(static_cast<qsizetype>(settings_.members().size()));
-    for (const auto& member : settings_.members()) {
+    list.reserve(static_cast<qsizetype>(settings_.membersEditor()->members().size()));
+    for (const auto& member : settings_.membersEditor()->members()) {
         list.append(QVariantMap { { "value", QString::fromStdString(member.userID) },
             { "label", QString::fromStdString(settings_.displayName(member)) } });
     }
@@ -102,7 +102,7 @@ QString ChannelSettingsMenus::channelVisibilityLabel(const QString& value) const
 QString ChannelSettingsMenus::reportSubjectName(const QString& userID) const
 {
     const auto id = userID.toStdString();
-    for (const auto& member : settings_.members()) {
+    for (const auto& member : settings_.membersEditor()->members()) {
         if (!id.empty() && member.userID == id) {
             return QString::fromStdString(settings_.displayName(member));
         }

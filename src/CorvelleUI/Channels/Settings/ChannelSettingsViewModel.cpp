@@ -43,10 +43,7 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , identity_(std::move(identity))
     , runtime_(std::move(runtime))
     , flow_(runtime_.executor, runtime_.mainQueue)
-    , members_(std::move(seeds.members))
     , emailByUserID_(std::move(seeds.emailByUserID))
-    , memberRows_(std::make_unique<HubListModel>(
-          QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
 {
     if (identity_) {
         emailByUserID_[identity_->userID] = identity_->email;
@@ -55,16 +52,16 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
+    membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this, std::move(seeds.members));
     shownRole_ = myRole();
     policiesEditor_ = std::make_unique<ChannelSettingsPolicies>(*this);
     channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
-    membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
     lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
     reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
     meetingTypesEditor_ = std::make_unique<ChannelSettingsMeetingTypes>(*this);
     callSharing_ = std::make_unique<ChannelSettingsCallSharing>(*this);
     menus_ = std::make_unique<ChannelSettingsMenus>(*this);
-    rebuildMemberRows();
+    membersEditor_->rebuildMemberRows();
     membersEditor_->setInvites(std::move(seeds.invites));
     meetingTypesEditor_->setMeetingTypes(std::move(seeds.meetingTypes));
     reportKitsEditor_->setReportKits(std::move(seeds.reportKits));
@@ -97,7 +94,7 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     const auto listStep = [&](auto call, auto version, auto apply) {
         const auto requested = version(*this);
         flow_.run(
-            self(),
+            shared_from_this(),
             [service = service_, channelID, call](
                 std::stop_token stop) { return attempt([&] { return call(*service, channelID, stop); }); },
             [this, run, version, requested, apply](auto listed) mutable {
@@ -122,7 +119,7 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
             return;
         }
         flow_.run(
-            self(),
+            shared_from_this(),
             [service = service_](
                 std::stop_token stop) { return attempt([&] { return service->currentIdentity(stop); }); },
             [this, run](Outcome<ChannelsKit::ChannelsIdentity> identity) mutable {
@@ -138,9 +135,9 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     case 1:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listMembers(id, stop); },
-            [](const ChannelSettingsViewModel& model) { return model.membersVersion_; },
+            [](const ChannelSettingsViewModel& model) { return model.membersEditor_->membersVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelMember> rows) {
-                model.setMembers(std::move(rows));
+                model.membersEditor_->setMembers(std::move(rows));
             });
         return;
     case 2:
@@ -187,7 +184,7 @@ void ChannelSettingsViewModel::finishLoad(std::uint64_t generation)
     }
     setPhase(ChannelsLoadPhase::loaded);
     setHasLoaded(true);
-    notifyMembersChanged();
+    membersEditor_->notifyMembersChanged();
 }
 
 // --- Permissions and naming --------------------------------------------------------------------
@@ -197,9 +194,10 @@ ChannelRole ChannelSettingsViewModel::myRole() const
     if (!identity_) {
         return ChannelRole::member;
     }
-    const auto found = std::find_if(members_.begin(), members_.end(),
+    const auto& members = membersEditor_->members();
+    const auto found = std::find_if(members.begin(), members.end(),
         [&](const ChannelMember& member) { return member.userID == identity_->userID; });
-    return found == members_.end() ? ChannelRole::member : found->role;
+    return found == members.end() ? ChannelRole::member : found->role;
 }
 
 bool ChannelSettingsViewModel::canManage() const
@@ -211,25 +209,9 @@ bool ChannelSettingsViewModel::isOwner() const
     return myRole() == ChannelRole::owner;
 }
 
-bool ChannelSettingsViewModel::isSelf(const ChannelMember& member) const
-{
-    return identity_ && member.userID == identity_->userID;
-}
 
-bool ChannelSettingsViewModel::canPromote(const ChannelMember& member) const
-{
-    return isOwner() && member.role == ChannelRole::member;
-}
 
-bool ChannelSettingsViewModel::canDemote(const ChannelMember& member) const
-{
-    return isOwner() && member.role == ChannelRole::admin;
-}
 
-bool ChannelSettingsViewModel::canRemove(const ChannelMember& member) const
-{
-    return canManage() && member.role != ChannelRole::owner && identity_ && member.userID != identity_->userID;
-}
 
 std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& member) const
 {
@@ -242,7 +224,7 @@ std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& 
 
 void ChannelSettingsViewModel::emailsChanged()
 {
-    rebuildMemberRows();
+    membersEditor_->rebuildMemberRows();
 }
 
 std::string ChannelSettingsViewModel::displayName(const ChannelMember& member) const
@@ -278,22 +260,12 @@ void ChannelSettingsViewModel::setHasLoaded(bool loaded)
     }
 }
 
-void ChannelSettingsViewModel::setMembers(std::vector<ChannelMember> members)
-{
-    const bool changed = members != members_;
-    members_ = std::move(members);
-    if (changed) {
-        rebuildMemberRows();
-        Q_EMIT membersChanged();
-        announceDerived();
-    }
-}
 
 void ChannelSettingsViewModel::setIdentity(ChannelsKit::ChannelsIdentity identity)
 {
     identity_ = std::move(identity);
     emailByUserID_[identity_->userID] = identity_->email;
-    rebuildMemberRows();
+    membersEditor_->rebuildMemberRows();
     announceDerived();
 }
 
@@ -302,7 +274,7 @@ void ChannelSettingsViewModel::recordEmail(const std::string& userID, const std:
     auto& entry = emailByUserID_[userID];
     if (entry != email) {
         entry = email;
-        rebuildMemberRows();
+        membersEditor_->rebuildMemberRows();
     }
     if (onEmailLearned) {
         onEmailLearned(userID, email);
@@ -335,30 +307,7 @@ void ChannelSettingsViewModel::storeUpdatedChannel(const ChannelsKit::Channel& c
     }
 }
 
-void ChannelSettingsViewModel::rebuildMemberRows()
-{
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(members_.size()));
-    for (const auto& member : members_) {
-        rows.append({ QString::fromStdString(member.userID),
-            { QString::fromStdString(displayName(member)), QString::fromStdString(initials(member)),
-                settingsModelText(ChannelSettingsCopy::roleLabel(member.role)), isSelf(member), canPromote(member),
-                canDemote(member), canRemove(member) } });
-    }
-    memberRows_->setRows(std::move(rows));
-}
 
-void ChannelSettingsViewModel::changeMembers(std::vector<ChannelMember> members)
-{
-    ++membersVersion_;
-    setMembers(std::move(members));
-}
 
-void ChannelSettingsViewModel::notifyMembersChanged()
-{
-    if (onMembersChanged) {
-        onMembersChanged(members_);
-    }
-}
 
 } // namespace CorvelleUI

@@ -52,8 +52,6 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
     Q_PROPERTY(QString channelName READ channelNameText NOTIFY channelChanged)
-    // The members; each row's id is its member's user id. The other lists are their editors'.
-    Q_PROPERTY(CorvelleUI::HubListModel* memberRows READ memberRows CONSTANT)
     // The signed-in user's standing, from the identity and the member list.
     Q_PROPERTY(QString myRole READ myRoleText NOTIFY permissionsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
@@ -117,7 +115,6 @@ public:
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
     const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
-    const std::vector<ChannelsKit::ChannelMember>& members() const { return members_; }
     const std::map<std::string, std::string>& emailByUserID() const { return emailByUserID_; }
     ChannelsLoadPhase phase() const { return phase_; }
     bool hasLoaded() const { return hasLoaded_; }
@@ -126,10 +123,6 @@ public:
     ChannelsKit::ChannelRole myRole() const;
     bool canManage() const;
     bool isOwner() const;
-    bool isSelf(const ChannelsKit::ChannelMember& member) const;
-    bool canPromote(const ChannelsKit::ChannelMember& member) const;
-    bool canDemote(const ChannelsKit::ChannelMember& member) const;
-    bool canRemove(const ChannelsKit::ChannelMember& member) const;
 
     // --- Member naming -----------------------------------------------------------------------
     std::optional<std::string> email(const ChannelsKit::ChannelMember& member) const;
@@ -138,10 +131,6 @@ public:
 
     // --- Members and invites -----------------------------------------------------------------
     ChannelSettingsMembers* membersEditor() const { return membersEditor_.get(); }
-    // Stores a list the user's own change produced, raising its version first.
-    void changeMembers(std::vector<ChannelsKit::ChannelMember> members);
-    // Tells the page the member list as it is now.
-    void notifyMembersChanged();
     // Keeps an address learnt for a user, and tells the page of it.
     void recordEmail(const std::string& userID, const std::string& email);
 
@@ -167,10 +156,12 @@ public:
     // Stores a channel the backend returned, re-seeds the drafts that still showed the old one
     // and tells the page.
     void storeUpdatedChannel(const ChannelsKit::Channel& channel);
+    // Announces the derived values that a change of their inputs (the members, the identity)
+    // may have moved.
+    void announceDerived();
     // The flow every editor's service call runs on, owned here so that one model keeps it alive.
     const Support::AsyncFlow& flow() const { return flow_; }
 
-    HubListModel* memberRows() const { return memberRows_.get(); }
 
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
@@ -181,12 +172,10 @@ Q_SIGNALS:
     void hasLoadedChanged();
     void channelChanged();
     void permissionsChanged();
-    void membersChanged();
 
 private:
     struct LoadRun;
 
-    std::shared_ptr<ChannelSettingsViewModel> self() { return shared_from_this(); }
     void loadStep(std::shared_ptr<LoadRun> run);
     void finishLoad(std::uint64_t generation);
 
@@ -194,11 +183,7 @@ private:
     // Each setter stores, then announces what changed with it.
     void setPhase(ChannelsLoadPhase phase);
     void setHasLoaded(bool loaded);
-    void setMembers(std::vector<ChannelsKit::ChannelMember> members);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
-    // Announces the derived values that a change of their inputs may have moved.
-    void announceDerived();
-    void rebuildMemberRows();
 
     int phaseValue() const { return static_cast<int>(phase_); }
     QString channelNameText() const { return QString::fromStdString(channel_.name); }
@@ -209,18 +194,14 @@ private:
     std::optional<ChannelsKit::ChannelsIdentity> identity_;
     ChannelRuntime runtime_;
     Support::AsyncFlow flow_;
-    std::vector<ChannelsKit::ChannelMember> members_;
     std::map<std::string, std::string> emailByUserID_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
-    // Raised by each local change of the member list.
-    std::uint64_t membersVersion_ = 0;
     std::uint64_t loadGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
-    std::unique_ptr<HubListModel> memberRows_;
     std::unique_ptr<ChannelSettingsMeetingTypes> meetingTypesEditor_;
     std::unique_ptr<ChannelSettingsCallSharing> callSharing_;
     std::unique_ptr<ChannelSettingsMenus> menus_;

@@ -180,7 +180,7 @@ EditorCard {
             objectName: "meeting-type-analysis-viewers"
             visible: card.editor.analysisVisibility === "custom"
             colors: card.colors
-            model: visible ? card.settings.memberRows : null
+            model: visible ? card.settings.membersEditor.memberRows : null
             idPrefix: "meeting-type-analysis-viewer-"
             selectedIDs: card.editor.analysisViewers
             onToggled: (userID) => card.editor.toggleViewer(userID)

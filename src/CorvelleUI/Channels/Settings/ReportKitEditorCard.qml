@@ -165,7 +165,7 @@ EditorCard {
             objectName: "report-kit-viewers"
             visible: card.editor.visibility === "custom"
             colors: card.colors
-            model: visible ? card.settings.memberRows : null
+            model: visible ? card.settings.membersEditor.memberRows : null
             idPrefix: "report-kit-viewer-"
             selectedIDs: card.editor.viewers
             onToggled: (userID) => card.editor.toggleViewer(userID)
@@ -182,7 +182,7 @@ EditorCard {
                 shownText: card.settings.menus.reportSubjectName(card.editor.subjectID)
                 accessibleName: "About: " + shownText
                 options: {
-                    card.settings.memberRows.count
+                    card.settings.membersEditor.memberRows.count
                     const entries = [{ value: "", label: "No specific person", objectName: "report-kit-subject-none" }]
                     for (const member of card.settings.menus.memberOptions())
                         entries.push({ value: member.value, label: member.label })

@@ -118,8 +118,8 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
     EXPECT_FALSE(model->membersEditor()->inviteError().has_value());
-    ASSERT_EQ(model->members().size(), 2u);
-    EXPECT_EQ(model->displayName(model->members()[1]), "bo@example.com");
+    ASSERT_EQ(model->membersEditor()->members().size(), 2u);
+    EXPECT_EQ(model->displayName(model->membersEditor()->members()[1]), "bo@example.com");
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
     EXPECT_EQ(model->membersEditor()->inviteNotice(), "Already a member.");
@@ -127,7 +127,7 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
     // What a second program reads: the backend holds the same members.
     const auto again = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*again));
-    EXPECT_EQ(again->members(), model->members());
+    EXPECT_EQ(again->membersEditor()->members(), model->membersEditor()->members());
     EXPECT_EQ(again->membersEditor()->invites(), model->membersEditor()->invites());
 }
 
@@ -202,7 +202,7 @@ TEST(ChannelSettingsBackend, AFailedOrGarbledListShowsTheFailureAndRetryLoads)
         ASSERT_TRUE(f.until([&] { return model->phase() == ChannelsLoadPhase::failed; })) << c.name;
         EXPECT_FALSE(model->hasLoaded()) << c.name;
         EXPECT_TRUE(f.loaded(*model)) << c.name << ": Retry loads";
-        EXPECT_EQ(model->members().size(), 1u) << c.name;
+        EXPECT_EQ(model->membersEditor()->members().size(), 1u) << c.name;
     }
 }
 

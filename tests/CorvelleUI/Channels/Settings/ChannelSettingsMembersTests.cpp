@@ -11,7 +11,7 @@ TEST(ChannelSettingsMembers, ARoleChangeSendsOnlyAChangeAndReportsTheListEvenWhe
 {
     SettingsFixture g;
     g.build();
-    g.model->membersEditor()->setRole(g.model->members()[1], ChannelRole::member);
+    g.model->membersEditor()->setRole(g.model->membersEditor()->members()[1], ChannelRole::member);
     EXPECT_EQ(g.executor->pending(), 0u);
     EXPECT_FALSE(g.model->membersEditor()->busyMemberUserID().has_value());
 
@@ -19,15 +19,15 @@ TEST(ChannelSettingsMembers, ARoleChangeSendsOnlyAChangeAndReportsTheListEvenWhe
     EXPECT_EQ(g.model->membersEditor()->busyMemberUserID(), "u-bo");
     g.settle();
     EXPECT_EQ(g.service->takeCalls(), (std::vector<std::string> { "updateMemberRole:u-bo=admin" }));
-    EXPECT_EQ(g.model->members()[1].role, ChannelRole::admin);
-    EXPECT_EQ(g.model->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(), "Admin");
+    EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin);
+    EXPECT_EQ(g.model->membersEditor()->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(), "Admin");
     EXPECT_FALSE(g.model->membersEditor()->busyMemberUserID().has_value());
     ASSERT_EQ(g.membersCallbacks.size(), 1u);
 
     g.service->roleReply = settingsMember("u-gone", ChannelRole::member);
     g.model->membersEditor()->demote("u-bo");
     g.settle();
-    EXPECT_EQ(g.model->members()[1].role, ChannelRole::admin) << "a reply for another user changes nothing";
+    EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin) << "a reply for another user changes nothing";
     EXPECT_EQ(g.membersCallbacks.size(), 2u);
 
     g.service->failures["updateMemberRole"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
@@ -106,7 +106,7 @@ TEST(ChannelSettingsInvites, AnAddressIsTrimmedThenJoinsInvitesOrIsAlreadyThere)
         EXPECT_EQ(f.model->membersEditor()->inviteNotice(), c.notice) << c.name;
         EXPECT_EQ(f.model->membersEditor()->inviteError(), c.error) << c.name;
         EXPECT_EQ(f.model->membersEditor()->inviteEmail(), c.fieldAfter) << c.name;
-        EXPECT_EQ(f.model->members().size(), c.members) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->members().size(), c.members) << c.name;
         EXPECT_EQ(f.model->membersEditor()->invites().size(), c.invites) << c.name;
         EXPECT_FALSE(f.model->membersEditor()->isInviting()) << c.name;
     }
@@ -116,7 +116,7 @@ TEST(ChannelSettingsInvites, AnAddressIsTrimmedThenJoinsInvitesOrIsAlreadyThere)
     f.model->membersEditor()->setInviteEmail("cy@example.com");
     f.model->membersEditor()->sendInvite();
     f.settle();
-    EXPECT_EQ(f.model->displayName(f.model->members().back()), "Cy@Example.com") << "named by the lookup's address";
+    EXPECT_EQ(f.model->displayName(f.model->membersEditor()->members().back()), "Cy@Example.com") << "named by the lookup's address";
     ASSERT_EQ(f.membersCallbacks.size(), 1u);
     EXPECT_EQ(f.membersCallbacks[0].size(), 3u);
 }

@@ -373,7 +373,7 @@ struct SignalLog {
         watch(&Model::hasLoadedChanged, "hasLoaded");
         watch(&Model::channelChanged, "channel");
         watch(&Model::permissionsChanged, "permissions");
-        watch(&Model::membersChanged, "members");
+        watchMembers(&MembersEditor::membersChanged, "members");
         watchMembers(&MembersEditor::invitesChanged, "invites");
         watchMembers(&MembersEditor::busyMemberUserIDChanged, "busyMemberUserID");
         watchMembers(&MembersEditor::membersErrorChanged, "membersError");
@@ -437,7 +437,7 @@ struct SettingsFixture {
     std::vector<std::string> memberIDs() const
     {
         std::vector<std::string> ids;
-        for (const auto& member : model->members()) {
+        for (const auto& member : model->membersEditor()->members()) {
             ids.push_back(member.userID);
         }
         return ids;
