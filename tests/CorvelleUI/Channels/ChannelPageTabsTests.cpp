@@ -130,7 +130,7 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     const auto settings = f.page->settingsViewModel();
     EXPECT_EQ(settings->identity()->userID, tabsMe);
     EXPECT_EQ(settings->emailByUserID(), (std::map<std::string, std::string> { { tabsMe, "ana@example.com" } }));
-    EXPECT_TRUE(settings->membersEditor()->invites().empty() && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
+    EXPECT_TRUE(settings->membersEditor()->invitesEditor()->invites().empty() && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
 }
 
 TEST(ChannelPageTabs, ASeededCallsModelIsTheOneHandedOutWithAllSevenCallbacksSet)
@@ -304,8 +304,8 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     f.page->setAddMemberEmail("bo@example.com");
     f.page->addMember();
     f.settle();
-    settings->membersEditor()->setInviteEmail("cy@example.com");
-    settings->membersEditor()->sendInvite();
+    settings->membersEditor()->invitesEditor()->setInviteEmail("cy@example.com");
+    settings->membersEditor()->invitesEditor()->sendInvite();
     f.settle();
 
     const auto settingsName = [&](const std::string& userID) {

@@ -60,6 +60,7 @@ ChannelSettingsMeetingTypes::ChannelSettingsMeetingTypes(ChannelSettingsViewMode
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
           DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
               [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
+    , callSharing_(std::make_unique<ChannelSettingsCallSharing>(settings))
 {
     // The lens picker names the draft's lens from the channel's lenses.
     connect(settings_.lensesEditor(), &ChannelSettingsLenses::lensesChanged, typeEditor_.get(),
@@ -445,7 +446,7 @@ void ChannelSettingsMeetingTypes::setMeetingTypes(std::vector<ChannelsKit::Meeti
     rebuildMeetingTypeRows();
     if (changed) {
         Q_EMIT meetingTypesChanged();
-        settings_.callSharing()->readSharesMyCalls();
+        callSharing_->readSharesMyCalls();
     }
 }
 
@@ -460,7 +461,7 @@ void ChannelSettingsMeetingTypes::rebuildMeetingTypeRows()
         shown.append({ QString::fromStdString(type.id),
             { QString::fromStdString(type.name), meetingTypesText(type.emoji), QString::fromStdString(type.color),
                 text(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
-                type.autoShare && settings_.callSharing()->sharesMyCalls().contains(type.id) } });
+                type.autoShare && callSharing_->sharesMyCalls().contains(type.id) } });
     }
     meetingTypeRows_->setRows(std::move(shown));
 }

@@ -15,6 +15,7 @@
 #include "ChannelsKit/ChannelLensResolver.h"
 #include "ChannelsKit/ChannelPlaybookTemplates.h"
 #include "ChannelsKit/MeetingRows.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsCallSharing.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 
@@ -40,6 +41,8 @@ class ChannelSettingsMeetingTypes final : public QObject {
     Q_PROPERTY(QString deletingTypeID READ deletingTypeIDText NOTIFY deletingTypeIDChanged)
     Q_PROPERTY(QString playbookImportNotice READ playbookImportNoticeText NOTIFY playbookImportNoticeChanged)
     Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
+    // The user's own switch, on each type that shares by itself, of sharing their calls unasked.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsCallSharing* callSharing READ callSharing CONSTANT)
 
 public:
     explicit ChannelSettingsMeetingTypes(ChannelSettingsViewModel& settings);
@@ -65,6 +68,7 @@ public:
     const std::optional<std::string>& playbookImportNotice() const { return playbookImportNotice_; }
     const std::optional<std::string>& playbookImportError() const { return playbookImportError_; }
     MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
+    ChannelSettingsCallSharing* callSharing() const { return callSharing_.get(); }
     void beginEditType(const ChannelsKit::MeetingType& type);
     void applyPlaybookTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
     void deleteType(const ChannelsKit::MeetingType& type);
@@ -136,6 +140,7 @@ private:
     // one editor leaves the next one alone.
     std::uint64_t editorGeneration_ = 0;
     std::unique_ptr<MeetingTypeEditor> typeEditor_;
+    std::unique_ptr<ChannelSettingsCallSharing> callSharing_;
 };
 
 } // namespace CorvelleUI

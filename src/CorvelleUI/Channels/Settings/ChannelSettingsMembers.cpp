@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
+
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
@@ -17,21 +19,6 @@ using ChannelsKit::ChannelRole;
 
 namespace {
 
-// Replaces the row with the same key, or appends it; true when the list changed.
-template <class Row, class Key> bool settingsMembersReplaceOrAppend(std::vector<Row>& rows, Row row, Key key)
-{
-    const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& shown) { return key(shown) == key(row); });
-    if (found == rows.end()) {
-        rows.push_back(std::move(row));
-        return true;
-    }
-    if (*found == row) {
-        return false;
-    }
-    *found = std::move(row);
-    return true;
-}
-
 QString settingsMembersText(const std::optional<std::string>& text)
 {
     return text ? QString::fromStdString(*text) : QString();
@@ -45,17 +32,11 @@ ChannelSettingsMembers::ChannelSettingsMembers(
     , members_(std::move(seeded))
     , memberRows_(std::make_unique<HubListModel>(
           QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
-    , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
+    , invitesEditor_(std::make_unique<ChannelSettingsInvites>(settings, *this))
 {
 }
 
-void ChannelSettingsMembers::setInviteEmail(std::string email)
-{
-    if (inviteEmail_ != email) {
-        inviteEmail_ = std::move(email);
-        Q_EMIT inviteEmailChanged();
-    }
-}
+ChannelSettingsMembers::~ChannelSettingsMembers() = default;
 
 void ChannelSettingsMembers::setOptional(
     std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMembers::*changed)())
@@ -63,14 +44,6 @@ void ChannelSettingsMembers::setOptional(
     if (field != value) {
         field = std::move(value);
         (this->*changed)();
-    }
-}
-
-void ChannelSettingsMembers::setInviting(bool inviting)
-{
-    if (isInviting_ != inviting) {
-        isInviting_ = inviting;
-        Q_EMIT isInvitingChanged();
     }
 }
 
@@ -108,17 +81,6 @@ void ChannelSettingsMembers::remove(const QString& userID)
 {
     if (const auto* member = memberWithID(userID)) {
         remove(*member);
-    }
-}
-
-void ChannelSettingsMembers::revoke(const QString& inviteID)
-{
-    const auto id = inviteID.toStdString();
-    const auto& invites = invites_;
-    const auto found
-        = std::find_if(invites.begin(), invites.end(), [&](const ChannelInvite& invite) { return invite.id == id; });
-    if (found != invites.end()) {
-        revoke(*found);
     }
 }
 
@@ -194,113 +156,6 @@ void ChannelSettingsMembers::remove(const ChannelMember& member)
         });
 }
 
-void ChannelSettingsMembers::sendInvite()
-{
-    // A second Return while the first invite runs would send the address again.
-    if (!settings_.service() || isInviting_) {
-        return;
-    }
-    const auto address = Support::Text::trimmed(inviteEmail_);
-    if (address.empty()) {
-        return;
-    }
-    setInviting(true);
-    setOptional(inviteError_, std::nullopt, &ChannelSettingsMembers::inviteErrorChanged);
-    setOptional(inviteNotice_, std::nullopt, &ChannelSettingsMembers::inviteNoticeChanged);
-    const auto failed = [this](const std::exception_ptr& error) {
-        setOptional(inviteError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsMembers::inviteErrorChanged);
-        setInviting(false);
-    };
-    settings_.flow().run(
-        settings_.shared_from_this(),
-        [service = settings_.service(), address](
-            std::stop_token stop) { return attempt([&] { return service->lookupProfileByEmail(address, stop); }); },
-        [this, address, failed](Outcome<std::optional<ChannelsKit::ProfileLookup>> looked) {
-            if (!looked.ok()) {
-                failed(looked.error);
-                return;
-            }
-            const auto& profile = *looked.value;
-            if (!profile) {
-                settings_.flow().run(
-                    settings_.shared_from_this(),
-                    [service = settings_.service(), channelID = settings_.channel().id, address](std::stop_token stop) {
-                        return attempt([&] { return service->createInvite(channelID, address, stop); });
-                    },
-                    [this, failed](Outcome<ChannelInvite> created) {
-                        if (!created.ok()) {
-                            failed(created.error);
-                            return;
-                        }
-                        auto invites = invites_;
-                        settingsMembersReplaceOrAppend(
-                            invites, *created.value, [](const ChannelInvite& invite) { return invite.id; });
-                        changeInvites(std::move(invites));
-                        setOptional(inviteNotice_, std::string(ChannelSettingsCopy::inviteSentNotice),
-                            &ChannelSettingsMembers::inviteNoticeChanged);
-                        setInviteEmail({});
-                        setInviting(false);
-                    });
-                return;
-            }
-            settings_.recordEmail(profile->userID, profile->email);
-            const auto& members = members_;
-            const bool isMember = std::any_of(members.begin(), members.end(),
-                [&](const ChannelMember& member) { return member.userID == profile->userID; });
-            if (isMember) {
-                setOptional(inviteNotice_, std::string(ChannelSettingsCopy::alreadyMemberNotice),
-                    &ChannelSettingsMembers::inviteNoticeChanged);
-                setInviteEmail({});
-                setInviting(false);
-                return;
-            }
-            settings_.flow().run(
-                settings_.shared_from_this(),
-                [service = settings_.service(), channelID = settings_.channel().id, userID = profile->userID](
-                    std::stop_token stop) {
-                    return attempt([&] { return service->addMember(channelID, userID, stop); });
-                },
-                [this, failed](Outcome<ChannelMember> added) {
-                    if (!added.ok()) {
-                        failed(added.error);
-                        return;
-                    }
-                    auto members = members_;
-                    settingsMembersReplaceOrAppend(
-                        members, *added.value, [](const ChannelMember& member) { return member.userID; });
-                    changeMembers(std::move(members));
-                    notifyMembersChanged();
-                    setInviteEmail({});
-                    setInviting(false);
-                });
-        });
-}
-
-void ChannelSettingsMembers::revoke(const ChannelInvite& invite)
-{
-    if (!settings_.service()) {
-        return;
-    }
-    const auto inviteID = invite.id;
-    setOptional(revokingInviteID_, inviteID, &ChannelSettingsMembers::revokingInviteIDChanged);
-    setOptional(inviteError_, std::nullopt, &ChannelSettingsMembers::inviteErrorChanged);
-    settings_.flow().run(
-        settings_.shared_from_this(),
-        [service = settings_.service(), inviteID](
-            std::stop_token stop) { return attempt([&] { service->revokeInvite(inviteID, stop); }); },
-        [this, inviteID](Outcome<ChannelFlow::Done> revoked) {
-            if (revoked.ok()) {
-                auto invites = invites_;
-                std::erase_if(invites, [&](const ChannelInvite& shown) { return shown.id == inviteID; });
-                changeInvites(std::move(invites));
-            } else {
-                setOptional(inviteError_, ChannelSettingsCopy::errorText(revoked.error),
-                    &ChannelSettingsMembers::inviteErrorChanged);
-            }
-            setOptional(revokingInviteID_, std::nullopt, &ChannelSettingsMembers::revokingInviteIDChanged);
-        });
-}
-
 QString ChannelSettingsMembers::confirmingRemoveUserIDText() const
 {
     return settingsMembersText(confirmingRemoveUserID_);
@@ -313,19 +168,6 @@ QString ChannelSettingsMembers::membersErrorText() const
 {
     return settingsMembersText(membersError_);
 }
-QString ChannelSettingsMembers::inviteErrorText() const
-{
-    return settingsMembersText(inviteError_);
-}
-QString ChannelSettingsMembers::inviteNoticeText() const
-{
-    return settingsMembersText(inviteNotice_);
-}
-QString ChannelSettingsMembers::revokingInviteIDText() const
-{
-    return settingsMembersText(revokingInviteID_);
-}
-
 void ChannelSettingsMembers::changeMembers(std::vector<ChannelsKit::ChannelMember> members)
 {
     ++membersVersion_;
@@ -386,27 +228,6 @@ bool ChannelSettingsMembers::canRemove(const ChannelsKit::ChannelMember& member)
 {
     return settings_.canManage() && member.role != ChannelsKit::ChannelRole::owner && !isSelf(member)
         && settings_.identity();
-}
-
-void ChannelSettingsMembers::changeInvites(std::vector<ChannelsKit::ChannelInvite> rows)
-{
-    ++listVersion_;
-    setInvites(std::move(rows));
-}
-
-void ChannelSettingsMembers::setInvites(std::vector<ChannelsKit::ChannelInvite> rows)
-{
-    const bool changed = rows != invites_;
-    invites_ = std::move(rows);
-    QList<HubListRow> shown;
-    shown.reserve(static_cast<qsizetype>(invites_.size()));
-    for (const auto& row : invites_) {
-        shown.append({ QString::fromStdString(row.id), { QString::fromStdString(row.email) } });
-    }
-    inviteRows_->setRows(std::move(shown));
-    if (changed) {
-        Q_EMIT invitesChanged();
-    }
 }
 
 } // namespace CorvelleUI

@@ -7,6 +7,7 @@
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
 
 namespace CorvelleUI {
 
@@ -59,10 +60,9 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
     reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
     meetingTypesEditor_ = std::make_unique<ChannelSettingsMeetingTypes>(*this);
-    callSharing_ = std::make_unique<ChannelSettingsCallSharing>(*this);
     menus_ = std::make_unique<ChannelSettingsMenus>(*this);
     membersEditor_->rebuildMemberRows();
-    membersEditor_->setInvites(std::move(seeds.invites));
+    membersEditor_->invitesEditor()->setInvites(std::move(seeds.invites));
     meetingTypesEditor_->setMeetingTypes(std::move(seeds.meetingTypes));
     reportKitsEditor_->setReportKits(std::move(seeds.reportKits));
     lensesEditor_->setLenses(std::move(seeds.lenses));
@@ -143,9 +143,9 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     case 2:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listInvites(id, stop); },
-            [](const ChannelSettingsViewModel& model) { return model.membersEditor_->listVersion(); },
+            [](const ChannelSettingsViewModel& model) { return model.membersEditor_->invitesEditor()->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelInvite> rows) {
-                model.membersEditor_->setInvites(std::move(rows));
+                model.membersEditor_->invitesEditor()->setInvites(std::move(rows));
             });
         return;
     case 3:

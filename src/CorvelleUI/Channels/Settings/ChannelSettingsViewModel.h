@@ -22,7 +22,6 @@
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
-#include "CorvelleUI/Channels/Settings/ChannelSettingsCallSharing.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsImports.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
@@ -58,9 +57,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
     // The members and invites editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMembers* membersEditor READ membersEditor CONSTANT)
-    // The meeting-type editor, and the user's own switch of sharing their calls of a type.
+    // The meeting-type editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMeetingTypes* meetingTypesEditor READ meetingTypesEditor CONSTANT)
-    Q_PROPERTY(CorvelleUI::ChannelSettingsCallSharing* callSharing READ callSharing CONSTANT)
     // The editors' menus and their captions.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMenus* menus READ menus CONSTANT)
     // The lenses editor.
@@ -143,9 +141,8 @@ public:
     // --- Report types ----------------------------------------------------------------------------
     ChannelSettingsReportKits* reportKitsEditor() const { return reportKitsEditor_.get(); }
 
-    // --- Imported documents, sharing and menus ---------------------------------------------------
+    // --- Imported documents and menus ---------------------------------------------------
     ChannelSettingsImports& imports() { return imports_; }
-    ChannelSettingsCallSharing* callSharing() const { return callSharing_.get(); }
     ChannelSettingsMenus* menus() const { return menus_.get(); }
     // Whether work can go off the UI thread (an executor and a main queue to come back on).
     bool runsInBackground() const { return runtime_.executor && runtime_.mainQueue; }
@@ -203,7 +200,6 @@ private:
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
     std::unique_ptr<ChannelSettingsMeetingTypes> meetingTypesEditor_;
-    std::unique_ptr<ChannelSettingsCallSharing> callSharing_;
     std::unique_ptr<ChannelSettingsMenus> menus_;
     ChannelSettingsImports imports_ { *this };
     std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;

@@ -140,7 +140,7 @@ Column {
                     label: "Share my calls without asking"
                     labelSize: 12
                     checked: row.sharesMyCalls
-                    onToggledTo: (value) => section.settings.callSharing.setSharesMyCalls(row.rowId, value)
+                    onToggledTo: (value) => section.types.callSharing.setSharesMyCalls(row.rowId, value)
                 }
                 Text {
                     width: parent.width

@@ -93,9 +93,9 @@ struct BackendSettings {
     }
     bool invited(ChannelSettingsViewModel& model, const std::string& email)
     {
-        model.membersEditor()->setInviteEmail(email);
-        model.membersEditor()->sendInvite();
-        return until([&] { return !model.membersEditor()->isInviting(); });
+        model.membersEditor()->invitesEditor()->setInviteEmail(email);
+        model.membersEditor()->invitesEditor()->sendInvite();
+        return until([&] { return !model.membersEditor()->invitesEditor()->isInviting(); });
     }
 };
 
@@ -107,28 +107,28 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
     EXPECT_EQ(model->myRole(), ChannelsKit::ChannelRole::owner);
 
     ASSERT_TRUE(f.invited(*model, " Someone.New@example.com "));
-    EXPECT_EQ(model->membersEditor()->inviteNotice(), "They'll join when they create their account.");
-    ASSERT_EQ(model->membersEditor()->invites().size(), 1u);
-    EXPECT_EQ(model->membersEditor()->invites()[0].email, "Someone.New@example.com");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteNotice(), "They'll join when they create their account.");
+    ASSERT_EQ(model->membersEditor()->invitesEditor()->invites().size(), 1u);
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->invites()[0].email, "Someone.New@example.com");
 
     ASSERT_TRUE(f.invited(*model, "Someone.New@example.com"));
-    EXPECT_EQ(model->membersEditor()->inviteError(), "That person is already invited.");
-    EXPECT_EQ(model->membersEditor()->inviteEmail(), "Someone.New@example.com");
-    EXPECT_EQ(model->membersEditor()->invites().size(), 1u);
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteError(), "That person is already invited.");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteEmail(), "Someone.New@example.com");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->invites().size(), 1u);
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
-    EXPECT_FALSE(model->membersEditor()->inviteError().has_value());
+    EXPECT_FALSE(model->membersEditor()->invitesEditor()->inviteError().has_value());
     ASSERT_EQ(model->membersEditor()->members().size(), 2u);
     EXPECT_EQ(model->displayName(model->membersEditor()->members()[1]), "bo@example.com");
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
-    EXPECT_EQ(model->membersEditor()->inviteNotice(), "Already a member.");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteNotice(), "Already a member.");
 
     // What a second program reads: the backend holds the same members.
     const auto again = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*again));
     EXPECT_EQ(again->membersEditor()->members(), model->membersEditor()->members());
-    EXPECT_EQ(again->membersEditor()->invites(), model->membersEditor()->invites());
+    EXPECT_EQ(again->membersEditor()->invitesEditor()->invites(), model->membersEditor()->invitesEditor()->invites());
 }
 
 TEST(ChannelSettingsBackend, APlainMembersChangesAreRefusedInTheirSectionsWords)
@@ -213,8 +213,8 @@ TEST(ChannelSettingsBackend, ADroppedConnectionSaysSoAndKeepsTheTypedAddress)
     ASSERT_TRUE(f.loaded(*model));
     f.backend.channels().cutNextReply();
     ASSERT_TRUE(f.invited(*model, "someone@example.com"));
-    EXPECT_EQ(model->membersEditor()->inviteError(), "Can't reach the server — check your internet.");
-    EXPECT_EQ(model->membersEditor()->inviteEmail(), "someone@example.com");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteError(), "Can't reach the server — check your internet.");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteEmail(), "someone@example.com");
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST(ChannelSettingsLoad, AsksForTheIdentityThenTheFiveListsInTurnAndReportsTheM
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
     EXPECT_TRUE(f.model->hasLoaded());
     EXPECT_EQ(f.memberIDs(), (std::vector<std::string> { "u-ana", "u-bo" }));
-    EXPECT_EQ(f.model->membersEditor()->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->invites().size(), 1u);
     EXPECT_EQ(f.model->lensesEditor()->lenses().size(), 1u);
     EXPECT_EQ(f.model->myRole(), ChannelRole::owner);
     ASSERT_EQ(f.membersCallbacks.size(), 1u);
@@ -91,7 +91,7 @@ TEST(ChannelSettingsLoad, AFailedListKeepsTheListsNotYetReachedAndCallsNothing)
         EXPECT_FALSE(f.model->hasLoaded()) << name;
         EXPECT_TRUE(f.membersCallbacks.empty()) << name;
         EXPECT_EQ(f.service->calls.size(), failing + 1) << name << ": no request after the failure";
-        const std::vector<std::size_t> sizes { f.model->membersEditor()->members().size(), f.model->membersEditor()->invites().size(),
+        const std::vector<std::size_t> sizes { f.model->membersEditor()->members().size(), f.model->membersEditor()->invitesEditor()->invites().size(),
             f.model->meetingTypesEditor()->meetingTypes().size(), f.model->reportKitsEditor()->reportKits().size(), f.model->lensesEditor()->lenses().size() };
         const std::vector<std::size_t> before { 2, 0, 0, 0, 0 };
         const std::vector<std::size_t> after { 3, 1, 1, 1, 1 };
@@ -128,14 +128,14 @@ TEST(ChannelSettingsLoad, AReloadOfEqualRowsSendsNothingToTheLists)
     f.service->invites = { ChannelInvite { .id = "i1", .email = "cy@example.com" } };
     f.build();
     QAbstractItemModelTester memberTester(f.model->membersEditor()->memberRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester inviteTester(f.model->membersEditor()->inviteRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester inviteTester(f.model->membersEditor()->invitesEditor()->inviteRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.model->load();
     f.settle();
-    ASSERT_EQ(f.model->membersEditor()->inviteRows()->count(), 1);
+    ASSERT_EQ(f.model->membersEditor()->invitesEditor()->inviteRows()->count(), 1);
     QSignalSpy memberChanges(f.model->membersEditor()->memberRows(), &QAbstractItemModel::dataChanged);
     QSignalSpy memberInserts(f.model->membersEditor()->memberRows(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy inviteInserts(f.model->membersEditor()->inviteRows(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy inviteResets(f.model->membersEditor()->inviteRows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inviteInserts(f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inviteResets(f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::modelReset);
     QSignalSpy membersSignal(f.model->membersEditor(), &CorvelleUI::ChannelSettingsMembers::membersChanged);
     f.model->load();
     f.settle();

@@ -19,6 +19,7 @@
 
 #include "ChannelsKit/ChannelsError.h"
 #include "ChannelsKit/ChannelsService.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -369,19 +370,22 @@ struct SignalLog {
             = [&](auto signal, const char* name) { watchOn(model.policiesEditor(), signal, name); };
         using MembersEditor = CorvelleUI::ChannelSettingsMembers;
         const auto watchMembers = [&](auto signal, const char* name) { watchOn(model.membersEditor(), signal, name); };
+        using InvitesEditor = CorvelleUI::ChannelSettingsInvites;
+        const auto watchInvites
+            = [&](auto signal, const char* name) { watchOn(model.membersEditor()->invitesEditor(), signal, name); };
         watch(&Model::phaseChanged, "phase");
         watch(&Model::hasLoadedChanged, "hasLoaded");
         watch(&Model::channelChanged, "channel");
         watch(&Model::permissionsChanged, "permissions");
         watchMembers(&MembersEditor::membersChanged, "members");
-        watchMembers(&MembersEditor::invitesChanged, "invites");
+        watchInvites(&InvitesEditor::invitesChanged, "invites");
         watchMembers(&MembersEditor::busyMemberUserIDChanged, "busyMemberUserID");
         watchMembers(&MembersEditor::membersErrorChanged, "membersError");
         watchMembers(&MembersEditor::confirmingRemoveUserIDChanged, "confirmingRemoveUserID");
-        watchMembers(&MembersEditor::inviteEmailChanged, "inviteEmail");
-        watchMembers(&MembersEditor::isInvitingChanged, "isInviting");
-        watchMembers(&MembersEditor::inviteErrorChanged, "inviteError");
-        watchMembers(&MembersEditor::inviteNoticeChanged, "inviteNotice");
+        watchInvites(&InvitesEditor::inviteEmailChanged, "inviteEmail");
+        watchInvites(&InvitesEditor::isInvitingChanged, "isInviting");
+        watchInvites(&InvitesEditor::inviteErrorChanged, "inviteError");
+        watchInvites(&InvitesEditor::inviteNoticeChanged, "inviteNotice");
         watchPolicies(&PoliciesEditor::draftDefaultVisibilityChanged, "draftDefaultVisibility");
         watchPolicies(&PoliciesEditor::draftDashboardPolicyChanged, "draftDashboardPolicy");
         watchPolicies(&PoliciesEditor::isSavingPoliciesChanged, "isSavingPolicies");
