@@ -130,7 +130,8 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     const auto settings = f.page->settingsViewModel();
     EXPECT_EQ(settings->identity()->userID, tabsMe);
     EXPECT_EQ(settings->emailByUserID(), (std::map<std::string, std::string> { { tabsMe, "ana@example.com" } }));
-    EXPECT_TRUE(settings->membersEditor()->invitesEditor()->invites().empty() && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
+    EXPECT_TRUE(settings->membersEditor()->invitesEditor()->invites().empty()
+        && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
 }
 
 TEST(ChannelPageTabs, ASeededCallsModelIsTheOneHandedOutWithAllSevenCallbacksSet)
@@ -204,7 +205,8 @@ TEST(ChannelPageTabs, TheSettingsModelStartsWithTheMembersOfItsFirstCall)
     f.page->refresh();
     f.settle();
     EXPECT_EQ(f.page->members().size(), 3u);
-    EXPECT_EQ(f.page->settingsViewModel()->membersEditor()->members().size(), 2u) << "only its own loading brings members";
+    EXPECT_EQ(f.page->settingsViewModel()->membersEditor()->members().size(), 2u)
+        << "only its own loading brings members";
 }
 
 TEST(ChannelPageTabs, TheTabsCallbacksActOnThePage)

@@ -56,7 +56,8 @@ bool meetingTypeNeedsFollowUp(const MeetingTypeDraft& draft)
 
 ChannelSettingsMeetingTypes::ChannelSettingsMeetingTypes(ChannelSettingsViewModel& settings)
     : settings_(settings)
-    , meetingTypeRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
+    , meetingTypeRows_(std::make_unique<HubListModel>(
+          QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
     , typeEditor_(std::make_unique<MeetingTypeEditor>(
           DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
               [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
@@ -242,8 +243,8 @@ void ChannelSettingsMeetingTypes::saveType()
     const auto position = static_cast<std::int64_t>(meetingTypes_.size());
     settings_.flow().run(
         settings_.shared_from_this(),
-        [service = settings_.service(), channelID = settings_.channel().id, name, emoji, lensInstructions, draft, position](
-            std::stop_token stop) {
+        [service = settings_.service(), channelID = settings_.channel().id, name, emoji, lensInstructions, draft,
+            position](std::stop_token stop) {
             return attempt([&] {
                 return service->createMeetingType(channelID, name, emoji.empty() ? std::nullopt : std::optional(emoji),
                     draft.color, lensInstructions.empty() ? std::nullopt : std::optional(lensInstructions),
@@ -289,8 +290,8 @@ void ChannelSettingsMeetingTypes::sendTypeFollowUp(
                 finishCreatedType(*updated.value, generation);
                 return;
             }
-            setOptional(
-                typeError_, ChannelSettingsCopy::errorText(updated.error), &ChannelSettingsMeetingTypes::typeErrorChanged);
+            setOptional(typeError_, ChannelSettingsCopy::errorText(updated.error),
+                &ChannelSettingsMeetingTypes::typeErrorChanged);
             const bool held = heldCreatedType_ && heldCreatedType_->id == created.id;
             if (!held && generation != editorGeneration_) {
                 // Its editor is gone, so no later save finishes it: list it as created.
@@ -399,8 +400,8 @@ QString ChannelSettingsMeetingTypes::lensLabel(const QString& ref) const
     return QString::fromStdString(lensLabel(ref.isEmpty() ? std::nullopt : std::optional(ref.toStdString())));
 }
 
-void ChannelSettingsMeetingTypes::setOptional(std::optional<std::string>& field, std::optional<std::string> value,
-    void (ChannelSettingsMeetingTypes::*changed)())
+void ChannelSettingsMeetingTypes::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMeetingTypes::*changed)())
 {
     if (field != value) {
         field = std::move(value);
@@ -452,9 +453,8 @@ void ChannelSettingsMeetingTypes::setMeetingTypes(std::vector<ChannelsKit::Meeti
 
 void ChannelSettingsMeetingTypes::rebuildMeetingTypeRows()
 {
-    const auto text = [](std::string_view value) {
-        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-    };
+    const auto text
+        = [](std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); };
     QList<HubListRow> shown;
     shown.reserve(static_cast<qsizetype>(meetingTypes_.size()));
     for (const auto& type : meetingTypes_) {

@@ -187,9 +187,8 @@ void ChannelSettingsMembers::setMembers(std::vector<ChannelsKit::ChannelMember> 
 
 void ChannelSettingsMembers::rebuildMemberRows()
 {
-    const auto text = [](std::string_view value) {
-        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-    };
+    const auto text
+        = [](std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); };
     QList<HubListRow> rows;
     rows.reserve(static_cast<qsizetype>(members_.size()));
     for (const auto& member : members_) {

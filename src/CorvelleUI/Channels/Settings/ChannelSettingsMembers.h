@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include <optional>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

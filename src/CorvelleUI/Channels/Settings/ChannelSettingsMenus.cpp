@@ -66,9 +66,9 @@ QVariantList ChannelSettingsMenus::playbookTemplates() const
 {
     QVariantList list;
     for (const auto& entry : ChannelsKit::ChannelPlaybookTemplates::all()) {
-        list.append(QVariantMap { { "id", QString::fromStdString(entry.id) },
-            { "name", QString::fromStdString(entry.name) }, { "emoji", QString::fromStdString(entry.emoji) },
-            { "title", menusTitle(entry.emoji, entry.name) } });
+        list.append(
+            QVariantMap { { "id", QString::fromStdString(entry.id) }, { "name", QString::fromStdString(entry.name) },
+                { "emoji", QString::fromStdString(entry.emoji) }, { "title", menusTitle(entry.emoji, entry.name) } });
     }
     return list;
 }

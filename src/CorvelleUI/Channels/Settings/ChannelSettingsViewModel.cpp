@@ -209,10 +209,6 @@ bool ChannelSettingsViewModel::isOwner() const
     return myRole() == ChannelRole::owner;
 }
 
-
-
-
-
 std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& member) const
 {
     const auto found = emailByUserID_.find(member.userID);
@@ -260,7 +256,6 @@ void ChannelSettingsViewModel::setHasLoaded(bool loaded)
     }
 }
 
-
 void ChannelSettingsViewModel::setIdentity(ChannelsKit::ChannelsIdentity identity)
 {
     identity_ = std::move(identity);
@@ -306,8 +301,5 @@ void ChannelSettingsViewModel::storeUpdatedChannel(const ChannelsKit::Channel& c
         onChannelChanged(channel);
     }
 }
-
-
-
 
 } // namespace CorvelleUI

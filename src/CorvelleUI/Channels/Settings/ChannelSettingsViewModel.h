@@ -159,7 +159,6 @@ public:
     // The flow every editor's service call runs on, owned here so that one model keeps it alive.
     const Support::AsyncFlow& flow() const { return flow_; }
 
-
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
     Q_INVOKABLE void load();
@@ -175,7 +174,6 @@ private:
 
     void loadStep(std::shared_ptr<LoadRun> run);
     void finishLoad(std::uint64_t generation);
-
 
     // Each setter stores, then announces what changed with it.
     void setPhase(ChannelsLoadPhase phase);

@@ -247,7 +247,8 @@ TEST(ChannelSettingsBackend, AnEmptiedEmojiInstructionsAndLensAreClearedOnTheSto
     EXPECT_EQ(rows[0].at("cadence_hint"), "weekly");
     ASSERT_EQ(model->meetingTypesEditor()->meetingTypes().size(), 1u);
     EXPECT_EQ(model->meetingTypesEditor()->meetingTypes()[0].emoji, std::nullopt);
-    EXPECT_EQ(model->meetingTypesEditor()->lensLabel(model->meetingTypesEditor()->meetingTypes()[0].lensRef), "None (use inline)");
+    EXPECT_EQ(model->meetingTypesEditor()->lensLabel(model->meetingTypesEditor()->meetingTypes()[0].lensRef),
+        "None (use inline)");
 
     // Opened again, the editor shows the fields empty: the backend kept nothing of them.
     model->meetingTypesEditor()->beginEditType(QString::fromStdString(typeID));
@@ -272,7 +273,8 @@ TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreati
     EXPECT_EQ(rows[0].at("lens_ref"), "builtin.lens_discovery");
     EXPECT_EQ(rows[0].at("playbook"), "- Ask about budget\n");
     ASSERT_EQ(model->meetingTypesEditor()->meetingTypes().size(), 1u);
-    EXPECT_EQ(model->meetingTypesEditor()->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
+    EXPECT_EQ(
+        model->meetingTypesEditor()->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
     EXPECT_FALSE(model->meetingTypesEditor()->typeDraft());
 }
 

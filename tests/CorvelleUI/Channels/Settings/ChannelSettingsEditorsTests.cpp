@@ -146,7 +146,8 @@ TEST(ChannelSettingsMeetingTypes, AFailedFollowUpIsCompletedWithoutASecondCreati
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "updateMeetingType:" + createdID });
     EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { createdID });
-    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes().front().analysisVisibility, "participants") << "the follow-up's row is listed";
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes().front().analysisVisibility, "participants")
+        << "the follow-up's row is listed";
     EXPECT_FALSE(f.model->meetingTypesEditor()->heldCreatedType());
     EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft());
 }
@@ -162,7 +163,8 @@ TEST(ChannelSettingsMeetingTypes, ACreatedTypeWhoseFollowUpFailedIsListedWhenIts
     const std::vector<Case> cases {
         { "cancelled", [](auto& model) { model.meetingTypesEditor()->cancelTypeEdit(); }, false },
         { "replaced by a new one", [](auto& model) { model.meetingTypesEditor()->beginNewType(); }, true },
-        { "replaced by an edit", [](auto& model) { model.meetingTypesEditor()->beginEditType(QStringLiteral("t-old")); }, true },
+        { "replaced by an edit",
+            [](auto& model) { model.meetingTypesEditor()->beginEditType(QStringLiteral("t-old")); }, true },
     };
     for (const auto& c : cases) {
         EditorsFixture f({ MeetingType { .id = "t-old", .name = "Old" } });
@@ -289,10 +291,12 @@ TEST(ChannelSettingsMeetingTypes, ASaveAnnouncesItsWritesInOrder)
     using Types = CorvelleUI::ChannelSettingsMeetingTypes;
     QObject::connect(f.model->meetingTypesEditor(), &Types::isSavingTypeChanged, f.model.get(),
         [&] { order.push_back(f.model->meetingTypesEditor()->isSavingType() ? "saving" : "saved"); });
-    QObject::connect(f.model->meetingTypesEditor(), &Types::typeErrorChanged, f.model.get(), [&] { order.push_back("error"); });
-    QObject::connect(f.model->meetingTypesEditor(), &Types::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
-    QObject::connect(f.model->meetingTypesEditor()->typeEditor(), &CorvelleUI::MeetingTypeEditor::openChanged, f.model.get(),
-        [&] { order.push_back("editor"); });
+    QObject::connect(
+        f.model->meetingTypesEditor(), &Types::typeErrorChanged, f.model.get(), [&] { order.push_back("error"); });
+    QObject::connect(
+        f.model->meetingTypesEditor(), &Types::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
+    QObject::connect(f.model->meetingTypesEditor()->typeEditor(), &CorvelleUI::MeetingTypeEditor::openChanged,
+        f.model.get(), [&] { order.push_back("editor"); });
     f.model->meetingTypesEditor()->saveType();
     f.settle();
     EXPECT_EQ(order, (std::vector<std::string> { "saving", "types", "editor", "saved" }));
@@ -368,9 +372,12 @@ TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
 {
     EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } }, { ChannelLens { .id = "l1", .name = "Own" } },
         { ReportKit { .id = "k1", .name = "Digest" } });
-    QAbstractItemModelTester types(f.model->meetingTypesEditor()->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester lenses(f.model->lensesEditor()->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester kits(f.model->reportKitsEditor()->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester types(
+        f.model->meetingTypesEditor()->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester lenses(
+        f.model->lensesEditor()->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester kits(
+        f.model->reportKitsEditor()->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.model->meetingTypesEditor()->beginNewType();
     f.types().setName("Retro");
     f.model->meetingTypesEditor()->saveType();

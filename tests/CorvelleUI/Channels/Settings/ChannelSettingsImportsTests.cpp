@@ -46,7 +46,11 @@ struct ImportsFixture : SettingsFixture {
         std::ofstream(path, std::ios::binary) << bytes;
         return QUrl::fromLocalFile(QString::fromStdString(path));
     }
-    std::string playbook() const { return model->meetingTypesEditor()->typeDraft() ? model->meetingTypesEditor()->typeDraft()->playbook : std::string(); }
+    std::string playbook() const
+    {
+        return model->meetingTypesEditor()->typeDraft() ? model->meetingTypesEditor()->typeDraft()->playbook
+                                                        : std::string();
+    }
 };
 
 TEST(ChannelSettingsImports, ADocumentFillsTheFieldCutAtTwelveThousandCharacters)
@@ -86,7 +90,8 @@ TEST(ChannelSettingsImports, ADocumentFillsTheFieldCutAtTwelveThousandCharacters
         f.model->meetingTypesEditor()->importPlaybook(f.file("doc.md", c.bytes));
         f.settle();
         EXPECT_EQ(f.playbook(), c.field) << c.name;
-        EXPECT_EQ(f.model->meetingTypesEditor()->playbookImportNotice(), c.notice ? std::optional(importsTrimmedNotice) : std::nullopt)
+        EXPECT_EQ(f.model->meetingTypesEditor()->playbookImportNotice(),
+            c.notice ? std::optional(importsTrimmedNotice) : std::nullopt)
             << c.name;
         EXPECT_FALSE(f.model->meetingTypesEditor()->playbookImportError()) << c.name;
         EXPECT_LE(Support::Text::graphemeCount(f.playbook()), 12000u) << c.name;
@@ -201,7 +206,8 @@ TEST(ChannelSettingsImports, EachEditorHasItsOwnFieldNoticeAndError)
 TEST(ChannelSettingsImports, TheCounterCountsWhatIsTypedBeyondTheLimit)
 {
     ImportsFixture f;
-    f.model->meetingTypesEditor()->typeEditor()->setPlaybook(QString::fromStdString(std::string(12004, 'a') + importsFamily));
+    f.model->meetingTypesEditor()->typeEditor()->setPlaybook(
+        QString::fromStdString(std::string(12004, 'a') + importsFamily));
     EXPECT_EQ(f.model->meetingTypesEditor()->typeEditor()->playbookCount(), QStringLiteral("12005 / 12000"));
     EXPECT_EQ(f.playbook().size(), 12004u + importsFamily.size()) << "typing is never cut";
 }

@@ -20,14 +20,17 @@ TEST(ChannelSettingsMembers, ARoleChangeSendsOnlyAChangeAndReportsTheListEvenWhe
     g.settle();
     EXPECT_EQ(g.service->takeCalls(), (std::vector<std::string> { "updateMemberRole:u-bo=admin" }));
     EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin);
-    EXPECT_EQ(g.model->membersEditor()->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(), "Admin");
+    EXPECT_EQ(
+        g.model->membersEditor()->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(),
+        "Admin");
     EXPECT_FALSE(g.model->membersEditor()->busyMemberUserID().has_value());
     ASSERT_EQ(g.membersCallbacks.size(), 1u);
 
     g.service->roleReply = settingsMember("u-gone", ChannelRole::member);
     g.model->membersEditor()->demote("u-bo");
     g.settle();
-    EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin) << "a reply for another user changes nothing";
+    EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin)
+        << "a reply for another user changes nothing";
     EXPECT_EQ(g.membersCallbacks.size(), 2u);
 
     g.service->failures["updateMemberRole"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
@@ -116,7 +119,8 @@ TEST(ChannelSettingsInvites, AnAddressIsTrimmedThenJoinsInvitesOrIsAlreadyThere)
     f.model->membersEditor()->invitesEditor()->setInviteEmail("cy@example.com");
     f.model->membersEditor()->invitesEditor()->sendInvite();
     f.settle();
-    EXPECT_EQ(f.model->displayName(f.model->membersEditor()->members().back()), "Cy@Example.com") << "named by the lookup's address";
+    EXPECT_EQ(f.model->displayName(f.model->membersEditor()->members().back()), "Cy@Example.com")
+        << "named by the lookup's address";
     ASSERT_EQ(f.membersCallbacks.size(), 1u);
     EXPECT_EQ(f.membersCallbacks[0].size(), 3u);
 }

@@ -91,8 +91,10 @@ TEST(ChannelSettingsLoad, AFailedListKeepsTheListsNotYetReachedAndCallsNothing)
         EXPECT_FALSE(f.model->hasLoaded()) << name;
         EXPECT_TRUE(f.membersCallbacks.empty()) << name;
         EXPECT_EQ(f.service->calls.size(), failing + 1) << name << ": no request after the failure";
-        const std::vector<std::size_t> sizes { f.model->membersEditor()->members().size(), f.model->membersEditor()->invitesEditor()->invites().size(),
-            f.model->meetingTypesEditor()->meetingTypes().size(), f.model->reportKitsEditor()->reportKits().size(), f.model->lensesEditor()->lenses().size() };
+        const std::vector<std::size_t> sizes { f.model->membersEditor()->members().size(),
+            f.model->membersEditor()->invitesEditor()->invites().size(),
+            f.model->meetingTypesEditor()->meetingTypes().size(), f.model->reportKitsEditor()->reportKits().size(),
+            f.model->lensesEditor()->lenses().size() };
         const std::vector<std::size_t> before { 2, 0, 0, 0, 0 };
         const std::vector<std::size_t> after { 3, 1, 1, 1, 1 };
         for (std::size_t list = 0; list < sizes.size(); ++list) {
@@ -127,14 +129,17 @@ TEST(ChannelSettingsLoad, AReloadOfEqualRowsSendsNothingToTheLists)
     SettingsFixture f;
     f.service->invites = { ChannelInvite { .id = "i1", .email = "cy@example.com" } };
     f.build();
-    QAbstractItemModelTester memberTester(f.model->membersEditor()->memberRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester inviteTester(f.model->membersEditor()->invitesEditor()->inviteRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester memberTester(
+        f.model->membersEditor()->memberRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester inviteTester(
+        f.model->membersEditor()->invitesEditor()->inviteRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.model->load();
     f.settle();
     ASSERT_EQ(f.model->membersEditor()->invitesEditor()->inviteRows()->count(), 1);
     QSignalSpy memberChanges(f.model->membersEditor()->memberRows(), &QAbstractItemModel::dataChanged);
     QSignalSpy memberInserts(f.model->membersEditor()->memberRows(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy inviteInserts(f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inviteInserts(
+        f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::rowsInserted);
     QSignalSpy inviteResets(f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::modelReset);
     QSignalSpy membersSignal(f.model->membersEditor(), &CorvelleUI::ChannelSettingsMembers::membersChanged);
     f.model->load();
