@@ -87,7 +87,7 @@ public:
         model->readSetting = [stored = stored_](const std::string& key) { return stored->read(key); };
         model->writeSetting
             = [stored = stored_](const std::string& key, const std::string& value) { stored->write(key, value); };
-        model->readSharesMyCalls();
+        model->meetingTypesEditor()->callSharing()->readSharesMyCalls();
         QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
         services_.push_back(service);
         models_.push_back(model);

@@ -131,7 +131,8 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     const auto settings = f.page->settingsViewModel();
     EXPECT_EQ(settings->identity()->userID, tabsMe);
     EXPECT_EQ(settings->emailByUserID(), (std::map<std::string, std::string> { { tabsMe, "ana@example.com" } }));
-    EXPECT_TRUE(settings->invites().empty() && settings->meetingTypes().empty() && settings->lenses().empty());
+    EXPECT_TRUE(settings->membersEditor()->invitesEditor()->invites().empty()
+        && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
 }
 
 TEST(ChannelPageTabs, ASeededCallsModelIsTheOneHandedOutWithAllSevenCallbacksSet)
@@ -199,13 +200,14 @@ TEST(ChannelPageTabs, TheSettingsModelStartsWithTheMembersOfItsFirstCall)
     TabsFixture f;
     f.build();
     const auto settings = f.page->settingsViewModel();
-    ASSERT_EQ(settings->members().size(), 2u);
+    ASSERT_EQ(settings->membersEditor()->members().size(), 2u);
     EXPECT_EQ(f.page->property("settingsModel").value<QObject*>(), settings.get()) << "the view gets the same model";
     f.service->members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
     f.page->refresh();
     f.settle();
     EXPECT_EQ(f.page->context().members().size(), 3u);
-    EXPECT_EQ(f.page->settingsViewModel()->members().size(), 2u) << "only its own loading brings members";
+    EXPECT_EQ(f.page->settingsViewModel()->membersEditor()->members().size(), 2u)
+        << "only its own loading brings members";
 }
 
 TEST(ChannelPageTabs, TheTabsCallbacksActOnThePage)
@@ -305,12 +307,12 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     f.page->setAddMemberEmail("bo@example.com");
     f.page->addMember();
     f.settle();
-    settings->membersEditor()->setInviteEmail("cy@example.com");
-    settings->membersEditor()->sendInvite();
+    settings->membersEditor()->invitesEditor()->setInviteEmail("cy@example.com");
+    settings->membersEditor()->invitesEditor()->sendInvite();
     f.settle();
 
     const auto settingsName = [&](const std::string& userID) {
-        const auto rows = settings->memberRows();
+        const auto rows = settings->membersEditor()->memberRows();
         return rows
             ->data(rows->index(rows->rowOf(QString::fromStdString(userID)), 0),
                 CorvelleUI::ChannelSettingsViewModel::memberNameRole)

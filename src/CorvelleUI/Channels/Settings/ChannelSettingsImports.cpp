@@ -1,124 +1,90 @@
-#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsImports.h"
 
-#include <algorithm>
-
+#include "ChannelsKit/ChannelPlaybookTemplates.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Text.h"
 #include "Support/TextFileDecoding.h"
 
-// The long text fields' documents and templates (a meeting type's playbook, a lens's playbook,
-// a report type's instructions), and the choices the editors offer.
 namespace CorvelleUI {
 
-namespace {
-
-QString importsText(std::string_view text)
+ChannelSettingsImports::ChannelSettingsImports(ChannelSettingsViewModel& settings)
+    : settings_(settings)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <std::size_t N> QVariantList importsOptions(const std::array<ChannelSettingsCopy::Option, N>& options)
-{
-    QVariantList list;
-    for (const auto& [value, label] : options) {
-        list.append(QVariantMap { { "value", importsText(value) }, { "label", importsText(label) } });
-    }
-    return list;
-}
-
-// A menu entry's title: the emoji, two spaces and the name; the name alone without an emoji.
-QString importsMenuTitle(const std::optional<std::string>& emoji, const std::string& name)
-{
-    if (emoji && !emoji->empty()) {
-        return QString::fromStdString(*emoji + "  " + name);
-    }
-    return QString::fromStdString(name);
-}
-
-} // namespace
-
-std::uint64_t ChannelSettingsViewModel::editorGeneration(ImportTarget target) const
+std::uint64_t ChannelSettingsImports::editorGeneration(Target target) const
 {
     switch (target) {
-    case ImportTarget::playbook:
-        return typeEditorGeneration_;
-    case ImportTarget::lensPlaybook:
-        return lensesEditor_->editorGeneration();
-    case ImportTarget::reportInstructions:
-        return reportKitsEditor_->editorGeneration();
+    case Target::playbook:
+        return settings_.meetingTypesEditor()->editorGeneration();
+    case Target::lensPlaybook:
+        return settings_.lensesEditor()->editorGeneration();
+    case Target::reportInstructions:
+        return settings_.reportKitsEditor()->editorGeneration();
     }
     return 0;
 }
 
-bool ChannelSettingsViewModel::draftOpen(ImportTarget target) const
+bool ChannelSettingsImports::draftOpen(Target target) const
 {
     switch (target) {
-    case ImportTarget::playbook:
-        return typeDraft_.has_value();
-    case ImportTarget::lensPlaybook:
-        return lensesEditor_->lensDraft().has_value();
-    case ImportTarget::reportInstructions:
-        return reportKitsEditor_->reportKitDraft().has_value();
+    case Target::playbook:
+        return settings_.meetingTypesEditor()->typeDraft().has_value();
+    case Target::lensPlaybook:
+        return settings_.lensesEditor()->lensDraft().has_value();
+    case Target::reportInstructions:
+        return settings_.reportKitsEditor()->reportKitDraft().has_value();
     }
     return false;
 }
 
-void ChannelSettingsViewModel::setImportOutcome(
-    ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error)
+void ChannelSettingsImports::setOutcome(
+    Target target, std::optional<std::string> notice, std::optional<std::string> error)
 {
     switch (target) {
-    case ImportTarget::playbook:
-        setOptional(playbookImportNotice_, std::move(notice), &ChannelSettingsViewModel::playbookImportNoticeChanged);
-        setOptional(playbookImportError_, std::move(error), &ChannelSettingsViewModel::playbookImportErrorChanged);
+    case Target::playbook:
+        settings_.meetingTypesEditor()->setImportOutcome(std::move(notice), std::move(error));
         return;
-    case ImportTarget::lensPlaybook:
-        lensesEditor_->setImportOutcome(std::move(notice), std::move(error));
+    case Target::lensPlaybook:
+        settings_.lensesEditor()->setImportOutcome(std::move(notice), std::move(error));
         return;
-    case ImportTarget::reportInstructions:
-        reportKitsEditor_->setImportOutcome(std::move(notice), std::move(error));
+    case Target::reportInstructions:
+        settings_.reportKitsEditor()->setImportOutcome(std::move(notice), std::move(error));
         return;
     }
 }
 
-void ChannelSettingsViewModel::applyImported(ImportTarget target, const std::string& text)
+void ChannelSettingsImports::applyImported(Target target, const std::string& text)
 {
     const bool cut = Support::Text::graphemeCount(text) > ChannelsKit::ChannelPlaybookTemplates::maxPlaybookLength;
     const auto value = cut ? ChannelsKit::ChannelPlaybookTemplates::clampedToMaxLength(text) : text;
     switch (target) {
-    case ImportTarget::playbook:
-        if (typeDraft_) {
-            auto draft = *typeDraft_;
-            draft.playbook = value;
-            setTypeDraft(std::move(draft));
-        }
+    case Target::playbook:
+        settings_.meetingTypesEditor()->setImportedPlaybook(value);
         break;
-    case ImportTarget::lensPlaybook:
-        lensesEditor_->setImportedPlaybook(value);
+    case Target::lensPlaybook:
+        settings_.lensesEditor()->setImportedPlaybook(value);
         break;
-    case ImportTarget::reportInstructions:
-        reportKitsEditor_->setImportedInstructions(value);
+    case Target::reportInstructions:
+        settings_.reportKitsEditor()->setImportedInstructions(value);
         break;
     }
-    setImportOutcome(target, cut ? std::optional(std::string(ChannelSettingsCopy::importTrimmedNotice)) : std::nullopt,
+    setOutcome(target, cut ? std::optional(std::string(ChannelSettingsCopy::importTrimmedNotice)) : std::nullopt,
         std::nullopt);
 }
 
-void ChannelSettingsViewModel::applyImportedPlaybook(const std::string& text)
-{
-    applyImported(ImportTarget::playbook, text);
-}
-
-void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& url)
+void ChannelSettingsImports::importDocument(Target target, const QUrl& url)
 {
     if (!url.isLocalFile()) {
-        setImportOutcome(target, std::nullopt, std::string(ChannelSettingsCopy::importFailedText));
+        setOutcome(target, std::nullopt, std::string(ChannelSettingsCopy::importFailedText));
         return;
     }
     // Read on the executor: a pipe or a device is refused without blocking, and at most the
     // reader's limit of a large file is read.
     const auto generation = editorGeneration(target);
-    flow_.run(
-        self(),
+    settings_.flow().run(
+        settings_.shared_from_this(),
         [path = url.toLocalFile().toStdString()](
             std::stop_token) { return Support::TextFileDecoding::readRegularFile(path); },
         [this, target, generation](std::optional<std::string> text) {
@@ -127,94 +93,11 @@ void ChannelSettingsViewModel::importDocument(ImportTarget target, const QUrl& u
                 return;
             }
             if (!text) {
-                setImportOutcome(target, std::nullopt, std::string(ChannelSettingsCopy::importFailedText));
+                setOutcome(target, std::nullopt, std::string(ChannelSettingsCopy::importFailedText));
                 return;
             }
             applyImported(target, *text);
         });
-}
-
-void ChannelSettingsViewModel::importPlaybook(const QUrl& url)
-{
-    importDocument(ImportTarget::playbook, url);
-}
-
-// --- Choices for the editors ---------------------------------------------------------------------
-
-QVariantList ChannelSettingsViewModel::cadenceOptions() const
-{
-    return importsOptions(ChannelSettingsCopy::cadenceOptions);
-}
-
-QVariantList ChannelSettingsViewModel::analysisVisibilityOptions() const
-{
-    return importsOptions(ChannelSettingsCopy::analysisVisibilityOptions);
-}
-
-QVariantList ChannelSettingsViewModel::reportVisibilityOptions() const
-{
-    return importsOptions(ChannelSettingsCopy::reportVisibilityOptions);
-}
-
-QVariantList ChannelSettingsViewModel::reportScheduleOptions() const
-{
-    return importsOptions(ChannelSettingsCopy::reportScheduleOptions);
-}
-
-QVariantList ChannelSettingsViewModel::lensMenu() const
-{
-    QVariantList list;
-    for (const auto& choice : lensChoices()) {
-        list.append(QVariantMap { { "ref", QString::fromStdString(choice.ref) },
-            { "name", QString::fromStdString(choice.name) }, { "title", importsMenuTitle(choice.emoji, choice.name) },
-            { "isBuiltin", choice.isBuiltin } });
-    }
-    return list;
-}
-
-QVariantList ChannelSettingsViewModel::playbookTemplates() const
-{
-    QVariantList list;
-    for (const auto& entry : ChannelsKit::ChannelPlaybookTemplates::all()) {
-        list.append(QVariantMap { { "id", QString::fromStdString(entry.id) },
-            { "name", QString::fromStdString(entry.name) }, { "emoji", QString::fromStdString(entry.emoji) },
-            { "title", importsMenuTitle(entry.emoji, entry.name) } });
-    }
-    return list;
-}
-
-QString ChannelSettingsViewModel::lensLabel(const QString& ref) const
-{
-    return QString::fromStdString(lensLabel(ref.isEmpty() ? std::nullopt : std::optional(ref.toStdString())));
-}
-
-QString ChannelSettingsViewModel::analysisVisibilityCaption(const QString& value) const
-{
-    return QString::fromStdString(ChannelSettingsCopy::analysisVisibilityCaption(value.toStdString()));
-}
-
-QString ChannelSettingsViewModel::reportVisibilityDescription(const QString& value) const
-{
-    return importsText(ChannelSettingsCopy::reportVisibilityDescription(value.toStdString()));
-}
-
-QString ChannelSettingsViewModel::reportSubjectName(const QString& userID) const
-{
-    if (const auto* member = userID.isEmpty() ? nullptr : memberWithID(userID)) {
-        return QString::fromStdString(displayName(*member));
-    }
-    return importsText(ChannelSettingsCopy::noSubjectText);
-}
-
-QVariantList ChannelSettingsViewModel::memberOptions() const
-{
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(members_.size()));
-    for (const auto& member : members_) {
-        list.append(QVariantMap { { "value", QString::fromStdString(member.userID) },
-            { "label", QString::fromStdString(displayName(member)) } });
-    }
-    return list;
 }
 
 } // namespace CorvelleUI

@@ -25,6 +25,7 @@ QString lensesEditorText(const std::optional<std::string>& text)
 
 ChannelSettingsLenses::ChannelSettingsLenses(ChannelSettingsViewModel& settings)
     : settings_(settings)
+    , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
     , lensEditor_(std::make_unique<LensEditor>(
           DraftAccess<LensDraft> { [this]() -> const std::optional<LensDraft>& { return lensDraft_; },
               [this](LensDraft draft) { setLensDraft(std::move(draft)); } }))
@@ -64,7 +65,7 @@ void ChannelSettingsLenses::beginEditLens(const ChannelLens& lens)
 void ChannelSettingsLenses::beginEditLens(const QString& lensID)
 {
     const auto id = lensID.toStdString();
-    const auto& lenses = settings_.lenses();
+    const auto& lenses = lenses_;
     const auto found
         = std::find_if(lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == id; });
     if (found != lenses.end()) {
@@ -134,17 +135,17 @@ void ChannelSettingsLenses::saveLens()
                 setSaving(false);
                 return;
             }
-            auto lenses = settings_.lenses();
+            auto lenses = lenses_;
             if (id) {
                 const auto found = std::find_if(
                     lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == *id; });
                 if (found != lenses.end()) {
                     *found = *saved.value;
-                    settings_.changeLenses(std::move(lenses));
+                    changeLenses(std::move(lenses));
                 }
             } else {
                 lenses.push_back(*saved.value);
-                settings_.changeLenses(std::move(lenses));
+                changeLenses(std::move(lenses));
             }
             // A save answered after its editor was cancelled, or another opened, leaves the
             // open editor as it is.
@@ -183,11 +184,11 @@ void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
             std::stop_token stop) { return attempt([&] { service->deleteLens(id, stop); }); },
         [this, id](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
-                auto lenses = settings_.lenses();
+                auto lenses = lenses_;
                 lenses.erase(std::remove_if(
                                  lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == id; }),
                     lenses.end());
-                settings_.changeLenses(std::move(lenses));
+                changeLenses(std::move(lenses));
                 setOptional(
                     confirmingDeleteLensID_, std::nullopt, &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
             } else {
@@ -201,12 +202,12 @@ void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
 
 void ChannelSettingsLenses::applyImportedLensPlaybook(const std::string& text)
 {
-    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::lensPlaybook, text);
+    settings_.imports().applyImported(ChannelSettingsImports::Target::lensPlaybook, text);
 }
 
 void ChannelSettingsLenses::importLensPlaybook(const QUrl& url)
 {
-    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::lensPlaybook, url);
+    settings_.imports().importDocument(ChannelSettingsImports::Target::lensPlaybook, url);
 }
 
 void ChannelSettingsLenses::setImportedPlaybook(std::string text)
@@ -260,6 +261,27 @@ QString ChannelSettingsLenses::lensImportNoticeText() const
 QString ChannelSettingsLenses::lensImportErrorText() const
 {
     return lensesEditorText(lensImportError_);
+}
+
+void ChannelSettingsLenses::changeLenses(std::vector<ChannelsKit::ChannelLens> rows)
+{
+    ++listVersion_;
+    setLenses(std::move(rows));
+}
+
+void ChannelSettingsLenses::setLenses(std::vector<ChannelsKit::ChannelLens> rows)
+{
+    const bool changed = rows != lenses_;
+    lenses_ = std::move(rows);
+    QList<HubListRow> shown;
+    shown.reserve(static_cast<qsizetype>(lenses_.size()));
+    for (const auto& row : lenses_) {
+        shown.append({ QString::fromStdString(row.id), { QString::fromStdString(row.name) } });
+    }
+    lensRows_->setRows(std::move(shown));
+    if (changed) {
+        Q_EMIT lensesChanged();
+    }
 }
 
 } // namespace CorvelleUI

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ChannelsKit/ChannelPlaybookTemplates.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 
@@ -25,6 +27,8 @@ class ChannelSettingsViewModel;
 // has gone (the settings model's flow keeps that model, and so this editor, alive).
 class ChannelSettingsLenses final : public QObject {
     Q_OBJECT
+    // The list; each row's id is the lens's id.
+    Q_PROPERTY(CorvelleUI::HubListModel* lensRows READ lensRows CONSTANT)
     // The open editor (its `open` false while none is).
     Q_PROPERTY(CorvelleUI::LensEditor* lensEditor READ lensEditor CONSTANT)
     Q_PROPERTY(bool isSavingLens READ isSavingLens NOTIFY isSavingLensChanged)
@@ -37,6 +41,16 @@ class ChannelSettingsLenses final : public QObject {
 public:
     explicit ChannelSettingsLenses(ChannelSettingsViewModel& settings);
     ~ChannelSettingsLenses() override;
+
+    // The list as loaded, or as the user's own change left it.
+    const std::vector<ChannelsKit::ChannelLens>& lenses() const { return lenses_; }
+    HubListModel* lensRows() const { return lensRows_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeLenses(std::vector<ChannelsKit::ChannelLens> rows);
+    // For the settings model's load: the version each local change raises, and a loaded list
+    // stored (applied only while that version held).
+    std::uint64_t listVersion() const { return listVersion_; }
+    void setLenses(std::vector<ChannelsKit::ChannelLens> rows);
 
     const std::optional<LensDraft>& lensDraft() const { return lensDraft_; }
     bool isSavingLens() const { return isSavingLens_; }
@@ -73,6 +87,7 @@ public:
     Q_INVOKABLE void importLensPlaybook(const QUrl& url);
 
 Q_SIGNALS:
+    void lensesChanged();
     void isSavingLensChanged();
     void lensErrorChanged();
     void deletingLensIDChanged();
@@ -97,6 +112,9 @@ private:
     QString lensImportErrorText() const;
 
     ChannelSettingsViewModel& settings_;
+    std::vector<ChannelsKit::ChannelLens> lenses_;
+    std::unique_ptr<HubListModel> lensRows_;
+    std::uint64_t listVersion_ = 0;
     std::optional<LensDraft> lensDraft_;
     bool isSavingLens_ = false;
     std::optional<std::string> lensError_;

@@ -1,13 +1,12 @@
-#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMeetingTypes.h"
 
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Text.h"
 
-// Meeting types: the editor's draft, its save (a creation, then the follow-up update of what a
-// creation cannot carry), and deletion.
 namespace CorvelleUI {
 
 using ChannelFlow::attempt;
@@ -17,6 +16,20 @@ using ChannelsKit::MeetingType;
 using ChannelsKit::MeetingTypePatch;
 
 namespace {
+
+QString meetingTypesText(const std::optional<std::string>& text)
+{
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+// A menu entry's title: the emoji, two spaces and the name; the name alone without an emoji.
+QString meetingTypesMenuTitle(const std::optional<std::string>& emoji, const std::string& name)
+{
+    if (emoji && !emoji->empty()) {
+        return QString::fromStdString(*emoji + "  " + name);
+    }
+    return QString::fromStdString(name);
+}
 
 // A trimmed text as a patch column: the text when there is one; else a clear when the stored
 // type holds a value, so an emptied field empties the column; else nothing.
@@ -41,13 +54,23 @@ bool meetingTypeNeedsFollowUp(const MeetingTypeDraft& draft)
 
 } // namespace
 
-void ChannelSettingsViewModel::changeMeetingTypes(std::vector<MeetingType> types)
+ChannelSettingsMeetingTypes::ChannelSettingsMeetingTypes(ChannelSettingsViewModel& settings)
+    : settings_(settings)
+    , meetingTypeRows_(std::make_unique<HubListModel>(
+          QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
+    , typeEditor_(std::make_unique<MeetingTypeEditor>(
+          DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
+              [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
+    , callSharing_(std::make_unique<ChannelSettingsCallSharing>(settings))
 {
-    ++versions_.meetingTypes;
-    setMeetingTypes(std::move(types));
+    // The lens picker names the draft's lens from the channel's lenses.
+    connect(settings_.lensesEditor(), &ChannelSettingsLenses::lensesChanged, typeEditor_.get(),
+        &MeetingTypeEditor::lensRefChanged);
 }
 
-void ChannelSettingsViewModel::setTypeDraft(std::optional<MeetingTypeDraft> draft)
+ChannelSettingsMeetingTypes::~ChannelSettingsMeetingTypes() = default;
+
+void ChannelSettingsMeetingTypes::setTypeDraft(std::optional<MeetingTypeDraft> draft)
 {
     if (draft == typeDraft_) {
         return;
@@ -56,7 +79,7 @@ void ChannelSettingsViewModel::setTypeDraft(std::optional<MeetingTypeDraft> draf
     typeEditor_->announce(before);
 }
 
-void ChannelSettingsViewModel::replaceTypeEditor(std::optional<MeetingTypeDraft> draft)
+void ChannelSettingsMeetingTypes::replaceTypeEditor(std::optional<MeetingTypeDraft> draft)
 {
     // A type created whose follow-up failed exists on the backend: list it before its editor goes.
     if (auto held = std::exchange(heldCreatedType_, std::nullopt)) {
@@ -68,24 +91,24 @@ void ChannelSettingsViewModel::replaceTypeEditor(std::optional<MeetingTypeDraft>
             changeMeetingTypes(std::move(types));
         }
     }
-    ++typeEditorGeneration_;
+    ++editorGeneration_;
     setTypeDraft(std::move(draft));
-    setOptional(typeError_, std::nullopt, &ChannelSettingsViewModel::typeErrorChanged);
-    setOptional(playbookImportNotice_, std::nullopt, &ChannelSettingsViewModel::playbookImportNoticeChanged);
-    setOptional(playbookImportError_, std::nullopt, &ChannelSettingsViewModel::playbookImportErrorChanged);
+    setOptional(typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
+    setOptional(playbookImportNotice_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
+    setOptional(playbookImportError_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
 }
 
-void ChannelSettingsViewModel::beginNewType()
+void ChannelSettingsMeetingTypes::beginNewType()
 {
     replaceTypeEditor(MeetingTypeDraft {});
 }
 
-void ChannelSettingsViewModel::beginEditType(const MeetingType& type)
+void ChannelSettingsMeetingTypes::beginEditType(const MeetingType& type)
 {
     replaceTypeEditor(MeetingTypeDraft::of(type));
 }
 
-void ChannelSettingsViewModel::beginEditType(const QString& typeID)
+void ChannelSettingsMeetingTypes::beginEditType(const QString& typeID)
 {
     const auto id = typeID.toStdString();
     const auto found = std::find_if(
@@ -95,30 +118,30 @@ void ChannelSettingsViewModel::beginEditType(const QString& typeID)
     }
 }
 
-void ChannelSettingsViewModel::cancelTypeEdit()
+void ChannelSettingsMeetingTypes::cancelTypeEdit()
 {
     replaceTypeEditor(std::nullopt);
 }
 
-void ChannelSettingsViewModel::applyPlaybookTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate)
+void ChannelSettingsMeetingTypes::applyPlaybookTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate)
 {
     if (typeDraft_) {
         auto draft = *typeDraft_;
         draft.playbook = playbookTemplate.playbook;
         setTypeDraft(std::move(draft));
     }
-    setOptional(playbookImportNotice_, std::nullopt, &ChannelSettingsViewModel::playbookImportNoticeChanged);
-    setOptional(playbookImportError_, std::nullopt, &ChannelSettingsViewModel::playbookImportErrorChanged);
+    setOptional(playbookImportNotice_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
+    setOptional(playbookImportError_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
 }
 
-void ChannelSettingsViewModel::applyPlaybookTemplate(const QString& templateID)
+void ChannelSettingsMeetingTypes::applyPlaybookTemplate(const QString& templateID)
 {
     if (const auto found = ChannelsKit::ChannelPlaybookTemplates::template_(templateID.toStdString())) {
         applyPlaybookTemplate(*found);
     }
 }
 
-void ChannelSettingsViewModel::setMeetingTypeLensRef(std::optional<std::string> ref)
+void ChannelSettingsMeetingTypes::setMeetingTypeLensRef(std::optional<std::string> ref)
 {
     if (typeDraft_) {
         auto draft = *typeDraft_;
@@ -127,12 +150,12 @@ void ChannelSettingsViewModel::setMeetingTypeLensRef(std::optional<std::string> 
     }
 }
 
-std::vector<ChannelsKit::LensChoice> ChannelSettingsViewModel::lensChoices() const
+std::vector<ChannelsKit::LensChoice> ChannelSettingsMeetingTypes::lensChoices() const
 {
-    return ChannelsKit::ChannelLensCatalog::choices(lenses_);
+    return ChannelsKit::ChannelLensCatalog::choices(settings_.lensesEditor()->lenses());
 }
 
-std::string ChannelSettingsViewModel::lensLabel(const std::optional<std::string>& ref) const
+std::string ChannelSettingsMeetingTypes::lensLabel(const std::optional<std::string>& ref) const
 {
     if (ref && !ref->empty()) {
         for (const auto& choice : lensChoices()) {
@@ -144,9 +167,9 @@ std::string ChannelSettingsViewModel::lensLabel(const std::optional<std::string>
     return std::string(ChannelSettingsCopy::noLensText);
 }
 
-void ChannelSettingsViewModel::saveType()
+void ChannelSettingsMeetingTypes::saveType()
 {
-    if (!service_ || !typeDraft_) {
+    if (!settings_.service() || !typeDraft_) {
         return;
     }
     const auto draft = *typeDraft_;
@@ -156,12 +179,12 @@ void ChannelSettingsViewModel::saveType()
     }
     const auto emoji = Support::Text::trimmed(draft.emoji);
     const auto lensInstructions = Support::Text::trimmed(draft.lensInstructions);
-    const auto generation = typeEditorGeneration_;
-    setFlag(isSavingType_, true, &ChannelSettingsViewModel::isSavingTypeChanged);
-    setOptional(typeError_, std::nullopt, &ChannelSettingsViewModel::typeErrorChanged);
+    const auto generation = editorGeneration_;
+    setSaving(true);
+    setOptional(typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
     const auto fail = [this](const std::exception_ptr& error) {
-        setOptional(typeError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsViewModel::typeErrorChanged);
-        setFlag(isSavingType_, false, &ChannelSettingsViewModel::isSavingTypeChanged);
+        setOptional(typeError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsMeetingTypes::typeErrorChanged);
+        setSaving(false);
     };
 
     if (draft.id) {
@@ -182,9 +205,9 @@ void ChannelSettingsViewModel::saveType()
         patch.analysisVisibility = draft.analysisVisibility;
         patch.analysisViewers = meetingTypeViewersToSend(draft);
         patch.lensRef = meetingTypeColumn(draft.lensRef.value_or(""), storedValue(&MeetingType::lensRef));
-        flow_.run(
-            self(),
-            [service = service_, id = *draft.id, patch](
+        settings_.flow().run(
+            settings_.shared_from_this(),
+            [service = settings_.service(), id = *draft.id, patch](
                 std::stop_token stop) { return attempt([&] { return service->updateMeetingType(id, patch, stop); }); },
             [this, id = *draft.id, generation, fail](Outcome<MeetingType> updated) {
                 if (!updated.ok()) {
@@ -198,11 +221,11 @@ void ChannelSettingsViewModel::saveType()
                     *found = *updated.value;
                     changeMeetingTypes(std::move(types));
                 }
-                if (generation == typeEditorGeneration_) {
-                    ++typeEditorGeneration_;
+                if (generation == editorGeneration_) {
+                    ++editorGeneration_;
                     setTypeDraft(std::nullopt);
                 }
-                setFlag(isSavingType_, false, &ChannelSettingsViewModel::isSavingTypeChanged);
+                setSaving(false);
             });
         return;
     }
@@ -218,10 +241,10 @@ void ChannelSettingsViewModel::saveType()
     }
 
     const auto position = static_cast<std::int64_t>(meetingTypes_.size());
-    flow_.run(
-        self(),
-        [service = service_, channelID = channel_.id, name, emoji, lensInstructions, draft, position](
-            std::stop_token stop) {
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), channelID = settings_.channel().id, name, emoji, lensInstructions, draft,
+            position](std::stop_token stop) {
             return attempt([&] {
                 return service->createMeetingType(channelID, name, emoji.empty() ? std::nullopt : std::optional(emoji),
                     draft.color, lensInstructions.empty() ? std::nullopt : std::optional(lensInstructions),
@@ -235,7 +258,7 @@ void ChannelSettingsViewModel::saveType()
             }
             // Held only while its editor is still the open one; otherwise it is listed whatever
             // its follow-up does, so it never hides.
-            if (generation == typeEditorGeneration_) {
+            if (generation == editorGeneration_) {
                 heldCreatedType_ = *created.value;
             }
             if (meetingTypeNeedsFollowUp(draft)) {
@@ -246,7 +269,7 @@ void ChannelSettingsViewModel::saveType()
         });
 }
 
-void ChannelSettingsViewModel::sendTypeFollowUp(
+void ChannelSettingsMeetingTypes::sendTypeFollowUp(
     const MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t generation)
 {
     MeetingTypePatch patch;
@@ -258,28 +281,28 @@ void ChannelSettingsViewModel::sendTypeFollowUp(
     if (draft.lensRef) {
         patch.lensRef = ColumnEdit<std::string>::set(*draft.lensRef);
     }
-    flow_.run(
-        self(),
-        [service = service_, typeID = created.id, patch](
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), typeID = created.id, patch](
             std::stop_token stop) { return attempt([&] { return service->updateMeetingType(typeID, patch, stop); }); },
         [this, created, generation](Outcome<MeetingType> updated) {
             if (updated.ok()) {
                 finishCreatedType(*updated.value, generation);
                 return;
             }
-            setOptional(
-                typeError_, ChannelSettingsCopy::errorText(updated.error), &ChannelSettingsViewModel::typeErrorChanged);
+            setOptional(typeError_, ChannelSettingsCopy::errorText(updated.error),
+                &ChannelSettingsMeetingTypes::typeErrorChanged);
             const bool held = heldCreatedType_ && heldCreatedType_->id == created.id;
-            if (!held && generation != typeEditorGeneration_) {
+            if (!held && generation != editorGeneration_) {
                 // Its editor is gone, so no later save finishes it: list it as created.
                 finishCreatedType(created, generation);
                 return;
             }
-            setFlag(isSavingType_, false, &ChannelSettingsViewModel::isSavingTypeChanged);
+            setSaving(false);
         });
 }
 
-void ChannelSettingsViewModel::finishCreatedType(const MeetingType& type, std::uint64_t generation)
+void ChannelSettingsMeetingTypes::finishCreatedType(const MeetingType& type, std::uint64_t generation)
 {
     auto types = meetingTypes_;
     const auto found
@@ -293,23 +316,23 @@ void ChannelSettingsViewModel::finishCreatedType(const MeetingType& type, std::u
     if (heldCreatedType_ && heldCreatedType_->id == type.id) {
         heldCreatedType_.reset();
     }
-    if (generation == typeEditorGeneration_) {
-        ++typeEditorGeneration_;
+    if (generation == editorGeneration_) {
+        ++editorGeneration_;
         setTypeDraft(std::nullopt);
     }
-    setFlag(isSavingType_, false, &ChannelSettingsViewModel::isSavingTypeChanged);
+    setSaving(false);
 }
 
-void ChannelSettingsViewModel::deleteType(const MeetingType& type)
+void ChannelSettingsMeetingTypes::deleteType(const MeetingType& type)
 {
-    if (!service_) {
+    if (!settings_.service()) {
         return;
     }
-    setOptional(deletingTypeID_, type.id, &ChannelSettingsViewModel::deletingTypeIDChanged);
-    setOptional(typeError_, std::nullopt, &ChannelSettingsViewModel::typeErrorChanged);
-    flow_.run(
-        self(),
-        [service = service_, id = type.id](
+    setOptional(deletingTypeID_, type.id, &ChannelSettingsMeetingTypes::deletingTypeIDChanged);
+    setOptional(typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
+    settings_.flow().run(
+        settings_.shared_from_this(),
+        [service = settings_.service(), id = type.id](
             std::stop_token stop) { return attempt([&] { service->deleteMeetingType(id, stop); }); },
         [this, id = type.id](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
@@ -320,13 +343,13 @@ void ChannelSettingsViewModel::deleteType(const MeetingType& type)
                 changeMeetingTypes(std::move(types));
             } else {
                 setOptional(typeError_, ChannelSettingsCopy::errorText(deleted.error),
-                    &ChannelSettingsViewModel::typeErrorChanged);
+                    &ChannelSettingsMeetingTypes::typeErrorChanged);
             }
-            setOptional(deletingTypeID_, std::nullopt, &ChannelSettingsViewModel::deletingTypeIDChanged);
+            setOptional(deletingTypeID_, std::nullopt, &ChannelSettingsMeetingTypes::deletingTypeIDChanged);
         });
 }
 
-void ChannelSettingsViewModel::deleteType(const QString& typeID)
+void ChannelSettingsMeetingTypes::deleteType(const QString& typeID)
 {
     const auto id = typeID.toStdString();
     const auto found = std::find_if(
@@ -334,6 +357,113 @@ void ChannelSettingsViewModel::deleteType(const QString& typeID)
     if (found != meetingTypes_.end()) {
         deleteType(MeetingType(*found));
     }
+}
+
+void ChannelSettingsMeetingTypes::applyImportedPlaybook(const std::string& text)
+{
+    settings_.imports().applyImported(ChannelSettingsImports::Target::playbook, text);
+}
+
+void ChannelSettingsMeetingTypes::importPlaybook(const QUrl& url)
+{
+    settings_.imports().importDocument(ChannelSettingsImports::Target::playbook, url);
+}
+
+void ChannelSettingsMeetingTypes::setImportedPlaybook(std::string text)
+{
+    if (typeDraft_) {
+        auto draft = *typeDraft_;
+        draft.playbook = std::move(text);
+        setTypeDraft(std::move(draft));
+    }
+}
+
+void ChannelSettingsMeetingTypes::setImportOutcome(std::optional<std::string> notice, std::optional<std::string> error)
+{
+    setOptional(playbookImportNotice_, std::move(notice), &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
+    setOptional(playbookImportError_, std::move(error), &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
+}
+
+QVariantList ChannelSettingsMeetingTypes::lensMenu() const
+{
+    QVariantList list;
+    for (const auto& choice : lensChoices()) {
+        list.append(QVariantMap { { "ref", QString::fromStdString(choice.ref) },
+            { "name", QString::fromStdString(choice.name) },
+            { "title", meetingTypesMenuTitle(choice.emoji, choice.name) }, { "isBuiltin", choice.isBuiltin } });
+    }
+    return list;
+}
+
+QString ChannelSettingsMeetingTypes::lensLabel(const QString& ref) const
+{
+    return QString::fromStdString(lensLabel(ref.isEmpty() ? std::nullopt : std::optional(ref.toStdString())));
+}
+
+void ChannelSettingsMeetingTypes::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMeetingTypes::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+    }
+}
+
+void ChannelSettingsMeetingTypes::setSaving(bool saving)
+{
+    if (isSavingType_ != saving) {
+        isSavingType_ = saving;
+        Q_EMIT isSavingTypeChanged();
+    }
+}
+
+QString ChannelSettingsMeetingTypes::typeErrorText() const
+{
+    return meetingTypesText(typeError_);
+}
+QString ChannelSettingsMeetingTypes::deletingTypeIDText() const
+{
+    return meetingTypesText(deletingTypeID_);
+}
+QString ChannelSettingsMeetingTypes::playbookImportNoticeText() const
+{
+    return meetingTypesText(playbookImportNotice_);
+}
+QString ChannelSettingsMeetingTypes::playbookImportErrorText() const
+{
+    return meetingTypesText(playbookImportError_);
+}
+
+void ChannelSettingsMeetingTypes::changeMeetingTypes(std::vector<ChannelsKit::MeetingType> rows)
+{
+    ++listVersion_;
+    setMeetingTypes(std::move(rows));
+}
+
+void ChannelSettingsMeetingTypes::setMeetingTypes(std::vector<ChannelsKit::MeetingType> rows)
+{
+    const bool changed = rows != meetingTypes_;
+    meetingTypes_ = std::move(rows);
+    rebuildMeetingTypeRows();
+    if (changed) {
+        Q_EMIT meetingTypesChanged();
+        callSharing_->readSharesMyCalls();
+    }
+}
+
+void ChannelSettingsMeetingTypes::rebuildMeetingTypeRows()
+{
+    const auto text
+        = [](std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); };
+    QList<HubListRow> shown;
+    shown.reserve(static_cast<qsizetype>(meetingTypes_.size()));
+    for (const auto& type : meetingTypes_) {
+        shown.append({ QString::fromStdString(type.id),
+            { QString::fromStdString(type.name), meetingTypesText(type.emoji), QString::fromStdString(type.color),
+                text(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
+                type.autoShare && callSharing_->sharesMyCalls().contains(type.id) } });
+    }
+    meetingTypeRows_->setRows(std::move(shown));
 }
 
 } // namespace CorvelleUI

@@ -16,6 +16,11 @@ using ChannelsKit::ReportKit;
 
 namespace {
 
+QString listText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 const ReportKit* reportKitWithID(const std::vector<ReportKit>& kits, const QString& kitID)
 {
     const auto id = kitID.toStdString();
@@ -32,6 +37,7 @@ QString reportKitsEditorText(const std::optional<std::string>& text)
 
 ChannelSettingsReportKits::ChannelSettingsReportKits(ChannelSettingsViewModel& settings)
     : settings_(settings)
+    , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
     , reportKitEditor_(std::make_unique<ReportKitEditor>(
           DraftAccess<ReportKitDraft> { [this]() -> const std::optional<ReportKitDraft>& { return reportKitDraft_; },
               [this](ReportKitDraft draft) { setReportKitDraft(std::move(draft)); } }))
@@ -70,7 +76,7 @@ void ChannelSettingsReportKits::editReportKit(const ReportKit& kit)
 
 void ChannelSettingsReportKits::editReportKit(const QString& kitID)
 {
-    if (const auto* kit = reportKitWithID(settings_.reportKits(), kitID)) {
+    if (const auto* kit = reportKitWithID(reportKits_, kitID)) {
         editReportKit(*kit);
     }
 }
@@ -153,17 +159,17 @@ void ChannelSettingsReportKits::saveReportKit()
                 setSaving(false);
                 return;
             }
-            auto kits = settings_.reportKits();
+            auto kits = reportKits_;
             if (id) {
                 const auto found
                     = std::find_if(kits.begin(), kits.end(), [&](const ReportKit& kit) { return kit.id == *id; });
                 if (found != kits.end()) {
                     *found = *saved.value;
-                    settings_.changeReportKits(std::move(kits));
+                    changeReportKits(std::move(kits));
                 }
             } else {
                 kits.push_back(*saved.value);
-                settings_.changeReportKits(std::move(kits));
+                changeReportKits(std::move(kits));
             }
             // Only the editor this save was made from closes.
             if (generation == editorGeneration_) {
@@ -184,7 +190,7 @@ void ChannelSettingsReportKits::requestDeleteReportKit(const ReportKit& kit)
 
 void ChannelSettingsReportKits::requestDeleteReportKit(const QString& kitID)
 {
-    if (const auto* kit = reportKitWithID(settings_.reportKits(), kitID)) {
+    if (const auto* kit = reportKitWithID(reportKits_, kitID)) {
         requestDeleteReportKit(*kit);
     }
 }
@@ -208,11 +214,11 @@ void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
             std::stop_token stop) { return attempt([&] { service->deleteReportKit(id, stop); }); },
         [this, id = kit.id](Outcome<ChannelFlow::Done> deleted) {
             if (deleted.ok()) {
-                auto kits = settings_.reportKits();
+                auto kits = reportKits_;
                 kits.erase(
                     std::remove_if(kits.begin(), kits.end(), [&](const ReportKit& listed) { return listed.id == id; }),
                     kits.end());
-                settings_.changeReportKits(std::move(kits));
+                changeReportKits(std::move(kits));
                 setOptional(confirmingDeleteReportKitID_, std::nullopt,
                     &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
             } else {
@@ -226,19 +232,19 @@ void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
 
 void ChannelSettingsReportKits::deleteReportKit(const QString& kitID)
 {
-    if (const auto* kit = reportKitWithID(settings_.reportKits(), kitID)) {
+    if (const auto* kit = reportKitWithID(reportKits_, kitID)) {
         deleteReportKit(ReportKit(*kit));
     }
 }
 
 void ChannelSettingsReportKits::applyImportedReportInstructions(const std::string& text)
 {
-    settings_.applyImported(ChannelSettingsViewModel::ImportTarget::reportInstructions, text);
+    settings_.imports().applyImported(ChannelSettingsImports::Target::reportInstructions, text);
 }
 
 void ChannelSettingsReportKits::importReportInstructions(const QUrl& url)
 {
-    settings_.importDocument(ChannelSettingsViewModel::ImportTarget::reportInstructions, url);
+    settings_.imports().importDocument(ChannelSettingsImports::Target::reportInstructions, url);
 }
 
 void ChannelSettingsReportKits::setImportedInstructions(std::string text)
@@ -292,6 +298,29 @@ QString ChannelSettingsReportKits::reportImportNoticeText() const
 QString ChannelSettingsReportKits::reportImportErrorText() const
 {
     return reportKitsEditorText(reportImportError_);
+}
+
+void ChannelSettingsReportKits::changeReportKits(std::vector<ChannelsKit::ReportKit> rows)
+{
+    ++listVersion_;
+    setReportKits(std::move(rows));
+}
+
+void ChannelSettingsReportKits::setReportKits(std::vector<ChannelsKit::ReportKit> rows)
+{
+    const bool changed = rows != reportKits_;
+    reportKits_ = std::move(rows);
+    QList<HubListRow> shown;
+    shown.reserve(static_cast<qsizetype>(reportKits_.size()));
+    for (const auto& row : reportKits_) {
+        shown.append({ QString::fromStdString(row.id),
+            { QString::fromStdString(row.name), listText(ChannelSettingsCopy::reportScheduleLabel(row)),
+                listText(ChannelSettingsCopy::reportVisibilityLabel(row.visibility)) } });
+    }
+    reportKitRows_->setRows(std::move(shown));
+    if (changed) {
+        Q_EMIT reportKitsChanged();
+    }
 }
 
 } // namespace CorvelleUI

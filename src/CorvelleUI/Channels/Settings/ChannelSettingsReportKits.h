@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ChannelsKit/ChannelPlaybookTemplates.h"
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
 
@@ -25,6 +27,8 @@ class ChannelSettingsViewModel;
 // has gone (the settings model's flow keeps that model, and so this editor, alive).
 class ChannelSettingsReportKits final : public QObject {
     Q_OBJECT
+    // The list; each row's id is the report type's id.
+    Q_PROPERTY(CorvelleUI::HubListModel* reportKitRows READ reportKitRows CONSTANT)
     // The open editor (its `open` false while none is).
     Q_PROPERTY(CorvelleUI::ReportKitEditor* reportKitEditor READ reportKitEditor CONSTANT)
     Q_PROPERTY(bool isSavingReportKit READ isSavingReportKit NOTIFY isSavingReportKitChanged)
@@ -38,6 +42,16 @@ class ChannelSettingsReportKits final : public QObject {
 public:
     explicit ChannelSettingsReportKits(ChannelSettingsViewModel& settings);
     ~ChannelSettingsReportKits() override;
+
+    // The list as loaded, or as the user's own change left it.
+    const std::vector<ChannelsKit::ReportKit>& reportKits() const { return reportKits_; }
+    HubListModel* reportKitRows() const { return reportKitRows_.get(); }
+    // Stores a list the user's own change produced, raising its version first.
+    void changeReportKits(std::vector<ChannelsKit::ReportKit> rows);
+    // For the settings model's load: the version each local change raises, and a loaded list
+    // stored (applied only while that version held).
+    std::uint64_t listVersion() const { return listVersion_; }
+    void setReportKits(std::vector<ChannelsKit::ReportKit> rows);
 
     const std::optional<ReportKitDraft>& reportKitDraft() const { return reportKitDraft_; }
     bool isSavingReportKit() const { return isSavingReportKit_; }
@@ -76,6 +90,7 @@ public:
     Q_INVOKABLE void importReportInstructions(const QUrl& url);
 
 Q_SIGNALS:
+    void reportKitsChanged();
     void isSavingReportKitChanged();
     void reportKitErrorChanged();
     void deletingReportKitIDChanged();
@@ -100,6 +115,9 @@ private:
     QString reportImportErrorText() const;
 
     ChannelSettingsViewModel& settings_;
+    std::vector<ChannelsKit::ReportKit> reportKits_;
+    std::unique_ptr<HubListModel> reportKitRows_;
+    std::uint64_t listVersion_ = 0;
     std::optional<ReportKitDraft> reportKitDraft_;
     bool isSavingReportKit_ = false;
     std::optional<std::string> reportKitError_;

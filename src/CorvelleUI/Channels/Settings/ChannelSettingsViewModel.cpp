@@ -7,6 +7,7 @@
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
 
 namespace CorvelleUI {
 
@@ -27,15 +28,6 @@ QString settingsModelText(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <std::size_t N> QVariantList settingsModelOptions(const std::array<ChannelSettingsCopy::Option, N>& options)
-{
-    QVariantList list;
-    for (const auto& [value, label] : options) {
-        list.append(QVariantMap { { "value", settingsModelText(value) }, { "label", settingsModelText(label) } });
-    }
-    return list;
-}
-
 } // namespace
 
 // One run of `load()`: its generation and the step it is at.
@@ -52,43 +44,28 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , identity_(std::move(identity))
     , runtime_(std::move(runtime))
     , flow_(runtime_.executor, runtime_.mainQueue)
-    , members_(std::move(seeds.members))
-    , invites_(std::move(seeds.invites))
-    , meetingTypes_(std::move(seeds.meetingTypes))
-    , reportKits_(std::move(seeds.reportKits))
-    , lenses_(std::move(seeds.lenses))
     , emailByUserID_(std::move(seeds.emailByUserID))
-    , memberRows_(std::make_unique<HubListModel>(
-          QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
-    , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
-    , meetingTypeRows_(std::make_unique<HubListModel>(
-          QList<QByteArray> { "name", "emoji", "color", "visibilityLabel", "autoShare", "sharesMyCalls" }))
-    , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
-    , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
-    , typeEditor_(std::make_unique<MeetingTypeEditor>(
-          DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
-              [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
 {
-    // The lens picker names the draft's lens from the channel's lenses.
-    connect(this, &ChannelSettingsViewModel::lensesChanged, typeEditor_.get(), &MeetingTypeEditor::lensRefChanged);
     if (identity_) {
         emailByUserID_[identity_->userID] = identity_->email;
     }
-    if (!invites_.empty() || !meetingTypes_.empty()) {
+    if (!seeds.invites.empty() || !seeds.meetingTypes.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
+    membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this, std::move(seeds.members));
     shownRole_ = myRole();
     policiesEditor_ = std::make_unique<ChannelSettingsPolicies>(*this);
     channelEditor_ = std::make_unique<ChannelSettingsChannel>(*this);
-    membersEditor_ = std::make_unique<ChannelSettingsMembers>(*this);
     lensesEditor_ = std::make_unique<ChannelSettingsLenses>(*this);
     reportKitsEditor_ = std::make_unique<ChannelSettingsReportKits>(*this);
-    rebuildMemberRows();
-    setInvites(std::move(invites_));
-    setMeetingTypes(std::move(meetingTypes_));
-    setReportKits(std::move(reportKits_));
-    setLenses(std::move(lenses_));
+    meetingTypesEditor_ = std::make_unique<ChannelSettingsMeetingTypes>(*this);
+    menus_ = std::make_unique<ChannelSettingsMenus>(*this);
+    membersEditor_->rebuildMemberRows();
+    membersEditor_->invitesEditor()->setInvites(std::move(seeds.invites));
+    meetingTypesEditor_->setMeetingTypes(std::move(seeds.meetingTypes));
+    reportKitsEditor_->setReportKits(std::move(seeds.reportKits));
+    lensesEditor_->setLenses(std::move(seeds.lenses));
 }
 
 ChannelSettingsViewModel::~ChannelSettingsViewModel() = default;
@@ -114,10 +91,10 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     const auto step = run->step++;
     const auto channelID = channel_.id;
     // Each list's result is applied only when no local change touched that list meanwhile.
-    const auto listStep = [&](auto call, std::uint64_t ListVersions::*version, auto apply) {
-        const auto requested = versions_.*version;
+    const auto listStep = [&](auto call, auto version, auto apply) {
+        const auto requested = version(*this);
         flow_.run(
-            self(),
+            shared_from_this(),
             [service = service_, channelID, call](
                 std::stop_token stop) { return attempt([&] { return call(*service, channelID, stop); }); },
             [this, run, version, requested, apply](auto listed) mutable {
@@ -128,7 +105,7 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
                     setPhase(ChannelsLoadPhase::failed);
                     return;
                 }
-                if (versions_.*version == requested) {
+                if (version(*this) == requested) {
                     apply(*this, std::move(*listed.value));
                 }
                 loadStep(std::move(run));
@@ -142,7 +119,7 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
             return;
         }
         flow_.run(
-            self(),
+            shared_from_this(),
             [service = service_](
                 std::stop_token stop) { return attempt([&] { return service->currentIdentity(stop); }); },
             [this, run](Outcome<ChannelsKit::ChannelsIdentity> identity) mutable {
@@ -158,41 +135,41 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     case 1:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listMembers(id, stop); },
-            &ListVersions::members,
+            [](const ChannelSettingsViewModel& model) { return model.membersEditor_->membersVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelMember> rows) {
-                model.setMembers(std::move(rows));
+                model.membersEditor_->setMembers(std::move(rows));
             });
         return;
     case 2:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listInvites(id, stop); },
-            &ListVersions::invites,
+            [](const ChannelSettingsViewModel& model) { return model.membersEditor_->invitesEditor()->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelInvite> rows) {
-                model.setInvites(std::move(rows));
+                model.membersEditor_->invitesEditor()->setInvites(std::move(rows));
             });
         return;
     case 3:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listMeetingTypes(id, stop); },
-            &ListVersions::meetingTypes,
+            [](const ChannelSettingsViewModel& model) { return model.meetingTypesEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::MeetingType> rows) {
-                model.setMeetingTypes(std::move(rows));
+                model.meetingTypesEditor_->setMeetingTypes(std::move(rows));
             });
         return;
     case 4:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listReportKits(id, stop); },
-            &ListVersions::reportKits,
+            [](const ChannelSettingsViewModel& model) { return model.reportKitsEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ReportKit> rows) {
-                model.setReportKits(std::move(rows));
+                model.reportKitsEditor_->setReportKits(std::move(rows));
             });
         return;
     case 5:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listLenses(id, stop); },
-            &ListVersions::lenses,
+            [](const ChannelSettingsViewModel& model) { return model.lensesEditor_->listVersion(); },
             [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelLens> rows) {
-                model.setLenses(std::move(rows));
+                model.lensesEditor_->setLenses(std::move(rows));
             });
         return;
     default:
@@ -207,7 +184,7 @@ void ChannelSettingsViewModel::finishLoad(std::uint64_t generation)
     }
     setPhase(ChannelsLoadPhase::loaded);
     setHasLoaded(true);
-    notifyMembersChanged();
+    membersEditor_->notifyMembersChanged();
 }
 
 // --- Permissions and naming --------------------------------------------------------------------
@@ -217,9 +194,10 @@ ChannelRole ChannelSettingsViewModel::myRole() const
     if (!identity_) {
         return ChannelRole::member;
     }
-    const auto found = std::find_if(members_.begin(), members_.end(),
+    const auto& members = membersEditor_->members();
+    const auto found = std::find_if(members.begin(), members.end(),
         [&](const ChannelMember& member) { return member.userID == identity_->userID; });
-    return found == members_.end() ? ChannelRole::member : found->role;
+    return found == members.end() ? ChannelRole::member : found->role;
 }
 
 bool ChannelSettingsViewModel::canManage() const
@@ -229,26 +207,6 @@ bool ChannelSettingsViewModel::canManage() const
 bool ChannelSettingsViewModel::isOwner() const
 {
     return myRole() == ChannelRole::owner;
-}
-
-bool ChannelSettingsViewModel::isSelf(const ChannelMember& member) const
-{
-    return identity_ && member.userID == identity_->userID;
-}
-
-bool ChannelSettingsViewModel::canPromote(const ChannelMember& member) const
-{
-    return isOwner() && member.role == ChannelRole::member;
-}
-
-bool ChannelSettingsViewModel::canDemote(const ChannelMember& member) const
-{
-    return isOwner() && member.role == ChannelRole::admin;
-}
-
-bool ChannelSettingsViewModel::canRemove(const ChannelMember& member) const
-{
-    return canManage() && member.role != ChannelRole::owner && identity_ && member.userID != identity_->userID;
 }
 
 std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& member) const
@@ -262,7 +220,7 @@ std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& 
 
 void ChannelSettingsViewModel::emailsChanged()
 {
-    rebuildMemberRows();
+    membersEditor_->rebuildMemberRows();
 }
 
 std::string ChannelSettingsViewModel::displayName(const ChannelMember& member) const
@@ -278,14 +236,6 @@ std::string ChannelSettingsViewModel::initials(const ChannelMember& member) cons
 QString ChannelSettingsViewModel::myRoleText() const
 {
     return settingsModelText(ChannelsKit::toString(myRole()));
-}
-
-const ChannelMember* ChannelSettingsViewModel::memberWithID(const QString& userID) const
-{
-    const auto id = userID.toStdString();
-    const auto found = std::find_if(
-        members_.begin(), members_.end(), [&](const ChannelMember& member) { return member.userID == id; });
-    return found == members_.end() ? nullptr : &*found;
 }
 
 // --- Stores and their announcements ------------------------------------------------------------
@@ -306,138 +256,11 @@ void ChannelSettingsViewModel::setHasLoaded(bool loaded)
     }
 }
 
-void ChannelSettingsViewModel::setMembers(std::vector<ChannelMember> members)
-{
-    const bool changed = members != members_;
-    members_ = std::move(members);
-    if (changed) {
-        rebuildMemberRows();
-        Q_EMIT membersChanged();
-        announceDerived();
-    }
-}
-
-void ChannelSettingsViewModel::setInvites(std::vector<ChannelsKit::ChannelInvite> invites)
-{
-    const bool changed = invites != invites_;
-    invites_ = std::move(invites);
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(invites_.size()));
-    for (const auto& invite : invites_) {
-        rows.append({ QString::fromStdString(invite.id), { QString::fromStdString(invite.email) } });
-    }
-    inviteRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT invitesChanged();
-    }
-}
-
-void ChannelSettingsViewModel::setMeetingTypes(std::vector<ChannelsKit::MeetingType> types)
-{
-    const bool changed = types != meetingTypes_;
-    meetingTypes_ = std::move(types);
-    rebuildMeetingTypeRows();
-    if (changed) {
-        Q_EMIT meetingTypesChanged();
-        readSharesMyCalls();
-    }
-}
-
-void ChannelSettingsViewModel::rebuildMeetingTypeRows()
-{
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(meetingTypes_.size()));
-    for (const auto& type : meetingTypes_) {
-        rows.append({ QString::fromStdString(type.id),
-            { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color),
-                settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
-                type.autoShare && sharesMyCalls_.contains(type.id) } });
-    }
-    meetingTypeRows_->setRows(std::move(rows));
-}
-
-void ChannelSettingsViewModel::readSharesMyCalls()
-{
-    if (!readSetting || !runtime_.executor || !runtime_.mainQueue) {
-        return;
-    }
-    std::vector<std::string> typeIDs;
-    for (const auto& type : meetingTypes_) {
-        typeIDs.push_back(type.id);
-    }
-    // The first read of a key may touch the database.
-    flow_.run(
-        self(),
-        [read = readSetting, channelID = channel_.id, typeIDs](std::stop_token) {
-            std::map<std::string, bool> consents;
-            for (const auto& typeID : typeIDs) {
-                consents[typeID] = read(ChannelPageCopy::autoShareKey(channelID, typeID)) == std::string("1");
-            }
-            return consents;
-        },
-        [this](std::map<std::string, bool> consents) {
-            // A switch flipped while the store was read keeps its flip.
-            for (const auto& [typeID, shares] : consents) {
-                if (!flippedSharesMyCalls_.contains(typeID)) {
-                    shares ? (void)sharesMyCalls_.insert(typeID) : (void)sharesMyCalls_.erase(typeID);
-                }
-            }
-            rebuildMeetingTypeRows();
-        });
-}
-
-void ChannelSettingsViewModel::setSharesMyCalls(const QString& typeID, bool shares)
-{
-    const auto id = typeID.toStdString();
-    const auto type = std::find_if(
-        meetingTypes_.begin(), meetingTypes_.end(), [&](const ChannelsKit::MeetingType& row) { return row.id == id; });
-    if (type == meetingTypes_.end() || !writeSetting) {
-        rebuildMeetingTypeRows();
-        return;
-    }
-    writeSetting(ChannelPageCopy::autoShareKey(channel_.id, id), shares ? "1" : "0");
-    flippedSharesMyCalls_.insert(id);
-    shares ? (void)sharesMyCalls_.insert(id) : (void)sharesMyCalls_.erase(id);
-    rebuildMeetingTypeRows();
-}
-
-void ChannelSettingsViewModel::setReportKits(std::vector<ChannelsKit::ReportKit> kits)
-{
-    const bool changed = kits != reportKits_;
-    reportKits_ = std::move(kits);
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(reportKits_.size()));
-    for (const auto& kit : reportKits_) {
-        rows.append({ QString::fromStdString(kit.id),
-            { QString::fromStdString(kit.name), settingsModelText(ChannelSettingsCopy::reportScheduleLabel(kit)),
-                settingsModelText(ChannelSettingsCopy::reportVisibilityLabel(kit.visibility)) } });
-    }
-    reportKitRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT reportKitsChanged();
-    }
-}
-
-void ChannelSettingsViewModel::setLenses(std::vector<ChannelsKit::ChannelLens> lenses)
-{
-    const bool changed = lenses != lenses_;
-    lenses_ = std::move(lenses);
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(lenses_.size()));
-    for (const auto& lens : lenses_) {
-        rows.append({ QString::fromStdString(lens.id), { QString::fromStdString(lens.name) } });
-    }
-    lensRows_->setRows(std::move(rows));
-    if (changed) {
-        Q_EMIT lensesChanged();
-    }
-}
-
 void ChannelSettingsViewModel::setIdentity(ChannelsKit::ChannelsIdentity identity)
 {
     identity_ = std::move(identity);
     emailByUserID_[identity_->userID] = identity_->email;
-    rebuildMemberRows();
+    membersEditor_->rebuildMemberRows();
     announceDerived();
 }
 
@@ -446,29 +269,10 @@ void ChannelSettingsViewModel::recordEmail(const std::string& userID, const std:
     auto& entry = emailByUserID_[userID];
     if (entry != email) {
         entry = email;
-        rebuildMemberRows();
+        membersEditor_->rebuildMemberRows();
     }
     if (onEmailLearned) {
         onEmailLearned(userID, email);
-    }
-}
-
-void ChannelSettingsViewModel::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsViewModel::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-        announceDerived();
-    }
-}
-
-void ChannelSettingsViewModel::setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)())
-{
-    if (field != value) {
-        field = value;
-        (this->*changed)();
-        announceDerived();
     }
 }
 
@@ -496,79 +300,6 @@ void ChannelSettingsViewModel::storeUpdatedChannel(const ChannelsKit::Channel& c
     if (onChannelChanged) {
         onChannelChanged(channel);
     }
-}
-
-void ChannelSettingsViewModel::rebuildMemberRows()
-{
-    QList<HubListRow> rows;
-    rows.reserve(static_cast<qsizetype>(members_.size()));
-    for (const auto& member : members_) {
-        rows.append({ QString::fromStdString(member.userID),
-            { QString::fromStdString(displayName(member)), QString::fromStdString(initials(member)),
-                settingsModelText(ChannelSettingsCopy::roleLabel(member.role)), isSelf(member), canPromote(member),
-                canDemote(member), canRemove(member) } });
-    }
-    memberRows_->setRows(std::move(rows));
-}
-
-void ChannelSettingsViewModel::changeMembers(std::vector<ChannelMember> members)
-{
-    ++versions_.members;
-    setMembers(std::move(members));
-}
-
-void ChannelSettingsViewModel::changeInvites(std::vector<ChannelsKit::ChannelInvite> invites)
-{
-    ++versions_.invites;
-    setInvites(std::move(invites));
-}
-
-void ChannelSettingsViewModel::changeLenses(std::vector<ChannelsKit::ChannelLens> lenses)
-{
-    ++versions_.lenses;
-    setLenses(std::move(lenses));
-}
-
-void ChannelSettingsViewModel::changeReportKits(std::vector<ChannelsKit::ReportKit> kits)
-{
-    ++versions_.reportKits;
-    setReportKits(std::move(kits));
-}
-
-void ChannelSettingsViewModel::notifyMembersChanged()
-{
-    if (onMembersChanged) {
-        onMembersChanged(members_);
-    }
-}
-
-// --- Texts for the view --------------------------------------------------------------------------
-
-QString ChannelSettingsViewModel::typeErrorText() const
-{
-    return settingsModelText(typeError_);
-}
-QString ChannelSettingsViewModel::deletingTypeIDText() const
-{
-    return settingsModelText(deletingTypeID_);
-}
-QString ChannelSettingsViewModel::playbookImportNoticeText() const
-{
-    return settingsModelText(playbookImportNotice_);
-}
-QString ChannelSettingsViewModel::playbookImportErrorText() const
-{
-    return settingsModelText(playbookImportError_);
-}
-
-QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
-{
-    return settingsModelOptions(ChannelSettingsCopy::channelVisibilityOptions);
-}
-
-QString ChannelSettingsViewModel::channelVisibilityLabel(const QString& value) const
-{
-    return settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(value.toStdString()));
 }
 
 } // namespace CorvelleUI

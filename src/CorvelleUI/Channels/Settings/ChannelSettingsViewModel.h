@@ -23,8 +23,11 @@
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsImports.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMeetingTypes.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsMenus.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
 #include "CorvelleUI/Kit/HubListModel.h"
@@ -33,9 +36,9 @@
 namespace CorvelleUI {
 
 // The channel's settings: the five lists (members, invites, meeting types, report kits, lenses)
-// with their rows and their load, the user's standing, and the meeting-type editor. Members and
-// invites, lenses, report types, the policies and the channel's name and deletion are each edited
-// in an editor of its own, which this model owns and offers to the view. Made by its channel page
+// with their rows and their load, and the user's standing. Members and invites, meeting types,
+// lenses, report types, the policies and the channel's name and deletion are each edited in an
+// editor of its own, which this model owns and offers to the view. Made by its channel page
 // with the members the page holds then; with no seeded invites or meeting types it starts idle
 // and loads when its view starts it.
 //
@@ -48,25 +51,16 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
     Q_PROPERTY(QString channelName READ channelNameText NOTIFY channelChanged)
-    // The lists; each row's id is its member's user id, or its invite's, type's, lens's or kit's id.
-    Q_PROPERTY(CorvelleUI::HubListModel* memberRows READ memberRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* inviteRows READ inviteRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* meetingTypeRows READ meetingTypeRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* lensRows READ lensRows CONSTANT)
-    Q_PROPERTY(CorvelleUI::HubListModel* reportKitRows READ reportKitRows CONSTANT)
     // The signed-in user's standing, from the identity and the member list.
     Q_PROPERTY(QString myRole READ myRoleText NOTIFY permissionsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
     // The members and invites editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsMembers* membersEditor READ membersEditor CONSTANT)
-    // Meeting types: the open editor (its `open` false while none is), the save and deletion.
-    Q_PROPERTY(CorvelleUI::MeetingTypeEditor* typeEditor READ typeEditor CONSTANT)
-    Q_PROPERTY(bool isSavingType READ isSavingType NOTIFY isSavingTypeChanged)
-    Q_PROPERTY(QString typeError READ typeErrorText NOTIFY typeErrorChanged)
-    Q_PROPERTY(QString deletingTypeID READ deletingTypeIDText NOTIFY deletingTypeIDChanged)
-    Q_PROPERTY(QString playbookImportNotice READ playbookImportNoticeText NOTIFY playbookImportNoticeChanged)
-    Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
+    // The meeting-type editor.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsMeetingTypes* meetingTypesEditor READ meetingTypesEditor CONSTANT)
+    // The editors' menus and their captions.
+    Q_PROPERTY(CorvelleUI::ChannelSettingsMenus* menus READ menus CONSTANT)
     // The lenses editor.
     Q_PROPERTY(CorvelleUI::ChannelSettingsLenses* lensesEditor READ lensesEditor CONSTANT)
     // The report types editor.
@@ -119,11 +113,6 @@ public:
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
     const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
-    const std::vector<ChannelsKit::ChannelMember>& members() const { return members_; }
-    const std::vector<ChannelsKit::ChannelInvite>& invites() const { return invites_; }
-    const std::vector<ChannelsKit::MeetingType>& meetingTypes() const { return meetingTypes_; }
-    const std::vector<ChannelsKit::ReportKit>& reportKits() const { return reportKits_; }
-    const std::vector<ChannelsKit::ChannelLens>& lenses() const { return lenses_; }
     const std::map<std::string, std::string>& emailByUserID() const { return emailByUserID_; }
     ChannelsLoadPhase phase() const { return phase_; }
     bool hasLoaded() const { return hasLoaded_; }
@@ -132,10 +121,6 @@ public:
     ChannelsKit::ChannelRole myRole() const;
     bool canManage() const;
     bool isOwner() const;
-    bool isSelf(const ChannelsKit::ChannelMember& member) const;
-    bool canPromote(const ChannelsKit::ChannelMember& member) const;
-    bool canDemote(const ChannelsKit::ChannelMember& member) const;
-    bool canRemove(const ChannelsKit::ChannelMember& member) const;
 
     // --- Member naming -----------------------------------------------------------------------
     std::optional<std::string> email(const ChannelsKit::ChannelMember& member) const;
@@ -144,52 +129,23 @@ public:
 
     // --- Members and invites -----------------------------------------------------------------
     ChannelSettingsMembers* membersEditor() const { return membersEditor_.get(); }
-    // Store a list the user's own change produced, raising its version first.
-    void changeMembers(std::vector<ChannelsKit::ChannelMember> members);
-    void changeInvites(std::vector<ChannelsKit::ChannelInvite> invites);
-    // Tells the page the member list as it is now.
-    void notifyMembersChanged();
     // Keeps an address learnt for a user, and tells the page of it.
     void recordEmail(const std::string& userID, const std::string& email);
 
     // --- Meeting types -------------------------------------------------------------------------
-    const std::optional<MeetingTypeDraft>& typeDraft() const { return typeDraft_; }
-    const std::optional<ChannelsKit::MeetingType>& heldCreatedType() const { return heldCreatedType_; }
-    bool isSavingType() const { return isSavingType_; }
-    const std::optional<std::string>& typeError() const { return typeError_; }
-    const std::optional<std::string>& deletingTypeID() const { return deletingTypeID_; }
-    const std::optional<std::string>& playbookImportNotice() const { return playbookImportNotice_; }
-    const std::optional<std::string>& playbookImportError() const { return playbookImportError_; }
-    void beginEditType(const ChannelsKit::MeetingType& type);
-    void applyPlaybookTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
-    void deleteType(const ChannelsKit::MeetingType& type);
-    void setMeetingTypeLensRef(std::optional<std::string> ref);
-    std::vector<ChannelsKit::LensChoice> lensChoices() const;
-    std::string lensLabel(const std::optional<std::string>& ref) const;
+    ChannelSettingsMeetingTypes* meetingTypesEditor() const { return meetingTypesEditor_.get(); }
 
     // --- Lenses --------------------------------------------------------------------------------
     ChannelSettingsLenses* lensesEditor() const { return lensesEditor_.get(); }
-    // Stores a list the user's own change produced, raising its version first.
-    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
 
     // --- Report types ----------------------------------------------------------------------------
     ChannelSettingsReportKits* reportKitsEditor() const { return reportKitsEditor_.get(); }
-    // Stores a list the user's own change produced, raising its version first.
-    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
 
-    // --- Imported documents ----------------------------------------------------------------------
-    // Which editor an import writes into.
-    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
-    // Reads a chosen local regular file off the UI thread into that editor's field; dropped when
-    // the editor closed or another took its place.
-    void importDocument(ImportTarget target, const QUrl& url);
-    // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
-    // notice says when it was cut.
-    void applyImported(ImportTarget target, const std::string& text);
-    // The same for the meeting type's playbook.
-    void applyImportedPlaybook(const std::string& text);
-
-    MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
+    // --- Imported documents and menus ---------------------------------------------------
+    ChannelSettingsImports& imports() { return imports_; }
+    ChannelSettingsMenus* menus() const { return menus_.get(); }
+    // Whether work can go off the UI thread (an executor and a main queue to come back on).
+    bool runsInBackground() const { return runtime_.executor && runtime_.mainQueue; }
 
     // --- The channel itself ------------------------------------------------------------------
     ChannelSettingsPolicies* policiesEditor() const { return policiesEditor_.get(); }
@@ -197,166 +153,53 @@ public:
     // Stores a channel the backend returned, re-seeds the drafts that still showed the old one
     // and tells the page.
     void storeUpdatedChannel(const ChannelsKit::Channel& channel);
+    // Announces the derived values that a change of their inputs (the members, the identity)
+    // may have moved.
+    void announceDerived();
     // The flow every editor's service call runs on, owned here so that one model keeps it alive.
     const Support::AsyncFlow& flow() const { return flow_; }
-
-    HubListModel* memberRows() const { return memberRows_.get(); }
-    HubListModel* inviteRows() const { return inviteRows_.get(); }
-    HubListModel* meetingTypeRows() const { return meetingTypeRows_.get(); }
-    HubListModel* lensRows() const { return lensRows_.get(); }
-    HubListModel* reportKitRows() const { return reportKitRows_.get(); }
 
     // --- For the view --------------------------------------------------------------------------
     // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
     Q_INVOKABLE void load();
-    // Meeting types. A save closes the editor only when that editor is still the one open.
-    Q_INVOKABLE void beginNewType();
-    Q_INVOKABLE void beginEditType(const QString& typeID);
-    Q_INVOKABLE void cancelTypeEdit();
-    Q_INVOKABLE void saveType();
-    Q_INVOKABLE void deleteType(const QString& typeID);
-    // The user's own switch on a meeting type that shares by itself: whether their calls of it go
-    // to the channel without asking, kept on this computer alone.
-    Q_INVOKABLE void setSharesMyCalls(const QString& typeID, bool shares);
-    // The types whose calls the user agreed to share unasked, as last read or set.
-    const std::set<std::string>& sharesMyCalls() const { return sharesMyCalls_; }
-    // Reads those consents of the listed types, off the UI thread; a load that lists other types
-    // reads them again.
-    void readSharesMyCalls();
-    Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
-    // A chosen document read into the field of the editor it was chosen for: a local regular
-    // file, read off the UI thread; dropped when that editor closed or another took its place.
-    Q_INVOKABLE void importPlaybook(const QUrl& url);
-    // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
-    // "title"; the templates' of "id" and "title"), in the menus' order.
-    Q_INVOKABLE QVariantList cadenceOptions() const;
-    Q_INVOKABLE QVariantList analysisVisibilityOptions() const;
-    Q_INVOKABLE QVariantList reportVisibilityOptions() const;
-    Q_INVOKABLE QVariantList reportScheduleOptions() const;
-    Q_INVOKABLE QVariantList lensMenu() const;
-    Q_INVOKABLE QVariantList playbookTemplates() const;
-    Q_INVOKABLE QString lensLabel(const QString& ref) const;
-    Q_INVOKABLE QString analysisVisibilityCaption(const QString& value) const;
-    Q_INVOKABLE QString reportVisibilityDescription(const QString& value) const;
-    // The display name of the member with that user id; "No specific person" for none or a
-    // user id no member has.
-    Q_INVOKABLE QString reportSubjectName(const QString& userID) const;
-    // The members as the subject menu lists them: "value" the user id, "label" the name.
-    Q_INVOKABLE QVariantList memberOptions() const;
-    // The visibility picker's choices, each a map of "value" and "label", in the picker's order.
-    Q_INVOKABLE QVariantList channelVisibilityOptions() const;
-    Q_INVOKABLE QString channelVisibilityLabel(const QString& value) const;
 
 Q_SIGNALS:
     void phaseChanged();
     void hasLoadedChanged();
     void channelChanged();
     void permissionsChanged();
-    void membersChanged();
-    void invitesChanged();
-    void meetingTypesChanged();
-    void reportKitsChanged();
-    void lensesChanged();
-    void isSavingTypeChanged();
-    void typeErrorChanged();
-    void deletingTypeIDChanged();
-    void playbookImportNoticeChanged();
-    void playbookImportErrorChanged();
 
 private:
-    // The five lists' versions; a local change raises its list's.
-    struct ListVersions {
-        std::uint64_t members = 0;
-        std::uint64_t invites = 0;
-        std::uint64_t meetingTypes = 0;
-        std::uint64_t reportKits = 0;
-        std::uint64_t lenses = 0;
-    };
     struct LoadRun;
 
-    std::shared_ptr<ChannelSettingsViewModel> self() { return shared_from_this(); }
-    const ChannelsKit::ChannelMember* memberWithID(const QString& userID) const;
     void loadStep(std::shared_ptr<LoadRun> run);
     void finishLoad(std::uint64_t generation);
-
-    // Stores a list the user's own change produced, raising its version first.
-    void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    // Each stores the draft and announces the editor's fields that moved.
-    void setTypeDraft(std::optional<MeetingTypeDraft> draft);
-    // Opens, replaces or closes the meeting-type editor; a type created but not yet listed is
-    // listed first.
-    void replaceTypeEditor(std::optional<MeetingTypeDraft> draft);
-    void sendTypeFollowUp(
-        const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
-    void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
-    void setImportOutcome(ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error);
-    std::uint64_t editorGeneration(ImportTarget target) const;
-    bool draftOpen(ImportTarget target) const;
 
     // Each setter stores, then announces what changed with it.
     void setPhase(ChannelsLoadPhase phase);
     void setHasLoaded(bool loaded);
-    void setMembers(std::vector<ChannelsKit::ChannelMember> members);
-    void setInvites(std::vector<ChannelsKit::ChannelInvite> invites);
-    void setMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
-    void setReportKits(std::vector<ChannelsKit::ReportKit> kits);
-    void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
-    void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
-        void (ChannelSettingsViewModel::*changed)());
-    void setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)());
-    // Announces the derived values that a change of their inputs may have moved.
-    void announceDerived();
-    void rebuildMemberRows();
 
     int phaseValue() const { return static_cast<int>(phase_); }
     QString channelNameText() const { return QString::fromStdString(channel_.name); }
     QString myRoleText() const;
-    QString typeErrorText() const;
-    QString deletingTypeIDText() const;
-    QString playbookImportNoticeText() const;
-    QString playbookImportErrorText() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
     std::optional<ChannelsKit::ChannelsIdentity> identity_;
     ChannelRuntime runtime_;
     Support::AsyncFlow flow_;
-    std::vector<ChannelsKit::ChannelMember> members_;
-    std::vector<ChannelsKit::ChannelInvite> invites_;
-    std::vector<ChannelsKit::MeetingType> meetingTypes_;
-    std::set<std::string> sharesMyCalls_;
-    // The types whose switch the user flipped here: a read answered later leaves them as flipped.
-    std::set<std::string> flippedSharesMyCalls_;
-    void rebuildMeetingTypeRows();
-    std::vector<ChannelsKit::ReportKit> reportKits_;
-    std::vector<ChannelsKit::ChannelLens> lenses_;
     std::map<std::string, std::string> emailByUserID_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
-    ListVersions versions_;
     std::uint64_t loadGeneration_ = 0;
-
-    std::optional<MeetingTypeDraft> typeDraft_;
-    bool isSavingType_ = false;
-    std::optional<std::string> typeError_;
-    std::optional<std::string> deletingTypeID_;
-    std::optional<std::string> playbookImportNotice_;
-    std::optional<std::string> playbookImportError_;
-    std::optional<ChannelsKit::MeetingType> heldCreatedType_;
-    // Raised each time an editor opens, is replaced or closes: a save or an import started for
-    // one editor leaves the next one alone.
-    std::uint64_t typeEditorGeneration_ = 0;
 
     // The last announced derived values, so each is announced only when it moved.
     ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
 
-    std::unique_ptr<HubListModel> memberRows_;
-    std::unique_ptr<HubListModel> inviteRows_;
-    std::unique_ptr<HubListModel> meetingTypeRows_;
-    std::unique_ptr<HubListModel> lensRows_;
-    std::unique_ptr<HubListModel> reportKitRows_;
-    std::unique_ptr<MeetingTypeEditor> typeEditor_;
+    std::unique_ptr<ChannelSettingsMeetingTypes> meetingTypesEditor_;
+    std::unique_ptr<ChannelSettingsMenus> menus_;
+    ChannelSettingsImports imports_ { *this };
     std::unique_ptr<ChannelSettingsPolicies> policiesEditor_;
     std::unique_ptr<ChannelSettingsChannel> channelEditor_;
     std::unique_ptr<ChannelSettingsMembers> membersEditor_;

@@ -8,7 +8,7 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     property real listHeight: 300
-    readonly property bool canInvite: !settings.membersEditor.isInviting && settings.canManage
+    readonly property bool canInvite: !settings.membersEditor.invitesEditor.isInviting && settings.canManage
     spacing: 10
 
     Row {
@@ -21,11 +21,11 @@ Column {
             width: parent.width - inviteButton.width - 8
             placeholderText: "Invite by email"
             enabled: section.settings.canManage
-            text: section.settings.membersEditor.inviteEmail
-            onTextEdited: section.settings.membersEditor.inviteEmail = text
+            text: section.settings.membersEditor.invitesEditor.inviteEmail
+            onTextEdited: section.settings.membersEditor.invitesEditor.inviteEmail = text
             onAccepted: {
                 if (inviteButton.enabled)
-                    section.settings.membersEditor.sendInvite()
+                    section.settings.membersEditor.invitesEditor.sendInvite()
             }
         }
         SettingsPillButton {
@@ -35,28 +35,28 @@ Column {
             kind: "accent"
             text: "Invite"
             enabled: section.canInvite
-            onClicked: section.settings.membersEditor.sendInvite()
+            onClicked: section.settings.membersEditor.invitesEditor.sendInvite()
         }
     }
     Text {
         objectName: "channel-invite-notice"
-        visible: section.settings.membersEditor.inviteNotice.length > 0
+        visible: section.settings.membersEditor.invitesEditor.inviteNotice.length > 0
         width: section.width
         wrapMode: Text.Wrap
-        text: section.settings.membersEditor.inviteNotice
+        text: section.settings.membersEditor.invitesEditor.inviteNotice
         textFormat: Text.PlainText
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(11)
         Accessible.role: Accessible.StaticText
-        Accessible.name: "Invite note: " + section.settings.membersEditor.inviteNotice
+        Accessible.name: "Invite note: " + section.settings.membersEditor.invitesEditor.inviteNotice
     }
     SectionErrorLine {
         label: "Invite error"
-        message: section.settings.membersEditor.inviteError
+        message: section.settings.membersEditor.invitesEditor.inviteError
     }
     Text {
-        visible: section.settings.inviteRows.count === 0
+        visible: section.settings.membersEditor.invitesEditor.inviteRows.count === 0
         text: "No pending invites."
         textFormat: Text.PlainText
         color: section.colors.textTertiary
@@ -71,13 +71,13 @@ Column {
         height: Math.min(contentHeight, section.listHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.settings.inviteRows
+        model: section.settings.membersEditor.invitesEditor.inviteRows
         delegate: Column {
             id: row
             required property int index
             required property string rowId
             required property string email
-            readonly property bool revoking: section.settings.membersEditor.revokingInviteID === rowId
+            readonly property bool revoking: section.settings.membersEditor.invitesEditor.revokingInviteID === rowId
             width: list.width
             objectName: "channel-invite-" + rowId
             Accessible.role: Accessible.ListItem
@@ -135,7 +135,7 @@ Column {
                     text: "Revoke"
                     dimmed: row.revoking
                     enabled: !row.revoking
-                    onClicked: section.settings.membersEditor.revoke(row.rowId)
+                    onClicked: section.settings.membersEditor.invitesEditor.revoke(row.rowId)
                 }
             }
         }

@@ -28,7 +28,7 @@ Column {
     Column {
         width: section.width
         Repeater {
-            model: section.settings.playbookTemplates()
+            model: section.settings.menus.playbookTemplates()
             Column {
                 id: builtin
                 required property int index
@@ -86,7 +86,7 @@ Column {
             height: Math.min(contentHeight, section.editor.open ? 160 : section.listHeight)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: section.settings.lensRows
+            model: section.settings.lensesEditor.lensRows
             delegate: Column {
                 id: row
                 required property string rowId
@@ -221,7 +221,7 @@ Column {
                     errorLabel: "Lens import error"
                     notice: section.settings.lensesEditor.lensImportNotice
                     error: section.settings.lensesEditor.lensImportError
-                    templates: section.settings.playbookTemplates()
+                    templates: section.settings.menus.playbookTemplates()
                     onEdited: (value) => section.editor.playbook = value
                     onTemplateChosen: (templateID) => section.settings.lensesEditor.applyLensTemplate(templateID)
                     onFileChosen: (file) => section.settings.lensesEditor.importLensPlaybook(file)

@@ -7,7 +7,8 @@ import CorvelleUI
 EditorCard {
     id: card
     required property var settings
-    readonly property var editor: settings.typeEditor
+    readonly property var types: settings.meetingTypesEditor
+    readonly property var editor: types.typeEditor
 
     Row {
         width: parent.width
@@ -44,12 +45,12 @@ EditorCard {
             colors: card.colors
             marksCurrent: false
             selected: card.editor.lensRef
-            shownText: card.settings.lensLabel(card.editor.lensRef)
+            shownText: card.types.lensLabel(card.editor.lensRef)
             accessibleName: "Lens: " + shownText
             options: {
-                card.settings.lensRows.count
+                card.settings.lensesEditor.lensRows.count
                 const entries = [{ value: "", label: "None (use inline)", objectName: "meeting-type-lens-none" }]
-                for (const choice of card.settings.lensMenu())
+                for (const choice of card.types.lensMenu())
                     entries.push({ value: choice.ref, label: choice.title })
                 return entries
             }
@@ -89,7 +90,7 @@ EditorCard {
                 objectName: "meeting-type-visibility"
                 colors: card.colors
                 marksCurrent: false
-                options: card.settings.channelVisibilityOptions()
+                options: card.settings.menus.channelVisibilityOptions()
                 selected: card.editor.defaultVisibility
                 onChosen: (value) => card.editor.defaultVisibility = value
             }
@@ -101,7 +102,7 @@ EditorCard {
                 objectName: "meeting-type-cadence"
                 colors: card.colors
                 marksCurrent: false
-                options: card.settings.cadenceOptions()
+                options: card.settings.menus.cadenceOptions()
                 selected: card.editor.cadenceHint
                 onChosen: (value) => card.editor.cadenceHint = value
             }
@@ -144,12 +145,12 @@ EditorCard {
             noticeID: "playbook-import-notice"
             errorID: "playbook-import-error"
             errorLabel: "Playbook import error"
-            notice: card.settings.playbookImportNotice
-            error: card.settings.playbookImportError
-            templates: card.settings.playbookTemplates()
+            notice: card.types.playbookImportNotice
+            error: card.types.playbookImportError
+            templates: card.settings.menus.playbookTemplates()
             onEdited: (value) => card.editor.playbook = value
-            onTemplateChosen: (templateID) => card.settings.applyPlaybookTemplate(templateID)
-            onFileChosen: (file) => card.settings.importPlaybook(file)
+            onTemplateChosen: (templateID) => card.types.applyPlaybookTemplate(templateID)
+            onFileChosen: (file) => card.types.importPlaybook(file)
         }
     }
     EditorFieldCard {
@@ -159,14 +160,14 @@ EditorCard {
             objectName: "meeting-type-analysis-visibility"
             colors: card.colors
             marksCurrent: false
-            options: card.settings.analysisVisibilityOptions()
+            options: card.settings.menus.analysisVisibilityOptions()
             selected: card.editor.analysisVisibility
             onChosen: (value) => card.editor.analysisVisibility = value
         }
         Text {
             objectName: "meeting-type-analysis-caption"
             width: parent.width
-            text: card.settings.analysisVisibilityCaption(card.editor.analysisVisibility)
+            text: card.settings.menus.analysisVisibilityCaption(card.editor.analysisVisibility)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
@@ -179,7 +180,7 @@ EditorCard {
             objectName: "meeting-type-analysis-viewers"
             visible: card.editor.analysisVisibility === "custom"
             colors: card.colors
-            model: visible ? card.settings.memberRows : null
+            model: visible ? card.settings.membersEditor.memberRows : null
             idPrefix: "meeting-type-analysis-viewer-"
             selectedIDs: card.editor.analysisViewers
             onToggled: (userID) => card.editor.toggleViewer(userID)
@@ -188,9 +189,9 @@ EditorCard {
     EditorButtons {
         colors: card.colors
         isNew: card.editor.isNew
-        canSave: !card.settings.isSavingType
+        canSave: !card.types.isSavingType
         saveID: "meeting-type-save"
-        onCancel: card.settings.cancelTypeEdit()
-        onSave: card.settings.saveType()
+        onCancel: card.types.cancelTypeEdit()
+        onSave: card.types.saveType()
     }
 }

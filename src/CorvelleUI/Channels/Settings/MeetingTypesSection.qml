@@ -10,7 +10,8 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     property real listHeight: 300
-    readonly property var editor: settings.typeEditor
+    readonly property var types: settings.meetingTypesEditor
+    readonly property var editor: types.typeEditor
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     spacing: 12
 
@@ -31,7 +32,7 @@ Column {
         height: Math.min(contentHeight, section.editor.open ? 160 : section.listHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.settings.meetingTypeRows
+        model: section.settings.meetingTypesEditor.meetingTypeRows
         delegate: Column {
             id: row
             required property int index
@@ -42,7 +43,7 @@ Column {
             required property string visibilityLabel
             required property bool autoShare
             required property bool sharesMyCalls
-            readonly property bool deleting: section.settings.deletingTypeID === rowId
+            readonly property bool deleting: section.types.deletingTypeID === rowId
             width: list.width
             objectName: "meeting-type-row-" + rowId
             Accessible.role: Accessible.ListItem
@@ -115,7 +116,7 @@ Column {
                         symbol: "pencil"
                         tint: section.colors.textSecondary
                         accessibleName: "Edit " + row.name
-                        onClicked: section.settings.beginEditType(row.rowId)
+                        onClicked: section.types.beginEditType(row.rowId)
                     }
                     SettingsIconButton {
                         objectName: "channel-meeting-type-delete-" + row.rowId
@@ -124,7 +125,7 @@ Column {
                         dimmed: row.deleting
                         enabled: !row.deleting
                         accessibleName: "Delete " + row.name
-                        onClicked: section.settings.deleteType(row.rowId)
+                        onClicked: section.types.deleteType(row.rowId)
                     }
                 }
             }
@@ -139,7 +140,7 @@ Column {
                     label: "Share my calls without asking"
                     labelSize: 12
                     checked: row.sharesMyCalls
-                    onToggledTo: (value) => section.settings.setSharesMyCalls(row.rowId, value)
+                    onToggledTo: (value) => section.types.callSharing.setSharesMyCalls(row.rowId, value)
                 }
                 Text {
                     width: parent.width
@@ -156,7 +157,7 @@ Column {
     SectionErrorLine {
         objectName: "channel-meeting-types-error"
         label: "Meeting type error"
-        message: section.settings.typeError
+        message: section.types.typeError
     }
     SettingsPillButton {
         objectName: "channel-add-meeting-type"
@@ -165,7 +166,7 @@ Column {
         text: "Add meeting type"
         dimmed: !section.settings.canManage
         enabled: section.settings.canManage
-        onClicked: section.settings.beginNewType()
+        onClicked: section.types.beginNewType()
     }
     Loader {
         width: section.width

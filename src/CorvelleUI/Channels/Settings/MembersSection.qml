@@ -18,7 +18,7 @@ Column {
         height: Math.min(contentHeight, section.listHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.settings.memberRows
+        model: section.settings.membersEditor.memberRows
         delegate: Column {
             id: row
             required property int index

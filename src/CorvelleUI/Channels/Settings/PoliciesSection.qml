@@ -14,7 +14,7 @@ Column {
         title: "Default call visibility"
         description: "The visibility a shared call gets by default. Per-call overrides still apply."
         picker.objectName: "policy-default-visibility"
-        picker.options: section.settings.channelVisibilityOptions()
+        picker.options: section.settings.menus.channelVisibilityOptions()
         picker.selected: section.settings.policiesEditor.draftDefaultVisibility
         picker.enabled: section.settings.canManage
         picker.onChosen: value => section.settings.policiesEditor.draftDefaultVisibility = value

@@ -35,7 +35,7 @@ EditorCard {
             height: Math.min(count > 0 ? count * 35 - 1 : 0, 200)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: card.settings.meetingTypeRows
+            model: card.settings.meetingTypesEditor.meetingTypeRows
             delegate: Column {
                 id: cover
                 required property int index
@@ -132,7 +132,7 @@ EditorCard {
             errorLabel: "Report import error"
             notice: card.settings.reportKitsEditor.reportImportNotice
             error: card.settings.reportKitsEditor.reportImportError
-            templates: card.settings.playbookTemplates()
+            templates: card.settings.menus.playbookTemplates()
             onEdited: (value) => card.editor.analysisInstructions = value
             onTemplateChosen: (templateID) => card.settings.reportKitsEditor.applyReportTemplate(templateID)
             onFileChosen: (file) => card.settings.reportKitsEditor.importReportInstructions(file)
@@ -145,14 +145,14 @@ EditorCard {
             objectName: "report-kit-visibility"
             colors: card.colors
             marksCurrent: false
-            options: card.settings.reportVisibilityOptions()
+            options: card.settings.menus.reportVisibilityOptions()
             selected: card.editor.visibility
             onChosen: (value) => card.editor.visibility = value
         }
         Text {
             objectName: "report-kit-visibility-caption"
             width: parent.width
-            text: card.settings.reportVisibilityDescription(card.editor.visibility)
+            text: card.settings.menus.reportVisibilityDescription(card.editor.visibility)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
@@ -165,7 +165,7 @@ EditorCard {
             objectName: "report-kit-viewers"
             visible: card.editor.visibility === "custom"
             colors: card.colors
-            model: visible ? card.settings.memberRows : null
+            model: visible ? card.settings.membersEditor.memberRows : null
             idPrefix: "report-kit-viewer-"
             selectedIDs: card.editor.viewers
             onToggled: (userID) => card.editor.toggleViewer(userID)
@@ -179,12 +179,12 @@ EditorCard {
                 colors: card.colors
                 marksCurrent: false
                 selected: card.editor.subjectID
-                shownText: card.settings.reportSubjectName(card.editor.subjectID)
+                shownText: card.settings.menus.reportSubjectName(card.editor.subjectID)
                 accessibleName: "About: " + shownText
                 options: {
-                    card.settings.memberRows.count
+                    card.settings.membersEditor.memberRows.count
                     const entries = [{ value: "", label: "No specific person", objectName: "report-kit-subject-none" }]
-                    for (const member of card.settings.memberOptions())
+                    for (const member of card.settings.menus.memberOptions())
                         entries.push({ value: member.value, label: member.label })
                     return entries
                 }
@@ -203,7 +203,7 @@ EditorCard {
                 objectName: "report-kit-schedule"
                 colors: card.colors
                 marksCurrent: false
-                options: card.settings.reportScheduleOptions()
+                options: card.settings.menus.reportScheduleOptions()
                 selected: card.editor.schedule
                 onChosen: (value) => card.editor.schedule = value
             }

@@ -43,7 +43,7 @@ Column {
         height: Math.min(contentHeight, section.editor.open ? 160 : section.listHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.settings.reportKitRows
+        model: section.settings.reportKitsEditor.reportKitRows
         delegate: Column {
             id: row
             required property int index

@@ -93,9 +93,9 @@ struct BackendSettings {
     }
     bool invited(ChannelSettingsViewModel& model, const std::string& email)
     {
-        model.membersEditor()->setInviteEmail(email);
-        model.membersEditor()->sendInvite();
-        return until([&] { return !model.membersEditor()->isInviting(); });
+        model.membersEditor()->invitesEditor()->setInviteEmail(email);
+        model.membersEditor()->invitesEditor()->sendInvite();
+        return until([&] { return !model.membersEditor()->invitesEditor()->isInviting(); });
     }
 };
 
@@ -107,28 +107,28 @@ TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
     EXPECT_EQ(model->myRole(), ChannelsKit::ChannelRole::owner);
 
     ASSERT_TRUE(f.invited(*model, " Someone.New@example.com "));
-    EXPECT_EQ(model->membersEditor()->inviteNotice(), "They'll join when they create their account.");
-    ASSERT_EQ(model->invites().size(), 1u);
-    EXPECT_EQ(model->invites()[0].email, "Someone.New@example.com");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteNotice(), "They'll join when they create their account.");
+    ASSERT_EQ(model->membersEditor()->invitesEditor()->invites().size(), 1u);
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->invites()[0].email, "Someone.New@example.com");
 
     ASSERT_TRUE(f.invited(*model, "Someone.New@example.com"));
-    EXPECT_EQ(model->membersEditor()->inviteError(), "That person is already invited.");
-    EXPECT_EQ(model->membersEditor()->inviteEmail(), "Someone.New@example.com");
-    EXPECT_EQ(model->invites().size(), 1u);
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteError(), "That person is already invited.");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteEmail(), "Someone.New@example.com");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->invites().size(), 1u);
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
-    EXPECT_FALSE(model->membersEditor()->inviteError().has_value());
-    ASSERT_EQ(model->members().size(), 2u);
-    EXPECT_EQ(model->displayName(model->members()[1]), "bo@example.com");
+    EXPECT_FALSE(model->membersEditor()->invitesEditor()->inviteError().has_value());
+    ASSERT_EQ(model->membersEditor()->members().size(), 2u);
+    EXPECT_EQ(model->displayName(model->membersEditor()->members()[1]), "bo@example.com");
 
     ASSERT_TRUE(f.invited(*model, "bo@example.com"));
-    EXPECT_EQ(model->membersEditor()->inviteNotice(), "Already a member.");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteNotice(), "Already a member.");
 
     // What a second program reads: the backend holds the same members.
     const auto again = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*again));
-    EXPECT_EQ(again->members(), model->members());
-    EXPECT_EQ(again->invites(), model->invites());
+    EXPECT_EQ(again->membersEditor()->members(), model->membersEditor()->members());
+    EXPECT_EQ(again->membersEditor()->invitesEditor()->invites(), model->membersEditor()->invitesEditor()->invites());
 }
 
 TEST(ChannelSettingsBackend, APlainMembersChangesAreRefusedInTheirSectionsWords)
@@ -202,7 +202,7 @@ TEST(ChannelSettingsBackend, AFailedOrGarbledListShowsTheFailureAndRetryLoads)
         ASSERT_TRUE(f.until([&] { return model->phase() == ChannelsLoadPhase::failed; })) << c.name;
         EXPECT_FALSE(model->hasLoaded()) << c.name;
         EXPECT_TRUE(f.loaded(*model)) << c.name << ": Retry loads";
-        EXPECT_EQ(model->members().size(), 1u) << c.name;
+        EXPECT_EQ(model->membersEditor()->members().size(), 1u) << c.name;
     }
 }
 
@@ -213,8 +213,8 @@ TEST(ChannelSettingsBackend, ADroppedConnectionSaysSoAndKeepsTheTypedAddress)
     ASSERT_TRUE(f.loaded(*model));
     f.backend.channels().cutNextReply();
     ASSERT_TRUE(f.invited(*model, "someone@example.com"));
-    EXPECT_EQ(model->membersEditor()->inviteError(), "Can't reach the server — check your internet.");
-    EXPECT_EQ(model->membersEditor()->inviteEmail(), "someone@example.com");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteError(), "Can't reach the server — check your internet.");
+    EXPECT_EQ(model->membersEditor()->invitesEditor()->inviteEmail(), "someone@example.com");
 }
 
 } // namespace
@@ -232,27 +232,28 @@ TEST(ChannelSettingsBackend, AnEmptiedEmojiInstructionsAndLensAreClearedOnTheSto
     const auto typeID = stored.at("id").get<std::string>();
     const auto model = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*model));
-    model->beginEditType(QString::fromStdString(typeID));
-    model->typeEditor()->setEmoji("");
-    model->typeEditor()->setLensInstructions("  ");
-    model->setMeetingTypeLensRef(std::nullopt);
-    model->saveType();
-    ASSERT_TRUE(f.until([&] { return !model->isSavingType(); }));
-    EXPECT_FALSE(model->typeError());
+    model->meetingTypesEditor()->beginEditType(QString::fromStdString(typeID));
+    model->meetingTypesEditor()->typeEditor()->setEmoji("");
+    model->meetingTypesEditor()->typeEditor()->setLensInstructions("  ");
+    model->meetingTypesEditor()->setMeetingTypeLensRef(std::nullopt);
+    model->meetingTypesEditor()->saveType();
+    ASSERT_TRUE(f.until([&] { return !model->meetingTypesEditor()->isSavingType(); }));
+    EXPECT_FALSE(model->meetingTypesEditor()->typeError());
     const auto rows = f.backend.channels().rows("channel_meeting_types");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].at("emoji").is_null());
     EXPECT_TRUE(rows[0].at("lens_instructions").is_null());
     EXPECT_TRUE(rows[0].at("lens_ref").is_null());
     EXPECT_EQ(rows[0].at("cadence_hint"), "weekly");
-    ASSERT_EQ(model->meetingTypes().size(), 1u);
-    EXPECT_EQ(model->meetingTypes()[0].emoji, std::nullopt);
-    EXPECT_EQ(model->lensLabel(model->meetingTypes()[0].lensRef), "None (use inline)");
+    ASSERT_EQ(model->meetingTypesEditor()->meetingTypes().size(), 1u);
+    EXPECT_EQ(model->meetingTypesEditor()->meetingTypes()[0].emoji, std::nullopt);
+    EXPECT_EQ(model->meetingTypesEditor()->lensLabel(model->meetingTypesEditor()->meetingTypes()[0].lensRef),
+        "None (use inline)");
 
     // Opened again, the editor shows the fields empty: the backend kept nothing of them.
-    model->beginEditType(QString::fromStdString(typeID));
-    EXPECT_EQ(model->typeEditor()->emoji(), "");
-    EXPECT_EQ(model->typeEditor()->lensRef(), "");
+    model->meetingTypesEditor()->beginEditType(QString::fromStdString(typeID));
+    EXPECT_EQ(model->meetingTypesEditor()->typeEditor()->emoji(), "");
+    EXPECT_EQ(model->meetingTypesEditor()->typeEditor()->lensRef(), "");
 }
 
 TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreationCannot)
@@ -260,20 +261,21 @@ TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreati
     BackendSettings f;
     const auto model = f.modelFor(f.ana);
     ASSERT_TRUE(f.loaded(*model));
-    model->beginNewType();
-    model->typeEditor()->setName("Discovery call");
-    model->typeEditor()->setPlaybook("- Ask about budget\n");
-    model->setMeetingTypeLensRef("builtin.lens_discovery");
-    model->saveType();
-    ASSERT_TRUE(f.until([&] { return !model->isSavingType(); }));
-    EXPECT_FALSE(model->typeError());
+    model->meetingTypesEditor()->beginNewType();
+    model->meetingTypesEditor()->typeEditor()->setName("Discovery call");
+    model->meetingTypesEditor()->typeEditor()->setPlaybook("- Ask about budget\n");
+    model->meetingTypesEditor()->setMeetingTypeLensRef("builtin.lens_discovery");
+    model->meetingTypesEditor()->saveType();
+    ASSERT_TRUE(f.until([&] { return !model->meetingTypesEditor()->isSavingType(); }));
+    EXPECT_FALSE(model->meetingTypesEditor()->typeError());
     const auto rows = f.backend.channels().rows("channel_meeting_types");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("lens_ref"), "builtin.lens_discovery");
     EXPECT_EQ(rows[0].at("playbook"), "- Ask about budget\n");
-    ASSERT_EQ(model->meetingTypes().size(), 1u);
-    EXPECT_EQ(model->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
-    EXPECT_FALSE(model->typeDraft());
+    ASSERT_EQ(model->meetingTypesEditor()->meetingTypes().size(), 1u);
+    EXPECT_EQ(
+        model->meetingTypesEditor()->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
+    EXPECT_FALSE(model->meetingTypesEditor()->typeDraft());
 }
 
 } // namespace

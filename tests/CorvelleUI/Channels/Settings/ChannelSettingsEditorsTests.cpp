@@ -23,7 +23,7 @@ std::string editorsPatchJson(const MeetingTypePatch& patch)
 std::vector<std::string> editorsTypeIDs(const CorvelleUI::ChannelSettingsViewModel& model)
 {
     std::vector<std::string> ids;
-    for (const auto& type : model.meetingTypes()) {
+    for (const auto& type : model.meetingTypesEditor()->meetingTypes()) {
         ids.push_back(type.id);
     }
     return ids;
@@ -46,16 +46,16 @@ TEST(ChannelSettingsMeetingTypes, ASaveWithoutServiceDraftOrNameDoesNothingAtAll
         SettingsFixture f;
         f.build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" }, {}, c.withService);
         if (c.open) {
-            f.model->beginNewType();
-            f.model->typeEditor()->setName(c.typed);
+            f.model->meetingTypesEditor()->beginNewType();
+            f.model->meetingTypesEditor()->typeEditor()->setName(c.typed);
         }
-        QSignalSpy saving(f.model.get(), &CorvelleUI::ChannelSettingsViewModel::isSavingTypeChanged);
-        f.model->saveType();
+        QSignalSpy saving(f.model->meetingTypesEditor(), &CorvelleUI::ChannelSettingsMeetingTypes::isSavingTypeChanged);
+        f.model->meetingTypesEditor()->saveType();
         f.settle();
         EXPECT_TRUE(f.service->takeCalls().empty()) << c.name;
         EXPECT_EQ(saving.count(), 0) << c.name;
-        EXPECT_FALSE(f.model->typeError()) << c.name;
-        EXPECT_EQ(f.model->typeDraft().has_value(), c.open) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->typeError()) << c.name;
+        EXPECT_EQ(f.model->meetingTypesEditor()->typeDraft().has_value(), c.open) << c.name;
     }
 }
 
@@ -81,7 +81,7 @@ TEST(ChannelSettingsMeetingTypes, ACreationCarriesNoFollowUpFieldsAndTheFollowUp
     };
     for (const auto& c : cases) {
         EditorsFixture f;
-        f.model->beginNewType();
+        f.model->meetingTypesEditor()->beginNewType();
         f.types().setName("  Standup \n");
         f.types().setEmoji(" ");
         f.types().setLensInstructions("  Listen  ");
@@ -92,8 +92,8 @@ TEST(ChannelSettingsMeetingTypes, ACreationCarriesNoFollowUpFieldsAndTheFollowUp
             viewers.append(QString::fromStdString(id));
         }
         f.types().setAnalysisViewers(viewers);
-        f.model->setMeetingTypeLensRef(c.lensRef);
-        f.model->saveType();
+        f.model->meetingTypesEditor()->setMeetingTypeLensRef(c.lensRef);
+        f.model->meetingTypesEditor()->saveType();
         f.settle();
         ASSERT_EQ(f.service->typeCreates.size(), 1u) << c.name;
         const auto& created = f.service->typeCreates.front();
@@ -109,8 +109,8 @@ TEST(ChannelSettingsMeetingTypes, ACreationCarriesNoFollowUpFieldsAndTheFollowUp
             EXPECT_TRUE(f.service->typePatches.empty()) << c.name;
         }
         EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { created.id }) << c.name;
-        EXPECT_FALSE(f.model->typeDraft()) << c.name;
-        EXPECT_FALSE(f.model->isSavingType()) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft()) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->isSavingType()) << c.name;
     }
 }
 
@@ -118,9 +118,9 @@ TEST(ChannelSettingsMeetingTypes, ACreationIsPlacedAfterTheListedTypesWhateverTh
 {
     EditorsFixture f({ MeetingType { .id = "a", .position = 9 }, MeetingType { .id = "b", .position = 40 },
         MeetingType { .id = "c", .position = 2 } });
-    f.model->beginNewType();
+    f.model->meetingTypesEditor()->beginNewType();
     f.types().setName("Retro");
-    f.model->saveType();
+    f.model->meetingTypesEditor()->saveType();
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "createMeetingType:Retro@3" });
 }
@@ -129,26 +129,27 @@ TEST(ChannelSettingsMeetingTypes, AFailedFollowUpIsCompletedWithoutASecondCreati
 {
     EditorsFixture f;
     f.service->failures["updateMeetingType"] = std::make_exception_ptr(ChannelsError::server("boom"));
-    f.model->beginNewType();
+    f.model->meetingTypesEditor()->beginNewType();
     f.types().setName("Standup");
     f.types().setAnalysisVisibility("participants");
-    f.model->saveType();
+    f.model->meetingTypesEditor()->saveType();
     f.settle();
-    EXPECT_EQ(f.model->typeError(), std::optional(editorsSomethingWrong));
-    EXPECT_TRUE(f.model->typeDraft());
-    EXPECT_TRUE(f.model->meetingTypes().empty()) << "held until its follow-up succeeds";
-    ASSERT_TRUE(f.model->heldCreatedType());
-    const auto createdID = f.model->heldCreatedType()->id;
+    EXPECT_EQ(f.model->meetingTypesEditor()->typeError(), std::optional(editorsSomethingWrong));
+    EXPECT_TRUE(f.model->meetingTypesEditor()->typeDraft());
+    EXPECT_TRUE(f.model->meetingTypesEditor()->meetingTypes().empty()) << "held until its follow-up succeeds";
+    ASSERT_TRUE(f.model->meetingTypesEditor()->heldCreatedType());
+    const auto createdID = f.model->meetingTypesEditor()->heldCreatedType()->id;
 
     f.service->failures.clear();
     f.service->takeCalls();
-    f.model->saveType();
+    f.model->meetingTypesEditor()->saveType();
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "updateMeetingType:" + createdID });
     EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { createdID });
-    EXPECT_EQ(f.model->meetingTypes().front().analysisVisibility, "participants") << "the follow-up's row is listed";
-    EXPECT_FALSE(f.model->heldCreatedType());
-    EXPECT_FALSE(f.model->typeDraft());
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes().front().analysisVisibility, "participants")
+        << "the follow-up's row is listed";
+    EXPECT_FALSE(f.model->meetingTypesEditor()->heldCreatedType());
+    EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft());
 }
 
 TEST(ChannelSettingsMeetingTypes, ACreatedTypeWhoseFollowUpFailedIsListedWhenItsEditorGoes)
@@ -160,30 +161,31 @@ TEST(ChannelSettingsMeetingTypes, ACreatedTypeWhoseFollowUpFailedIsListedWhenIts
         bool editorOpen;
     };
     const std::vector<Case> cases {
-        { "cancelled", [](auto& model) { model.cancelTypeEdit(); }, false },
-        { "replaced by a new one", [](auto& model) { model.beginNewType(); }, true },
-        { "replaced by an edit", [](auto& model) { model.beginEditType(QStringLiteral("t-old")); }, true },
+        { "cancelled", [](auto& model) { model.meetingTypesEditor()->cancelTypeEdit(); }, false },
+        { "replaced by a new one", [](auto& model) { model.meetingTypesEditor()->beginNewType(); }, true },
+        { "replaced by an edit",
+            [](auto& model) { model.meetingTypesEditor()->beginEditType(QStringLiteral("t-old")); }, true },
     };
     for (const auto& c : cases) {
         EditorsFixture f({ MeetingType { .id = "t-old", .name = "Old" } });
         f.service->failures["updateMeetingType"] = std::make_exception_ptr(ChannelsError::server("boom"));
-        f.model->beginNewType();
+        f.model->meetingTypesEditor()->beginNewType();
         f.types().setName("Standup");
         f.types().setPlaybook("Agenda");
-        f.model->saveType();
+        f.model->meetingTypesEditor()->saveType();
         f.settle();
-        ASSERT_TRUE(f.model->heldCreatedType()) << c.name;
-        const auto createdID = f.model->heldCreatedType()->id;
+        ASSERT_TRUE(f.model->meetingTypesEditor()->heldCreatedType()) << c.name;
+        const auto createdID = f.model->meetingTypesEditor()->heldCreatedType()->id;
         c.leave(*f.model);
         EXPECT_EQ(editorsTypeIDs(*f.model), (std::vector<std::string> { "t-old", createdID })) << c.name;
-        EXPECT_FALSE(f.model->heldCreatedType()) << c.name;
-        EXPECT_EQ(f.model->typeDraft().has_value(), c.editorOpen) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->heldCreatedType()) << c.name;
+        EXPECT_EQ(f.model->meetingTypesEditor()->typeDraft().has_value(), c.editorOpen) << c.name;
         // A save from the next editor creates anew; it never completes the listed one.
         if (c.editorOpen) {
             f.service->failures.clear();
             f.types().setName("Another");
             f.service->takeCalls();
-            f.model->saveType();
+            f.model->meetingTypesEditor()->saveType();
             f.settle();
             const auto calls = f.service->takeCalls();
             ASSERT_FALSE(calls.empty()) << c.name;
@@ -196,12 +198,12 @@ TEST(ChannelSettingsMeetingTypes, AnEditSendsEveryFieldTrimmedButThePlaybookAndR
 {
     EditorsFixture f({ MeetingType { .id = "a", .name = "A" }, MeetingType { .id = "b", .name = "B" },
         MeetingType { .id = "c", .name = "C" } });
-    f.model->beginEditType(QStringLiteral("b"));
+    f.model->meetingTypesEditor()->beginEditType(QStringLiteral("b"));
     f.types().setName("  Weekly sync ");
     f.types().setEmoji(" \U0001F504 ");
     f.types().setCadenceHint("weekly");
     f.types().setPlaybook("");
-    f.model->saveType();
+    f.model->meetingTypesEditor()->saveType();
     f.settle();
     ASSERT_EQ(f.service->typePatches.size(), 1u);
     EXPECT_EQ(f.service->typePatches.front().first, "b");
@@ -210,8 +212,8 @@ TEST(ChannelSettingsMeetingTypes, AnEditSendsEveryFieldTrimmedButThePlaybookAndR
         "\"cadence_hint\":\"weekly\",\"auto_share\":false,\"playbook\":\"\",\"analysis_visibility\":\"inherit\","
         "\"analysis_viewers\":[]}");
     EXPECT_EQ(editorsTypeIDs(*f.model), (std::vector<std::string> { "a", "b", "c" }));
-    EXPECT_EQ(f.model->meetingTypes()[1].name, "Weekly sync");
-    EXPECT_FALSE(f.model->typeDraft());
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes()[1].name, "Weekly sync");
+    EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft());
 }
 
 TEST(ChannelSettingsMeetingTypes, EmptyingAStoredEmojiInstructionsOrLensClearsThem)
@@ -230,11 +232,11 @@ TEST(ChannelSettingsMeetingTypes, EmptyingAStoredEmojiInstructionsOrLensClearsTh
     };
     for (const auto& c : cases) {
         EditorsFixture f({ c.stored });
-        f.model->beginEditType(QStringLiteral("t1"));
+        f.model->meetingTypesEditor()->beginEditType(QStringLiteral("t1"));
         f.types().setEmoji("  ");
         f.types().setLensInstructions("\n");
         f.types().setLensRef(QString());
-        f.model->saveType();
+        f.model->meetingTypesEditor()->saveType();
         f.settle();
         ASSERT_EQ(f.service->typePatches.size(), 1u) << c.name;
         auto sent = Support::Json::json(f.service->typePatches.front().second);
@@ -261,38 +263,41 @@ TEST(ChannelSettingsMeetingTypes, ALateSaveUpdatesTheListAndLeavesTheEditorOpene
     };
     for (const auto& c : cases) {
         EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } });
-        f.model->beginEditType(QStringLiteral("t1"));
+        f.model->meetingTypesEditor()->beginEditType(QStringLiteral("t1"));
         f.types().setName("Renamed");
-        f.model->saveType(); // held on the executor
+        f.model->meetingTypesEditor()->saveType(); // held on the executor
         if (c.cancelFirst) {
-            f.model->cancelTypeEdit();
-            f.model->beginNewType();
+            f.model->meetingTypesEditor()->cancelTypeEdit();
+            f.model->meetingTypesEditor()->beginNewType();
             f.types().setName("Typed meanwhile");
         }
         f.settle();
-        EXPECT_EQ(f.model->meetingTypes().front().name, "Renamed") << c.name;
-        EXPECT_EQ(f.model->typeDraft().has_value(), !c.closes) << c.name;
+        EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypes().front().name, "Renamed") << c.name;
+        EXPECT_EQ(f.model->meetingTypesEditor()->typeDraft().has_value(), !c.closes) << c.name;
         if (!c.closes) {
             EXPECT_EQ(f.types().name(), "Typed meanwhile") << c.name;
         }
-        EXPECT_FALSE(f.model->isSavingType()) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->isSavingType()) << c.name;
     }
 }
 
 TEST(ChannelSettingsMeetingTypes, ASaveAnnouncesItsWritesInOrder)
 {
     EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } });
-    f.model->beginEditType(QStringLiteral("t1"));
+    f.model->meetingTypesEditor()->beginEditType(QStringLiteral("t1"));
     f.types().setName("Renamed");
     std::vector<std::string> order;
     using Model = CorvelleUI::ChannelSettingsViewModel;
-    QObject::connect(f.model.get(), &Model::isSavingTypeChanged, f.model.get(),
-        [&] { order.push_back(f.model->isSavingType() ? "saving" : "saved"); });
-    QObject::connect(f.model.get(), &Model::typeErrorChanged, f.model.get(), [&] { order.push_back("error"); });
-    QObject::connect(f.model.get(), &Model::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
-    QObject::connect(f.model->typeEditor(), &CorvelleUI::MeetingTypeEditor::openChanged, f.model.get(),
-        [&] { order.push_back("editor"); });
-    f.model->saveType();
+    using Types = CorvelleUI::ChannelSettingsMeetingTypes;
+    QObject::connect(f.model->meetingTypesEditor(), &Types::isSavingTypeChanged, f.model.get(),
+        [&] { order.push_back(f.model->meetingTypesEditor()->isSavingType() ? "saving" : "saved"); });
+    QObject::connect(
+        f.model->meetingTypesEditor(), &Types::typeErrorChanged, f.model.get(), [&] { order.push_back("error"); });
+    QObject::connect(
+        f.model->meetingTypesEditor(), &Types::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
+    QObject::connect(f.model->meetingTypesEditor()->typeEditor(), &CorvelleUI::MeetingTypeEditor::openChanged,
+        f.model.get(), [&] { order.push_back("editor"); });
+    f.model->meetingTypesEditor()->saveType();
     f.settle();
     EXPECT_EQ(order, (std::vector<std::string> { "saving", "types", "editor", "saved" }));
 }
@@ -300,20 +305,20 @@ TEST(ChannelSettingsMeetingTypes, ASaveAnnouncesItsWritesInOrder)
 TEST(ChannelSettingsMeetingTypes, DeletingRemovesTheRowAndLeavesAnOpenEditorAlone)
 {
     EditorsFixture f({ MeetingType { .id = "a", .name = "A" }, MeetingType { .id = "b", .name = "B" } });
-    f.model->beginEditType(QStringLiteral("a"));
-    f.model->deleteType(QStringLiteral("a"));
-    EXPECT_EQ(f.model->deletingTypeID(), std::optional<std::string>("a"));
+    f.model->meetingTypesEditor()->beginEditType(QStringLiteral("a"));
+    f.model->meetingTypesEditor()->deleteType(QStringLiteral("a"));
+    EXPECT_EQ(f.model->meetingTypesEditor()->deletingTypeID(), std::optional<std::string>("a"));
     f.settle();
     EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { "b" });
-    EXPECT_FALSE(f.model->deletingTypeID());
-    EXPECT_TRUE(f.model->typeDraft());
+    EXPECT_FALSE(f.model->meetingTypesEditor()->deletingTypeID());
+    EXPECT_TRUE(f.model->meetingTypesEditor()->typeDraft());
 
     f.service->failures["deleteMeetingType"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    f.model->deleteType(QStringLiteral("b"));
+    f.model->meetingTypesEditor()->deleteType(QStringLiteral("b"));
     f.settle();
     EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { "b" });
-    EXPECT_EQ(f.model->typeError(), std::optional<std::string>("Only admins can do that."));
-    EXPECT_FALSE(f.model->deletingTypeID());
+    EXPECT_EQ(f.model->meetingTypesEditor()->typeError(), std::optional<std::string>("Only admins can do that."));
+    EXPECT_FALSE(f.model->meetingTypesEditor()->deletingTypeID());
 }
 
 TEST(ChannelSettingsMeetingTypes, TheLensLabelNamesOnlyAChoiceThatExists)
@@ -327,9 +332,9 @@ TEST(ChannelSettingsMeetingTypes, TheLensLabelNamesOnlyAChoiceThatExists)
         { "l-deleted", "None (use inline)" },
     };
     for (const auto& [ref, label] : cases) {
-        EXPECT_EQ(f.model->lensLabel(ref), label) << ref.value_or("(none)");
+        EXPECT_EQ(f.model->meetingTypesEditor()->lensLabel(ref), label) << ref.value_or("(none)");
     }
-    const auto menu = f.model->lensMenu();
+    const auto menu = f.model->meetingTypesEditor()->lensMenu();
     ASSERT_EQ(menu.size(), 10);
     EXPECT_EQ(menu.front().toMap()["title"].toString(), QString::fromUtf8("\U0001F4BC  Sales call"));
     EXPECT_EQ(menu.back().toMap()["title"].toString(), QStringLiteral("Our discovery"));
@@ -342,10 +347,10 @@ TEST(ChannelSettingsMeetingTypes, TheEditorWritesOnlyIntoAnOpenDraft)
     editor.setName("Late keystroke");
     editor.setAutoShare(true);
     editor.toggleViewer("u-bo");
-    EXPECT_FALSE(f.model->typeDraft()) << "a write never opens an editor";
+    EXPECT_FALSE(f.model->meetingTypesEditor()->typeDraft()) << "a write never opens an editor";
 
-    f.model->beginEditType(QStringLiteral("t1"));
-    const auto draft = *f.model->typeDraft();
+    f.model->meetingTypesEditor()->beginEditType(QStringLiteral("t1"));
+    const auto draft = *f.model->meetingTypesEditor()->typeDraft();
     EXPECT_EQ(draft.emoji, "");
     EXPECT_EQ(draft.playbook, "");
     EXPECT_EQ(draft.lensInstructions, "");
@@ -358,7 +363,7 @@ TEST(ChannelSettingsMeetingTypes, TheEditorWritesOnlyIntoAnOpenDraft)
     EXPECT_EQ(viewers.count(), 2);
     EXPECT_EQ(names.count(), 0) << "only the field that moved is announced";
     editor.setLensRef("");
-    EXPECT_EQ(f.model->typeDraft()->lensRef, std::nullopt) << "empty stores none";
+    EXPECT_EQ(f.model->meetingTypesEditor()->typeDraft()->lensRef, std::nullopt) << "empty stores none";
 }
 
 // --- Lenses ----------------------------------------------------------------------------------
@@ -367,21 +372,24 @@ TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
 {
     EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } }, { ChannelLens { .id = "l1", .name = "Own" } },
         { ReportKit { .id = "k1", .name = "Digest" } });
-    QAbstractItemModelTester types(f.model->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester lenses(f.model->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester kits(f.model->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    f.model->beginNewType();
+    QAbstractItemModelTester types(
+        f.model->meetingTypesEditor()->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester lenses(
+        f.model->lensesEditor()->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester kits(
+        f.model->reportKitsEditor()->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    f.model->meetingTypesEditor()->beginNewType();
     f.types().setName("Retro");
-    f.model->saveType();
+    f.model->meetingTypesEditor()->saveType();
     f.model->lensesEditor()->beginNewLens();
     f.model->lensesEditor()->lensEditor()->setName("Pricing");
     f.model->lensesEditor()->saveLens();
     f.model->reportKitsEditor()->requestDeleteReportKit(QStringLiteral("k1"));
     f.model->reportKitsEditor()->deleteReportKit(QStringLiteral("k1"));
     f.settle();
-    EXPECT_EQ(f.model->meetingTypeRows()->rowCount(), 2);
-    EXPECT_EQ(f.model->lensRows()->rowCount(), 2);
-    EXPECT_EQ(f.model->reportKitRows()->rowCount(), 0);
+    EXPECT_EQ(f.model->meetingTypesEditor()->meetingTypeRows()->rowCount(), 2);
+    EXPECT_EQ(f.model->lensesEditor()->lensRows()->rowCount(), 2);
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKitRows()->rowCount(), 0);
 }
 
 } // namespace

@@ -37,8 +37,8 @@ struct ImportsFixture : SettingsFixture {
     ImportsFixture()
     {
         build();
-        model->beginNewType();
-        model->typeEditor()->setPlaybook("Earlier text");
+        model->meetingTypesEditor()->beginNewType();
+        model->meetingTypesEditor()->typeEditor()->setPlaybook("Earlier text");
     }
     QUrl file(const std::string& name, const std::string& bytes)
     {
@@ -46,7 +46,11 @@ struct ImportsFixture : SettingsFixture {
         std::ofstream(path, std::ios::binary) << bytes;
         return QUrl::fromLocalFile(QString::fromStdString(path));
     }
-    std::string playbook() const { return model->typeDraft() ? model->typeDraft()->playbook : std::string(); }
+    std::string playbook() const
+    {
+        return model->meetingTypesEditor()->typeDraft() ? model->meetingTypesEditor()->typeDraft()->playbook
+                                                        : std::string();
+    }
 };
 
 TEST(ChannelSettingsImports, ADocumentFillsTheFieldCutAtTwelveThousandCharacters)
@@ -83,12 +87,13 @@ TEST(ChannelSettingsImports, ADocumentFillsTheFieldCutAtTwelveThousandCharacters
     };
     for (const auto& c : cases) {
         ImportsFixture f;
-        f.model->importPlaybook(f.file("doc.md", c.bytes));
+        f.model->meetingTypesEditor()->importPlaybook(f.file("doc.md", c.bytes));
         f.settle();
         EXPECT_EQ(f.playbook(), c.field) << c.name;
-        EXPECT_EQ(f.model->playbookImportNotice(), c.notice ? std::optional(importsTrimmedNotice) : std::nullopt)
+        EXPECT_EQ(f.model->meetingTypesEditor()->playbookImportNotice(),
+            c.notice ? std::optional(importsTrimmedNotice) : std::nullopt)
             << c.name;
-        EXPECT_FALSE(f.model->playbookImportError()) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->playbookImportError()) << c.name;
         EXPECT_LE(Support::Text::graphemeCount(f.playbook()), 12000u) << c.name;
     }
 }
@@ -120,14 +125,14 @@ TEST(ChannelSettingsImports, WhatIsNoReadableTextGivesTheErrorAndKeepsTheField)
     };
     for (const auto& c : cases) {
         ImportsFixture f;
-        f.model->applyImportedPlaybook(std::string(12001, 'x'));
-        ASSERT_TRUE(f.model->playbookImportNotice()) << c.name;
-        f.model->typeEditor()->setPlaybook("Earlier text");
-        f.model->importPlaybook(c.url(f));
+        f.model->meetingTypesEditor()->applyImportedPlaybook(std::string(12001, 'x'));
+        ASSERT_TRUE(f.model->meetingTypesEditor()->playbookImportNotice()) << c.name;
+        f.model->meetingTypesEditor()->typeEditor()->setPlaybook("Earlier text");
+        f.model->meetingTypesEditor()->importPlaybook(c.url(f));
         f.settle();
         EXPECT_EQ(f.playbook(), "Earlier text") << c.name;
-        EXPECT_EQ(f.model->playbookImportError(), std::optional(importsReadError)) << c.name;
-        EXPECT_FALSE(f.model->playbookImportNotice()) << "an earlier notice goes: " << c.name;
+        EXPECT_EQ(f.model->meetingTypesEditor()->playbookImportError(), std::optional(importsReadError)) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->playbookImportNotice()) << "an earlier notice goes: " << c.name;
     }
 }
 
@@ -135,12 +140,12 @@ TEST(ChannelSettingsImports, ALargeFileIsReadOffTheUiThreadAndOnlyInPart)
 {
     ImportsFixture f;
     // 3 MiB of text: read up to the reader's limit, then cut like any other.
-    f.model->importPlaybook(f.file("big.txt", std::string(3 * 1024 * 1024, 'z')));
+    f.model->meetingTypesEditor()->importPlaybook(f.file("big.txt", std::string(3 * 1024 * 1024, 'z')));
     EXPECT_EQ(f.playbook(), "Earlier text") << "nothing is read on the UI thread";
     EXPECT_EQ(f.executor->pending(), 1u);
     f.settle();
     EXPECT_EQ(f.playbook(), std::string(12000, 'z'));
-    EXPECT_EQ(f.model->playbookImportNotice(), std::optional(importsTrimmedNotice));
+    EXPECT_EQ(f.model->meetingTypesEditor()->playbookImportNotice(), std::optional(importsTrimmedNotice));
 }
 
 TEST(ChannelSettingsImports, AReadIsAppliedOnlyToTheEditorItWasChosenFor)
@@ -152,21 +157,21 @@ TEST(ChannelSettingsImports, AReadIsAppliedOnlyToTheEditorItWasChosenFor)
     };
     const std::vector<Case> cases {
         { "still open", [](auto&) {}, "From the file" },
-        { "cancelled", [](auto& model) { model.cancelTypeEdit(); }, "" },
+        { "cancelled", [](auto& model) { model.meetingTypesEditor()->cancelTypeEdit(); }, "" },
         { "replaced by another editor",
             [](auto& model) {
-                model.beginNewType();
-                model.typeEditor()->setPlaybook("Typed in the new one");
+                model.meetingTypesEditor()->beginNewType();
+                model.meetingTypesEditor()->typeEditor()->setPlaybook("Typed in the new one");
             },
             "Typed in the new one" },
     };
     for (const auto& c : cases) {
         ImportsFixture f;
-        f.model->importPlaybook(f.file("doc.md", "From the file"));
+        f.model->meetingTypesEditor()->importPlaybook(f.file("doc.md", "From the file"));
         c.meanwhile(*f.model);
         f.settle();
         EXPECT_EQ(f.playbook(), c.playbook) << c.name;
-        EXPECT_FALSE(f.model->playbookImportError()) << c.name;
+        EXPECT_FALSE(f.model->meetingTypesEditor()->playbookImportError()) << c.name;
     }
 }
 
@@ -182,8 +187,8 @@ TEST(ChannelSettingsImports, EachEditorHasItsOwnFieldNoticeAndError)
     EXPECT_EQ(f.model->lensesEditor()->lensImportNotice(), std::optional(importsTrimmedNotice));
     EXPECT_EQ(f.model->reportKitsEditor()->reportImportError(), std::optional(importsReadError));
     EXPECT_EQ(f.playbook(), "Earlier text");
-    EXPECT_FALSE(f.model->playbookImportNotice());
-    EXPECT_FALSE(f.model->playbookImportError());
+    EXPECT_FALSE(f.model->meetingTypesEditor()->playbookImportNotice());
+    EXPECT_FALSE(f.model->meetingTypesEditor()->playbookImportError());
 
     // A template replaces the field and clears the pair; typing leaves a notice alone.
     f.model->lensesEditor()->lensEditor()->setPlaybook("typed");
@@ -201,8 +206,9 @@ TEST(ChannelSettingsImports, EachEditorHasItsOwnFieldNoticeAndError)
 TEST(ChannelSettingsImports, TheCounterCountsWhatIsTypedBeyondTheLimit)
 {
     ImportsFixture f;
-    f.model->typeEditor()->setPlaybook(QString::fromStdString(std::string(12004, 'a') + importsFamily));
-    EXPECT_EQ(f.model->typeEditor()->playbookCount(), QStringLiteral("12005 / 12000"));
+    f.model->meetingTypesEditor()->typeEditor()->setPlaybook(
+        QString::fromStdString(std::string(12004, 'a') + importsFamily));
+    EXPECT_EQ(f.model->meetingTypesEditor()->typeEditor()->playbookCount(), QStringLiteral("12005 / 12000"));
     EXPECT_EQ(f.playbook().size(), 12004u + importsFamily.size()) << "typing is never cut";
 }
 

@@ -34,8 +34,8 @@ TEST(ChannelSettingsLenses, ACreationTrimsTheNameAndLeavesBlankTextsOut)
         EXPECT_EQ(f.service->lensCreates.front().name, "Pricing") << c.name;
         EXPECT_EQ(f.service->lensCreates.front().instructions, c.sentInstructions) << c.name;
         EXPECT_EQ(f.service->lensCreates.front().playbook, c.sentPlaybook) << c.name;
-        ASSERT_EQ(f.model->lenses().size(), 2u) << c.name;
-        EXPECT_EQ(f.model->lenses().back().name, "Pricing") << c.name;
+        ASSERT_EQ(f.model->lensesEditor()->lenses().size(), 2u) << c.name;
+        EXPECT_EQ(f.model->lensesEditor()->lenses().back().name, "Pricing") << c.name;
         EXPECT_FALSE(f.model->lensesEditor()->lensDraft()) << c.name;
     }
 }
@@ -79,7 +79,7 @@ TEST(ChannelSettingsLenses, RefusalsAndFailuresAreWordedForTheLensesAndKeepWhatW
         EXPECT_EQ(f.model->lensesEditor()->confirmingDeleteLensID(), std::optional<std::string>("l1"))
             << "the confirmation stays";
         EXPECT_FALSE(f.model->lensesEditor()->deletingLensID());
-        EXPECT_EQ(f.model->lenses().size(), 1u);
+        EXPECT_EQ(f.model->lensesEditor()->lenses().size(), 1u);
     }
 }
 
@@ -93,8 +93,8 @@ TEST(ChannelSettingsLenses, ALateSaveLeavesTheEditorOpenedSinceAndItsTyping)
     f.model->lensesEditor()->beginEditLens(QStringLiteral("l1"));
     f.model->lensesEditor()->lensEditor()->setName("Typed meanwhile");
     f.settle();
-    ASSERT_EQ(f.model->lenses().size(), 2u);
-    EXPECT_EQ(f.model->lenses().back().name, "First");
+    ASSERT_EQ(f.model->lensesEditor()->lenses().size(), 2u);
+    EXPECT_EQ(f.model->lensesEditor()->lenses().back().name, "First");
     EXPECT_EQ(f.model->lensesEditor()->lensEditor()->name(), "Typed meanwhile");
     EXPECT_FALSE(f.model->lensesEditor()->isSavingLens());
 }

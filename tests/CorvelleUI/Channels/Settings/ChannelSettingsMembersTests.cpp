@@ -11,7 +11,7 @@ TEST(ChannelSettingsMembers, ARoleChangeSendsOnlyAChangeAndReportsTheListEvenWhe
 {
     SettingsFixture g;
     g.build();
-    g.model->membersEditor()->setRole(g.model->members()[1], ChannelRole::member);
+    g.model->membersEditor()->setRole(g.model->membersEditor()->members()[1], ChannelRole::member);
     EXPECT_EQ(g.executor->pending(), 0u);
     EXPECT_FALSE(g.model->membersEditor()->busyMemberUserID().has_value());
 
@@ -19,15 +19,18 @@ TEST(ChannelSettingsMembers, ARoleChangeSendsOnlyAChangeAndReportsTheListEvenWhe
     EXPECT_EQ(g.model->membersEditor()->busyMemberUserID(), "u-bo");
     g.settle();
     EXPECT_EQ(g.service->takeCalls(), (std::vector<std::string> { "updateMemberRole:u-bo=admin" }));
-    EXPECT_EQ(g.model->members()[1].role, ChannelRole::admin);
-    EXPECT_EQ(g.model->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(), "Admin");
+    EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin);
+    EXPECT_EQ(
+        g.model->membersEditor()->memberRows()->index(1).data(ChannelSettingsViewModel::memberRoleLabelRole).toString(),
+        "Admin");
     EXPECT_FALSE(g.model->membersEditor()->busyMemberUserID().has_value());
     ASSERT_EQ(g.membersCallbacks.size(), 1u);
 
     g.service->roleReply = settingsMember("u-gone", ChannelRole::member);
     g.model->membersEditor()->demote("u-bo");
     g.settle();
-    EXPECT_EQ(g.model->members()[1].role, ChannelRole::admin) << "a reply for another user changes nothing";
+    EXPECT_EQ(g.model->membersEditor()->members()[1].role, ChannelRole::admin)
+        << "a reply for another user changes nothing";
     EXPECT_EQ(g.membersCallbacks.size(), 2u);
 
     g.service->failures["updateMemberRole"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
@@ -99,24 +102,25 @@ TEST(ChannelSettingsInvites, AnAddressIsTrimmedThenJoinsInvitesOrIsAlreadyThere)
             f.service->failures["createInvite"]
                 = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::alreadyInvited));
         }
-        f.model->membersEditor()->setInviteEmail(c.typed);
-        f.model->membersEditor()->sendInvite();
+        f.model->membersEditor()->invitesEditor()->setInviteEmail(c.typed);
+        f.model->membersEditor()->invitesEditor()->sendInvite();
         f.settle();
         EXPECT_EQ(f.service->takeCalls(), c.calls) << c.name;
-        EXPECT_EQ(f.model->membersEditor()->inviteNotice(), c.notice) << c.name;
-        EXPECT_EQ(f.model->membersEditor()->inviteError(), c.error) << c.name;
-        EXPECT_EQ(f.model->membersEditor()->inviteEmail(), c.fieldAfter) << c.name;
-        EXPECT_EQ(f.model->members().size(), c.members) << c.name;
-        EXPECT_EQ(f.model->invites().size(), c.invites) << c.name;
-        EXPECT_FALSE(f.model->membersEditor()->isInviting()) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->invitesEditor()->inviteNotice(), c.notice) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->invitesEditor()->inviteError(), c.error) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->invitesEditor()->inviteEmail(), c.fieldAfter) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->members().size(), c.members) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->invitesEditor()->invites().size(), c.invites) << c.name;
+        EXPECT_FALSE(f.model->membersEditor()->invitesEditor()->isInviting()) << c.name;
     }
     SettingsFixture f;
     f.service->profiles["cy@example.com"] = ProfileLookup { "u-cy", "Cy@Example.com" };
     f.build();
-    f.model->membersEditor()->setInviteEmail("cy@example.com");
-    f.model->membersEditor()->sendInvite();
+    f.model->membersEditor()->invitesEditor()->setInviteEmail("cy@example.com");
+    f.model->membersEditor()->invitesEditor()->sendInvite();
     f.settle();
-    EXPECT_EQ(f.model->displayName(f.model->members().back()), "Cy@Example.com") << "named by the lookup's address";
+    EXPECT_EQ(f.model->displayName(f.model->membersEditor()->members().back()), "Cy@Example.com")
+        << "named by the lookup's address";
     ASSERT_EQ(f.membersCallbacks.size(), 1u);
     EXPECT_EQ(f.membersCallbacks[0].size(), 3u);
 }
@@ -125,15 +129,15 @@ TEST(ChannelSettingsInvites, ReturnWhileAnInviteRunsSendsNoSecondRequest)
 {
     SettingsFixture f;
     f.build();
-    f.model->membersEditor()->setInviteEmail("new@example.com");
-    f.model->membersEditor()->sendInvite();
-    f.model->membersEditor()->sendInvite();
+    f.model->membersEditor()->invitesEditor()->setInviteEmail("new@example.com");
+    f.model->membersEditor()->invitesEditor()->sendInvite();
+    f.model->membersEditor()->invitesEditor()->sendInvite();
     f.settle();
     EXPECT_EQ(f.service->takeCalls(),
         (std::vector<std::string> { "lookupProfileByEmail:new@example.com", "createInvite:new@example.com" }));
-    EXPECT_FALSE(f.model->membersEditor()->inviteError().has_value())
+    EXPECT_FALSE(f.model->membersEditor()->invitesEditor()->inviteError().has_value())
         << "no second attempt failing after the first succeeded";
-    EXPECT_EQ(f.model->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->invites().size(), 1u);
 }
 
 TEST(ChannelSettingsInvites, ARevokeDropsItsInviteAndAFailedOneSaysWhy)
@@ -145,18 +149,18 @@ TEST(ChannelSettingsInvites, ARevokeDropsItsInviteAndAFailedOneSaysWhy)
     f.model->load();
     f.settle();
     f.service->takeCalls();
-    f.model->membersEditor()->revoke("i1");
-    EXPECT_EQ(f.model->membersEditor()->revokingInviteID(), "i1");
+    f.model->membersEditor()->invitesEditor()->revoke("i1");
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->revokingInviteID(), "i1");
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "revokeInvite:i1" }));
-    ASSERT_EQ(f.model->invites().size(), 1u);
-    EXPECT_EQ(f.model->invites()[0].id, "i2");
-    EXPECT_FALSE(f.model->membersEditor()->revokingInviteID().has_value());
+    ASSERT_EQ(f.model->membersEditor()->invitesEditor()->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->invites()[0].id, "i2");
+    EXPECT_FALSE(f.model->membersEditor()->invitesEditor()->revokingInviteID().has_value());
     f.service->failures["revokeInvite"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
-    f.model->membersEditor()->revoke("i2");
+    f.model->membersEditor()->invitesEditor()->revoke("i2");
     f.settle();
-    EXPECT_EQ(f.model->membersEditor()->inviteError(), "Only admins can do that.");
-    EXPECT_EQ(f.model->invites().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->inviteError(), "Only admins can do that.");
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->invites().size(), 1u);
 }
 
 // A load sent before a removal and answered after it used to bring the removed member back and

@@ -44,7 +44,7 @@ TEST(ChannelSettingsReportKits, ANewKitSendsItsDefaultsAndWhoSeesItByVisibility)
         EXPECT_EQ(sent.subjectID, c.subject) << c.name;
         EXPECT_EQ(sent.schedule, "off") << c.name;
         EXPECT_TRUE(sent.enabled) << c.name;
-        EXPECT_EQ(f.model->reportKits().size(), 1u) << c.name;
+        EXPECT_EQ(f.model->reportKitsEditor()->reportKits().size(), 1u) << c.name;
         EXPECT_FALSE(f.model->reportKitsEditor()->reportKitDraft()) << c.name;
     }
 }
@@ -65,9 +65,9 @@ TEST(ChannelSettingsReportKits, AnEditSendsClearedInstructionsAsEmptyAndItsRowSt
     EXPECT_EQ(patch.viewers, std::optional(std::vector<std::string> {}));
     EXPECT_EQ(patch.subjectID, std::nullopt);
     EXPECT_EQ(patch.schedule, std::optional<std::string>("weekly"));
-    ASSERT_EQ(f.model->reportKits().size(), 3u);
-    EXPECT_EQ(f.model->reportKits()[1].id, "k2");
-    EXPECT_EQ(f.model->reportKits()[1].schedule, "weekly");
+    ASSERT_EQ(f.model->reportKitsEditor()->reportKits().size(), 3u);
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKits()[1].id, "k2");
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKits()[1].schedule, "weekly");
 }
 
 TEST(ChannelSettingsReportKits, RefusalsAreWordedForReportTypesAndADeleteRemovesEveryCopy)
@@ -86,8 +86,8 @@ TEST(ChannelSettingsReportKits, RefusalsAreWordedForReportTypesAndADeleteRemoves
     f.model->reportKitsEditor()->requestDeleteReportKit(QStringLiteral("k1"));
     f.model->reportKitsEditor()->deleteReportKit(QStringLiteral("k1"));
     f.settle();
-    ASSERT_EQ(f.model->reportKits().size(), 1u);
-    EXPECT_EQ(f.model->reportKits().front().id, "k2");
+    ASSERT_EQ(f.model->reportKitsEditor()->reportKits().size(), 1u);
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKits().front().id, "k2");
     EXPECT_FALSE(f.model->reportKitsEditor()->confirmingDeleteReportKitID());
 }
 
@@ -115,7 +115,7 @@ TEST(ChannelSettingsReportKits, ALateSaveLeavesTheEditorOpenedSince)
     f.model->reportKitsEditor()->startNewReportKit();
     f.model->reportKitsEditor()->reportKitEditor()->setName("Typed meanwhile");
     f.settle();
-    EXPECT_EQ(f.model->reportKits().front().name, "Renamed");
+    EXPECT_EQ(f.model->reportKitsEditor()->reportKits().front().name, "Renamed");
     EXPECT_EQ(f.model->reportKitsEditor()->reportKitEditor()->name(), "Typed meanwhile");
 }
 

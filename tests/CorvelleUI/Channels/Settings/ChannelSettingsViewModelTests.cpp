@@ -65,11 +65,11 @@ TEST(ChannelSettingsLoad, AsksForTheIdentityThenTheFiveListsInTurnAndReportsTheM
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
     EXPECT_TRUE(f.model->hasLoaded());
     EXPECT_EQ(f.memberIDs(), (std::vector<std::string> { "u-ana", "u-bo" }));
-    EXPECT_EQ(f.model->invites().size(), 1u);
-    EXPECT_EQ(f.model->lenses().size(), 1u);
+    EXPECT_EQ(f.model->membersEditor()->invitesEditor()->invites().size(), 1u);
+    EXPECT_EQ(f.model->lensesEditor()->lenses().size(), 1u);
     EXPECT_EQ(f.model->myRole(), ChannelRole::owner);
     ASSERT_EQ(f.membersCallbacks.size(), 1u);
-    EXPECT_EQ(f.membersCallbacks[0], f.model->members());
+    EXPECT_EQ(f.membersCallbacks[0], f.model->membersEditor()->members());
     EXPECT_EQ(f.model->emailByUserID().at("u-ana"), "ana@example.com");
 }
 
@@ -91,8 +91,10 @@ TEST(ChannelSettingsLoad, AFailedListKeepsTheListsNotYetReachedAndCallsNothing)
         EXPECT_FALSE(f.model->hasLoaded()) << name;
         EXPECT_TRUE(f.membersCallbacks.empty()) << name;
         EXPECT_EQ(f.service->calls.size(), failing + 1) << name << ": no request after the failure";
-        const std::vector<std::size_t> sizes { f.model->members().size(), f.model->invites().size(),
-            f.model->meetingTypes().size(), f.model->reportKits().size(), f.model->lenses().size() };
+        const std::vector<std::size_t> sizes { f.model->membersEditor()->members().size(),
+            f.model->membersEditor()->invitesEditor()->invites().size(),
+            f.model->meetingTypesEditor()->meetingTypes().size(), f.model->reportKitsEditor()->reportKits().size(),
+            f.model->lensesEditor()->lenses().size() };
         const std::vector<std::size_t> before { 2, 0, 0, 0, 0 };
         const std::vector<std::size_t> after { 3, 1, 1, 1, 1 };
         for (std::size_t list = 0; list < sizes.size(); ++list) {
@@ -109,7 +111,7 @@ TEST(ChannelSettingsLoad, AMissingIdentityStillLoadsEveryListAndEveryLoadRewrite
     f.model->load();
     f.settle();
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
-    EXPECT_EQ(f.model->members().size(), 2u);
+    EXPECT_EQ(f.model->membersEditor()->members().size(), 2u);
     EXPECT_EQ(f.model->myRole(), ChannelRole::member) << "the owner row is not the viewer's";
     EXPECT_FALSE(f.model->canManage());
 
@@ -127,16 +129,19 @@ TEST(ChannelSettingsLoad, AReloadOfEqualRowsSendsNothingToTheLists)
     SettingsFixture f;
     f.service->invites = { ChannelInvite { .id = "i1", .email = "cy@example.com" } };
     f.build();
-    QAbstractItemModelTester memberTester(f.model->memberRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester inviteTester(f.model->inviteRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester memberTester(
+        f.model->membersEditor()->memberRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester inviteTester(
+        f.model->membersEditor()->invitesEditor()->inviteRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.model->load();
     f.settle();
-    ASSERT_EQ(f.model->inviteRows()->count(), 1);
-    QSignalSpy memberChanges(f.model->memberRows(), &QAbstractItemModel::dataChanged);
-    QSignalSpy memberInserts(f.model->memberRows(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy inviteInserts(f.model->inviteRows(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy inviteResets(f.model->inviteRows(), &QAbstractItemModel::modelReset);
-    QSignalSpy membersSignal(f.model.get(), &ChannelSettingsViewModel::membersChanged);
+    ASSERT_EQ(f.model->membersEditor()->invitesEditor()->inviteRows()->count(), 1);
+    QSignalSpy memberChanges(f.model->membersEditor()->memberRows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy memberInserts(f.model->membersEditor()->memberRows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inviteInserts(
+        f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inviteResets(f.model->membersEditor()->invitesEditor()->inviteRows(), &QAbstractItemModel::modelReset);
+    QSignalSpy membersSignal(f.model->membersEditor(), &CorvelleUI::ChannelSettingsMembers::membersChanged);
     f.model->load();
     f.settle();
     EXPECT_EQ(memberChanges.count() + memberInserts.count() + inviteInserts.count() + inviteResets.count(), 0);
@@ -177,12 +182,12 @@ TEST(ChannelSettingsPermissions, FollowTheViewersRoleInTheMemberList)
             }
         }
         f.build(identity, { .members = members });
-        const auto& target = f.model->members().front();
-        EXPECT_EQ(f.model->canPromote(target), c.promote) << c.name;
-        EXPECT_EQ(f.model->canDemote(target), c.demote) << c.name;
-        EXPECT_EQ(f.model->canRemove(target), c.remove) << c.name;
-        EXPECT_EQ(f.model->isSelf(target), c.targetIsViewer) << c.name;
-        const auto row = f.model->memberRows()->index(0);
+        const auto& target = f.model->membersEditor()->members().front();
+        EXPECT_EQ(f.model->membersEditor()->canPromote(target), c.promote) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->canDemote(target), c.demote) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->canRemove(target), c.remove) << c.name;
+        EXPECT_EQ(f.model->membersEditor()->isSelf(target), c.targetIsViewer) << c.name;
+        const auto row = f.model->membersEditor()->memberRows()->index(0);
         EXPECT_EQ(row.data(ChannelSettingsViewModel::memberCanRemoveRole).toBool(), c.remove) << c.name;
         EXPECT_EQ(row.data(ChannelSettingsViewModel::memberCanPromoteRole).toBool(), c.promote) << c.name;
     }

@@ -19,6 +19,7 @@
 
 #include "ChannelsKit/ChannelsError.h"
 #include "ChannelsKit/ChannelsService.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -369,19 +370,22 @@ struct SignalLog {
             = [&](auto signal, const char* name) { watchOn(model.policiesEditor(), signal, name); };
         using MembersEditor = CorvelleUI::ChannelSettingsMembers;
         const auto watchMembers = [&](auto signal, const char* name) { watchOn(model.membersEditor(), signal, name); };
+        using InvitesEditor = CorvelleUI::ChannelSettingsInvites;
+        const auto watchInvites
+            = [&](auto signal, const char* name) { watchOn(model.membersEditor()->invitesEditor(), signal, name); };
         watch(&Model::phaseChanged, "phase");
         watch(&Model::hasLoadedChanged, "hasLoaded");
         watch(&Model::channelChanged, "channel");
         watch(&Model::permissionsChanged, "permissions");
-        watch(&Model::membersChanged, "members");
-        watch(&Model::invitesChanged, "invites");
+        watchMembers(&MembersEditor::membersChanged, "members");
+        watchInvites(&InvitesEditor::invitesChanged, "invites");
         watchMembers(&MembersEditor::busyMemberUserIDChanged, "busyMemberUserID");
         watchMembers(&MembersEditor::membersErrorChanged, "membersError");
         watchMembers(&MembersEditor::confirmingRemoveUserIDChanged, "confirmingRemoveUserID");
-        watchMembers(&MembersEditor::inviteEmailChanged, "inviteEmail");
-        watchMembers(&MembersEditor::isInvitingChanged, "isInviting");
-        watchMembers(&MembersEditor::inviteErrorChanged, "inviteError");
-        watchMembers(&MembersEditor::inviteNoticeChanged, "inviteNotice");
+        watchInvites(&InvitesEditor::inviteEmailChanged, "inviteEmail");
+        watchInvites(&InvitesEditor::isInvitingChanged, "isInviting");
+        watchInvites(&InvitesEditor::inviteErrorChanged, "inviteError");
+        watchInvites(&InvitesEditor::inviteNoticeChanged, "inviteNotice");
         watchPolicies(&PoliciesEditor::draftDefaultVisibilityChanged, "draftDefaultVisibility");
         watchPolicies(&PoliciesEditor::draftDashboardPolicyChanged, "draftDashboardPolicy");
         watchPolicies(&PoliciesEditor::isSavingPoliciesChanged, "isSavingPolicies");
@@ -437,7 +441,7 @@ struct SettingsFixture {
     std::vector<std::string> memberIDs() const
     {
         std::vector<std::string> ids;
-        for (const auto& member : model->members()) {
+        for (const auto& member : model->membersEditor()->members()) {
             ids.push_back(member.userID);
         }
         return ids;
@@ -455,7 +459,7 @@ struct EditorsFixture : SettingsFixture {
                 .reportKits = std::move(kits),
                 .lenses = std::move(lenses) });
     }
-    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
+    CorvelleUI::MeetingTypeEditor& types() { return *model->meetingTypesEditor()->typeEditor(); }
 };
 
 } // namespace SettingsModelTesting

@@ -93,7 +93,7 @@ Item {
             compare(add.text, "Add meeting type")
             shoot(made.view, "types-owner-" + data.tag)
             mouseClick(add)
-            verify(made.model.typeEditor.open)
+            verify(made.model.meetingTypesEditor.typeEditor.open)
             verify(!add.visible, "one editor at a time, in the button's place")
             compare(child(made.view, "meeting-type-name").placeholderText, "Name")
             compare(child(made.view, "meeting-type-emoji").width, 70)
@@ -110,14 +110,14 @@ Item {
 
             type(child(made.view, "meeting-type-name"), "Retro")
             mouseClick(child(made.view, "channel-color-teal"))
-            compare(made.model.typeEditor.color, "teal")
+            compare(made.model.meetingTypesEditor.typeEditor.color, "teal")
             compare(child(made.view, "channel-color-teal").Accessible.name, "Color teal")
             verify(child(made.view, "channel-color-teal").Accessible.selected)
             choose(made, child(made.view, "meeting-type-lens"), "meeting-type-lens-builtin.lens_discovery")
-            compare(made.model.typeEditor.lensRef, "builtin.lens_discovery")
+            compare(made.model.meetingTypesEditor.typeEditor.lensRef, "builtin.lens_discovery")
             compare(child(made.view, "meeting-type-lens").Accessible.name, "Lens: Client discovery")
             choose(made, child(made.view, "meeting-type-cadence"), "meeting-type-cadence-weekly")
-            compare(made.model.typeEditor.cadenceHint, "weekly")
+            compare(made.model.meetingTypesEditor.typeEditor.cadenceHint, "weekly")
             choose(made, child(made.view, "meeting-type-analysis-visibility"), "meeting-type-analysis-visibility-custom")
             var viewers = child(made.view, "meeting-type-analysis-viewers")
             verify(viewers.visible)
@@ -127,13 +127,13 @@ Item {
             compare(bo.Accessible.name, "bo@example.com")
             reveal(made, bo)
             mouseClick(bo, bo.width - 4, bo.height / 2)
-            compare(made.model.typeEditor.analysisViewers, ["u-bo"])
+            compare(made.model.meetingTypesEditor.typeEditor.analysisViewers, ["u-bo"])
             verify(bo.Accessible.selected)
             shoot(made.view, "type-editor-filled-" + data.tag)
             var save = child(made.view, "meeting-type-save")
             reveal(made, save)
             mouseClick(save)
-            tryVerify(() => !made.model.typeEditor.open, 5000)
+            tryVerify(() => !made.model.meetingTypesEditor.typeEditor.open, 5000)
             compare(calls("createMeetingType"), ["createMeetingType:Retro@1"])
             compare(calls("updateMeetingType").length, 1, "the follow-up carries the lens and viewers")
             verify(child(made.view, "channel-add-meeting-type").visible)
@@ -216,13 +216,13 @@ Item {
             for (var i = 0; i < path.length; ++i)
                 keyClick(path[i])
             keyClick(Qt.Key_Return)
-            tryCompare(made.model.typeEditor, "playbookCount", "12000 / 12000", 5000)
+            tryCompare(made.model.meetingTypesEditor.typeEditor, "playbookCount", "12000 / 12000", 5000)
             // The keyboard is back on the button that opened the chooser, and Tab goes on from
             // there to the next picker.
             tryVerify(() => importButton.activeFocus, 2000, "the focus went back to Import document")
             keyClick(Qt.Key_Tab)
             verify(child(made.view, "meeting-type-analysis-visibility").activeFocus)
-            compare(made.model.playbookImportNotice, "Trimmed to 12,000 characters.")
+            compare(made.model.meetingTypesEditor.playbookImportNotice, "Trimmed to 12,000 characters.")
             var notice = child(made.view, "playbook-import-notice")
             compare(notice.Accessible.name, "Trimmed to 12,000 characters.")
             reveal(made, notice)
@@ -288,7 +288,7 @@ Item {
             verify(playbook.activeFocus, "Tab reaches the playbook")
             tryVerify(() => inView(made, playbook), 2000)
             keyClick(Qt.Key_A)
-            compare(made.model.typeEditor.playbook, "a")
+            compare(made.model.meetingTypesEditor.typeEditor.playbook, "a")
             verify(inView(made, playbook))
         }
 
@@ -308,7 +308,7 @@ Item {
             verify(!child(made.view, "channel-lens-edit-l1").visible, "the confirmation hides the row's buttons")
             shoot(made.view, "lens-confirm-" + data.tag)
             mouseClick(child(made.view, "channel-lens-delete-confirm-l1"))
-            tryCompare(made.model.lensRows, "count", 0, 5000)
+            tryCompare(made.model.lensesEditor.lensRows, "count", 0, 5000)
             mouseClick(child(made.view, "channel-add-lens"))
             compare(child(made.view, "channel-lens-save").text, "Add")
             compare(child(made.view, "channel-lens-instructions").accessibleName, "Lens instructions")
@@ -317,7 +317,7 @@ Item {
             var save = child(made.view, "channel-lens-save")
             reveal(made, save)
             mouseClick(save)
-            tryCompare(made.model.lensRows, "count", 1, 5000)
+            tryCompare(made.model.lensesEditor.lensRows, "count", 1, 5000)
             verify(!made.model.lensesEditor.lensEditor.open)
         }
 
@@ -370,7 +370,7 @@ Item {
                 mouseClick(add)
                 shoot(made.view, adds[i][0] + "-member-day")
             }
-            verify(!made.model.typeEditor.open && !made.model.lensesEditor.lensEditor.open && !made.model.reportKitsEditor.reportKitEditor.open)
+            verify(!made.model.meetingTypesEditor.typeEditor.open && !made.model.lensesEditor.lensEditor.open && !made.model.reportKitsEditor.reportKitEditor.open)
         }
 
         function test_emptyListsSayTheirTexts() {

@@ -265,17 +265,17 @@ Item {
             var field = child(made.view, "channel-invite-email")
             mouseClick(field)
             keySequence("n")
-            made.model.membersEditor.inviteEmail = "someone@example.com"
+            made.model.membersEditor.invitesEditor.inviteEmail = "someone@example.com"
             keyClick(Qt.Key_Return)
-            tryCompare(made.model.membersEditor, "isInviting", true, 2000)
+            tryCompare(made.model.membersEditor.invitesEditor, "isInviting", true, 2000)
             verify(!child(made.view, "channel-invite-button").enabled)
             keyClick(Qt.Key_Return)
             keyClick(Qt.Key_Enter)
             tryVerify(() => lookups() === 1, 2000)
             channelSettingsFixtures.holdLookups(false)
-            tryCompare(made.model.membersEditor, "isInviting", false, 5000)
+            tryCompare(made.model.membersEditor.invitesEditor, "isInviting", false, 5000)
             compare(lookups(), 1)
-            compare(made.model.membersEditor.inviteNotice, "They'll join when they create their account.")
+            compare(made.model.membersEditor.invitesEditor.inviteNotice, "They'll join when they create their account.")
             compare(child(made.view, "channel-invite-notice").Accessible.name,
                     "Invite note: They'll join when they create their account.")
             shoot(made.view, "invites-notice-day")
