@@ -316,8 +316,17 @@ TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
         const auto tree = shownControls({ "Channel design-team", "Channel design" });
         return tree.named("Channel design-team").size() == 2 && !tree.first("Channel design");
     };
-    EXPECT_TRUE(PlatformTests::waitUntil(titled, std::chrono::seconds(15)))
-        << testing::PrintToString(namesStartingWith("Channel ")) << "\n"
+    EXPECT_TRUE(PlatformTests::waitUntil(titled, std::chrono::seconds(15))) << [] {
+        // Where each of them shows: a second page or row behind the one on top says which.
+        std::string where;
+        const auto tree = shownControls({ "Channel design-team", "Channel design" });
+        for (const auto& control : tree.controls()) {
+            where += control.name + " at " + std::to_string(control.x) + "," + std::to_string(control.y) + " "
+                + std::to_string(control.width) + "x" + std::to_string(control.height) + "\n";
+        }
+        return where;
+    }() << testing::PrintToString(namesStartingWith("Channel "))
+        << "\n"
         << log();
     savePicture("channel-settings-renamed.png");
     bringForward(Seat::second);
