@@ -168,6 +168,7 @@ void ChannelsViewModel::load()
         Outcome<std::vector<Channel>> channels;
     };
     const auto generation = generation_;
+    const auto changes = localChanges_;
     const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
     flow.run(shared_from_this(),
         [service = service_](std::stop_token stop) {
@@ -176,8 +177,14 @@ void ChannelsViewModel::load()
             loaded.channels = attempt([&] { return service->listChannels(stop); });
             return loaded;
         },
-        [this, generation](Loaded loaded) {
+        [this, generation, changes](Loaded loaded) {
             if (generation != generation_) {
+                return;
+            }
+            // The answer may predate a rename or deletion this program made while it
+            // was on its way, and would bring the old list back: ask again.
+            if (changes != localChanges_) {
+                load();
                 return;
             }
             if (loaded.identity.ok()) {
@@ -298,6 +305,7 @@ std::shared_ptr<ChannelPageViewModel> ChannelsViewModel::pageViewModel(const Cha
             channels.begin(), channels.end(), [&](const Channel& listed) { return listed.id == updated.id; });
         if (found != channels.end()) {
             *found = updated;
+            ++self->localChanges_;
             self->setChannels(std::move(channels));
         }
     };
@@ -308,6 +316,7 @@ std::shared_ptr<ChannelPageViewModel> ChannelsViewModel::pageViewModel(const Cha
         }
         auto channels = self->channels_;
         std::erase_if(channels, [&](const Channel& listed) { return listed.id == id; });
+        ++self->localChanges_;
         self->setChannels(std::move(channels));
     };
     page->onRefused = [weak] {

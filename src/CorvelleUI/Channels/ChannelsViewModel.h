@@ -127,6 +127,9 @@ private:
     bool hasLoaded_ = false;
     // Raised by reset: what a load or creation started before it brings back is dropped.
     std::uint64_t generation_ = 0;
+    // Raised by each rename or deletion this program made itself: a load started before one
+    // asks again instead of bringing back what the backend held then.
+    std::uint64_t localChanges_ = 0;
 };
 
 } // namespace CorvelleUI

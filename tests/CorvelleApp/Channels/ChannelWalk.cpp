@@ -402,7 +402,13 @@ std::optional<Place> fieldNamed(const std::string& name)
 
 void typeText(const std::string& text)
 {
-    ASSERT_EQ(std::system(("xdotool type --delay 40 " + shellQuoted(text)).c_str()), 0);
+    // Plain ASCII has a key of its own in the layout and is never lost at xdotool's own pace; a
+    // character without one is typed through a key remapped for it, which the program must read
+    // before the next remap.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+    });
+    ASSERT_EQ(std::system(("xdotool type --delay " + std::string(plain ? "12 " : "40 ") + shellQuoted(text)).c_str()), 0);
 }
 
 void pressKey(const std::string& keys)

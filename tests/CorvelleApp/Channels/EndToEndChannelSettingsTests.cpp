@@ -307,12 +307,27 @@ TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
     pressKey("ctrl+a");
     typeText("design-team");
     pressKey("Return");
-    // The sidebar's row and the page's title.
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return placesNamed("Channel design-team").size() == 2 && !shows("Channel design"); },
-        std::chrono::seconds(10)))
+    // The backend first, then what the program shows once it has its answer: the sidebar's row
+    // and the page's title, both read in the same tree.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return lists(ana, "design-team"); }, std::chrono::seconds(10)))
+        << "the rename never reached the backend\n"
         << log();
-    EXPECT_TRUE(lists(ana, "design-team"));
+    const auto titled = [] {
+        const auto tree = shownControls({ "Channel design-team", "Channel design" });
+        return tree.named("Channel design-team").size() == 2 && !tree.first("Channel design");
+    };
+    EXPECT_TRUE(PlatformTests::waitUntil(titled, std::chrono::seconds(15))) << [] {
+        // Where each of them shows: a second page or row behind the one on top says which.
+        std::string where;
+        const auto tree = shownControls({ "Channel design-team", "Channel design" });
+        for (const auto& control : tree.controls()) {
+            where += control.name + " at " + std::to_string(control.x) + "," + std::to_string(control.y) + " "
+                + std::to_string(control.width) + "x" + std::to_string(control.height) + "\n";
+        }
+        return where;
+    }() << testing::PrintToString(namesStartingWith("Channel "))
+        << "\n"
+        << log();
     savePicture("channel-settings-renamed.png");
     bringForward(Seat::second);
     readFrom(Seat::second);

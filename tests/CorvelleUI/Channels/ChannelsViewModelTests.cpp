@@ -1,6 +1,7 @@
 // The channel list: loading, creating, the page cache and the counts the pages report.
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,55 @@ TEST(ChannelsViewModel, APagesCountsRenamesAndDeletionsReachTheList)
     f.list->signedInChanged(false);
     EXPECT_TRUE(f.list->channels().empty());
     EXPECT_TRUE(f.list->unseenMentionCounts().empty());
+}
+
+// A load already answered by the backend, its answer not yet applied, when the user renames or
+// deletes a channel: the stale answer does not undo the change, and the list asked again shows
+// what the backend holds since.
+TEST(ChannelsViewModel, ALoadAnsweredBeforeTheUsersOwnChangeDoesNotUndoIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ListFixture&)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases {
+        { "rename",
+            [](ListFixture& f) {
+                f.service->channels[0].name = "design-team";
+                f.list->pageViewModel(f.list->channels()[0])->onChannelChanged(f.service->channels[0]);
+            },
+            { "design-team", "launch" } },
+        { "deletion",
+            [](ListFixture& f) {
+                f.service->channels.erase(f.service->channels.begin());
+                f.list->pageViewModel(f.list->channels()[0])->onChannelDeleted();
+            },
+            { "launch" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture f;
+        f.list->load();
+        f.settle();
+        f.list->load();
+        // The backend answers with the list as it is now; the answer waits on the main queue.
+        ASSERT_TRUE(f.executor->runNext());
+        c.change(f);
+        const auto names = [&] {
+            std::vector<std::string> shown;
+            for (const auto& channel : f.list->channels()) {
+                shown.push_back(channel.name);
+            }
+            return shown;
+        };
+        EXPECT_EQ(names(), c.expected) << "the change shows at once";
+        f.drainMain();
+        EXPECT_EQ(names(), c.expected) << "the older answer brought the old list back";
+        f.settle();
+        EXPECT_EQ(names(), c.expected);
+        EXPECT_EQ(f.list->phase(), ChannelsLoadPhase::loaded);
+    }
 }
 
 TEST(ChannelsViewModel, APageRefusedAsForbiddenReloadsTheListAndGoesOnlyOnALaterTurn)
