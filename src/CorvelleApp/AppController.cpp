@@ -1008,6 +1008,7 @@ void AppController::makeCalls()
         .makeAskViewModel = through(ports_.assistant, &AssistantPort::askModel),
         .mainQueue = mainQueue_,
         .executor = executor_,
+        .clock = clock_,
         .recordMeeting =
             [companion = std::weak_ptr<Companion>(companion_)](bool hadRecap) {
                 if (const auto strong = companion.lock(); strong && strong->missionEngine()) {

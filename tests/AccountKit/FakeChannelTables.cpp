@@ -288,6 +288,7 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
         std::vector<std::function<void(const std::string&, const Json&)>> listeners;
         std::vector<std::function<void(const std::string&, const Json&)>> changeListeners;
         Reply reply;
+        const auto arrived = std::chrono::steady_clock::now();
         std::chrono::milliseconds delay { 0 };
         {
             std::unique_lock lock(mutex);
@@ -359,8 +360,13 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                 held = false;
             }
         }
-        if (delay.count() > 0)
-            std::this_thread::sleep_for(delay);
+        if (delay.count() > 0) {
+            // The delay of its arrival; a shorter one set meanwhile lets it go sooner.
+            std::unique_lock lock(mutex);
+            const auto due = [&] { return arrived + std::min(delay, replyDelay); };
+            while (std::chrono::steady_clock::now() < due())
+                changed.wait_until(lock, due());
+        }
         for (const auto& [table, row] : inserted)
             for (const auto& listener : listeners)
                 listener(table, row);
@@ -679,8 +685,11 @@ void FakeChannelTables::cutNextReplyOf(Route route)
 
 void FakeChannelTables::delayReplies(std::chrono::milliseconds delay)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->replyDelay = delay;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->replyDelay = delay;
+    }
+    impl_->changed.notify_all();
 }
 
 void FakeChannelTables::holdNextReply()

@@ -78,7 +78,8 @@ public:
 
     // Faults, each for the replies after the call.
     // Every reply waits `delay` before it goes (zero for none), requests in parallel each
-    // waiting on their own, as over a slow link.
+    // waiting on their own, as over a slow link. A shorter delay also shortens the waits of the
+    // replies not yet gone (zero lets them go at once), as when the link recovers.
     void delayReplies(std::chrono::milliseconds delay);
     void failNext(std::size_t count, int status, std::string body = {});
     void cutNextReply();

@@ -30,6 +30,7 @@
 #include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
 #include "Support/Log.h"
+#include "Support/SerialQueue.h"
 #include "Support/Text.h"
 #include "VoiceClient/VoiceTransport.h"
 
@@ -93,6 +94,8 @@ std::string CallsArea::callTranscription(bool mockTransport, const std::shared_p
 CallsArea::CallsArea(Dependencies dependencies)
 {
     const auto callsFolder = dependencies.dataHome / "Corvelle" / "calls";
+    const std::shared_ptr<Support::Clock> clock
+        = dependencies.clock ? dependencies.clock : std::make_shared<Support::SystemClock>();
     auto mic = CaptureKit::MicCapture::create({
         .mode = CaptureKit::CaptureMode::call,
         .accumulate = false,
@@ -172,13 +175,13 @@ CallsArea::CallsArea(Dependencies dependencies)
         .processor = processor_,
         .calls = std::make_shared<CorvelleUI::CallsViewModel>(CorvelleUI::CallsViewModel::Services {
             .store = dependencies.recordings,
-            .now = [] { return Support::Date::now(); },
+            .now = [clock] { return clock->now(); },
             .calendar = Support::Calendar::current(),
             .executor = dependencies.executor,
             .mainQueue = dependencies.mainQueue,
         }),
         .callsFolder = callsFolder,
-        .now = [] { return Support::Date::now(); },
+        .now = [clock] { return clock->now(); },
         .everySecond =
             [clockHolder](std::function<void()> tick) {
                 auto timer = std::make_unique<QTimer>();
@@ -356,7 +359,7 @@ CallsArea::CallsArea(Dependencies dependencies)
         };
         road.live.summarize
             = singlePromptChat(std::dynamic_pointer_cast<VoiceClient::ChatTransport>(dependencies.transport));
-        road.live.clock = std::make_shared<Support::SystemClock>();
+        road.live.clock = clock;
         road.live.mainQueue = dependencies.mainQueue;
         road.live.executor = dependencies.executor;
         road.live.overlay = dependencies.liveOverlay;
@@ -395,7 +398,8 @@ CallsArea::CallsArea(Dependencies dependencies)
             const auto strong = weakRoad.lock();
             return strong ? strong->radarLiveState() : CallCapture::CallRadar::LiveState {};
         },
-        [] { return Support::Date::now(); }, 3.0, dependencies.mainQueue, dependencies.executor);
+        [clock] { return clock->now(); }, 3.0, dependencies.mainQueue, dependencies.executor,
+        std::make_shared<Support::SerialQueue>("com.corvelle.callradar", clock));
     radar_->onPrompt = Support::weakly(weakRoad, &CallRoad::handleCallPrompt);
     // The ghost's record gestures: a double click asks to start or stop, the bar's stop button
     // asks to stop, a tap on the head marks the moment.

@@ -37,6 +37,7 @@ class RecordingStore;
 class SettingsStore;
 } // namespace Store
 namespace Support {
+class Clock;
 class Executor;
 class MainQueue;
 } // namespace Support
@@ -88,6 +89,9 @@ public:
         std::function<std::shared_ptr<QObject>()> makeAskViewModel;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
+        // What the radar's scans, the call's clock and the live session are timed by (none: the
+        // system's).
+        std::shared_ptr<Support::Clock> clock;
         // A finished call, with or without its recap: the first-meeting mission.
         std::function<void(bool hadRecap)> recordMeeting;
         // The call lenses as read off the UI thread, shared with the calls page: the live-call

@@ -1254,9 +1254,15 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     const auto postsBefore = sessionPosts();
     // Input that comes back before the radar's end debounce has passed continues the first call,
     // which was already asked about: the second call starts once the first has ended (the
-    // debounce and two of the radar's 3 s scans after its input stopped).
-    std::this_thread::sleep_until(
-        firstCallQuiet + std::chrono::seconds(static_cast<int>(CallCapture::CallRadar::endDebounceSeconds) + 6));
+    // debounce and two of the radar's 3 s scans after its input stopped). What is left of that is
+    // skipped on the program's clock, once two scans' time has really passed since the input
+    // stopped (long since, by now): a scan that saw the input is decided before the skip, so none
+    // restarts the debounce from the skipped time.
+    const auto firstCallEnded
+        = firstCallQuiet + std::chrono::seconds(static_cast<int>(CallCapture::CallRadar::endDebounceSeconds) + 6);
+    std::this_thread::sleep_until(firstCallQuiet + std::chrono::seconds(6));
+    if (const auto left = std::chrono::duration<double>(firstCallEnded - Clock::now()).count(); left > 0)
+        ASSERT_TRUE(app.skipClock(left)) << log();
     Background listeningAgain(
         { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
     CallApplicationSpeaker speakerAgain(callApplication);

@@ -959,7 +959,9 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
     std::cout << takes << " takes: " << finished << " finished before the kill, " << withoutText.size()
               << " left without text\n";
 
-    // The next start offers every one of them; the notice's click gives each its text.
+    // The next start offers every one of them; the notice's click gives each its text. No kill
+    // lands in a retry: the service answers them at once.
+    api->setReplyTimes({});
     const auto logFile = folder / "after.log";
     const auto app = launchLoggingTo(window, logFile);
     ASSERT_FALSE(HasFailure());
