@@ -43,7 +43,7 @@ Column {
         visible: row.dayLabel.length > 0
         width: row.width
         topPadding: row.rowSpacing === "first" ? 2 : 18
-        bottomPadding: 12
+        bottomPadding: GhostTheme.space12
         horizontalAlignment: Text.AlignHCenter
         text: row.dayLabel.toUpperCase()
         textFormat: Text.PlainText

@@ -27,7 +27,7 @@ Column {
     }
 
     spacing: GhostTheme.space5
-    leftPadding: 2
+    leftPadding: GhostTheme.space2
 
     Text {
         objectName: "source-chips-header"

@@ -15,7 +15,7 @@ Popup {
     signal picked(date value)
 
     objectName: "when-popup"
-    padding: 10
+    padding: GhostTheme.space10
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -42,10 +42,10 @@ HubButton {
         }
     }
     contentItem: Column {
-        leftPadding: 10
-        rightPadding: 10
-        topPadding: 8
-        bottomPadding: 8
+        leftPadding: GhostTheme.space10
+        rightPadding: GhostTheme.space10
+        topPadding: GhostTheme.space8
+        bottomPadding: GhostTheme.space8
         spacing: GhostTheme.space3
         Text {
             id: titleText

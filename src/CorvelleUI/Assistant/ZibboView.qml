@@ -276,7 +276,7 @@ Item {
                     objectName: "zibbo-empty"
                     visible: list.count === 0 && page.viewModel.listLoaded
                     Layout.fillWidth: true
-                    topPadding: 4
+                    topPadding: GhostTheme.space4
                     text: page.emptyText
                     textFormat: Text.PlainText
                     Accessible.role: Accessible.StaticText

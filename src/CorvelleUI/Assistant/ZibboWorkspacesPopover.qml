@@ -20,7 +20,7 @@ Popup {
     signal deleteFolderChosen(string folderID)
 
     width: 232
-    padding: 7
+    padding: GhostTheme.space7
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -22,7 +22,7 @@ HubButton {
     readonly property color danger: Qt.rgba(0.86, 0.34, 0.34, 1)
 
     accessibleName: title
-    padding: 16
+    padding: GhostTheme.space16
     background: HubCardBackground {
         palette: card.palette
         radius: GhostTheme.radius15

@@ -100,8 +100,8 @@ Item {
                     palette: detail.palette
                     text: "Follow-up email"
                     accessibleName: "Follow-up email"
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: GhostTheme.space12
+                    rightPadding: GhostTheme.space12
                     topPadding: 0
                     bottomPadding: 0
                     height: 30
@@ -271,8 +271,8 @@ Item {
                 palette: detail.palette
                 text: "Retry processing"
                 accessibleName: "Retry processing"
-                topPadding: 9
-                bottomPadding: 9
+                topPadding: GhostTheme.space9
+                bottomPadding: GhostTheme.space9
                 onClicked: callPage.retry()
                 contentItem: Row {
                     spacing: GhostTheme.space6

@@ -63,8 +63,8 @@ Item {
         visible: !control.processing
         enabled: !control.recording
         height: 24
-        leftPadding: 10
-        rightPadding: 10
+        leftPadding: GhostTheme.space10
+        rightPadding: GhostTheme.space10
         accessibleName: control.recording ? "" : "Analyzed with " + control.page.lensName + " \u2014 change lens"
         Accessible.ignored: control.recording
         onClicked: {

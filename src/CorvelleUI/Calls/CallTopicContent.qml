@@ -60,7 +60,7 @@ Item {
                     visible: content.page.hasDistinctRaw
                     palette: content.palette
                     pillHeight: 24
-                    sidePadding: 10
+                    sidePadding: GhostTheme.space10
                     textColor: content.palette.textSecondary
                     text: content.showOriginal ? "Show polished" : "Show original"
                     accessibleName: content.showOriginal ? "Show polished transcript" : "Show original transcript"

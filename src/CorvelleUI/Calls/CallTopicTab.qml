@@ -14,8 +14,8 @@ HubButton {
     text: label
     selected: active
     height: 32
-    leftPadding: 13
-    rightPadding: 13
+    leftPadding: GhostTheme.space13
+    rightPadding: GhostTheme.space13
     background: NavPillBackground {
         palette: tab.palette
         active: tab.active

@@ -20,10 +20,10 @@ HubButton {
 
     text: recording ? "Stop \u00b7 " + clock(seconds) : "Record call"
     accessibleName: recording ? "Stop recording" : "Record call"
-    leftPadding: 14
-    rightPadding: 14
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: GhostTheme.space14
+    rightPadding: GhostTheme.space14
+    topPadding: GhostTheme.space8
+    bottomPadding: GhostTheme.space8
 
     background: Item {
         // The shadow: the capsule's colour, 3 px down, blurred as stacked rings.

@@ -10,8 +10,8 @@ HubButton {
     objectName: "email-recap-chip-" + address
     accessibleName: "Remove " + address
     height: 26
-    leftPadding: 9
-    rightPadding: 9
+    leftPadding: GhostTheme.space9
+    rightPadding: GhostTheme.space9
     background: Rectangle {
         radius: height / 2
         color: chip.palette.royal

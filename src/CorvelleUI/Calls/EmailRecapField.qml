@@ -8,8 +8,8 @@ Controls.TextField {
     id: field
     required property hubPalette palette
     height: 30
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: GhostTheme.space12
+    rightPadding: GhostTheme.space12
     color: palette.textPrimary
     placeholderTextColor: palette.textTertiary
     selectByMouse: true

@@ -19,7 +19,7 @@ Controls.Popup {
     focus: true
     width: 540
     height: 620
-    padding: 20
+    padding: GhostTheme.space20
     anchors.centerIn: Controls.Overlay.overlay
     closePolicy: Controls.Popup.CloseOnEscape
     onModelChanged: model !== null ? open() : close()
@@ -150,7 +150,7 @@ Controls.Popup {
                 Controls.TextArea {
                     objectName: "email-recap-body"
                     Accessible.name: "Email body"
-                    padding: 8
+                    padding: GhostTheme.space8
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     selectByMouse: true
@@ -213,8 +213,8 @@ Controls.Popup {
                     objectName: "email-recap-cancel"
                     anchors.verticalCenter: parent.verticalCenter
                     height: 26
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: GhostTheme.space12
+                    rightPadding: GhostTheme.space12
                     accessibleName: "Cancel"
                     onClicked: sheet.model.close()
                     background: Rectangle {
@@ -239,8 +239,8 @@ Controls.Popup {
                     readonly property bool able: sheet.model !== null && sheet.model.canSend
                     anchors.verticalCenter: parent.verticalCenter
                     height: 30
-                    leftPadding: 14
-                    rightPadding: 14
+                    leftPadding: GhostTheme.space14
+                    rightPadding: GhostTheme.space14
                     enabled: able
                     accessibleName: "Send"
                     onClicked: sheet.model.sendRecap()

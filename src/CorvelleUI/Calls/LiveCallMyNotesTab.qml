@@ -89,8 +89,8 @@ Item {
             font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             background: null
-            leftPadding: 5
-            topPadding: 8
+            leftPadding: GhostTheme.space5
+            topPadding: GhostTheme.space8
             // The state's text arrives once and again whenever the state changes it (an Enhance);
             // edits go back at once.
             Component.onCompleted: text = tab.panelState.notesText

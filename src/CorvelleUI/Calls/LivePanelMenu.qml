@@ -10,7 +10,7 @@ Popup {
     property var entries: []
     signal chosen(int index)
 
-    padding: 5
+    padding: GhostTheme.space5
     modal: false
     focus: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape

@@ -29,7 +29,7 @@ Item {
         textFormat: Text.PlainText
         color: label.enabled ? "white" : label.palette.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }

@@ -30,7 +30,7 @@ Item {
         textFormat: Text.PlainText
         color: "white"
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }

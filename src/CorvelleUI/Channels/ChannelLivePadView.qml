@@ -31,7 +31,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: GhostTheme.radius8
         color: GhostTheme.shade(GhostTheme.ink, 0.04)
     }
     Column {
@@ -39,18 +39,18 @@ Item {
         x: 9
         y: 7
         width: pad.width - 18
-        spacing: 6
+        spacing: GhostTheme.space6
 
         Column {
             visible: pad.agendaItems.length > 0
             width: parent.width
-            spacing: 3
+            spacing: GhostTheme.space3
             Text {
                 text: "AGENDA"
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.4)
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(9)
+                font.pointSize: GhostTheme.type9
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
             }
@@ -86,7 +86,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.strikeout: item.covered
                         color: GhostTheme.shade(GhostTheme.ink, item.covered ? 0.5 : 0.75)
                     }
@@ -107,7 +107,7 @@ Item {
                 maximumLineCount: 1
                 color: GhostTheme.shade(GhostTheme.ink, 0.55)
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10)
+                font.pointSize: GhostTheme.type10
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -119,7 +119,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6
                 height: 6
-                radius: 3
+                radius: GhostTheme.radius3
                 color: padState.qualityColor
                 Accessible.role: Accessible.Indicator
                 Accessible.name: padState.qualityHelp

@@ -8,7 +8,7 @@ Column {
     property hubPalette palette: HubPalettes.day
     property QtObject page: null
 
-    spacing: 10
+    spacing: GhostTheme.space10
 
     Text {
         objectName: "channel-load-failed"
@@ -17,7 +17,7 @@ Column {
         textFormat: Text.PlainText
         color: failure.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -12,7 +12,7 @@ Column {
     property QtObject shell: null
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
 
-    spacing: 12
+    spacing: GhostTheme.space12
 
     Item {
         id: titleRow
@@ -34,7 +34,7 @@ Column {
             id: name
             objectName: "channel-title"
             anchors.left: hash.right
-            anchors.leftMargin: 8
+            anchors.leftMargin: GhostTheme.space8
             anchors.right: parent.right
             text: header.page ? header.page.channelName : ""
             textFormat: Text.PlainText
@@ -62,7 +62,7 @@ Column {
             textFormat: Text.PlainText
             color: header.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -95,10 +95,10 @@ Column {
             id: addControls
             anchors.right: parent.right
             anchors.top: parent.top
-            spacing: 4
+            spacing: GhostTheme.space4
             Row {
                 anchors.right: parent.right
-                spacing: 8
+                spacing: GhostTheme.space8
                 ChannelTextField {
                     id: addField
                     objectName: "channel-add-member-field"
@@ -131,7 +131,7 @@ Column {
                 textFormat: Text.PlainText
                 color: header.amber
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Add member error: " + text
             }

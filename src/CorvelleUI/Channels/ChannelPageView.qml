@@ -49,10 +49,10 @@ Item {
     Item {
         id: frame
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: GhostTheme.space28
+        anchors.rightMargin: GhostTheme.space28
+        anchors.topMargin: GhostTheme.space24
+        anchors.bottomMargin: GhostTheme.space24
         visible: pageShell.page !== null
         onVisibleChanged: view.takeInitialFocus()
 
@@ -69,7 +69,7 @@ Item {
             id: bar
             objectName: "channel-subtab-bar"
             anchors.top: header.bottom
-            anchors.topMargin: 16
+            anchors.topMargin: GhostTheme.space16
             palette: view.palette
             page: pageShell.page
             shell: pageShell
@@ -78,7 +78,7 @@ Item {
             id: welcome
             objectName: "channel-welcome"
             anchors.top: bar.bottom
-            anchors.topMargin: 16
+            anchors.topMargin: GhostTheme.space16
             width: parent.width
             visible: pageShell.page !== null && pageShell.page.showWelcome
             palette: view.palette
@@ -89,7 +89,7 @@ Item {
             id: content
             objectName: "channel-content"
             anchors.top: welcome.visible ? welcome.bottom : bar.bottom
-            anchors.topMargin: 16
+            anchors.topMargin: GhostTheme.space16
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

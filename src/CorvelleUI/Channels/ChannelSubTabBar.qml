@@ -29,7 +29,7 @@ Item {
         objectName: "channel-subtabs"
         x: 2
         y: 2
-        spacing: 2
+        spacing: GhostTheme.space2
         Repeater {
             model: bar.shell ? bar.shell.subTabs : []
             HubButton {
@@ -51,7 +51,7 @@ Item {
                     title: tabButton.button.text
                     selected: tabButton.button.selected
                     fontSize: 12
-                    sidePadding: 18
+                    sidePadding: GhostTheme.space18
                     labelHeight: 24
                 }
                 onClicked: if (bar.page) bar.page.subTab = modelData

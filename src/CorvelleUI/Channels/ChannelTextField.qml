@@ -14,8 +14,8 @@ T.TextField {
 
     implicitWidth: 200
     implicitHeight: 30
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: GhostTheme.space12
+    rightPadding: GhostTheme.space12
     topPadding: 0
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
@@ -24,13 +24,13 @@ T.TextField {
     selectionColor: palette.royal
     selectedTextColor: "white"
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(12.5)
+    font.pointSize: GhostTheme.type12_5
     selectByMouse: true
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholder
 
     background: Rectangle {
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1

@@ -16,14 +16,14 @@ Item {
     HubCardBackground {
         anchors.fill: parent
         palette: card.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
     Column {
         id: column
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 12
+        spacing: GhostTheme.space12
 
         Item {
             width: parent.width
@@ -40,16 +40,16 @@ Item {
                 id: title
                 objectName: "channel-welcome-title"
                 anchors.left: stars.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: GhostTheme.space8
                 anchors.right: gotIt.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.shell ? card.shell.welcomeTitle : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: card.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(15)
+                font.pointSize: GhostTheme.type15
                 font.weight: Font.Bold
                 font.letterSpacing: -0.3
                 Accessible.role: Accessible.Heading
@@ -79,7 +79,7 @@ Item {
                         textFormat: Text.PlainText
                         color: card.palette.royal
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11.5)
+                        font.pointSize: GhostTheme.type11_5
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
                     }
@@ -90,7 +90,7 @@ Item {
 
         Column {
             width: parent.width
-            spacing: 8
+            spacing: GhostTheme.space8
             Repeater {
                 model: card.shell ? card.shell.welcomeSteps : []
                 Item {
@@ -102,7 +102,7 @@ Item {
                         id: badge
                         width: 18
                         height: 18
-                        radius: 9
+                        radius: GhostTheme.radius9
                         antialiasing: true
                         color: card.palette.royal
                         Accessible.ignored: true
@@ -112,7 +112,7 @@ Item {
                             textFormat: Text.PlainText
                             color: "white"
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.Bold
                             Accessible.ignored: true
                         }
@@ -121,7 +121,7 @@ Item {
                         id: stepText
                         objectName: "channel-welcome-step-" + step.modelData.number
                         anchors.left: badge.right
-                        anchors.leftMargin: 8
+                        anchors.leftMargin: GhostTheme.space8
                         anchors.right: stepButton.visible ? stepButton.left : parent.right
                         anchors.rightMargin: stepButton.visible ? 8 : 0
                         text: step.modelData.text
@@ -129,7 +129,7 @@ Item {
                         wrapMode: Text.Wrap
                         color: card.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -157,7 +157,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: card.palette.royal
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(11)
+                                font.pointSize: GhostTheme.type11
                                 font.weight: Font.DemiBold
                                 Accessible.ignored: true
                             }

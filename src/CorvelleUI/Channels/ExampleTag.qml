@@ -22,7 +22,7 @@ Rectangle {
         textFormat: Text.PlainText
         color: tag.palette.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(9.5)
+        font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }
 }

@@ -12,7 +12,7 @@ Rectangle {
     objectName: "member-link-confirmation"
     width: 360
     height: content.implicitHeight + 28
-    radius: 12
+    radius: GhostTheme.radius12
     color: colors.cardFill
     border.width: 1
     border.color: colors.cardHairline
@@ -27,7 +27,7 @@ Rectangle {
         x: 14
         y: 14
         width: card.width - 28
-        spacing: 8
+        spacing: GhostTheme.space8
         Text {
             objectName: "member-link-host"
             width: parent.width
@@ -36,7 +36,7 @@ Rectangle {
             wrapMode: Text.WrapAnywhere
             color: card.colors.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             font.weight: Font.DemiBold
         }
         Text {
@@ -48,7 +48,7 @@ Rectangle {
             maximumLineCount: 1
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
         Text {
             width: parent.width
@@ -57,11 +57,11 @@ Rectangle {
             wrapMode: Text.Wrap
             color: card.colors.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
         Row {
             anchors.right: parent.right
-            spacing: 8
+            spacing: GhostTheme.space8
             SettingsPillButton {
                 objectName: "member-link-cancel"
                 colors: card.colors

@@ -20,7 +20,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 3
+        spacing: GhostTheme.space3
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "lock.fill"
@@ -33,7 +33,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: badge.amber
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(9.5)
+            font.pointSize: GhostTheme.type9_5
             font.weight: Font.DemiBold
         }
     }

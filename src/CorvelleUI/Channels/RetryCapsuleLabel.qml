@@ -5,6 +5,6 @@ import CorvelleUI
 // either side, 28 high, on a royal capsule.
 CapsuleButtonLabel {
     title: "Retry"
-    sidePadding: 16
+    sidePadding: GhostTheme.space16
     labelHeight: 28
 }

@@ -32,8 +32,8 @@ Column {
     }
     Text {
         objectName: "channels-header"
-        leftPadding: 10
-        topPadding: 4
+        leftPadding: GhostTheme.space10
+        topPadding: GhostTheme.space4
         text: "CHANNELS"
         textFormat: Text.PlainText
         color: block.palette.textSecondary
@@ -52,8 +52,8 @@ Column {
         visible: !block.signedIn
         width: parent.width
         height: 32
-        leftPadding: 10
-        rightPadding: 10
+        leftPadding: GhostTheme.space10
+        rightPadding: GhostTheme.space10
         text: "Sign in to use channels"
         contentItem: Text {
             text: signInRow.text
@@ -80,8 +80,8 @@ Column {
         visible: block.failed
         width: parent.width
         height: 30
-        leftPadding: 10
-        rightPadding: 10
+        leftPadding: GhostTheme.space10
+        rightPadding: GhostTheme.space10
         text: "Couldn't load — Retry"
         contentItem: Text {
             text: retryRow.text
@@ -116,8 +116,8 @@ Column {
             objectName: "channel-row-" + rowId
             width: rows.width
             height: 32
-            leftPadding: 10
-            rightPadding: 10
+            leftPadding: GhostTheme.space10
+            rightPadding: GhostTheme.space10
             accessibleName: "Channel " + name
             selected: isSelected
             background: Rectangle {
@@ -193,8 +193,8 @@ Column {
         visible: block.signedIn && !block.failed && !block.channels.isPresentingNewChannel
         width: parent.width
         height: 30
-        leftPadding: 10
-        rightPadding: 10
+        leftPadding: GhostTheme.space10
+        rightPadding: GhostTheme.space10
         text: "New channel"
         contentItem: Row {
             spacing: GhostTheme.space9
@@ -225,9 +225,9 @@ Column {
         objectName: "channels-form"
         visible: block.signedIn && !block.failed && block.channels.isPresentingNewChannel
         width: parent.width
-        leftPadding: 10
-        rightPadding: 10
-        topPadding: 4
+        leftPadding: GhostTheme.space10
+        rightPadding: GhostTheme.space10
+        topPadding: GhostTheme.space4
         spacing: GhostTheme.space6
 
         T.TextField {
@@ -235,8 +235,8 @@ Column {
             objectName: "channels-name-field"
             width: form.width - form.leftPadding - form.rightPadding
             height: 28
-            leftPadding: 10
-            rightPadding: 10
+            leftPadding: GhostTheme.space10
+            rightPadding: GhostTheme.space10
             verticalAlignment: TextInput.AlignVCenter
             text: block.channels ? block.channels.newChannelName : ""
             onTextEdited: block.channels.newChannelName = text
@@ -266,8 +266,8 @@ Column {
                 id: createButton
                 objectName: "channels-create"
                 height: 26
-                leftPadding: 12
-                rightPadding: 12
+                leftPadding: GhostTheme.space12
+                rightPadding: GhostTheme.space12
                 text: "Create"
                 accessibleName: "Create channel"
                 enabled: block.channels !== null && !block.channels.isCreating

@@ -69,7 +69,7 @@ Column {
             height: 30
             palette: block.palette
             fontSize: 12
-            sidePadding: 11
+            sidePadding: GhostTheme.space11
             placeholder: "Add app\u2026 (app id)"
             text: block.pageState ? block.pageState.addAppBundleID : ""
             onEdited: function(value) { block.pageState.addAppBundleID = value }

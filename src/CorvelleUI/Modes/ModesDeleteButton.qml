@@ -6,7 +6,7 @@ import CorvelleUI
 HubButton {
     id: button
     property hubPalette palette: HubPalettes.day
-    topPadding: 2
+    topPadding: GhostTheme.space2
     focusPolicy: Qt.TabFocus
     contentItem: Row {
         spacing: GhostTheme.space5

@@ -13,7 +13,7 @@ Controls.Dialog {
     modal: true
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 20
+    padding: GhostTheme.space20
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Rectangle {
         radius: GhostTheme.radius14
@@ -53,8 +53,8 @@ Controls.Dialog {
                 objectName: "delete-confirm"
                 accessibleName: "Delete"
                 implicitHeight: 32
-                leftPadding: 16
-                rightPadding: 16
+                leftPadding: GhostTheme.space16
+                rightPadding: GhostTheme.space16
                 focusPolicy: Qt.TabFocus
                 background: Rectangle {
                     radius: height / 2

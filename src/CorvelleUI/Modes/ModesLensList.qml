@@ -29,7 +29,7 @@ ListView {
     header: Column {
         width: list.rowWidth
         spacing: GhostTheme.space2
-        bottomPadding: 2
+        bottomPadding: GhostTheme.space2
         Repeater {
             model: list.viewModel ? list.viewModel.builtinLenses : null
             ModesSidebarRow {

@@ -8,8 +8,8 @@ HubButton {
     property string title
 
     accessibleName: title
-    topPadding: 9
-    bottomPadding: 9
+    topPadding: GhostTheme.space9
+    bottomPadding: GhostTheme.space9
     focusPolicy: Qt.TabFocus
     background: KitCtaCapsule { palette: button.palette }
     contentItem: Item {

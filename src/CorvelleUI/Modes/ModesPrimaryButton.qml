@@ -11,10 +11,10 @@ HubButton {
     property string title
 
     accessibleName: title
-    leftPadding: 14
-    rightPadding: 14
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: GhostTheme.space14
+    rightPadding: GhostTheme.space14
+    topPadding: GhostTheme.space8
+    bottomPadding: GhostTheme.space8
     opacity: enabled ? 1 : 0.4
     focusPolicy: Qt.TabFocus
 

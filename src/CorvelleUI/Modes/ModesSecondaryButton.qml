@@ -9,8 +9,8 @@ HubButton {
 
     accessibleName: title
     implicitHeight: 32
-    leftPadding: 13
-    rightPadding: 13
+    leftPadding: GhostTheme.space13
+    rightPadding: GhostTheme.space13
     focusPolicy: Qt.TabFocus
 
     background: Rectangle {

@@ -5,8 +5,8 @@ import CorvelleUI
 Text {
     property hubPalette palette: HubPalettes.day
     property string title
-    topPadding: 10
-    leftPadding: 6
+    topPadding: GhostTheme.space10
+    leftPadding: GhostTheme.space6
     text: title
     textFormat: Text.PlainText
     color: palette.textSecondary

@@ -20,10 +20,10 @@ HubButton {
     signal menuRequested()
 
     accessibleName: name
-    leftPadding: 8
-    rightPadding: 8
-    topPadding: 6
-    bottomPadding: 6
+    leftPadding: GhostTheme.space8
+    rightPadding: GhostTheme.space8
+    topPadding: GhostTheme.space6
+    bottomPadding: GhostTheme.space6
     focusPolicy: Qt.TabFocus
 
     background: Rectangle {

@@ -27,7 +27,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
-        lineHeight: Math.round(GhostTheme.points(13) * 1.33) + 4
+        lineHeight: Math.round(GhostTheme.type13 * 1.33) + 4
         color: card.showsPlaceholder ? card.palette.textSecondary : card.palette.textBody
         font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13

@@ -33,7 +33,7 @@ Rectangle {
     Controls.TextArea {
         id: area
         anchors.fill: parent
-        padding: 10
+        padding: GhostTheme.space10
         background: null
         wrapMode: TextEdit.Wrap
         textFormat: TextEdit.PlainText

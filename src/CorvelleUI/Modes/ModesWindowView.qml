@@ -113,7 +113,7 @@ Item {
                 Row {
                     objectName: "modes-sidebar-header"
                     visible: !view.paletteGiven
-                    topPadding: 6
+                    topPadding: GhostTheme.space6
                     spacing: GhostTheme.space8
                     ZibPortraitView {
                         width: 34
@@ -161,8 +161,8 @@ Item {
                     objectName: "lenses-caption"
                     visible: view.showsLenses
                     width: parent.width
-                    leftPadding: 6
-                    rightPadding: 4
+                    leftPadding: GhostTheme.space6
+                    rightPadding: GhostTheme.space4
                     spacing: GhostTheme.space3
                     Text {
                         text: "CALL LENSES"

@@ -62,7 +62,7 @@ FocusScope {
         visible: !view.complete
         readonly property string text_: view.texts.skipTitle || ""
         text: text_
-        padding: 10
+        padding: GhostTheme.space10
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         hoverEnabled: true

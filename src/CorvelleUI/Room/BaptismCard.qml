@@ -67,8 +67,8 @@ Item {
                     id: field
                     objectName: "baptism-name"
                     anchors.fill: parent
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: GhostTheme.space12
+                    rightPadding: GhostTheme.space12
                     background: Item {}
                     text: model.name
                     onTextEdited: model.name = text
@@ -110,8 +110,8 @@ Item {
                 id: confirmButton
                 objectName: "baptism-confirm"
                 height: 32
-                leftPadding: 16
-                rightPadding: 16
+                leftPadding: GhostTheme.space16
+                rightPadding: GhostTheme.space16
                 enabled: model.valid
                 accessibleName: "That's his name"
                 onClicked: model.confirm()

@@ -28,8 +28,8 @@ KitCard {
         Accessible.ignored: true
     }
     Row {
-        topPadding: 2
-        bottomPadding: 2
+        topPadding: GhostTheme.space2
+        bottomPadding: GhostTheme.space2
         spacing: GhostTheme.space10
         Repeater {
             model: 3

@@ -406,8 +406,8 @@ Item {
             x: 28
             y: 22
             height: 30
-            leftPadding: 12
-            rightPadding: 12
+            leftPadding: GhostTheme.space12
+            rightPadding: GhostTheme.space12
             accessibleName: "Back to the room"
             onClicked: page.closeDrillIn()
             background: Rectangle {

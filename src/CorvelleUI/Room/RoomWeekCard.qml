@@ -115,7 +115,7 @@ HubButton {
                     objectName: "week-formula"
                     y: info.height + 6
                     x: info.width / 2 - width / 2
-                    padding: 12
+                    padding: GhostTheme.space12
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     background: HubCardBackground { palette: card.palette; radius: GhostTheme.radius12 }
                     contentItem: Text {

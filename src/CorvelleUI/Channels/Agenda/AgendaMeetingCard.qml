@@ -22,7 +22,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: GhostTheme.radius10
         antialiasing: true
         color: meetingCard.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
         border.width: 1
@@ -43,15 +43,15 @@ Item {
                 x: 9
                 y: 9
                 width: parent.width - 18
-                spacing: 5
+                spacing: GhostTheme.space5
                 Row {
-                    spacing: 5
+                    spacing: GhostTheme.space5
                     Rectangle {
                         objectName: "agenda-type-dot"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8
                         height: 8
-                        radius: 4
+                        radius: GhostTheme.radius4
                         antialiasing: true
                         color: meetingCard.palette.meetingTypeColor(meetingCard.card.color)
                     }
@@ -61,7 +61,7 @@ Item {
                         visible: meetingCard.card.emoji !== ""
                         text: meetingCard.card.emoji
                         textFormat: Text.PlainText
-                        font.pointSize: GhostTheme.points(10)
+                        font.pointSize: GhostTheme.type10
                         Accessible.ignored: true
                     }
                     Text {
@@ -71,7 +71,7 @@ Item {
                         textFormat: Text.PlainText
                         color: meetingCard.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
                     }
@@ -86,7 +86,7 @@ Item {
                     elide: Text.ElideRight
                     color: meetingCard.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
@@ -101,7 +101,7 @@ Item {
                             objectName: "agenda-badge"
                             width: 18
                             height: 18
-                            radius: 9
+                            radius: GhostTheme.radius9
                             antialiasing: true
                             color: Qt.rgba(meetingCard.palette.accent.r, meetingCard.palette.accent.g,
                                            meetingCard.palette.accent.b, 0.18)
@@ -114,7 +114,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: meetingCard.palette.accentBright
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(8)
+                                font.pointSize: GhostTheme.type8
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -128,7 +128,7 @@ Item {
                             x: 7
                             width: 18
                             height: 18
-                            radius: 9
+                            radius: GhostTheme.radius9
                             antialiasing: true
                             color: meetingCard.faint
                             Text {
@@ -138,7 +138,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: meetingCard.palette.textTertiary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(8)
+                                font.pointSize: GhostTheme.type8
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -156,7 +156,7 @@ Item {
         x: 9
         width: parent.width - 18
         height: 20
-        spacing: 6
+        spacing: GhostTheme.space6
 
         HubButton {
             objectName: "agenda-join-" + meetingCard.card.id
@@ -182,7 +182,7 @@ Item {
                 Row {
                     id: joinRow
                     anchors.centerIn: parent
-                    spacing: 3
+                    spacing: GhostTheme.space3
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "video.fill"
@@ -196,7 +196,7 @@ Item {
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10)
+                        font.pointSize: GhostTheme.type10
                         font.weight: Font.DemiBold
                     }
                 }
@@ -210,7 +210,7 @@ Item {
             textFormat: Text.PlainText
             color: meetingCard.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(9.5)
+            font.pointSize: GhostTheme.type9_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -227,7 +227,7 @@ Item {
                 color: meetingCard.palette.royal
                 opacity: parent.enabled ? 1 : 0.5
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(9.5)
+                font.pointSize: GhostTheme.type9_5
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }

@@ -23,7 +23,7 @@ HubButton {
         Accessible.ignored: true
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: GhostTheme.radius8
             antialiasing: true
             color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
             border.width: 1
@@ -32,15 +32,15 @@ HubButton {
         }
         Row {
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: GhostTheme.space8
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: field.showsDot
                 width: 10
                 height: 10
-                radius: 5
+                radius: GhostTheme.radius5
                 antialiasing: true
                 color: field.dotColor
             }
@@ -51,13 +51,13 @@ HubButton {
                 textFormat: Text.PlainText
                 color: field.placeholder ? field.palette.textTertiary : field.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 font.weight: field.placeholder ? Font.Normal : Font.Medium
             }
         }
         SymbolGlyph {
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.down"
             pixelSize: 10

@@ -29,7 +29,7 @@ Item {
     Column {
         id: weekColumn
         anchors.fill: parent
-        spacing: 14
+        spacing: GhostTheme.space14
         visible: !view.failed
 
         Row {
@@ -37,12 +37,12 @@ Item {
             objectName: "agenda-week-header"
             width: parent.width
             height: 30
-            spacing: 10
+            spacing: GhostTheme.space10
 
             Row {
                 id: weekNavigation
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: GhostTheme.space4
                 HubButton {
                     objectName: "agenda-prev-week"
                     accessibleName: "Previous week"
@@ -70,7 +70,7 @@ Item {
                             textFormat: Text.PlainText
                             color: view.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                             Accessible.ignored: true
                         }
@@ -92,7 +92,7 @@ Item {
                 textFormat: Text.PlainText
                 color: view.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12.5)
+                font.pointSize: GhostTheme.type12_5
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -128,7 +128,7 @@ Item {
 
             Row {
                 id: dayRow
-                spacing: 8
+                spacing: GhostTheme.space8
                 Repeater {
                     model: view.agenda ? view.agenda.days : []
                     delegate: Column {
@@ -136,7 +136,7 @@ Item {
                         required property var modelData
                         objectName: "agenda-day-" + modelData.key
                         width: view.columnWidth
-                        spacing: 8
+                        spacing: GhostTheme.space8
                         Accessible.role: Accessible.Grouping
                         Accessible.name: modelData.accessibilityLabel
 
@@ -152,16 +152,16 @@ Item {
                             border.color: view.palette.cardHairline
                             Row {
                                 anchors.left: parent.left
-                                anchors.leftMargin: 8
+                                anchors.leftMargin: GhostTheme.space8
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 5
+                                spacing: GhostTheme.space5
                                 Text {
                                     anchors.baseline: dayNumber.baseline
                                     text: dayColumn.modelData.weekdayLabel.toUpperCase()
                                     textFormat: Text.PlainText
                                     color: dayColumn.modelData.isToday ? "white" : view.palette.textSecondary
                                     font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(10.5)
+                                    font.pointSize: GhostTheme.type10_5
                                     font.weight: Font.DemiBold
                                     font.letterSpacing: 1.2
                                     Accessible.ignored: true
@@ -172,7 +172,7 @@ Item {
                                     textFormat: Text.PlainText
                                     color: dayColumn.modelData.isToday ? "white" : view.palette.textPrimary
                                     font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(12)
+                                    font.pointSize: GhostTheme.type12
                                     font.weight: Font.Bold
                                     Accessible.ignored: true
                                 }
@@ -209,12 +209,12 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: view.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             Column {
                 anchors.centerIn: parent
                 width: Math.min(420, parent.width - 48)
-                spacing: 12
+                spacing: GhostTheme.space12
                 Text {
                     objectName: "agenda-empty-title"
                     width: parent.width
@@ -223,7 +223,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(14)
+                    font.pointSize: GhostTheme.type14
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -236,7 +236,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -259,11 +259,11 @@ Item {
         HubCardBackground {
             anchors.fill: parent
             palette: view.palette
-            radius: 15
+            radius: GhostTheme.radius15
         }
         Column {
             anchors.centerIn: parent
-            spacing: 10
+            spacing: GhostTheme.space10
             Text {
                 objectName: "agenda-load-failed-text"
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -271,7 +271,7 @@ Item {
                 textFormat: Text.PlainText
                 color: view.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -38,7 +38,7 @@ Column {
             contentItem: ChannelMeetingCapsule {
                 title: "Invite"
                 points: 11
-                sideMargin: 10
+                sideMargin: GhostTheme.space10
                 capsuleHeight: 24
                 textColor: sheet.palette.royal
                 fill: Qt.rgba(sheet.palette.royal.r, sheet.palette.royal.g, sheet.palette.royal.b, 0.12)

@@ -21,11 +21,11 @@ Rectangle {
     implicitWidth: 540
     implicitHeight: agenda ? agenda.sheetHeight(agenda.showContacts, 100000) : 760
     color: palette.isDark ? Qt.rgba(0.16, 0.17, 0.25, 1) : "white"
-    radius: 12
+    radius: GhostTheme.radius12
     clip: true
 
     component FieldChrome: Rectangle {
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
@@ -46,7 +46,7 @@ Rectangle {
             x: 20
             y: 20
             width: scroller.width - 40
-            spacing: 16
+            spacing: GhostTheme.space16
 
             // Header
             Item {
@@ -59,7 +59,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.6
                     Accessible.role: Accessible.Heading
@@ -88,7 +88,7 @@ Rectangle {
             // TITLE
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 AgendaSectionLabel { palette: sheet.palette; text: "TITLE" }
                 ChannelTextField {
                     id: titleField
@@ -106,7 +106,7 @@ Rectangle {
             // TYPE
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 AgendaSectionLabel { palette: sheet.palette; text: "TYPE" }
                 AgendaMenuField {
                     id: typeMenu
@@ -129,7 +129,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -151,7 +151,7 @@ Rectangle {
             // DURATION
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 AgendaSectionLabel { palette: sheet.palette; text: "DURATION" }
                 AgendaMenuField {
                     objectName: "agenda-meeting-duration"
@@ -185,7 +185,7 @@ Rectangle {
             // Google Meet
             Column {
                 width: parent.width
-                spacing: 4
+                spacing: GhostTheme.space4
                 visible: sheet.agenda !== null && sheet.agenda.showMeetToggle
                 Switch {
                     id: meetSwitch
@@ -194,7 +194,7 @@ Rectangle {
                     text: "Create Google Meet link"
                     checked: sheet.agenda !== null && sheet.agenda.draftCreateMeetLink
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.Medium
                     palette.highlight: sheet.palette.royal
                     Accessible.name: text
@@ -214,7 +214,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -223,12 +223,12 @@ Rectangle {
             // NOTE
             Column {
                 width: parent.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 AgendaSectionLabel { palette: sheet.palette; text: "NOTE" }
                 Rectangle {
                     width: parent.width
                     height: 90
-                    radius: 10
+                    radius: GhostTheme.radius10
                     antialiasing: true
                     color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
                     border.width: 1
@@ -237,14 +237,14 @@ Rectangle {
                         id: noteField
                         objectName: "agenda-meeting-note"
                         anchors.fill: parent
-                        padding: 8
+                        padding: GhostTheme.space8
                         background: null
                         enabled: sheet.editable
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         color: sheet.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         text: sheet.agenda ? sheet.agenda.draftNote : ""
                         Accessible.name: "Meeting note"
                         onTextChanged: if (sheet.agenda && sheet.agenda.hasDraft && text !== sheet.agenda.draftNote)
@@ -260,7 +260,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -273,7 +273,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: sheet.amber
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Meeting error: " + text
             }

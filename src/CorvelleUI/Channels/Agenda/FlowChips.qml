@@ -11,7 +11,7 @@ Column {
     property Component chip: null
     readonly property real chipWidth: Math.max(0, (width - 12) / 3)
 
-    spacing: 6
+    spacing: GhostTheme.space6
     Accessible.role: Accessible.Grouping
     Accessible.name: "Attendees"
 
@@ -22,7 +22,7 @@ Column {
             required property var modelData
             required property int index
             objectName: "flow-chips-row-" + index
-            spacing: 6
+            spacing: GhostTheme.space6
             Repeater {
                 model: chipRow.modelData
                 delegate: Loader {

@@ -13,7 +13,7 @@ Column {
     readonly property alias field: field
     readonly property alias card: card
 
-    spacing: 6
+    spacing: GhostTheme.space6
 
     ChannelMentionCard {
         id: card
@@ -32,7 +32,7 @@ Column {
         wrapMode: Text.Wrap
         color: composer.amber
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: composer.chat ? composer.chat.zibboErrorLabel : ""
     }
@@ -46,7 +46,7 @@ Column {
             objectName: "channel-chat-composer"
             anchors.left: parent.left
             anchors.right: send.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: GhostTheme.space8
             anchors.verticalCenter: parent.verticalCenter
             palette: composer.palette
             placeholder: composer.chat ? composer.chat.placeholder : ""
@@ -87,7 +87,7 @@ Column {
         wrapMode: Text.Wrap
         color: composer.amber
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: composer.chat ? composer.chat.sendErrorLabel : ""
     }

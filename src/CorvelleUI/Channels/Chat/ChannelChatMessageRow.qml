@@ -41,7 +41,7 @@ Item {
         objectName: "mention-band"
         anchors.fill: parent
         visible: row.banded
-        radius: 12
+        radius: GhostTheme.radius12
         color: GhostTheme.shade(row.palette.royal, row.palette.isDark ? 0.12 : 0.07)
         antialiasing: true
     }
@@ -69,7 +69,7 @@ Item {
     Column {
         id: column
         objectName: "message-column"
-        spacing: 3
+        spacing: GhostTheme.space3
         y: row.bandY
         x: row.isMine ? row.width - row.bandX - width : row.bandX + row.avatarSpace
         width: Math.max(header.width, bubble.width)
@@ -77,7 +77,7 @@ Item {
         Row {
             id: header
             objectName: "message-header"
-            spacing: 6
+            spacing: GhostTheme.space6
             anchors.right: row.isMine ? parent.right : undefined
             Text {
                 id: author
@@ -90,7 +90,7 @@ Item {
                 maximumLineCount: 1
                 color: row.isZibbo ? row.palette.royal : row.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }
@@ -102,7 +102,7 @@ Item {
                 textFormat: Text.PlainText
                 color: row.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10)
+                font.pointSize: GhostTheme.type10
                 Accessible.ignored: true
             }
         }
@@ -113,7 +113,7 @@ Item {
             anchors.right: row.isMine ? parent.right : undefined
             width: body.item ? body.item.width + 24 : 24
             height: body.item ? body.item.height + 16 : 16
-            radius: 12
+            radius: GhostTheme.radius12
             antialiasing: true
             color: row.isZibbo ? GhostTheme.shade(row.palette.royal, row.palette.isDark ? 0.16 : 0.09)
                  : row.isMine ? row.palette.royal
@@ -142,7 +142,7 @@ Item {
             horizontalAlignment: row.isMine ? Text.AlignRight : Text.AlignLeft
             color: row.isMine ? "white" : row.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             Accessible.ignored: true
         }
     }

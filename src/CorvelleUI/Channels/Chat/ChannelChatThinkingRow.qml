@@ -16,7 +16,7 @@ Item {
     Row {
         x: 18
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: GhostTheme.space8
         ChannelZibboAvatar {
             palette: row.palette
             diameter: 22
@@ -30,7 +30,7 @@ Item {
             textFormat: Text.PlainText
             color: row.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }
     }

@@ -30,7 +30,7 @@ Item {
         anchors.fill: parent
         visible: view.drawsCard
         palette: view.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
 
     Item {
@@ -47,7 +47,7 @@ Item {
             textFormat: Text.PlainText
             color: view.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
             Accessible.role: Accessible.Heading
@@ -57,7 +57,7 @@ Item {
             id: refresh
             objectName: "chat-refresh"
             anchors.right: parent.right
-            anchors.rightMargin: 18
+            anchors.rightMargin: GhostTheme.space18
             y: 14 + (parent.height - 24 - height) / 2
             accessibleName: chatModel.refreshLabel
             enabled: chatModel.canRefresh
@@ -89,7 +89,7 @@ Item {
             wrapMode: Text.Wrap
             color: view.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -113,7 +113,7 @@ Item {
         Item {
             objectName: "chat-failure"
             anchors.fill: parent
-            anchors.margins: 24
+            anchors.margins: GhostTheme.space24
             visible: chatModel.content === ChannelChatViewModel.Failed
             ChannelLoadFailure {
                 anchors.centerIn: parent
@@ -125,7 +125,7 @@ Item {
         Text {
             objectName: "chat-empty-hint"
             anchors.fill: parent
-            anchors.margins: 24
+            anchors.margins: GhostTheme.space24
             visible: chatModel.content === ChannelChatViewModel.Empty
             text: chatModel.emptyHint
             textFormat: Text.PlainText
@@ -134,7 +134,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             color: view.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -143,13 +143,13 @@ Item {
             id: feedList
             objectName: "channel-chat-feed"
             anchors.fill: parent
-            anchors.leftMargin: 18
-            anchors.rightMargin: 18
+            anchors.leftMargin: GhostTheme.space18
+            anchors.rightMargin: GhostTheme.space18
             // The list's 18 points above and below are its header and footer, so that its ends
             // (and positionViewAtEnd) include them.
             header: Item { height: 18 }
             footer: Item { height: 18 }
-            spacing: 12
+            spacing: GhostTheme.space12
             visible: chatModel.content === ChannelChatViewModel.Messages
             model: chatModel.feed
             reuseItems: true
@@ -240,8 +240,8 @@ Item {
         Rectangle {
             objectName: "chat-feed-focus"
             anchors.fill: parent
-            anchors.margins: 2
-            radius: 8
+            anchors.margins: GhostTheme.space2
+            radius: GhostTheme.radius8
             color: "transparent"
             border.width: 1
             border.color: view.palette.accent
@@ -284,7 +284,7 @@ Item {
     Rectangle {
         id: composerDivider
         anchors.bottom: composerColumn.top
-        anchors.bottomMargin: 14
+        anchors.bottomMargin: GhostTheme.space14
         width: parent.width
         height: 1
         color: view.palette.cardHairline
@@ -292,7 +292,7 @@ Item {
     ChannelChatComposer {
         id: composerColumn
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 14
+        anchors.bottomMargin: GhostTheme.space14
         x: 14
         width: parent.width - 28
         palette: view.palette

@@ -19,7 +19,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: GhostTheme.radius10
         antialiasing: true
         color: card.palette.isDark ? GhostTheme.ink : "white"
         border.width: 1
@@ -30,7 +30,7 @@ Item {
         id: rows
         objectName: "mention-rows"
         anchors.fill: parent
-        anchors.margins: 4
+        anchors.margins: GhostTheme.space4
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: card.chat ? card.chat.suggestions : null
@@ -54,7 +54,7 @@ Item {
             onClicked: card.chat.acceptSuggestion(index)
 
             background: Rectangle {
-                radius: 7
+                radius: GhostTheme.radius7
                 antialiasing: true
                 color: suggestion.isZibbo
                     ? GhostTheme.shade(card.palette.royal, suggestion.highlighted ? 0.18 : 0.06)
@@ -65,7 +65,7 @@ Item {
                     x: 10
                     width: parent.width - 20
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     Loader {
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: suggestion.isZibbo ? zibboBadge : memberBadge
@@ -78,7 +78,7 @@ Item {
                         textFormat: Text.PlainText
                         color: suggestion.isZibbo || suggestion.highlighted ? card.palette.royal : card.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: suggestion.isZibbo ? Font.DemiBold : Font.Medium
                         Accessible.ignored: true
                     }
@@ -93,7 +93,7 @@ Item {
                         maximumLineCount: 1
                         color: card.palette.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         Accessible.ignored: true
                     }
                 }

@@ -55,7 +55,7 @@ Item {
             Text {
                 objectName: "channel-dashboard-policy-off"
                 anchors.fill: parent
-                anchors.margins: 24
+                anchors.margins: GhostTheme.space24
                 text: view.copy.policyOffText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -63,7 +63,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 color: view.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -77,7 +77,7 @@ Item {
                 objectName: "channel-dashboard-failed"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 48)
-                spacing: 10
+                spacing: GhostTheme.space10
                 Text {
                     objectName: "channel-dashboard-failed-text"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -85,7 +85,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -114,7 +114,7 @@ Item {
             Column {
                 id: sections
                 width: scroller.width
-                spacing: 16
+                spacing: GhostTheme.space16
 
                 Text {
                     objectName: "channel-dashboard-empty"
@@ -126,7 +126,7 @@ Item {
                     wrapMode: Text.Wrap
                     color: view.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -139,7 +139,7 @@ Item {
                     Row {
                         id: heroStats
                         width: parent.width
-                        spacing: 14
+                        spacing: GhostTheme.space14
                         Repeater {
                             model: view.dashboard.statCards
                             DashboardStatCard {
@@ -162,7 +162,7 @@ Item {
                     title: view.copy.weeklyMeetingsTitle
                     Column {
                         width: parent.width
-                        spacing: 14
+                        spacing: GhostTheme.space14
                         DashboardBarSeries {
                             objectName: "channel-dashboard-week-series"
                             width: parent.width
@@ -173,7 +173,7 @@ Item {
                             objectName: "channel-dashboard-by-type"
                             width: parent.width
                             visible: view.dashboard.typeChips.length > 0
-                            spacing: 8
+                            spacing: GhostTheme.space8
                             Repeater {
                                 model: view.dashboard.typeChips
                                 DashboardTypeChip {
@@ -195,7 +195,7 @@ Item {
                     title: view.copy.effectivenessTitle
                     Column {
                         width: parent.width
-                        spacing: 12
+                        spacing: GhostTheme.space12
                         Text {
                             objectName: "channel-dashboard-call-tasks"
                             width: parent.width
@@ -203,7 +203,7 @@ Item {
                             textFormat: Text.PlainText
                             color: view.palette.textPrimary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(14)
+                            font.pointSize: GhostTheme.type14
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -216,7 +216,7 @@ Item {
                             fraction: view.dashboard.callTasksFraction
                         }
                         Row {
-                            spacing: 8
+                            spacing: GhostTheme.space8
                             Repeater {
                                 model: view.dashboard.totalChips
                                 DashboardCountChip {
@@ -252,7 +252,7 @@ Item {
             Column {
                 id: rows
                 width: parent.width
-                spacing: 10
+                spacing: GhostTheme.space10
                 visible: view.dashboard.personRows.length > 0
                 Repeater {
                     model: view.dashboard.personRows
@@ -273,7 +273,7 @@ Item {
                 textFormat: Text.PlainText
                 color: view.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -283,9 +283,9 @@ Item {
     Component {
         id: ownNumbers
         Column {
-            spacing: 10
+            spacing: GhostTheme.space10
             Row {
-                spacing: 8
+                spacing: GhostTheme.space8
                 Repeater {
                     model: view.dashboard.ownChips
                     DashboardCountChip {
@@ -304,7 +304,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: view.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -13,7 +13,7 @@ Column {
     readonly property int peak: DashboardCharts.peakIndex(counts)
     readonly property var heights: DashboardCharts.barHeights(counts)
 
-    spacing: 6
+    spacing: GhostTheme.space6
     Accessible.role: Accessible.Graphic
     Accessible.name: DashboardCharts.weekSeriesLabel(counts)
 
@@ -23,7 +23,7 @@ Column {
         visible: series.hasMeetings
         Row {
             objectName: "bars"
-            spacing: 8
+            spacing: GhostTheme.space8
             Repeater {
                 model: series.hasMeetings ? series.heights.length : 0
                 // Each bar stands on the frame's bottom edge.
@@ -46,7 +46,7 @@ Column {
                             objectName: bar.isPeak ? "bar-solid" : "bar-gradient"
                             width: parent.width
                             height: parent.height + Math.min(2, parent.height)
-                            radius: 2
+                            radius: GhostTheme.radius2
                             antialiasing: true
                             color: series.palette.accentBright
                             gradient: bar.isPeak ? null : barGradient
@@ -81,7 +81,7 @@ Column {
             textFormat: Text.PlainText
             color: series.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }
     }

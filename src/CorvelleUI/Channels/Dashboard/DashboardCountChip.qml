@@ -29,7 +29,7 @@ Item {
         textFormat: Text.PlainText
         color: chip.tint
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }

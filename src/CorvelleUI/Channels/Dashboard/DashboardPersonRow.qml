@@ -49,9 +49,9 @@ Item {
     Text {
         objectName: "person-name"
         anchors.left: avatar.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: GhostTheme.space10
         anchors.right: chips.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: GhostTheme.space8
         anchors.verticalCenter: parent.verticalCenter
         text: person.row.name || ""
         textFormat: Text.PlainText
@@ -59,7 +59,7 @@ Item {
         maximumLineCount: 1
         color: person.palette.textPrimary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(13)
+        font.pointSize: GhostTheme.type13
         font.weight: Font.Medium
         Accessible.ignored: true
     }
@@ -67,7 +67,7 @@ Item {
         id: chips
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: GhostTheme.space10
         Repeater {
             model: person.row.chips || []
             DashboardCountChip {

@@ -17,14 +17,14 @@ Item {
     HubCardBackground {
         anchors.fill: parent
         palette: card.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
     Column {
         id: column
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 12
+        spacing: GhostTheme.space12
         Text {
             objectName: "section-heading"
             text: card.title
@@ -32,7 +32,7 @@ Item {
             font.capitalization: Font.AllUppercase
             color: card.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.4
             Accessible.role: Accessible.Heading

@@ -23,7 +23,7 @@ Item {
     Column {
         id: column
         width: stat.width
-        spacing: 4
+        spacing: GhostTheme.space4
         Loader {
             id: valueLoader
             width: parent.width
@@ -37,7 +37,7 @@ Item {
             elide: Text.ElideRight
             color: stat.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.ignored: true
         }
@@ -51,7 +51,7 @@ Item {
             wrapMode: Text.Wrap
             color: stat.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             Accessible.ignored: true
             HoverHandler { id: helpHover }
             ToolTip.visible: helpHover.hovered && help.visible
@@ -71,7 +71,7 @@ Item {
             minimumPointSize: font.pointSize * 0.6
             color: stat.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(30)
+            font.pointSize: GhostTheme.type30
             font.weight: Font.Bold
             font.letterSpacing: -0.8
             Accessible.ignored: true
@@ -89,7 +89,7 @@ Item {
             minimumPointSize: font.pointSize * 0.6
             color: stat.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(30)
+            font.pointSize: GhostTheme.type30
             font.weight: Font.Bold
             font.letterSpacing: -0.8
             Accessible.ignored: true

@@ -25,7 +25,7 @@ Item {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 5
+        spacing: GhostTheme.space5
         Text {
             objectName: "type-name"
             anchors.verticalCenter: parent.verticalCenter
@@ -35,7 +35,7 @@ Item {
             elide: Text.ElideRight
             color: chip.palette.accentBright
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.ignored: true
         }
@@ -46,7 +46,7 @@ Item {
             textFormat: Text.PlainText
             color: chip.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }

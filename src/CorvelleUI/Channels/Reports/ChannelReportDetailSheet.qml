@@ -38,7 +38,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.palette.isDark ? GhostTheme.ink : "white"
-        radius: 14
+        radius: GhostTheme.radius14
         border.width: 1
         border.color: sheet.palette.cardHairline
     }
@@ -56,14 +56,14 @@ Popup {
             x: 20
             y: 20
             width: scroller.width - 40
-            spacing: 16
+            spacing: GhostTheme.space16
 
             Item {
                 width: column.width
                 height: 24
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     Text {
                         objectName: "channel-reports-detail-eyebrow"
                         anchors.verticalCenter: parent.verticalCenter
@@ -71,7 +71,7 @@ Popup {
                         textFormat: Text.PlainText
                         color: sheet.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6
                         Accessible.role: Accessible.StaticText
@@ -104,14 +104,14 @@ Popup {
                 wrapMode: Text.Wrap
                 color: sheet.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(20)
+                font.pointSize: GhostTheme.type20
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
             Row {
-                spacing: 6
+                spacing: GhostTheme.space6
                 ReportKindChip {
                     objectName: "channel-reports-detail-kind"
                     palette: sheet.palette
@@ -134,7 +134,7 @@ Popup {
                 maximumLineCount: 1
                 color: sheet.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

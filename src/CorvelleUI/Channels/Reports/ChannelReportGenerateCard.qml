@@ -11,13 +11,13 @@ Column {
     property hubPalette palette: HubPalettes.day
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
 
-    spacing: 14
+    spacing: GhostTheme.space14
 
     component Heading: Text {
         textFormat: Text.PlainText
         color: card.palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
+        font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
         Accessible.ignored: true
@@ -32,7 +32,7 @@ Column {
             textFormat: Text.PlainText
             color: card.palette.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(14)
+            font.pointSize: GhostTheme.type14
             font.weight: Font.Bold
             font.letterSpacing: -0.2
         }
@@ -53,7 +53,7 @@ Column {
         textFormat: Text.PlainText
         color: card.palette.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12.5)
+        font.pointSize: GhostTheme.type12_5
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -61,12 +61,12 @@ Column {
     Column {
         visible: card.generator.hasEnabledKits
         width: card.width
-        spacing: 6
+        spacing: GhostTheme.space6
         Heading { text: "REPORT TYPE" }
         Column {
             objectName: "channel-reports-kit-picker"
             width: parent.width
-            spacing: 8
+            spacing: GhostTheme.space8
             Repeater {
                 model: card.generator.kitRows
                 HubButton {
@@ -78,7 +78,7 @@ Column {
                     accessibleName: model.name + ", " + model.audience
                     selected: model.selected
                     background: Rectangle {
-                        radius: 10
+                        radius: GhostTheme.radius10
                         color: kitRow.selected ? GhostTheme.shade(card.palette.royal, card.palette.isDark ? 0.14 : 0.08)
                                                : (card.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white")
                         border.width: 1
@@ -95,11 +95,11 @@ Column {
                         }
                         Column {
                             anchors.left: radio.right
-                            anchors.leftMargin: 10
+                            anchors.leftMargin: GhostTheme.space10
                             anchors.right: chip.left
-                            anchors.rightMargin: 8
+                            anchors.rightMargin: GhostTheme.space8
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
+                            spacing: GhostTheme.space2
                             Text {
                                 width: parent.width
                                 text: kitRow.model.name
@@ -108,7 +108,7 @@ Column {
                                 maximumLineCount: 1
                                 color: card.palette.textPrimary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(13)
+                                font.pointSize: GhostTheme.type13
                                 font.weight: kitRow.selected ? Font.DemiBold : Font.Medium
                             }
                             Text {
@@ -116,13 +116,13 @@ Column {
                                 textFormat: Text.PlainText
                                 color: card.palette.textTertiary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(10.5)
+                                font.pointSize: GhostTheme.type10_5
                             }
                         }
                         ReportAudienceChip {
                             id: chip
                             anchors.right: parent.right
-                            anchors.rightMargin: 12
+                            anchors.rightMargin: GhostTheme.space12
                             anchors.verticalCenter: parent.verticalCenter
                             palette: card.palette
                             amber: card.amber
@@ -138,7 +138,7 @@ Column {
 
     Column {
         visible: card.generator.hasEnabledKits
-        spacing: 6
+        spacing: GhostTheme.space6
         Heading { text: "PERIOD" }
         Rectangle {
             objectName: "channel-reports-period"
@@ -154,7 +154,7 @@ Column {
                 id: periodRow
                 x: 2
                 y: 2
-                spacing: 2
+                spacing: GhostTheme.space2
                 Repeater {
                     model: card.generator.periods
                     HubButton {
@@ -168,7 +168,7 @@ Column {
                             selected: parent.selected
                             labelHeight: 26
                             fontSize: 11.5
-                            sidePadding: 12
+                            sidePadding: GhostTheme.space12
                         }
                         onClicked: card.generator.selectPeriodKey(modelData.key)
                     }
@@ -186,7 +186,7 @@ Column {
         wrapMode: Text.Wrap
         color: card.amber
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Generate error: " + text
     }
@@ -200,8 +200,8 @@ Column {
             objectName: "channel-reports-generate-confirm"
             anchors.right: parent.right
             height: 30
-            leftPadding: 16
-            rightPadding: 16
+            leftPadding: GhostTheme.space16
+            rightPadding: GhostTheme.space16
             enabled: !card.generator.isGenerating
             accessibleName: "Generate"
             background: Rectangle {
@@ -215,7 +215,7 @@ Column {
                 verticalAlignment: Text.AlignVCenter
                 color: "white"
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
             }
             onClicked: card.generator.generateSelected()

@@ -39,14 +39,14 @@ Item {
         objectName: "channel-reports-failed"
         visible: view.phase === 3
         anchors.centerIn: parent
-        spacing: 10
+        spacing: GhostTheme.space10
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Couldn't load reports."
             textFormat: Text.PlainText
             color: view.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
         }
         HubButton {
             objectName: "channel-reports-retry"
@@ -61,7 +61,7 @@ Item {
         id: listState
         visible: view.phase === 2
         anchors.fill: parent
-        spacing: 14
+        spacing: GhostTheme.space14
 
         Item {
             width: listState.width
@@ -72,7 +72,7 @@ Item {
                 textFormat: Text.PlainText
                 color: view.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.6
             }
@@ -80,8 +80,8 @@ Item {
                 objectName: "channel-reports-generate"
                 anchors.right: parent.right
                 height: 30
-                leftPadding: 14
-                rightPadding: 14
+                leftPadding: GhostTheme.space14
+                rightPadding: GhostTheme.space14
                 accessibleName: "Generate report"
                 selected: view.reports.generator.showingGenerate
                 background: Rectangle {
@@ -89,7 +89,7 @@ Item {
                     color: view.palette.royal
                 }
                 contentItem: Row {
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "sparkles"
@@ -103,7 +103,7 @@ Item {
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                     }
                 }
@@ -121,7 +121,7 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: view.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             ChannelReportGenerateCard {
                 id: generateCard
@@ -138,14 +138,14 @@ Item {
             objectName: "channel-reports-empty"
             visible: view.reports.reportRows.count === 0
             width: listState.width
-            topPadding: 24
+            topPadding: GhostTheme.space24
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "No reports yet — generate one or set a schedule."
             textFormat: Text.PlainText
             color: view.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -157,7 +157,7 @@ Item {
             width: listState.width
             height: listState.height - y
             clip: true
-            spacing: 10
+            spacing: GhostTheme.space10
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             activeFocusOnTab: true
@@ -171,7 +171,7 @@ Item {
                 height: rowContent.implicitHeight + 24
                 accessibleName: model.accessibleLabel
                 background: Rectangle {
-                    radius: 12
+                    radius: GhostTheme.radius12
                     color: view.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
                     border.width: 1
                     border.color: view.palette.cardHairline
@@ -182,7 +182,7 @@ Item {
                         x: 12
                         y: 12
                         width: row.width - 24
-                        spacing: 8
+                        spacing: GhostTheme.space8
                         Text {
                             width: parent.width
                             text: row.model.title
@@ -190,14 +190,14 @@ Item {
                             wrapMode: Text.Wrap
                             color: view.palette.textPrimary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(13.5)
+                            font.pointSize: GhostTheme.type13_5
                             font.weight: Font.DemiBold
                         }
                         Item {
                             width: parent.width
                             height: 22
                             Row {
-                                spacing: 6
+                                spacing: GhostTheme.space6
                                 ReportKindChip {
                                     palette: view.palette
                                     kind: row.model.kitName

@@ -8,7 +8,7 @@ Row {
     property string audience: "Admins only"
     property color tint: "black"
 
-    spacing: 3
+    spacing: GhostTheme.space3
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         symbol: label.restricted ? "lock.fill" : "globe"
@@ -21,7 +21,7 @@ Row {
         textFormat: Text.PlainText
         color: label.tint
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(9.5)
+        font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }
 }

@@ -27,7 +27,7 @@ Rectangle {
         maximumLineCount: 1
         color: chip.palette.accentBright
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         font.weight: Font.DemiBold
     }
 }

@@ -18,7 +18,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: GhostTheme.space4
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
@@ -31,7 +31,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: chip.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
         }
     }

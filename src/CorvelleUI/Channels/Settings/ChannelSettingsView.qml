@@ -38,17 +38,17 @@ Item {
         anchors.fill: parent
         visible: view.failed
         palette: view.colors
-        radius: 15
+        radius: GhostTheme.radius15
         Column {
             anchors.centerIn: parent
-            spacing: 10
+            spacing: GhostTheme.space10
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Couldn't load settings."
                 textFormat: Text.PlainText
                 color: view.colors.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -73,7 +73,7 @@ Item {
             id: rail
             objectName: "channel-settings-rail"
             width: 160
-            spacing: 3
+            spacing: GhostTheme.space3
             Accessible.role: Accessible.List
             Accessible.name: "Sections"
             Repeater {
@@ -89,7 +89,7 @@ Item {
                     selected: isSelected
                     onClicked: view.section = modelData.raw
                     background: Rectangle {
-                        radius: 8
+                        radius: GhostTheme.radius8
                         visible: railRow.isSelected
                         color: Qt.rgba(view.colors.royal.r, view.colors.royal.g, view.colors.royal.b,
                                        view.colors.isDark ? 0.22 : 0.12)
@@ -97,8 +97,8 @@ Item {
                         border.color: Qt.rgba(view.colors.royal.r, view.colors.royal.g, view.colors.royal.b, 0.25)
                     }
                     contentItem: Row {
-                        leftPadding: 10
-                        spacing: 9
+                        leftPadding: GhostTheme.space10
+                        spacing: GhostTheme.space9
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 16
@@ -113,7 +113,7 @@ Item {
                             textFormat: Text.PlainText
                             color: railRow.isSelected ? view.colors.textPrimary : view.colors.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12.5)
+                            font.pointSize: GhostTheme.type12_5
                             font.weight: Font.Medium
                             font.letterSpacing: 0.1
                         }
@@ -126,18 +126,18 @@ Item {
             id: card
             objectName: "channel-settings-card"
             anchors.left: rail.right
-            anchors.leftMargin: 20
+            anchors.leftMargin: GhostTheme.space20
             anchors.right: parent.right
             anchors.top: parent.top
             height: Math.min(parent.height - 8, pane.implicitHeight + 32)
             palette: view.colors
-            radius: 15
+            radius: GhostTheme.radius15
             // The section scrolls inside its card when taller than the window (an open editor).
             Flickable {
                 id: scroller
                 objectName: "channel-settings-scroll"
                 anchors.fill: parent
-                anchors.margins: 16
+                anchors.margins: GhostTheme.space16
                 contentWidth: width
                 contentHeight: pane.implicitHeight
                 clip: true
@@ -181,7 +181,7 @@ Item {
                         textFormat: Text.PlainText
                         color: view.colors.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6
                         Accessible.role: Accessible.Heading

@@ -8,7 +8,7 @@ Row {
     property string selected
     readonly property var tokens: ["royal", "plum", "gold", "teal", "rose", "sage"]
     signal chosen(string token)
-    spacing: 8
+    spacing: GhostTheme.space8
     Repeater {
         model: swatches.tokens
         HubButton {
@@ -22,7 +22,7 @@ Row {
             selected: isSelected
             onClicked: swatches.chosen(modelData)
             background: Rectangle {
-                radius: 11
+                radius: GhostTheme.radius11
                 color: swatches.colors.meetingTypeColor(swatch.modelData)
                 border.width: swatch.isSelected ? 2 : 1
                 border.color: swatch.isSelected ? "white" : swatches.colors.cardHairline

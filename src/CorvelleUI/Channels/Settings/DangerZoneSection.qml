@@ -10,22 +10,22 @@ Column {
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     readonly property bool renameEnabled: section.settings.canManage && section.settings.channelEditor.canRename
         && !section.settings.channelEditor.isRenaming
-    spacing: 12
+    spacing: GhostTheme.space12
 
     Column {
         width: section.width
-        spacing: 6
+        spacing: GhostTheme.space6
         Text {
             text: "Channel name"
             textFormat: Text.PlainText
             color: section.colors.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
         }
         Row {
             width: parent.width
-            spacing: 8
+            spacing: GhostTheme.space8
             SettingsTextField {
                 objectName: "channel-rename-field"
                 colors: section.colors
@@ -58,7 +58,7 @@ Column {
     Column {
         visible: !section.settings.channelEditor.isPresentingDelete
         width: section.width
-        spacing: 6
+        spacing: GhostTheme.space6
         SettingsPillButton {
             objectName: "channel-delete-open"
             colors: section.colors
@@ -76,7 +76,7 @@ Column {
             wrapMode: Text.Wrap
             color: section.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -85,7 +85,7 @@ Column {
         visible: section.settings.channelEditor.isPresentingDelete
         width: section.width
         height: panel.implicitHeight + 24
-        radius: 10
+        radius: GhostTheme.radius10
         color: Qt.rgba(section.royalRed.r, section.royalRed.g, section.royalRed.b, 0.08)
         border.width: 1
         border.color: Qt.rgba(section.royalRed.r, section.royalRed.g, section.royalRed.b, 0.35)
@@ -94,7 +94,7 @@ Column {
             x: 12
             y: 12
             width: parent.width - 24
-            spacing: 8
+            spacing: GhostTheme.space8
             Text {
                 width: parent.width
                 text: "This can't be undone. Type the channel name to confirm."
@@ -102,7 +102,7 @@ Column {
                 wrapMode: Text.Wrap
                 color: section.colors.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
             }
             SettingsTextField {
                 objectName: "channel-delete-confirm-field"
@@ -118,7 +118,7 @@ Column {
             }
             Row {
                 anchors.right: parent.right
-                spacing: 8
+                spacing: GhostTheme.space8
                 SettingsPillButton {
                     colors: section.colors
                     text: "Cancel"

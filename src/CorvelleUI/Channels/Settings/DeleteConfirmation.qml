@@ -19,12 +19,12 @@ Item {
         textFormat: Text.PlainText
         color: confirmation.colors.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
     }
     Row {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: GhostTheme.space8
         SettingsPillButton {
             colors: confirmation.colors
             text: "Cancel"

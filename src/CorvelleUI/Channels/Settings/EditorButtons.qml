@@ -15,7 +15,7 @@ Item {
     height: saveButton.height
     Row {
         anchors.right: parent.right
-        spacing: 8
+        spacing: GhostTheme.space8
         SettingsPillButton {
             anchors.verticalCenter: parent.verticalCenter
             colors: buttons.colors

@@ -8,7 +8,7 @@ Rectangle {
     default property alias content: column.data
     width: parent ? parent.width : 0
     height: column.implicitHeight + 24
-    radius: 10
+    radius: GhostTheme.radius10
     color: colors.isDark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0.16, 0.17, 0.25, 0.03)
     border.width: 1
     border.color: colors.cardHairline
@@ -17,6 +17,6 @@ Rectangle {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 12
+        spacing: GhostTheme.space12
     }
 }

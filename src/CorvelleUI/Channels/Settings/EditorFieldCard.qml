@@ -10,7 +10,7 @@ Rectangle {
     default property alias content: body.data
     width: parent ? parent.width : 0
     height: column.implicitHeight + 24
-    radius: 10
+    radius: GhostTheme.radius10
     color: colors.isDark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(1, 1, 1, 0.55)
     border.width: 1
     border.color: colors.cardHairline
@@ -20,13 +20,13 @@ Rectangle {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 10
+        spacing: GhostTheme.space10
         Text {
             text: card.caption
             textFormat: Text.PlainText
             color: card.colors.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
             font.letterSpacing: 1.4
             Accessible.role: Accessible.Heading
@@ -35,7 +35,7 @@ Rectangle {
         Column {
             id: body
             width: parent.width
-            spacing: 8
+            spacing: GhostTheme.space8
         }
     }
 }

@@ -9,11 +9,11 @@ Column {
     required property var settings
     property real listHeight: 300
     readonly property bool canInvite: !settings.membersEditor.invitesEditor.isInviting && settings.canManage
-    spacing: 10
+    spacing: GhostTheme.space10
 
     Row {
         width: section.width
-        spacing: 8
+        spacing: GhostTheme.space8
         SettingsTextField {
             id: inviteField
             objectName: "channel-invite-email"
@@ -47,7 +47,7 @@ Column {
         textFormat: Text.PlainText
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Invite note: " + section.settings.membersEditor.invitesEditor.inviteNotice
     }
@@ -61,7 +61,7 @@ Column {
         textFormat: Text.PlainText
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
     }
     ListView {
         id: list
@@ -97,7 +97,7 @@ Column {
                 Text {
                     id: address
                     anchors.left: envelope.right
-                    anchors.leftMargin: 8
+                    anchors.leftMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - 170)
                     text: row.email
@@ -106,15 +106,15 @@ Column {
                     maximumLineCount: 1
                     color: section.colors.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                 }
                 Rectangle {
                     anchors.left: address.right
-                    anchors.leftMargin: 8
+                    anchors.leftMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
                     width: pendingText.implicitWidth + 12
                     height: 16
-                    radius: 8
+                    radius: GhostTheme.radius8
                     color: Qt.rgba(0.85, 0.55, 0.28, 0.14)
                     Text {
                         id: pendingText
@@ -123,7 +123,7 @@ Column {
                         textFormat: Text.PlainText
                         color: Qt.rgba(0.85, 0.55, 0.28, 1)
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10)
+                        font.pointSize: GhostTheme.type10
                         font.weight: Font.DemiBold
                     }
                 }

@@ -11,7 +11,7 @@ Column {
     property real listHeight: 300
     readonly property var editor: settings.lensesEditor.lensEditor
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
-    spacing: 12
+    spacing: GhostTheme.space12
 
     Text {
         objectName: "channel-lenses-intro"
@@ -21,7 +21,7 @@ Column {
         wrapMode: Text.Wrap
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -40,12 +40,12 @@ Column {
                 SettingsRowDivider { colors: section.colors; visible: builtin.index > 0 }
                 Row {
                     height: 36
-                    spacing: 10
+                    spacing: GhostTheme.space10
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: builtin.modelData.emoji
                         textFormat: Text.PlainText
-                        font.pointSize: GhostTheme.points(14)
+                        font.pointSize: GhostTheme.type14
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -53,14 +53,14 @@ Column {
                         textFormat: Text.PlainText
                         color: section.colors.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: badge.implicitWidth + 12
                         height: 16
-                        radius: 8
+                        radius: GhostTheme.radius8
                         color: section.colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0.16, 0.17, 0.25, 0.06)
                         border.width: 1
                         border.color: section.colors.cardHairline
@@ -72,7 +72,7 @@ Column {
                             textFormat: Text.PlainText
                             color: section.colors.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10)
+                            font.pointSize: GhostTheme.type10
                             font.weight: Font.DemiBold
                         }
                     }
@@ -111,9 +111,9 @@ Column {
                     }
                     Text {
                         anchors.left: aperture.right
-                        anchors.leftMargin: 10
+                        anchors.leftMargin: GhostTheme.space10
                         anchors.right: actions.left
-                        anchors.rightMargin: 8
+                        anchors.rightMargin: GhostTheme.space8
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.name
                         textFormat: Text.PlainText
@@ -121,14 +121,14 @@ Column {
                         maximumLineCount: 1
                         color: section.colors.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
                     Row {
                         id: actions
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         visible: section.settings.canManage && !row.confirming
                         SettingsIconButton {
                             objectName: "channel-lens-edit-" + row.rowId
@@ -192,7 +192,7 @@ Column {
             }
             Column {
                 width: parent.width
-                spacing: 4
+                spacing: GhostTheme.space4
                 SettingsCaption { colors: card.colors; text: "LENS INSTRUCTIONS" }
                 SettingsTextArea {
                     objectName: "channel-lens-instructions"

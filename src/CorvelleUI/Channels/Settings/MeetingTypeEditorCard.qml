@@ -12,7 +12,7 @@ EditorCard {
 
     Row {
         width: parent.width
-        spacing: 8
+        spacing: GhostTheme.space8
         SettingsTextField {
             objectName: "meeting-type-name"
             colors: card.colors
@@ -37,7 +37,7 @@ EditorCard {
     }
     Column {
         width: parent.width
-        spacing: 4
+        spacing: GhostTheme.space4
         SettingsCaption { colors: card.colors; text: "LENS" }
         MenuPicker {
             id: lensPicker
@@ -64,14 +64,14 @@ EditorCard {
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
     }
     Column {
         width: parent.width
-        spacing: 4
+        spacing: GhostTheme.space4
         SettingsCaption { colors: card.colors; text: "LENS INSTRUCTIONS" }
         SettingsTextArea {
             objectName: "meeting-type-lens-instructions"
@@ -82,9 +82,9 @@ EditorCard {
         }
     }
     Row {
-        spacing: 10
+        spacing: GhostTheme.space10
         Column {
-            spacing: 4
+            spacing: GhostTheme.space4
             SettingsCaption { colors: card.colors; text: "DEFAULT VISIBILITY" }
             MenuPicker {
                 objectName: "meeting-type-visibility"
@@ -96,7 +96,7 @@ EditorCard {
             }
         }
         Column {
-            spacing: 4
+            spacing: GhostTheme.space4
             SettingsCaption { colors: card.colors; text: "CADENCE" }
             MenuPicker {
                 objectName: "meeting-type-cadence"
@@ -110,7 +110,7 @@ EditorCard {
     }
     Column {
         width: parent.width
-        spacing: 4
+        spacing: GhostTheme.space4
         SettingsSwitch {
             objectName: "meeting-type-auto-share"
             palette: card.colors
@@ -125,7 +125,7 @@ EditorCard {
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
     }
     EditorFieldCard {
@@ -172,7 +172,7 @@ EditorCard {
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -13,7 +13,7 @@ Column {
     readonly property var types: settings.meetingTypesEditor
     readonly property var editor: types.typeEditor
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
-    spacing: 12
+    spacing: GhostTheme.space12
 
     Text {
         objectName: "channel-meeting-types-empty"
@@ -22,7 +22,7 @@ Column {
         textFormat: Text.PlainText
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
     }
     ListView {
         id: list
@@ -55,14 +55,14 @@ Column {
                 Row {
                     anchors.left: parent.left
                     anchors.right: actions.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 10
+                    spacing: GhostTheme.space10
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 12
                         height: 12
-                        radius: 6
+                        radius: GhostTheme.radius6
                         color: section.colors.meetingTypeColor(row.color)
                         border.width: 1
                         border.color: section.colors.cardHairline
@@ -72,7 +72,7 @@ Column {
                         visible: row.emoji.length > 0
                         text: row.emoji
                         textFormat: Text.PlainText
-                        font.pointSize: GhostTheme.points(14)
+                        font.pointSize: GhostTheme.type14
                     }
                     Text {
                         id: typeName
@@ -84,7 +84,7 @@ Column {
                         maximumLineCount: 1
                         color: section.colors.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
                     Rectangle {
@@ -92,7 +92,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: chipText.implicitWidth + 12
                         height: 16
-                        radius: 5
+                        radius: GhostTheme.radius5
                         color: Qt.rgba(section.colors.royal.r, section.colors.royal.g, section.colors.royal.b, 0.12)
                         Text {
                             id: chipText
@@ -101,7 +101,7 @@ Column {
                             textFormat: Text.PlainText
                             color: section.colors.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                         }
                     }
                 }
@@ -109,7 +109,7 @@ Column {
                     id: actions
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     visible: section.settings.canManage
                     SettingsIconButton {
                         objectName: "channel-meeting-type-edit-" + row.rowId
@@ -132,8 +132,8 @@ Column {
             Column {
                 visible: row.autoShare
                 width: parent.width
-                spacing: 2
-                bottomPadding: 8
+                spacing: GhostTheme.space2
+                bottomPadding: GhostTheme.space8
                 SettingsSwitch {
                     objectName: "meeting-type-shares-my-calls-" + row.rowId
                     palette: section.colors
@@ -149,7 +149,7 @@ Column {
                     wrapMode: Text.Wrap
                     color: section.colors.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
+                    font.pointSize: GhostTheme.type10_5
                 }
             }
         }

@@ -9,7 +9,7 @@ Column {
     property hubPalette colors: HubPalettes.day
     required property var settings
     property real listHeight: 300
-    spacing: 10
+    spacing: GhostTheme.space10
 
     ListView {
         id: list
@@ -42,7 +42,7 @@ Column {
             Item { width: 1; height: 10 }
             Row {
                 width: parent.width
-                spacing: 10
+                spacing: GhostTheme.space10
                 MemberAvatar {
                     anchors.verticalCenter: parent.verticalCenter
                     colors: section.colors
@@ -52,7 +52,7 @@ Column {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 40 - actions.width - 10
-                    spacing: 2
+                    spacing: GhostTheme.space2
                     Text {
                         width: parent.width
                         text: row.name
@@ -61,7 +61,7 @@ Column {
                         maximumLineCount: 1
                         color: section.colors.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
                     Text {
@@ -69,13 +69,13 @@ Column {
                         textFormat: Text.PlainText
                         color: section.colors.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                     }
                 }
                 Row {
                     id: actions
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     SettingsPillButton {
                         objectName: "channel-member-promote-" + row.rowId
                         colors: section.colors
@@ -108,7 +108,7 @@ Column {
             Row {
                 visible: row.confirming
                 width: parent.width
-                spacing: 8
+                spacing: GhostTheme.space8
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - cancelRemove.width - confirmRemove.width - 16
@@ -116,7 +116,7 @@ Column {
                     textFormat: Text.PlainText
                     color: section.colors.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

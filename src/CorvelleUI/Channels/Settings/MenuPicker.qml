@@ -32,7 +32,7 @@ HubButton {
     onClicked: menu.open()
     Keys.onReturnPressed: menu.open()
     background: Rectangle {
-        radius: 8
+        radius: GhostTheme.radius8
         color: picker.colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0.16, 0.17, 0.25, 0.06)
         border.width: 1
         border.color: picker.activeFocus ? picker.colors.royal : picker.colors.cardHairline
@@ -40,15 +40,15 @@ HubButton {
     }
     contentItem: Row {
         id: pickerRow
-        spacing: 6
-        leftPadding: 10
+        spacing: GhostTheme.space6
+        leftPadding: GhostTheme.space10
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.shownLabel
             textFormat: Text.PlainText
             color: picker.enabled ? picker.colors.textPrimary : picker.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12)
+            font.pointSize: GhostTheme.type12
         }
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter

@@ -28,7 +28,7 @@ Column {
     signal templateChosen(string templateID)
     signal fileChosen(url file)
     width: parent ? parent.width : 0
-    spacing: 8
+    spacing: GhostTheme.space8
 
     SettingsTextArea {
         objectName: block.editorID
@@ -49,13 +49,13 @@ Column {
             textFormat: Text.PlainText
             color: block.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10.5)
+            font.pointSize: GhostTheme.type10_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Row {
             anchors.right: parent.right
-            spacing: 8
+            spacing: GhostTheme.space8
             ToolPill {
                 id: templateButton
                 objectName: block.templateMenuID
@@ -108,7 +108,7 @@ Column {
         wrapMode: Text.Wrap
         color: block.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: block.notice
     }

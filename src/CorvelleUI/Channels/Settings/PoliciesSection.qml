@@ -7,7 +7,7 @@ Column {
     id: section
     property hubPalette colors: HubPalettes.day
     required property var settings
-    spacing: 12
+    spacing: GhostTheme.space12
 
     PolicyRow {
         colors: section.colors
@@ -38,7 +38,7 @@ Column {
         wrapMode: Text.Wrap
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -56,7 +56,7 @@ Column {
             textFormat: Text.PlainText
             color: section.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
         SettingsPillButton {
             id: savePolicies

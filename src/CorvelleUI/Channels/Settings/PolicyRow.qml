@@ -14,15 +14,15 @@ Item {
         id: texts
         anchors.left: parent.left
         anchors.right: menuPicker.left
-        anchors.rightMargin: 12
-        spacing: 2
+        anchors.rightMargin: GhostTheme.space12
+        spacing: GhostTheme.space2
         Text {
             width: parent.width
             text: policy.title
             textFormat: Text.PlainText
             color: policy.colors.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(13)
+            font.pointSize: GhostTheme.type13
             font.weight: Font.Medium
         }
         Text {
@@ -32,7 +32,7 @@ Item {
             wrapMode: Text.Wrap
             color: policy.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
     }
     MenuPicker {

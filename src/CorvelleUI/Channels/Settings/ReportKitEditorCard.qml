@@ -25,7 +25,7 @@ EditorCard {
             textFormat: Text.PlainText
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
         ListView {
             id: covers
@@ -59,12 +59,12 @@ EditorCard {
                             anchors.left: parent.left
                             anchors.right: tick.left
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 10
+                            spacing: GhostTheme.space10
                             Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 10
                                 height: 10
-                                radius: 2
+                                radius: GhostTheme.radius2
                                 color: card.colors.meetingTypeColor(cover.color)
                                 border.width: 1
                                 border.color: card.colors.cardHairline
@@ -74,7 +74,7 @@ EditorCard {
                                 visible: cover.emoji.length > 0
                                 text: cover.emoji
                                 textFormat: Text.PlainText
-                                font.pointSize: GhostTheme.points(13)
+                                font.pointSize: GhostTheme.type13
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -84,7 +84,7 @@ EditorCard {
                                 maximumLineCount: 1
                                 color: card.colors.textPrimary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12.5)
+                                font.pointSize: GhostTheme.type12_5
                             }
                         }
                         SymbolGlyph {
@@ -108,7 +108,7 @@ EditorCard {
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -157,7 +157,7 @@ EditorCard {
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -172,7 +172,7 @@ EditorCard {
         }
         Column {
             visible: card.editor.visibility === "owner_admins"
-            spacing: 4
+            spacing: GhostTheme.space4
             SettingsCaption { colors: card.colors; text: "ABOUT" }
             MenuPicker {
                 objectName: "report-kit-subject"
@@ -227,7 +227,7 @@ EditorCard {
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

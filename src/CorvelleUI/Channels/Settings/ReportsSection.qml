@@ -12,7 +12,7 @@ Column {
     readonly property var editor: settings.reportKitsEditor.reportKitEditor
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
-    spacing: 12
+    spacing: GhostTheme.space12
 
     Text {
         objectName: "channel-reports-intro"
@@ -22,7 +22,7 @@ Column {
         wrapMode: Text.Wrap
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -33,7 +33,7 @@ Column {
         textFormat: Text.PlainText
         color: section.colors.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
     }
     ListView {
         id: list
@@ -64,9 +64,9 @@ Column {
                 Row {
                     anchors.left: parent.left
                     anchors.right: actions.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 10
+                    spacing: GhostTheme.space10
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "doc.text.magnifyingglass"
@@ -82,17 +82,17 @@ Column {
                         maximumLineCount: 1
                         color: section.colors.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(13)
+                        font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
                     Row {
                         id: chips
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
+                        spacing: GhostTheme.space10
                         Rectangle {
                             width: visibilityText.implicitWidth + 12
                             height: 16
-                            radius: 5
+                            radius: GhostTheme.radius5
                             color: Qt.rgba(section.colors.royal.r, section.colors.royal.g, section.colors.royal.b, 0.12)
                             Text {
                                 id: visibilityText
@@ -101,13 +101,13 @@ Column {
                                 textFormat: Text.PlainText
                                 color: section.colors.textTertiary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(10.5)
+                                font.pointSize: GhostTheme.type10_5
                             }
                         }
                         Rectangle {
                             width: scheduleText.implicitWidth + 12
                             height: 16
-                            radius: 5
+                            radius: GhostTheme.radius5
                             color: Qt.rgba(section.amber.r, section.amber.g, section.amber.b, 0.14)
                             Text {
                                 id: scheduleText
@@ -116,7 +116,7 @@ Column {
                                 textFormat: Text.PlainText
                                 color: section.amber
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(10)
+                                font.pointSize: GhostTheme.type10
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -126,7 +126,7 @@ Column {
                     id: actions
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     visible: section.settings.canManage && !row.confirming
                     SettingsIconButton {
                         objectName: "channel-report-kit-edit-" + row.rowId

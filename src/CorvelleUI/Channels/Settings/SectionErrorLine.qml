@@ -13,7 +13,7 @@ Text {
     wrapMode: Text.Wrap
     color: Qt.rgba(0.85, 0.55, 0.28, 1)
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(11)
+    font.pointSize: GhostTheme.type11
     Accessible.role: Accessible.StaticText
     Accessible.name: label + ": " + message
 }

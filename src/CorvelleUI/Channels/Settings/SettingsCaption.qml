@@ -7,7 +7,7 @@ Text {
     textFormat: Text.PlainText
     color: colors.textSecondary
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(10)
+    font.pointSize: GhostTheme.type10
     font.weight: Font.DemiBold
     font.letterSpacing: 1.4
     Accessible.ignored: true

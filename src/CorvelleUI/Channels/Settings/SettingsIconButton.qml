@@ -10,7 +10,7 @@ HubButton {
     implicitWidth: 26
     implicitHeight: 26
     background: Rectangle {
-        radius: 13
+        radius: GhostTheme.radius13
         color: Qt.rgba(iconButton.tint.r, iconButton.tint.g, iconButton.tint.b, 0.1)
     }
     contentItem: SymbolGlyph {

@@ -14,7 +14,7 @@ Rectangle {
     signal edited(string text)
     width: parent ? parent.width : 0
     height: 84
-    radius: 8
+    radius: GhostTheme.radius8
     color: colors.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
     border.width: 1
     border.color: area.activeFocus ? colors.royal : colors.cardHairline
@@ -28,19 +28,19 @@ Rectangle {
 
     Controls.ScrollView {
         anchors.fill: parent
-        anchors.margins: 1
+        anchors.margins: GhostTheme.space1
         clip: true
         Controls.TextArea {
             id: area
             objectName: box.objectName + "-area"
-            padding: 8
+            padding: GhostTheme.space8
             background: null
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             selectByMouse: true
             color: box.colors.textPrimary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(12.5)
+            font.pointSize: GhostTheme.type12_5
             onTextChanged: if (text !== box.text) box.edited(text)
             Keys.onTabPressed: (event) => {
                 const next = nextItemInFocusChain(true)

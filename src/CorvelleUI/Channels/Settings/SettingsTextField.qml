@@ -9,8 +9,8 @@ TextField {
     id: field
     property hubPalette colors: HubPalettes.day
     implicitHeight: 30
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: GhostTheme.space12
+    rightPadding: GhostTheme.space12
     topPadding: 0
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
@@ -18,10 +18,10 @@ TextField {
     placeholderTextColor: colors.textTertiary
     selectByMouse: true
     font.family: GhostTheme.fontFamily
-    font.pointSize: GhostTheme.points(12.5)
+    font.pointSize: GhostTheme.type12_5
     Accessible.name: placeholderText
     background: Rectangle {
-        radius: 8
+        radius: GhostTheme.radius8
         color: field.colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
         border.width: 1
         border.color: field.activeFocus ? field.colors.royal : field.colors.cardHairline

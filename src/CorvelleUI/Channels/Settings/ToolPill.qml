@@ -16,8 +16,8 @@ HubButton {
     }
     contentItem: Row {
         id: pillRow
-        leftPadding: 10
-        spacing: 5
+        leftPadding: GhostTheme.space10
+        spacing: GhostTheme.space5
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: pill.symbol
@@ -31,7 +31,7 @@ HubButton {
             textFormat: Text.PlainText
             color: pill.colors.royal
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
     }

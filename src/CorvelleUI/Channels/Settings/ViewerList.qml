@@ -46,9 +46,9 @@ ListView {
                 }
                 Text {
                     anchors.left: avatar.right
-                    anchors.leftMargin: 10
+                    anchors.leftMargin: GhostTheme.space10
                     anchors.right: tick.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: GhostTheme.space8
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.name
                     textFormat: Text.PlainText
@@ -56,7 +56,7 @@ ListView {
                     maximumLineCount: 1
                     color: list.colors.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                 }
                 SymbolGlyph {
                     id: tick

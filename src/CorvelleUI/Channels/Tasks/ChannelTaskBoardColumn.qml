@@ -26,7 +26,7 @@ Item {
     HubCardBackground {
         anchors.fill: parent
         palette: column.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
 
     Row {
@@ -34,14 +34,14 @@ Item {
         x: 12
         y: 12
         height: 16
-        spacing: 6
+        spacing: GhostTheme.space6
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: column.columnTitle.toUpperCase()
             textFormat: Text.PlainText
             color: column.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.2
             Accessible.ignored: true
@@ -61,7 +61,7 @@ Item {
                 textFormat: Text.PlainText
                 color: column.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
             }
         }
@@ -81,9 +81,9 @@ Item {
         anchors.bottom: bottomRule.top
         width: column.width
         clip: true
-        spacing: 10
-        topMargin: 12
-        bottomMargin: 12
+        spacing: GhostTheme.space10
+        topMargin: GhostTheme.space12
+        bottomMargin: GhostTheme.space12
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         activeFocusOnTab: true
@@ -123,14 +123,14 @@ Item {
         active: column.status === "todo"
         visible: column.showsExample
         anchors.top: topRule.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: GhostTheme.space12
         x: 12
         width: column.width - 24
         sourceComponent: Rectangle {
             objectName: "channel-task-example"
             height: exampleRow.implicitHeight + 20
             opacity: 0.55
-            radius: 10
+            radius: GhostTheme.radius10
             color: column.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
             border.width: 1
             border.color: column.palette.cardHairline
@@ -150,7 +150,7 @@ Item {
                     wrapMode: Text.Wrap
                     color: column.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     font.weight: Font.Medium
                     Accessible.ignored: true
                 }
@@ -166,7 +166,7 @@ Item {
         objectName: "channel-task-empty-" + column.status
         visible: column.tasks.count === 0 && !column.showsExample
         anchors.top: topRule.bottom
-        anchors.topMargin: 18
+        anchors.topMargin: GhostTheme.space18
         x: 12
         text: "Nothing here yet."
         textFormat: Text.PlainText
@@ -174,13 +174,13 @@ Item {
         Accessible.name: text
         color: column.palette.textTertiary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(12)
+        font.pointSize: GhostTheme.type12
     }
 
     Rectangle {
         id: bottomRule
         anchors.bottom: composer.top
-        anchors.bottomMargin: 10
+        anchors.bottomMargin: GhostTheme.space10
         width: column.width
         height: 1
         color: column.palette.cardHairline
@@ -188,7 +188,7 @@ Item {
     ChannelTaskComposer {
         id: composer
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 10
+        anchors.bottomMargin: GhostTheme.space10
         x: 10
         width: column.width - 20
         pane: column.pane

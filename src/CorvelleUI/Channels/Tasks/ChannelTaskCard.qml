@@ -18,7 +18,7 @@ Rectangle {
 
     objectName: "channel-task-card-" + task.taskID
     implicitHeight: content.implicitHeight + 20
-    radius: 10
+    radius: GhostTheme.radius10
     color: palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
     border.width: 1
     border.color: palette.cardHairline
@@ -38,7 +38,7 @@ Rectangle {
         x: 10
         y: 10
         width: card.width - 20
-        spacing: 8
+        spacing: GhostTheme.space8
 
         Item {
             width: parent.width
@@ -54,7 +54,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: card.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -124,7 +124,7 @@ Rectangle {
         // The parts a task may lack (its date, its weekday, the Restricted badge) are made only
         // for a task that shows them, so a long list of cards carries none of the others.
         Row {
-            spacing: 6
+            spacing: GhostTheme.space6
             Loader {
                 active: card.task.showsDueChip
                 visible: active

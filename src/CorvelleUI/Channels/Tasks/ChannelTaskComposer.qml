@@ -16,11 +16,11 @@ Column {
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     readonly property var state: pane.composers[status] || ({})
 
-    spacing: 6
+    spacing: GhostTheme.space6
 
     Row {
         width: composer.width
-        spacing: 6
+        spacing: GhostTheme.space6
 
         ChannelTextField {
             id: field
@@ -91,7 +91,7 @@ Column {
         wrapMode: Text.Wrap
         color: composer.amber
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Composer error: " + text
     }

@@ -40,7 +40,7 @@ Column {
                             selected: parent.selected
                             labelHeight: 22
                             fontSize: 11.5
-                            sidePadding: 14
+                            sidePadding: GhostTheme.space14
                         }
                         onClicked: sheet.pane.setDetailMode(modelData.mode)
                     }
@@ -59,7 +59,7 @@ Column {
                 border.color: sheet.palette.cardHairline
                 ScrollView {
                     anchors.fill: parent
-                    anchors.margins: 1
+                    anchors.margins: GhostTheme.space1
                     TextArea {
                         id: descriptionField
                         objectName: "channel-task-detail-description"

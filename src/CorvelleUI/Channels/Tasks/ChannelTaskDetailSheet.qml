@@ -45,7 +45,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.palette.isDark ? GhostTheme.ink : "white"
-        radius: 14
+        radius: GhostTheme.radius14
         border.width: 1
         border.color: sheet.palette.cardHairline
     }
@@ -57,7 +57,7 @@ Popup {
         wrapMode: Text.Wrap
         color: sheet.amber
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11)
+        font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
     }
     component PillButton: HubButton {
@@ -70,8 +70,8 @@ Popup {
         property real pillHeight: 26
         accessibleName: title
         height: pillHeight
-        leftPadding: 12
-        rightPadding: 12
+        leftPadding: GhostTheme.space12
+        rightPadding: GhostTheme.space12
         background: Rectangle {
             radius: height / 2
             color: pill.fill
@@ -84,7 +84,7 @@ Popup {
             verticalAlignment: Text.AlignVCenter
             color: pill.ink
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
+            font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
     }
@@ -101,7 +101,7 @@ Popup {
             x: 20
             y: 20
             width: scroller.width - 40
-            spacing: 16
+            spacing: GhostTheme.space16
 
             // 1. Header.
             Item {
@@ -109,14 +109,14 @@ Popup {
                 height: 24
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Task"
                         textFormat: Text.PlainText
                         color: sheet.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6
                     }
@@ -130,7 +130,7 @@ Popup {
                 Row {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     HubButton {
                         id: detailActions
                         objectName: "channel-task-detail-actions"
@@ -171,25 +171,25 @@ Popup {
             // 2. Title.
             Column {
                 width: sections.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 ChannelTaskCaption { colors: sheet.palette; text: "TITLE" }
                 TextField {
                     id: titleField
                     objectName: "channel-task-detail-title"
                     width: parent.width
                     height: 30
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: GhostTheme.space12
+                    rightPadding: GhostTheme.space12
                     placeholderText: "Task title"
                     Accessible.name: "Task title"
                     text: sheet.draft.title || ""
                     color: sheet.palette.textPrimary
                     placeholderTextColor: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                     onTextEdited: sheet.pane.setDetailTitle(text)
                     background: Rectangle {
-                        radius: 8
+                        radius: GhostTheme.radius8
                         color: sheet.boxFill
                         border.width: 1
                         border.color: sheet.palette.cardHairline
@@ -219,12 +219,12 @@ Popup {
             Column {
                 objectName: "channel-task-detail-weekday-section"
                 width: sections.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 opacity: sheet.draft.hasDueDate ? 0.5 : 1
                 ChannelTaskCaption { colors: sheet.palette; text: "OR WEEKDAY" }
                 Row {
                     objectName: "channel-task-detail-weekday"
-                    spacing: 6
+                    spacing: GhostTheme.space6
                     Repeater {
                         model: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
                         HubButton {
@@ -249,7 +249,7 @@ Popup {
                                 verticalAlignment: Text.AlignVCenter
                                 color: weekdayChip.selected ? "white" : sheet.palette.textSecondary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(11)
+                                font.pointSize: GhostTheme.type11
                                 font.weight: Font.DemiBold
                             }
                             onClicked: sheet.pane.toggleDetailWeekday(index)
@@ -261,7 +261,7 @@ Popup {
             // 7. Status.
             Column {
                 width: sections.width
-                spacing: 6
+                spacing: GhostTheme.space6
                 ChannelTaskCaption { colors: sheet.palette; text: "STATUS" }
                 Rectangle {
                     objectName: "channel-task-detail-status"
@@ -275,7 +275,7 @@ Popup {
                         id: statusRow
                         x: 2
                         y: 2
-                        spacing: 2
+                        spacing: GhostTheme.space2
                         Repeater {
                             model: [{ title: "To do", status: "todo" }, { title: "Doing", status: "doing" },
                                     { title: "Done", status: "done" }]
@@ -290,7 +290,7 @@ Popup {
                                     selected: parent.selected
                                     labelHeight: 26
                                     fontSize: 12
-                                    sidePadding: 14
+                                    sidePadding: GhostTheme.space14
                                 }
                                 onClicked: sheet.pane.setDetailStatus(modelData.status)
                             }
@@ -307,7 +307,7 @@ Popup {
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -346,7 +346,7 @@ Popup {
                 Row {
                     visible: sheet.draft.confirmingDelete || false
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     Text {
                         objectName: "channel-task-detail-delete-question"
                         anchors.verticalCenter: parent.verticalCenter
@@ -354,7 +354,7 @@ Popup {
                         textFormat: Text.PlainText
                         color: sheet.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                     }
                     PillButton {
                         objectName: "channel-task-detail-delete-cancel"
@@ -381,8 +381,8 @@ Popup {
                     accessibleName: "Save"
                     enabled: sheet.draft.canSave || false
                     height: 30
-                    leftPadding: 14
-                    rightPadding: 14
+                    leftPadding: GhostTheme.space14
+                    rightPadding: GhostTheme.space14
                     background: Rectangle {
                         radius: height / 2
                         color: save.enabled ? sheet.palette.royal : sheet.faintFill
@@ -393,7 +393,7 @@ Popup {
                         verticalAlignment: Text.AlignVCenter
                         color: save.enabled ? "white" : sheet.palette.textTertiary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                     }
                     onClicked: sheet.pane.saveDetail()

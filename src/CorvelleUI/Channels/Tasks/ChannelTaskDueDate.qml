@@ -51,7 +51,7 @@ Column {
                 // The margins keep it inside the window whatever the room on either side.
                 property bool above: false
                 y: above ? -height - 4 : dueButton.height + 4
-                margins: 8
+                margins: GhostTheme.space8
                 onOpened: above = dueButton.mapToItem(null, 0, dueButton.height + 4 + height).y + margins
                                   > dueButton.Window.height
                                   && dueButton.mapToItem(null, 0, 0).y - 4 - height - margins >= 0

@@ -40,7 +40,7 @@ ListView {
             width: slice.width
             y: slice.kind === "header" ? 0 : -slice.overhang
             height: slice.height + (slice.kind === "card" ? 2 * slice.overhang : slice.overhang)
-            radius: 15
+            radius: GhostTheme.radius15
             color: layout.palette.cardFill
             border.width: 1
             border.color: layout.palette.cardHairline
@@ -80,25 +80,25 @@ ListView {
             }
             Text {
                 anchors.left: badge.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: GhostTheme.space8
                 anchors.right: chips.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: GhostTheme.space8
                 anchors.verticalCenter: badge.verticalCenter
                 text: row.model.personName || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: layout.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
+                font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }
             Row {
                 id: chips
                 anchors.right: parent.right
-                anchors.rightMargin: 12
+                anchors.rightMargin: GhostTheme.space12
                 anchors.verticalCenter: badge.verticalCenter
-                spacing: 8
+                spacing: GhostTheme.space8
                 Repeater {
                     model: [{ text: (row.model.openCount || 0) + " open", tint: layout.palette.royal },
                             { text: (row.model.doneCount || 0) + " done", tint: layout.palette.textTertiary }]
@@ -117,7 +117,7 @@ ListView {
                             textFormat: Text.PlainText
                             color: parent.modelData.tint
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                         }
                     }
@@ -170,7 +170,7 @@ ListView {
             HubCardBackground {
                 anchors.fill: parent
                 palette: layout.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             Text {
                 objectName: "channel-tasks-by-person-empty"
@@ -182,7 +182,7 @@ ListView {
                 Accessible.name: text
                 color: layout.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
             }
         }
     }

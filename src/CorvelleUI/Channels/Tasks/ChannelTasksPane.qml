@@ -17,7 +17,7 @@ Item {
     Column {
         id: top
         width: paneView.width
-        spacing: 12
+        spacing: GhostTheme.space12
 
         Rectangle {
             id: toggle
@@ -34,7 +34,7 @@ Item {
                 id: segments
                 x: 2
                 y: 2
-                spacing: 2
+                spacing: GhostTheme.space2
                 Repeater {
                     model: [{ title: "Board", view: "board" }, { title: "By person", view: "person" }]
                     HubButton {
@@ -48,7 +48,7 @@ Item {
                             selected: parent.selected
                             labelHeight: 24
                             fontSize: 12
-                            sidePadding: 16
+                            sidePadding: GhostTheme.space16
                         }
                         onClicked: paneView.pane.setTasksView(modelData.view)
                     }
@@ -64,7 +64,7 @@ Item {
             wrapMode: Text.Wrap
             color: paneView.amber
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: "Task error: " + text
         }
@@ -77,7 +77,7 @@ Item {
             wrapMode: Text.Wrap
             color: paneView.amber
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: "Follow-up error: " + text
         }
@@ -86,7 +86,7 @@ Item {
     Item {
         id: body
         anchors.top: top.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: GhostTheme.space12
         anchors.bottom: parent.bottom
         width: paneView.width
 
@@ -97,7 +97,7 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: paneView.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             ChannelLoadFailure {
                 anchors.centerIn: parent
@@ -124,7 +124,7 @@ Item {
             id: board
             objectName: "channel-task-board"
             visible: !paneView.pane.loadFailed && paneView.pane.tasksView !== "person"
-            spacing: 14
+            spacing: GhostTheme.space14
             Repeater {
                 model: ["todo", "doing", "done"]
                 ChannelTaskBoardColumn {

@@ -20,7 +20,7 @@ Rectangle {
         textFormat: Text.PlainText
         color: pill.palette.royal
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(11.5)
+        font.pointSize: GhostTheme.type11_5
         font.weight: Font.DemiBold
     }
 }

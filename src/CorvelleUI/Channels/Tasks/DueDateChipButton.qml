@@ -30,8 +30,8 @@ HubButton {
 
     objectName: accessibilityID
     height: 18
-    leftPadding: 7
-    rightPadding: 7
+    leftPadding: GhostTheme.space7
+    rightPadding: GhostTheme.space7
 
     background: Rectangle {
         radius: height / 2
@@ -40,7 +40,7 @@ HubButton {
         border.color: GhostTheme.shade(chip.capsuleTint, chip.dated ? 0.45 : 0.40)
     }
     contentItem: Row {
-        spacing: 4
+        spacing: GhostTheme.space4
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
@@ -55,7 +55,7 @@ HubButton {
             textFormat: Text.PlainText
             color: chip.tint
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
         }
     }
@@ -79,15 +79,15 @@ HubButton {
                 // The margins keep it inside the window whatever the room on either side.
                 property bool above: false
                 y: above ? -height - 4 : chip.height + 4
-                margins: 8
+                margins: GhostTheme.space8
                 onOpened: above = chip.mapToItem(null, 0, chip.height + 4 + height).y + margins > chip.Window.height
                                   && chip.mapToItem(null, 0, 0).y - 4 - height - margins >= 0
-                padding: 12
+                padding: GhostTheme.space12
                 modal: false
                 focus: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                 background: Rectangle {
-                    radius: 10
+                    radius: GhostTheme.radius10
                     color: chip.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
                     border.width: 1
                     border.color: chip.palette.cardHairline
@@ -97,7 +97,7 @@ HubButton {
                 contentItem: Loader {
                     active: popover.visible
                     sourceComponent: Column {
-                        spacing: 10
+                        spacing: GhostTheme.space10
                         HubDayGrid {
                             id: grid
                             objectName: chip.accessibilityID + "-picker"

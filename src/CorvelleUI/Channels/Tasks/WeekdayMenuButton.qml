@@ -13,8 +13,8 @@ HubButton {
     signal pickedWeekday(int weekday)
 
     height: 18
-    leftPadding: 7
-    rightPadding: 7
+    leftPadding: GhostTheme.space7
+    rightPadding: GhostTheme.space7
     background: Rectangle {
         radius: height / 2
         color: GhostTheme.shade(button.palette.accent, button.named ? 0.16 : 0.10)
@@ -22,7 +22,7 @@ HubButton {
         border.color: GhostTheme.shade(button.palette.accent, 0.40)
     }
     contentItem: Row {
-        spacing: 4
+        spacing: GhostTheme.space4
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
@@ -35,7 +35,7 @@ HubButton {
             textFormat: Text.PlainText
             color: button.named ? button.palette.accentBright : button.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(10)
+            font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
         }
     }
