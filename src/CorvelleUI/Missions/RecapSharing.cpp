@@ -303,6 +303,10 @@ std::unique_ptr<QObject> placeCard(QQmlEngine& engine, QQuickWindow& window, QSi
     const QString& wroteDuration, const std::vector<std::int64_t>& weekBars, const QString& ghostName)
 {
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/RecapCardExportView.qml")));
+    if (!component.isReady()) {
+        Support::Log::error("Corvelle recap: the card view could not be made: {}", component.errorString().toStdString());
+        return {};
+    }
     QVariantList bars;
     for (const auto value : RecapFiles::sevenBars(weekBars))
         bars.append(QVariant::fromValue<qint64>(value));
@@ -339,8 +343,6 @@ QImage renderCardInSoftware(QQmlEngine& engine, QSize logical, QSize pixels, qin
     QQuickWindow window(&control);
     window.resize(logical);
     window.contentItem()->setSize(logical);
-    if (!control.initialize())
-        return {};
     auto target = QQuickRenderTarget::fromPaintDevice(&image);
     target.setDevicePixelRatio(RecapFiles::cardScale);
     window.setRenderTarget(target);
