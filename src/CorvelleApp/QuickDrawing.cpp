@@ -44,7 +44,7 @@ std::string_view nameOf(QuickDrawing::Backend backend)
     case QuickDrawing::Backend::software:
         return "software";
     case QuickDrawing::Backend::userChoice:
-        return "as the environment asks";
+        return "the backend the environment names";
     }
     return "OpenGL";
 }
