@@ -7,7 +7,8 @@
 //    freed memory back to the system, N times, then prints "bare quick cycles done" and waits
 //    to be ended;
 //  - "--animate FPS": it shows the same window with one small square that a timer moves FPS
-//    times a second, prints "bare quick animating" after its first frame and waits to be ended.
+//    times a second, prints "bare quick animating" after its first frame and waits to be ended;
+//  - "--software": every window drawn by Qt Quick's software backend instead of OpenGL.
 // Every line goes to standard error.
 #include <atomic>
 #include <csignal>
@@ -24,6 +25,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 
 namespace {
@@ -111,6 +114,10 @@ int main(int argc, char** argv)
 {
     int cycles = -1;
     int framesPerSecond = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--software") == 0)
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--cycles") == 0)
             cycles = std::atoi(argv[i + 1]);

@@ -1,4 +1,5 @@
-// The memory the hub gives back, on a desktop of its own (Xvfb and openbox, OpenGL on llvmpipe),
+// The memory the hub gives back, on a desktop of its own (Xvfb and openbox, no graphics processor:
+// the program draws in software there, or with OpenGL on llvmpipe when QSG_RHI_BACKEND=opengl),
 // without a compositor and with one. The real program runs as a returning user with its mocked
 // services and debug hooks; the hub opens on each of its eight sections in turn as the ghost
 // menu's "Open voxlet" opens it on home, and closes with Ctrl+W, 20 rounds of the eight. Read
@@ -11,7 +12,8 @@
 //  - the floor: a bare Qt application (BareQuickApp) that opens a Qt Quick window of the hub's
 //    size over static QML 160 times, each time destroying the window and its engine and trimming
 //    malloc, read the same way before and after: what Qt Quick on this desktop keeps however it
-//    is let go.
+//    is let go. It draws the way the program chose to on this desktop (its launch line says
+//    whether in software or with OpenGL).
 // Also the time from the request to the hub's "settled" log line: the first open (the views
 // library loads), a reopen of the kept window, and a reopen after the window was let go.
 // Three runs of each desktop; min / median / max after them. Runs about eight minutes.
@@ -93,7 +95,7 @@ void addMemory(Figures& figures, const std::string& prefix, const ProcessMemory&
     figures.add(prefix + "anonymous_MB", memory.anonymousMB);
 }
 
-bool runProgram(Figures& figures)
+bool runProgram(Figures& figures, bool& drawnInSoftware)
 {
     Program program;
     if (program.child.pid <= 0 || !program.child.waitForLog("Corvelle talk key armed", 1, 30s)) {
@@ -102,6 +104,7 @@ bool runProgram(Figures& figures)
     }
     const auto settled = settledMemory(program.child.pid, 5s);
     addMemory(figures, "settled_", settled);
+    drawnInSoftware = occurrences(program.child.text(), "Corvelle launch: panels drawn with software") > 0;
 
     int failed = 0;
     double firstOpen = -1;
@@ -139,10 +142,14 @@ bool runProgram(Figures& figures)
     return true;
 }
 
-bool runFloor(Figures& figures, const fs::path& log)
+bool runFloor(Figures& figures, const fs::path& log, bool software)
 {
-    Child bare({ CORVELLE_BARE_QUICK_APP, "--cycles", std::to_string(rounds * static_cast<int>(sections.size())) }, {},
-        log);
+    std::vector<std::string> arguments { CORVELLE_BARE_QUICK_APP, "--cycles",
+        std::to_string(rounds * static_cast<int>(sections.size())) };
+    if (software) {
+        arguments.push_back("--software");
+    }
+    Child bare(std::move(arguments), {}, log);
     if (bare.pid <= 0 || !bare.waitForLog("bare quick ready")) {
         std::fprintf(stderr, "HubMemoryBench: the bare Qt Quick app did not start\n");
         return false;
@@ -203,7 +210,10 @@ int main(int argc, char** argv)
         Figures figures;
         bool ran = true;
         for (int run = 0; run < runs && ran; ++run) {
-            ran = runProgram(figures) && runFloor(figures, fs::path(services) / "bare-quick.log");
+            bool software = false;
+            ran = runProgram(figures, software)
+                && runFloor(figures, fs::path(services) / "bare-quick.log", software);
+            figures.add("drawn_in_software", software ? 1 : 0);
         }
         stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services);
         if (!ran) {

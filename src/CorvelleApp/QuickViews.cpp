@@ -51,6 +51,8 @@ void sayCannotLoad(const std::string& path, const std::string& reason)
     std::_Exit(1);
 }
 
+bool softwareDrawing = false;
+
 QuickViews& load()
 {
     if (corvelle_quick_views != nullptr) {
@@ -100,8 +102,19 @@ bool hasQuickViews()
 
 QuickViews& quickViews()
 {
-    static QuickViews& views = load();
+    static QuickViews& views = []() -> QuickViews& {
+        auto& loaded = load();
+        if (softwareDrawing) {
+            loaded.drawInSoftware();
+        }
+        return loaded;
+    }();
     return views;
+}
+
+void drawQuickViewsInSoftware()
+{
+    softwareDrawing = true;
 }
 
 } // namespace CorvelleApp

@@ -32,6 +32,10 @@ class QuickViews {
 public:
     virtual ~QuickViews() = default;
 
+    // Every window of this half drawn by Qt Quick's software backend; called before its first
+    // window is made.
+    virtual void drawInSoftware() = 0;
+
     // The panels' QML engine, made at its first use.
     virtual std::shared_ptr<CorvelleUI::PanelViews> makePanelViews() = 0;
     virtual std::shared_ptr<CorvelleUI::PanelHost> makePanelHost(
@@ -83,5 +87,9 @@ bool hasQuickViews();
 // the views library path=… reason=…") and the process ends with status 1, as when its resources
 // are missing. UI thread.
 QuickViews& quickViews();
+
+// The Qt Quick half draws in software from its load on (QuickDrawing). UI thread, before the first
+// `quickViews()`.
+void drawQuickViewsInSoftware();
 
 } // namespace CorvelleApp

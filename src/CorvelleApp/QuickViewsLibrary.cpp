@@ -2,6 +2,8 @@
 // program loads at its first use, and linked into the suites. Everything here may use Qt Quick
 // and QML; nothing on the program's side of QuickViews may.
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
@@ -18,6 +20,7 @@ namespace {
 
 class LinkedQuickViews final : public QuickViews {
 public:
+    void drawInSoftware() override { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     std::shared_ptr<CorvelleUI::PanelViews> makePanelViews() override
     {
         return std::make_shared<CorvelleUI::PanelViews>();

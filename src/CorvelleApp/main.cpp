@@ -18,6 +18,7 @@
 #include "CorvelleApp/EventLoopProbe.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PanelWindows.h"
+#include "CorvelleApp/QuickDrawing.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/Updates/UpdateInstallLayout.h"
@@ -170,6 +171,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the first Qt Quick window: on a desktop without a graphics processor the pages are
+    // drawn in software, never loading the OpenGL driver.
+    CorvelleApp::chooseQuickDrawing();
 
     std::weak_ptr<CorvelleApp::AppController> weakController;
     auto instance = Platform::SingleInstance::listen(socket, [&weakController](const std::string& request) {

@@ -1,6 +1,7 @@
 // The hub's window, made in the program's Qt Quick half (the views library).
 #include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleUI/Hub/SoftwareBackend.h"
 #include "CorvelleUI/Hub/SoftwareRasterizer.h"
 #include "CorvelleUI/Missions/RecapSharing.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
@@ -41,7 +42,7 @@ std::string openGLRenderer()
 bool drawsInSoftware()
 {
     static const bool software = [] {
-        if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software) {
+        if (CorvelleUI::drawsWithSoftwareBackend()) {
             Support::Log::info("Corvelle hub: drawn in software (Qt Quick's software backend), the backdrop rests");
             return true;
         }

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "CorvelleUI/Hub/SoftwareBackend.h"
 #include "Support/Log.h"
 #include "Support/UiThread.h"
 
@@ -294,11 +295,75 @@ bool RecapSharing::saveToDownloads()
     return true;
 }
 
+namespace {
+
+// The card's view in `window`'s content, with the figures given; none (and a log line) when the
+// view cannot be made.
+std::unique_ptr<QObject> placeCard(QQmlEngine& engine, QQuickWindow& window, QSize logical, qint64 weekWords,
+    const QString& wroteDuration, const std::vector<std::int64_t>& weekBars, const QString& ghostName)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/RecapCardExportView.qml")));
+    if (!component.isReady()) {
+        Support::Log::error("Corvelle recap: the card view could not be made: {}", component.errorString().toStdString());
+        return {};
+    }
+    QVariantList bars;
+    for (const auto value : RecapFiles::sevenBars(weekBars))
+        bars.append(QVariant::fromValue<qint64>(value));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("weekWords"), weekWords },
+        { QStringLiteral("wroteDuration"), wroteDuration }, { QStringLiteral("weekBars"), bars },
+        { QStringLiteral("ghostName"), ghostName } }));
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    if (!item) {
+        Support::Log::error("Corvelle recap: the card view could not be made: {}", component.errorString().toStdString());
+        return {};
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize(logical);
+    return root;
+}
+
+void renderFrame(QQuickRenderControl& control)
+{
+    control.polishItems();
+    control.beginFrame();
+    control.sync();
+    control.render();
+    control.endFrame();
+}
+
+// Qt Quick's software backend draws the card straight into an image, with no OpenGL context.
+QImage renderCardInSoftware(QQmlEngine& engine, QSize logical, QSize pixels, qint64 weekWords,
+    const QString& wroteDuration, const std::vector<std::int64_t>& weekBars, const QString& ghostName)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(RecapFiles::cardScale);
+    image.fill(Qt::transparent);
+    QQuickRenderControl control;
+    QQuickWindow window(&control);
+    window.resize(logical);
+    window.contentItem()->setSize(logical);
+    auto target = QQuickRenderTarget::fromPaintDevice(&image);
+    target.setDevicePixelRatio(RecapFiles::cardScale);
+    window.setRenderTarget(target);
+    auto root = placeCard(engine, window, logical, weekWords, wroteDuration, weekBars, ghostName);
+    if (!root)
+        return {};
+    renderFrame(control);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr);
+    root.reset();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
 QImage RecapSharing::renderCard(QQmlEngine& engine, qint64 weekWords, const QString& wroteDuration,
     const std::vector<std::int64_t>& weekBars, const QString& ghostName)
 {
     const QSize logical(RecapFiles::cardWidth, RecapFiles::cardHeight);
     const QSize pixels = logical * RecapFiles::cardScale;
+    if (drawsWithSoftwareBackend())
+        return renderCardInSoftware(engine, logical, pixels, weekWords, wroteDuration, weekBars, ghostName);
 
     QOffscreenSurface surface;
     surface.setFormat(QSurfaceFormat::defaultFormat());
@@ -328,25 +393,8 @@ QImage RecapSharing::renderCard(QQmlEngine& engine, qint64 weekWords, const QStr
             target.setDevicePixelRatio(RecapFiles::cardScale);
             window.setRenderTarget(target);
 
-            QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/RecapCardExportView.qml")));
-            QVariantList bars;
-            for (const auto value : RecapFiles::sevenBars(weekBars))
-                bars.append(QVariant::fromValue<qint64>(value));
-            std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("weekWords"), weekWords },
-                { QStringLiteral("wroteDuration"), wroteDuration }, { QStringLiteral("weekBars"), bars },
-                { QStringLiteral("ghostName"), ghostName } }));
-            auto* item = qobject_cast<QQuickItem*>(root.get());
-            if (!item) {
-                Support::Log::error("Corvelle recap: the card view could not be made: {}",
-                    component.errorString().toStdString());
-            } else {
-                item->setParentItem(window.contentItem());
-                item->setSize(logical);
-                control.polishItems();
-                control.beginFrame();
-                control.sync();
-                control.render();
-                control.endFrame();
+            if (auto root = placeCard(engine, window, logical, weekWords, wroteDuration, weekBars, ghostName)) {
+                renderFrame(control);
 
                 GLuint framebuffer = 0;
                 gl->glGenFramebuffers(1, &framebuffer);
@@ -359,9 +407,8 @@ QImage RecapSharing::renderCard(QQmlEngine& engine, qint64 weekWords, const QStr
                 // OpenGL's rows run from the bottom up.
                 image = read.mirrored().convertToFormat(QImage::Format_ARGB32);
                 image.setDevicePixelRatio(RecapFiles::cardScale);
-                item->setParentItem(nullptr);
+                qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr);
             }
-            root.reset();
         }
     }
     context.makeCurrent(&surface);

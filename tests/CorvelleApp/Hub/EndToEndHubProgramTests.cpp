@@ -7,6 +7,7 @@
 // front on home.
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,23 @@ using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::ProgramRun;
 
 const char* const homePublished = "Corvelle hub: home figures published ";
+
+// Whether the process has an OpenGL driver of Mesa (or its LLVM code generator) mapped.
+bool mapsAnOpenGLDriver(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    bool any = false;
+    while (std::getline(maps, line)) {
+        any = true;
+        if (line.find("_dri.so") != std::string::npos || line.find("libLLVM") != std::string::npos
+            || line.find("libgallium") != std::string::npos) {
+            return true;
+        }
+    }
+    EXPECT_TRUE(any) << "the process's maps were read";
+    return false;
+}
 
 // The figures of every Home refresh the program's log shows, in order: "words=N recordings=M".
 std::vector<std::string> homeRefreshes(const std::string& log)
@@ -145,6 +163,10 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
     clickCentre(*room);
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Room") && heading(*app, "His room."); }));
     savePicture("hub-shell-day");
+    // The private desktop has no graphics processor: every page was drawn in software, and no
+    // OpenGL driver was ever loaded.
+    EXPECT_EQ(CorvelleAppTests::occurrences(log(), "Corvelle launch: panels drawn with software ("), 1u) << log();
+    EXPECT_FALSE(mapsAnOpenGLDriver(app->processId()));
 
     // A second start hands over and brings the hidden hub forward on the section it showed.
     const auto library = waitForControl(*app, "Library", "push button");

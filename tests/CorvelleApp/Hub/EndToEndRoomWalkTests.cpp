@@ -310,7 +310,10 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     savePicture("room-walk-scribe-ceremony");
     ASSERT_TRUE(app->waitForLog("Corvelle room: ceremony finished id=1")) << log();
     ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << log() << controls(*app);
-    EXPECT_FALSE(shows(*app, "Ceremony playing \u2014 tap to continue")) << controls(*app);
+    // The scrim fades out over its fade time once the ceremony has finished.
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !shows(*app, "Ceremony playing \u2014 tap to continue"); }, std::chrono::seconds(5)))
+        << controls(*app);
     const std::string week = "This week: " + std::to_string(words) + " words dictated \u00B7 ~"
         + std::to_string(static_cast<int>(std::lround(words * 11.0 / 600.0)))
         + " min of typing saved \u00B7 1 meetings noted. Open the month view.";
