@@ -67,15 +67,17 @@ void ChannelCallsViewModel::setUpPresentation()
     chips_ = new HubListModel({ "typeID", "name", "color" }, this);
     lines_ = new HubListModel({ "speakerLabel", "text", "isMine", "echoSuspect" }, this);
     sides_ = new HubListModel({ "userID", "name", "initials", "isMe", "pending" }, this);
-    mergeTargets_ = new HubListModel({ "sessionID", "title", "startLabel" }, this);
     for (const auto signal : { &ChannelCallsViewModel::listChanged, &ChannelCallsViewModel::analysesChanged,
-             &ChannelCallsViewModel::detailChanged, &ChannelCallsViewModel::mergeChanged,
-             &ChannelCallsViewModel::phaseChanged }) {
+             &ChannelCallsViewModel::detailChanged, &ChannelCallsViewModel::phaseChanged }) {
         connect(this, signal, this, [this] {
             refreshLists();
             Q_EMIT presentationChanged();
         });
     }
+    connect(merge_.get(), &ChannelCallMerge::changed, this, [this] {
+        refreshLists();
+        Q_EMIT presentationChanged();
+    });
 }
 
 QObject* ChannelCallsViewModel::cardsModel() const
@@ -93,10 +95,6 @@ QObject* ChannelCallsViewModel::linesModel() const
 QObject* ChannelCallsViewModel::sidesModel() const
 {
     return sides_;
-}
-QObject* ChannelCallsViewModel::mergeTargetsModel() const
-{
-    return mergeTargets_;
 }
 
 ChannelMemberDisplay ChannelCallsViewModel::displayOf(const std::string& userID) const
@@ -204,13 +202,7 @@ void ChannelCallsViewModel::refreshLists()
     }
     sides_->setRows(std::move(sides));
 
-    QList<HubListRow> targets;
-    for (const auto& target : mergeTargets()) {
-        targets.append({ callsText(target.id),
-            { callsText(target.id), callsText(target.title),
-                callsText(ChannelsKit::ChannelCallRules::sessionStartLabel(target.startedAt, calendar)) } });
-    }
-    mergeTargets_->setRows(std::move(targets));
+    merge_->refreshRows(calendar);
 }
 
 std::optional<std::string> ChannelCallsViewModel::inPersonBanner() const
@@ -279,22 +271,6 @@ QVariantMap ChannelCallsViewModel::detailValues() const
     return values;
 }
 
-QVariantMap ChannelCallsViewModel::mergeValues() const
-{
-    QVariantMap values;
-    if (!mergingSession_) {
-        return values;
-    }
-    values["sourceTitle"] = callsText(mergingSession_->title);
-    values["hasTarget"] = mergeTarget_.has_value();
-    values["confirmation"] = mergeTarget_
-        ? callsText(ChannelsKit::ChannelCallRules::mergeConfirmationText(mergingSession_->title, mergeTarget_->title))
-        : QString();
-    values["error"] = callsText(mergeError_.value_or(""));
-    values["isMerging"] = isMerging_;
-    return values;
-}
-
 void ChannelCallsViewModel::appear()
 {
     if (!hasLoaded_ || std::exchange(loadedOffScreen_, false)) {
@@ -329,7 +305,7 @@ void ChannelCallsViewModel::reanalyzeCard(const QString& sessionID)
 void ChannelCallsViewModel::mergeCard(const QString& sessionID)
 {
     if (const auto* session = listedSession(sessionID.toStdString())) {
-        beginMerge(*session);
+        merge_->begin(*session);
     }
 }
 
@@ -359,13 +335,6 @@ QObject* ChannelCallsViewModel::makeViewersSelection()
     }
     return new ChannelCallViewersSelection(
         weak_from_this(), openSession_ ? openSession_->id : std::string(), std::move(viewers));
-}
-
-void ChannelCallsViewModel::chooseMergeTarget(const QString& sessionID)
-{
-    if (const auto* session = listedSession(sessionID.toStdString())) {
-        selectMergeTarget(*session);
-    }
 }
 
 } // namespace CorvelleUI

@@ -18,6 +18,7 @@
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/SessionRows.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallMerge.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
@@ -48,9 +49,7 @@ class ChannelCallsViewModel final : public QObject, public std::enable_shared_fr
     Q_PROPERTY(QVariantMap detail READ detailValues NOTIFY presentationChanged)
     Q_PROPERTY(QObject* lines READ linesModel CONSTANT)
     Q_PROPERTY(QObject* sides READ sidesModel CONSTANT)
-    Q_PROPERTY(bool mergeOpen READ mergeOpen NOTIFY presentationChanged)
-    Q_PROPERTY(QVariantMap merge READ mergeValues NOTIFY presentationChanged)
-    Q_PROPERTY(QObject* mergeTargetRows READ mergeTargetsModel CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelCallMerge* merge READ merge CONSTANT)
 
 public:
     using AnalysisStatus = ChannelsKit::ChannelCallRules::AnalysisStatus;
@@ -142,18 +141,7 @@ public:
         std::function<void(bool accepted)> done = {});
 
     // Merging one session into another of the same call.
-    void beginMerge(const ChannelsKit::CallSession& session);
-    void selectMergeTarget(const ChannelsKit::CallSession& session);
-    void clearMergeTarget();
-    void cancelMerge();
-    // Other sessions the user may merge the source into, no more widely visible than it, those
-    // of its UTC day first.
-    std::vector<ChannelsKit::CallSession> mergeTargets() const;
-    void confirmMerge(std::function<void()> done = {});
-    const std::optional<ChannelsKit::CallSession>& mergingSession() const { return mergingSession_; }
-    const std::optional<ChannelsKit::CallSession>& mergeTarget() const { return mergeTarget_; }
-    const std::optional<std::string>& mergeError() const { return mergeError_; }
-    bool isMerging() const { return isMerging_; }
+    ChannelCallMerge* merge() const { return merge_.get(); }
 
     // The views' side: each a user's action, on the UI thread.
     // The tab came on screen: loads once until a load succeeded.
@@ -172,10 +160,6 @@ public:
     Q_INVOKABLE void chooseVisibility(const QString& visibility);
     // A picker of custom viewers, seeded with the open analysis's viewers; owned by the caller.
     Q_INVOKABLE QObject* makeViewersSelection();
-    Q_INVOKABLE void chooseMergeTarget(const QString& sessionID);
-    Q_INVOKABLE void backToMergeTargets() { clearMergeTarget(); }
-    Q_INVOKABLE void closeMergeSheet() { cancelMerge(); }
-    Q_INVOKABLE void mergeNow() { confirmMerge(); }
 
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
@@ -208,12 +192,13 @@ Q_SIGNALS:
     void analysesChanged();
     // The open session, its sides, weave, banner or phase changed.
     void detailChanged();
-    // The merge's source, target, error or running state changed.
-    void mergeChanged();
     // Any of the above: what the views show may have changed.
     void presentationChanged();
 
 private:
+    // The merge reads the listed sessions and the user's rights, and runs on this model's runtime.
+    friend class ChannelCallMerge;
+
     int phaseValue() const { return static_cast<int>(phase_); }
     bool failedValue() const { return phase_ == ChannelsLoadPhase::failed; }
     bool showsFilter() const { return !usedMeetingTypes().empty(); }
@@ -223,12 +208,9 @@ private:
     QObject* chipsModel() const;
     QObject* linesModel() const;
     QObject* sidesModel() const;
-    QObject* mergeTargetsModel() const;
     bool detailOpen() const { return openSession_.has_value(); }
     bool detailLoading() const { return detailPhase_ == ChannelsLoadPhase::loading; }
     QVariantMap detailValues() const;
-    bool mergeOpen() const { return mergingSession_.has_value(); }
-    QVariantMap mergeValues() const;
     // The card row of one session and the rows of the lists the views show.
     HubListRow cardRow(
         const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const;
@@ -276,10 +258,6 @@ private:
     std::optional<std::string> reanalyzingSessionID_;
     std::optional<std::string> typeFilter_;
     std::map<std::string, AnalysisOverride> analysisOverrides_;
-    std::optional<ChannelsKit::CallSession> mergingSession_;
-    std::optional<ChannelsKit::CallSession> mergeTarget_;
-    std::optional<std::string> mergeError_;
-    bool isMerging_ = false;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
     // Loaded for an analysis while the tab was not on screen: what was listed then may have grown
@@ -289,7 +267,6 @@ private:
     HubListModel* chips_ = nullptr;
     HubListModel* lines_ = nullptr;
     HubListModel* sides_ = nullptr;
-    HubListModel* mergeTargets_ = nullptr;
     // Each load and each open of a detail takes one; a reply of an older one is dropped.
     Support::Generation loads_;
     // The newest weave of the open session; an older weave's result is dropped.
@@ -297,6 +274,7 @@ private:
     // Counts the changes of the open session's sides: an analysis of the sides as they were
     // before the latest change is stale, even while the newer weave is still being made.
     std::uint64_t sidesRevision_ = 0;
+    std::unique_ptr<ChannelCallMerge> merge_ = std::make_unique<ChannelCallMerge>(*this);
 };
 
 } // namespace CorvelleUI
