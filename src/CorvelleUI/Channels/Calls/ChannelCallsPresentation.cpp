@@ -64,29 +64,23 @@ void ChannelCallsViewModel::setUpPresentation()
         { "sessionID", "title", "hasType", "typeName", "typeEmoji", "typeColor", "status", "statusText", "startLabel",
             "isPrivate", "canManage", "action", "busy", "actionTitle", "sideCount", "avatars", "summary" },
         this);
-    chips_ = new HubListModel({ "typeID", "name", "color" }, this);
     lines_ = new HubListModel({ "speakerLabel", "text", "isMine", "echoSuspect" }, this);
     sides_ = new HubListModel({ "userID", "name", "initials", "isMe", "pending" }, this);
-    for (const auto signal : { &ChannelCallsViewModel::listChanged, &ChannelCallsViewModel::analysesChanged,
-             &ChannelCallsViewModel::detailChanged, &ChannelCallsViewModel::phaseChanged }) {
-        connect(this, signal, this, [this] {
-            refreshLists();
-            Q_EMIT presentationChanged();
-        });
-    }
-    connect(merge_.get(), &ChannelCallMerge::changed, this, [this] {
+    const auto refresh = [this] {
         refreshLists();
         Q_EMIT presentationChanged();
-    });
+    };
+    for (const auto signal : { &ChannelCallsViewModel::listChanged, &ChannelCallsViewModel::analysesChanged,
+             &ChannelCallsViewModel::detailChanged, &ChannelCallsViewModel::phaseChanged }) {
+        connect(this, signal, this, refresh);
+    }
+    connect(merge_.get(), &ChannelCallMerge::changed, this, refresh);
+    connect(filter_.get(), &ChannelCallsFilter::changed, this, refresh);
 }
 
 QObject* ChannelCallsViewModel::cardsModel() const
 {
     return cards_;
-}
-QObject* ChannelCallsViewModel::chipsModel() const
-{
-    return chips_;
 }
 QObject* ChannelCallsViewModel::linesModel() const
 {
@@ -154,16 +148,12 @@ void ChannelCallsViewModel::refreshLists()
     const auto calendar = Support::Calendar::current();
     const auto now = runtime.clock ? runtime.clock->now() : Support::Date::now();
     QList<HubListRow> cards;
-    for (const auto& session : filteredSessions()) {
+    for (const auto& session : filter_->filteredSessions()) {
         cards.append(cardRow(session, calendar, now));
     }
     cards_->setRows(std::move(cards));
 
-    QList<HubListRow> chips;
-    for (const auto& type : usedMeetingTypes()) {
-        chips.append({ callsText(type.id), { callsText(type.id), callsText(type.name), callsText(type.color) } });
-    }
-    chips_->setRows(std::move(chips));
+    filter_->refreshChips();
 
     const auto me = myUserID();
     QList<HubListRow> lines;
@@ -276,11 +266,6 @@ void ChannelCallsViewModel::appear()
     if (!hasLoaded_ || std::exchange(loadedOffScreen_, false)) {
         load();
     }
-}
-
-void ChannelCallsViewModel::chooseFilter(const QString& typeID)
-{
-    setTypeFilter(typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
 }
 
 void ChannelCallsViewModel::openCard(const QString& sessionID)

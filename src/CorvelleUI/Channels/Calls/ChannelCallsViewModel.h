@@ -19,6 +19,7 @@
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/SessionRows.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallMerge.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallsFilter.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
@@ -38,12 +39,9 @@ class ChannelCallsViewModel final : public QObject, public std::enable_shared_fr
     Q_PROPERTY(bool failed READ failedValue NOTIFY phaseChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY presentationChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY presentationChanged)
-    Q_PROPERTY(bool showsFilter READ showsFilter NOTIFY presentationChanged)
-    Q_PROPERTY(QString typeFilterID READ typeFilterText NOTIFY presentationChanged)
-    Q_PROPERTY(bool filteredEmpty READ filteredEmpty NOTIFY presentationChanged)
     // Cards, in the list's order: see ChannelCallsPresentation.cpp for the roles.
     Q_PROPERTY(QObject* cards READ cardsModel CONSTANT)
-    Q_PROPERTY(QObject* chips READ chipsModel CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelCallsFilter* filter READ filter CONSTANT)
     Q_PROPERTY(bool detailOpen READ detailOpen NOTIFY presentationChanged)
     Q_PROPERTY(bool detailLoading READ detailLoading NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap detail READ detailValues NOTIFY presentationChanged)
@@ -86,9 +84,8 @@ public:
     // later one superseded applies nothing. `done` runs on the UI thread once it ended (also when
     // superseded or when nothing could load).
     void load(std::function<void()> done = {});
-    std::vector<ChannelsKit::CallSession> filteredSessions() const;
-    std::vector<ChannelsKit::MeetingType> usedMeetingTypes() const;
-    void setTypeFilter(const std::optional<std::string>& typeID);
+    // The type chips over the list and the sessions they let through.
+    ChannelCallsFilter* filter() const { return filter_.get(); }
     bool isEmpty() const { return sessions_.empty(); }
     std::optional<ChannelsKit::MeetingType> meetingType(const ChannelsKit::CallSession& session) const;
     std::vector<ChannelMemberDisplay> contributors(const std::string& sessionID) const;
@@ -147,8 +144,6 @@ public:
     // The tab came on screen: loads once until a load succeeded.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void refresh() { load(); }
-    // "" for All, else a meeting type's id.
-    Q_INVOKABLE void chooseFilter(const QString& typeID);
     Q_INVOKABLE void scheduleOne() { schedule(); }
     Q_INVOKABLE void openCard(const QString& sessionID);
     Q_INVOKABLE void analyzeCard(const QString& sessionID);
@@ -173,7 +168,6 @@ public:
     const std::map<std::string, ChannelsKit::SessionAnalysis>& analyses() const { return analyses_; }
     const std::set<std::string>& enriching() const { return enriching_; }
     const std::map<std::string, AnalysisOverride>& analysisOverrides() const { return analysisOverrides_; }
-    const std::optional<std::string>& typeFilter() const { return typeFilter_; }
     const std::optional<std::string>& reanalyzingSessionID() const { return reanalyzingSessionID_; }
     const std::optional<ChannelsKit::CallSession>& openSession() const { return openSession_; }
     ChannelsLoadPhase detailPhase() const { return detailPhase_; }
@@ -201,11 +195,7 @@ private:
 
     int phaseValue() const { return static_cast<int>(phase_); }
     bool failedValue() const { return phase_ == ChannelsLoadPhase::failed; }
-    bool showsFilter() const { return !usedMeetingTypes().empty(); }
-    QString typeFilterText() const { return QString::fromStdString(typeFilter_.value_or("")); }
-    bool filteredEmpty() const { return filteredSessions().empty(); }
     QObject* cardsModel() const;
-    QObject* chipsModel() const;
     QObject* linesModel() const;
     QObject* sidesModel() const;
     bool detailOpen() const { return openSession_.has_value(); }
@@ -225,7 +215,6 @@ private:
     std::optional<std::string> myUserID() const;
     const ChannelsKit::CallSession* listedSession(const std::string& sessionID) const;
     void setSessions(std::vector<ChannelsKit::CallSession> sessions);
-    void pruneTypeFilter();
     void setPhase(ChannelsLoadPhase phase);
     void setDetailPhase(ChannelsLoadPhase phase);
     void storeAnalyses(const std::vector<ChannelsKit::SessionAnalysis>& rows);
@@ -256,7 +245,6 @@ private:
     std::optional<std::string> detailBanner_;
     std::optional<std::string> analysisVisibilityError_;
     std::optional<std::string> reanalyzingSessionID_;
-    std::optional<std::string> typeFilter_;
     std::map<std::string, AnalysisOverride> analysisOverrides_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
@@ -264,7 +252,6 @@ private:
     // since (a teammate's side), so the tab's next appearance loads once more.
     bool loadedOffScreen_ = false;
     HubListModel* cards_ = nullptr;
-    HubListModel* chips_ = nullptr;
     HubListModel* lines_ = nullptr;
     HubListModel* sides_ = nullptr;
     // Each load and each open of a detail takes one; a reply of an older one is dropped.
@@ -275,6 +262,7 @@ private:
     // before the latest change is stale, even while the newer weave is still being made.
     std::uint64_t sidesRevision_ = 0;
     std::unique_ptr<ChannelCallMerge> merge_ = std::make_unique<ChannelCallMerge>(*this);
+    std::unique_ptr<ChannelCallsFilter> filter_ = std::make_unique<ChannelCallsFilter>(*this);
 };
 
 } // namespace CorvelleUI

@@ -172,7 +172,7 @@ TEST(ChannelCallsMerge, ListsNoWiderTargetsTheUserMayMergeSameUtcDayFirst)
         f.service->types = { MeetingType { .id = "t1" } };
         f.model->load();
         f.settle();
-        f.model->setTypeFilter("t1");
+        f.model->filter()->setTypeID("t1");
         f.model->merge()->begin(c.source);
         std::vector<std::string> ids;
         for (const auto& target : f.model->merge()->targets()) {

@@ -351,7 +351,7 @@ Item {
             click(all)
             compare(cards(made), ["s1", "s2", "s3", "s4"])
             // A chosen type without calls says so under the chips.
-            made.model.chooseFilter("t3")
+            made.model.filter.choose("t3")
             viewFrames.rendered(made.view)
             compare(child(made.view, "channel-calls-filtered-empty").text, "No calls of this type.")
             verify(isShown(filter))
