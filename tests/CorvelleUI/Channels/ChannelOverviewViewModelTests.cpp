@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <deque>
 #include <mutex>
 
@@ -14,7 +16,10 @@
 namespace {
 
 using namespace ChannelModelTesting;
+using CorvelleUI::ChannelOverviewEditedBy;
 using CorvelleUI::ChannelOverviewMode;
+using CorvelleUI::ChannelOverviewSaveState;
+using CorvelleUI::ChannelOverviewStarter;
 using CorvelleUI::ChannelOverviewViewModel;
 using CorvelleUI::ChannelsLoadPhase;
 
@@ -174,17 +179,53 @@ struct OverviewFixture {
 TEST(ChannelOverviewViewModel, AChannelWithoutAPageLoadsToTheStarterWithNothingToNameOrSave)
 {
     OverviewFixture f;
-    EXPECT_TRUE(f.model->showsStarter()) << "while idle too";
+    EXPECT_TRUE(f.model->starter()->shown()) << "while idle too";
     f.loaded(std::nullopt);
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
     EXPECT_TRUE(f.model->hasLoaded());
     EXPECT_FALSE(f.model->pageExists());
     EXPECT_EQ(f.model->draft(), "");
     EXPECT_EQ(f.model->loadedContent(), "");
-    EXPECT_TRUE(f.model->showsStarter());
+    EXPECT_TRUE(f.model->starter()->shown());
     EXPECT_FALSE(f.model->canSave());
-    EXPECT_EQ(f.model->editedByLine(f.clock->now()), std::nullopt);
+    EXPECT_EQ(f.model->editedBy()->line(f.clock->now()), std::nullopt);
     EXPECT_TRUE(f.dirtyReports.empty());
+}
+
+// The view binds to the parts' own signals: each must announce the change that moves what it shows.
+TEST(ChannelOverviewViewModel, EachPartAnnouncesTheChangesItsViewShows)
+{
+    OverviewFixture f;
+    QSignalSpy starter(f.model->starter(), &ChannelOverviewStarter::changed);
+    QSignalSpy editedBy(f.model->editedBy(), &ChannelOverviewEditedBy::changed);
+    QSignalSpy saving(f.model->saving(), &ChannelOverviewSaveState::changed);
+
+    f.loaded(row("# Hello", "2024-05-08T09:00:00Z"));
+    EXPECT_EQ(starter.count(), 1) << "a page arrived, so the card goes";
+    EXPECT_GE(editedBy.count(), 1) << "the line names the page's writer";
+
+    f.model->setDraft("");
+    EXPECT_EQ(starter.count(), 1) << "an existing page never brings the card back";
+
+    starter.clear();
+    editedBy.clear();
+    f.service->reads = { std::nullopt };
+    f.model->refetchPage();
+    f.settle();
+    EXPECT_EQ(starter.count(), 1) << "the page is gone and the draft is empty";
+    EXPECT_TRUE(f.model->starter()->shown());
+    EXPECT_GE(editedBy.count(), 1);
+    EXPECT_EQ(f.model->editedBy()->line(f.clock->now()), std::nullopt);
+
+    starter.clear();
+    saving.clear();
+    f.model->starter()->startBlank();
+    EXPECT_GE(starter.count(), 1);
+    EXPECT_FALSE(f.model->starter()->shown());
+    f.model->setDraft("a");
+    f.model->save();
+    EXPECT_GE(saving.count(), 1) << "the save button shows the save running";
+    EXPECT_TRUE(f.model->saving()->isSaving());
 }
 
 TEST(ChannelOverviewViewModel, AnExistingPageLoadsInPreviewWithItsWriterAndTime)
@@ -195,9 +236,9 @@ TEST(ChannelOverviewViewModel, AnExistingPageLoadsInPreviewWithItsWriterAndTime)
     EXPECT_EQ(f.model->mode(), ChannelOverviewMode::preview);
     EXPECT_TRUE(f.model->pageExists());
     EXPECT_EQ(f.model->draft(), "# Hello");
-    EXPECT_FALSE(f.model->showsStarter());
+    EXPECT_FALSE(f.model->starter()->shown());
     EXPECT_FALSE(f.model->isDirty());
-    EXPECT_EQ(f.model->editedByLine(f.clock->now()), "Edited by ops \u00B7 5m ago");
+    EXPECT_EQ(f.model->editedBy()->line(f.clock->now()), "Edited by ops \u00B7 5m ago");
 }
 
 TEST(ChannelOverviewViewModel, AFailedLoadShowsTheFailureAndARetryLoadsAgain)
@@ -209,7 +250,7 @@ TEST(ChannelOverviewViewModel, AFailedLoadShowsTheFailureAndARetryLoadsAgain)
     f.settle();
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::failed);
     EXPECT_FALSE(f.model->hasLoaded());
-    EXPECT_EQ(f.model->saveError(), std::nullopt) << "a load's failure is not a save's";
+    EXPECT_EQ(f.model->saving()->saveError(), std::nullopt) << "a load's failure is not a save's";
     f.service->readFailure = nullptr;
     f.service->reads = { row("back", "2024-05-08T09:00:00Z") };
     f.model->reload();
@@ -246,9 +287,9 @@ TEST(ChannelOverviewViewModel, WithoutAServiceNothingRunsAndAReloadOnlyClearsThe
     EXPECT_EQ(model->phase(), ChannelsLoadPhase::idle);
     model->setDraft("x");
     model->save();
-    EXPECT_FALSE(model->isSaving());
+    EXPECT_FALSE(model->saving()->isSaving());
     model->refetchPage();
-    EXPECT_FALSE(model->conflict());
+    EXPECT_FALSE(model->saving()->conflict());
 }
 
 // --- Drafting ---------------------------------------------------------------------------------
@@ -257,14 +298,14 @@ TEST(ChannelOverviewViewModel, TheTemplateIsTheLoadedTextSoItIsNotDirtyUntilEdit
 {
     OverviewFixture f;
     f.loaded(std::nullopt);
-    f.model->useTemplate();
+    f.model->starter()->useTemplate();
     const std::string expected = "# Welcome to #design\n\n## What this space is for\n\n## How we work\nSet up meeting "
                                  "types in Settings so every call lands with the right lens.\n\n## Links";
     EXPECT_EQ(f.model->draft(), expected);
     EXPECT_EQ(f.model->loadedContent(), expected);
     EXPECT_EQ(f.model->mode(), ChannelOverviewMode::write);
     EXPECT_EQ(f.model->focusToken(), 1);
-    EXPECT_TRUE(f.model->hasStartedWriting());
+    EXPECT_TRUE(f.model->starter()->hasStartedWriting());
     EXPECT_FALSE(f.model->canSave());
     EXPECT_TRUE(f.dirtyReports.empty());
     f.model->setDraft(expected + "!");
@@ -275,10 +316,10 @@ TEST(ChannelOverviewViewModel, StartingBlankWritesAnEmptyPageThatOneCharacterMak
 {
     OverviewFixture f;
     f.loaded(std::nullopt);
-    f.model->startBlank();
+    f.model->starter()->startBlank();
     EXPECT_EQ(f.model->mode(), ChannelOverviewMode::write);
     EXPECT_EQ(f.model->focusToken(), 1);
-    EXPECT_FALSE(f.model->showsStarter());
+    EXPECT_FALSE(f.model->starter()->shown());
     EXPECT_FALSE(f.model->canSave());
     f.model->setDraft("a");
     EXPECT_TRUE(f.model->canSave());
@@ -312,14 +353,14 @@ TEST(ChannelOverviewViewModel, ASaveStoresTheDraftWhenTheServersCopyIsTheLoadedO
     f.loaded(row("abc", "2024-05-08T09:00:00Z"));
     f.model->setDraft("abc, edited");
     f.model->save();
-    EXPECT_TRUE(f.model->isSaving());
+    EXPECT_TRUE(f.model->saving()->isSaving());
     EXPECT_FALSE(f.model->canSave());
     f.settle();
     EXPECT_EQ(f.writes(), (std::vector<std::string> { "abc, edited" }));
-    EXPECT_FALSE(f.model->isSaving());
+    EXPECT_FALSE(f.model->saving()->isSaving());
     EXPECT_FALSE(f.model->isDirty());
-    EXPECT_EQ(f.model->loadedUpdatedAt(), "2024-05-08T09:01:00Z");
-    EXPECT_EQ(f.model->loadedUpdatedBy(), "u-ana");
+    EXPECT_EQ(f.model->editedBy()->stamp().value().updatedAt, "2024-05-08T09:01:00Z");
+    EXPECT_EQ(f.model->editedBy()->stamp().value().updatedBy, "u-ana");
     EXPECT_EQ(f.dirtyReports, (std::vector<bool> { true, false }));
 }
 
@@ -344,14 +385,14 @@ TEST(ChannelOverviewViewModel, ASaveIsRefusedAsAConflictWhenTheServersCopyMovedO
         SCOPED_TRACE(c.name);
         OverviewFixture f;
         f.loaded(c.loaded);
-        f.model->startBlank();
+        f.model->starter()->startBlank();
         f.model->setDraft("mine");
         f.service->reads = { c.server };
         f.model->save();
         f.settle();
-        EXPECT_EQ(f.model->conflict(), c.conflict);
-        EXPECT_FALSE(f.model->isSaving());
-        EXPECT_EQ(f.model->saveError(), std::nullopt);
+        EXPECT_EQ(f.model->saving()->conflict(), c.conflict);
+        EXPECT_FALSE(f.model->saving()->isSaving());
+        EXPECT_EQ(f.model->saving()->saveError(), std::nullopt);
         EXPECT_EQ(f.writes().empty(), c.conflict) << "nothing is written on a conflict";
         EXPECT_EQ(f.model->draft(), "mine");
         EXPECT_EQ(f.model->pageExists(), !c.conflict || c.loaded.has_value());
@@ -398,10 +439,10 @@ TEST(ChannelOverviewViewModel, AFailedSaveKeepsTheDraftAndSaysWhy)
         (c.failsTheCheck ? f.service->readFailure : f.service->writeFailure) = c.failure;
         f.model->save();
         f.settle();
-        EXPECT_EQ(f.model->saveError(), c.text);
-        EXPECT_FALSE(f.model->isSaving());
+        EXPECT_EQ(f.model->saving()->saveError(), c.text);
+        EXPECT_FALSE(f.model->saving()->isSaving());
         EXPECT_TRUE(f.model->canSave());
-        EXPECT_FALSE(f.model->conflict());
+        EXPECT_FALSE(f.model->saving()->conflict());
         EXPECT_EQ(f.model->draft(), "abcd");
     }
 }
@@ -414,18 +455,18 @@ TEST(ChannelOverviewViewModel, AReloadAfterAConflictTakesTheServersPageAndAFaile
     f.service->reads = { row("theirs", "T2") };
     f.model->save();
     f.settle();
-    ASSERT_TRUE(f.model->conflict());
+    ASSERT_TRUE(f.model->saving()->conflict());
     f.service->readFailure = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
     f.model->refetchPage();
     f.settle();
-    EXPECT_TRUE(f.model->conflict());
-    EXPECT_TRUE(f.model->saveError().has_value());
+    EXPECT_TRUE(f.model->saving()->conflict());
+    EXPECT_TRUE(f.model->saving()->saveError().has_value());
     EXPECT_EQ(f.model->draft(), "mine");
     f.service->readFailure = nullptr;
     f.model->refetchPage();
     f.settle();
-    EXPECT_FALSE(f.model->conflict());
-    EXPECT_EQ(f.model->saveError(), std::nullopt);
+    EXPECT_FALSE(f.model->saving()->conflict());
+    EXPECT_EQ(f.model->saving()->saveError(), std::nullopt);
     EXPECT_EQ(f.model->draft(), "theirs");
     EXPECT_FALSE(f.model->canSave());
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded) << "a re-read keeps the phase";
@@ -458,22 +499,22 @@ TEST(ChannelOverviewViewModel, NamesTheLastWriterAndTheTimeSinceTheEdit)
             f.resolved["u-bo"] = *c.resolved;
         }
         f.loaded(ChannelPage { "c1", "x", c.updatedBy, c.updatedAt });
-        EXPECT_EQ(f.model->editedByLine(f.clock->now()), c.line);
+        EXPECT_EQ(f.model->editedBy()->line(f.clock->now()), c.line);
     }
     // The user's own edits are named from the identity when the page knows no address.
     OverviewFixture own;
     own.loaded(ChannelPage { "c1", "x", "u-ana", "2024-05-08T09:05:00Z" });
-    EXPECT_EQ(own.model->editedByLine(own.clock->now()), "Edited by ana \u00B7 just now");
+    EXPECT_EQ(own.model->editedBy()->line(own.clock->now()), "Edited by ana \u00B7 just now");
 }
 
 TEST(ChannelOverviewViewModel, TheNameComesFromTheFirstNonEmptyPieceOfTheAddress)
 {
-    EXPECT_EQ(ChannelOverviewViewModel::nameFromEmail(std::nullopt), std::nullopt);
-    EXPECT_EQ(ChannelOverviewViewModel::nameFromEmail("ben@example.com"), "ben");
-    EXPECT_EQ(ChannelOverviewViewModel::nameFromEmail("@example.com"), "example.com");
-    EXPECT_EQ(ChannelOverviewViewModel::nameFromEmail("@@"), std::nullopt);
-    EXPECT_EQ(ChannelOverviewViewModel::nameFromEmail(""), std::nullopt);
-    EXPECT_EQ(ChannelOverviewViewModel::editedLine(std::string(), "5m ago"), "Edited 5m ago");
+    EXPECT_EQ(ChannelOverviewEditedBy::nameFromEmail(std::nullopt), std::nullopt);
+    EXPECT_EQ(ChannelOverviewEditedBy::nameFromEmail("ben@example.com"), "ben");
+    EXPECT_EQ(ChannelOverviewEditedBy::nameFromEmail("@example.com"), "example.com");
+    EXPECT_EQ(ChannelOverviewEditedBy::nameFromEmail("@@"), std::nullopt);
+    EXPECT_EQ(ChannelOverviewEditedBy::nameFromEmail(""), std::nullopt);
+    EXPECT_EQ(ChannelOverviewEditedBy::editedLine(std::string(), "5m ago"), "Edited 5m ago");
 }
 
 // --- A load never wipes what the user types -------------------------------------------------------
@@ -497,7 +538,7 @@ TEST(ChannelOverviewViewModel, OfTwoLoadsAnsweredInReverseOrderTheNewestIsShown)
     f.executor->run(0);
     f.mainQueue->drain();
     EXPECT_EQ(f.model->draft(), "newer");
-    EXPECT_EQ(f.model->loadedUpdatedAt(), "T2");
+    EXPECT_EQ(f.model->editedBy()->stamp().value().updatedAt, "T2");
 }
 
 TEST(ChannelOverviewViewModel, ARowArrivingWhileTheUserTypesLeavesTheDraftAlone)
@@ -521,8 +562,8 @@ TEST(ChannelOverviewViewModel, ARowArrivingWhileTheUserTypesLeavesTheDraftAlone)
         f.model->setDraft("abc and more");
         f.settle();
         EXPECT_EQ(f.model->draft(), "abc and more");
-        EXPECT_EQ(f.model->conflict(), c.conflict);
-        EXPECT_EQ(f.model->loadedUpdatedAt(), "T1");
+        EXPECT_EQ(f.model->saving()->conflict(), c.conflict);
+        EXPECT_EQ(f.model->editedBy()->stamp().value().updatedAt, "T1");
         EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
         EXPECT_TRUE(f.model->canSave());
     }
@@ -533,11 +574,11 @@ TEST(ChannelOverviewViewModel, TypingIntoABlankPageBeforeTheFirstLoadLandsKeepsT
     OverviewFixture f;
     f.service->reads = { std::nullopt };
     f.model->load();
-    f.model->startBlank();
+    f.model->starter()->startBlank();
     f.model->setDraft("first words");
     f.settle();
     EXPECT_EQ(f.model->draft(), "first words");
-    EXPECT_FALSE(f.model->conflict());
+    EXPECT_FALSE(f.model->saving()->conflict());
     EXPECT_TRUE(f.model->canSave());
 }
 
@@ -564,6 +605,6 @@ TEST(ChannelOverviewViewModel, ALoadOlderThanASaveDoesNotPutTheOldTextBack)
     f.settle();
     EXPECT_EQ(f.model->draft(), "abcd");
     EXPECT_EQ(f.model->loadedContent(), "abcd");
-    EXPECT_FALSE(f.model->conflict());
+    EXPECT_FALSE(f.model->saving()->conflict());
     EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
 }

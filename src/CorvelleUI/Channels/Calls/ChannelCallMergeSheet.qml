@@ -12,8 +12,9 @@ Popup {
     required property QtObject calls
     property hubPalette palette: HubPalettes.day
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
-    readonly property var merge: calls ? calls.merge : ({})
-    readonly property QtObject targetRows: calls ? calls.mergeTargetRows : null
+    readonly property QtObject merging: calls ? calls.merge : null
+    readonly property var merge: merging ? merging.values : ({})
+    readonly property QtObject targetRows: merging ? merging.targetRows : null
     readonly property int targetCount: targetRows ? targetRows.count : 0
     readonly property bool confirming: merge.hasTarget === true
 
@@ -28,14 +29,14 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    onClosed: if (calls && calls.mergeOpen) calls.closeMergeSheet()
-    Component.onCompleted: if (calls && calls.mergeOpen) open()
+    onClosed: if (merging && merging.open) merging.close()
+    Component.onCompleted: if (merging && merging.open) open()
     Connections {
-        target: sheet.calls
-        function onPresentationChanged() {
-            if (sheet.calls.mergeOpen && !sheet.opened)
+        target: sheet.merging
+        function onChanged() {
+            if (sheet.merging.open && !sheet.opened)
                 sheet.open()
-            else if (!sheet.calls.mergeOpen && sheet.opened)
+            else if (!sheet.merging.open && sheet.opened)
                 sheet.close()
         }
     }
@@ -82,7 +83,7 @@ Popup {
                     height: 24
                     accessibleName: "Close"
                     contentItem: IconMenuLabel { palette: sheet.palette; symbol: "xmark" }
-                    onClicked: sheet.calls.closeMergeSheet()
+                    onClicked: sheet.merging.close()
                 }
             }
 
@@ -166,7 +167,7 @@ Popup {
                                 }
                             }
                         }
-                        onClicked: sheet.calls.chooseMergeTarget(model.sessionID)
+                        onClicked: sheet.merging.chooseTarget(model.sessionID)
                     }
                 }
             }
@@ -214,7 +215,7 @@ Popup {
                             font.pointSize: GhostTheme.points(11.5)
                             font.weight: Font.DemiBold
                         }
-                        onClicked: sheet.calls.backToMergeTargets()
+                        onClicked: sheet.merging.backToTargets()
                     }
                     HubButton {
                         id: mergeButton
@@ -230,7 +231,7 @@ Popup {
                             sidePadding: 16
                             labelHeight: 30
                         }
-                        onClicked: sheet.calls.mergeNow()
+                        onClicked: sheet.merging.mergeNow()
                     }
                 }
             }

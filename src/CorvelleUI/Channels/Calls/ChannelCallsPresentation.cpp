@@ -64,27 +64,23 @@ void ChannelCallsViewModel::setUpPresentation()
         { "sessionID", "title", "hasType", "typeName", "typeEmoji", "typeColor", "status", "statusText", "startLabel",
             "isPrivate", "canManage", "action", "busy", "actionTitle", "sideCount", "avatars", "summary" },
         this);
-    chips_ = new HubListModel({ "typeID", "name", "color" }, this);
     lines_ = new HubListModel({ "speakerLabel", "text", "isMine", "echoSuspect" }, this);
     sides_ = new HubListModel({ "userID", "name", "initials", "isMe", "pending" }, this);
-    mergeTargets_ = new HubListModel({ "sessionID", "title", "startLabel" }, this);
+    const auto refresh = [this] {
+        refreshLists();
+        Q_EMIT presentationChanged();
+    };
     for (const auto signal : { &ChannelCallsViewModel::listChanged, &ChannelCallsViewModel::analysesChanged,
-             &ChannelCallsViewModel::detailChanged, &ChannelCallsViewModel::mergeChanged,
-             &ChannelCallsViewModel::phaseChanged }) {
-        connect(this, signal, this, [this] {
-            refreshLists();
-            Q_EMIT presentationChanged();
-        });
+             &ChannelCallsViewModel::detailChanged, &ChannelCallsViewModel::phaseChanged }) {
+        connect(this, signal, this, refresh);
     }
+    connect(merge_.get(), &ChannelCallMerge::changed, this, refresh);
+    connect(filter_.get(), &ChannelCallsFilter::changed, this, refresh);
 }
 
 QObject* ChannelCallsViewModel::cardsModel() const
 {
     return cards_;
-}
-QObject* ChannelCallsViewModel::chipsModel() const
-{
-    return chips_;
 }
 QObject* ChannelCallsViewModel::linesModel() const
 {
@@ -93,10 +89,6 @@ QObject* ChannelCallsViewModel::linesModel() const
 QObject* ChannelCallsViewModel::sidesModel() const
 {
     return sides_;
-}
-QObject* ChannelCallsViewModel::mergeTargetsModel() const
-{
-    return mergeTargets_;
 }
 
 ChannelMemberDisplay ChannelCallsViewModel::displayOf(const std::string& userID) const
@@ -156,16 +148,12 @@ void ChannelCallsViewModel::refreshLists()
     const auto calendar = Support::Calendar::current();
     const auto now = runtime.clock ? runtime.clock->now() : Support::Date::now();
     QList<HubListRow> cards;
-    for (const auto& session : filteredSessions()) {
+    for (const auto& session : filter_->filteredSessions()) {
         cards.append(cardRow(session, calendar, now));
     }
     cards_->setRows(std::move(cards));
 
-    QList<HubListRow> chips;
-    for (const auto& type : usedMeetingTypes()) {
-        chips.append({ callsText(type.id), { callsText(type.id), callsText(type.name), callsText(type.color) } });
-    }
-    chips_->setRows(std::move(chips));
+    filter_->refreshChips();
 
     const auto me = myUserID();
     QList<HubListRow> lines;
@@ -204,13 +192,7 @@ void ChannelCallsViewModel::refreshLists()
     }
     sides_->setRows(std::move(sides));
 
-    QList<HubListRow> targets;
-    for (const auto& target : mergeTargets()) {
-        targets.append({ callsText(target.id),
-            { callsText(target.id), callsText(target.title),
-                callsText(ChannelsKit::ChannelCallRules::sessionStartLabel(target.startedAt, calendar)) } });
-    }
-    mergeTargets_->setRows(std::move(targets));
+    merge_->refreshRows(calendar);
 }
 
 std::optional<std::string> ChannelCallsViewModel::inPersonBanner() const
@@ -279,32 +261,11 @@ QVariantMap ChannelCallsViewModel::detailValues() const
     return values;
 }
 
-QVariantMap ChannelCallsViewModel::mergeValues() const
-{
-    QVariantMap values;
-    if (!mergingSession_) {
-        return values;
-    }
-    values["sourceTitle"] = callsText(mergingSession_->title);
-    values["hasTarget"] = mergeTarget_.has_value();
-    values["confirmation"] = mergeTarget_
-        ? callsText(ChannelsKit::ChannelCallRules::mergeConfirmationText(mergingSession_->title, mergeTarget_->title))
-        : QString();
-    values["error"] = callsText(mergeError_.value_or(""));
-    values["isMerging"] = isMerging_;
-    return values;
-}
-
 void ChannelCallsViewModel::appear()
 {
     if (!hasLoaded_ || std::exchange(loadedOffScreen_, false)) {
         load();
     }
-}
-
-void ChannelCallsViewModel::chooseFilter(const QString& typeID)
-{
-    setTypeFilter(typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
 }
 
 void ChannelCallsViewModel::openCard(const QString& sessionID)
@@ -329,7 +290,7 @@ void ChannelCallsViewModel::reanalyzeCard(const QString& sessionID)
 void ChannelCallsViewModel::mergeCard(const QString& sessionID)
 {
     if (const auto* session = listedSession(sessionID.toStdString())) {
-        beginMerge(*session);
+        merge_->begin(*session);
     }
 }
 
@@ -359,13 +320,6 @@ QObject* ChannelCallsViewModel::makeViewersSelection()
     }
     return new ChannelCallViewersSelection(
         weak_from_this(), openSession_ ? openSession_->id : std::string(), std::move(viewers));
-}
-
-void ChannelCallsViewModel::chooseMergeTarget(const QString& sessionID)
-{
-    if (const auto* session = listedSession(sessionID.toStdString())) {
-        selectMergeTarget(*session);
-    }
 }
 
 } // namespace CorvelleUI

@@ -227,7 +227,7 @@ Item {
             ListView {
                 id: chipRow
                 objectName: "channel-calls-filter"
-                visible: view.calls.showsFilter
+                visible: view.calls.filter.shown
                 y: visible ? 10 : 0
                 width: parent.width
                 height: visible ? 24 : 0
@@ -240,7 +240,7 @@ Item {
                 Accessible.role: Accessible.Grouping
                 Accessible.name: "Filter calls by type"
                 ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOff }
-                model: view.calls.chips
+                model: view.calls.filter.chips
                 header: Item {
                     width: allChip.width + 6
                     height: 24
@@ -249,8 +249,8 @@ Item {
                         objectName: "channel-calls-filter-all"
                         palette: view.palette
                         title: "All"
-                        selected: view.calls.typeFilterID === ""
-                        onClicked: view.calls.chooseFilter("")
+                        selected: view.calls.filter.typeID === ""
+                        onClicked: view.calls.filter.choose("")
                     }
                 }
                 delegate: ChannelCallsFilterChip {
@@ -260,14 +260,14 @@ Item {
                     title: model.name
                     dotColor: view.palette.meetingTypeColor(model.color)
                     showsDot: true
-                    selected: view.calls.typeFilterID === model.typeID
-                    onClicked: view.calls.chooseFilter(model.typeID)
+                    selected: view.calls.filter.typeID === model.typeID
+                    onClicked: view.calls.filter.choose(model.typeID)
                 }
             }
 
             Text {
                 objectName: "channel-calls-filtered-empty"
-                visible: view.calls.filteredEmpty
+                visible: view.calls.filter.filteredEmpty
                 x: 16
                 y: chipRow.y + chipRow.height + 16 + 6
                 text: "No calls of this type."
@@ -285,7 +285,7 @@ Item {
                 anchors.top: chipRow.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
-                visible: !view.calls.filteredEmpty
+                visible: !view.calls.filter.filteredEmpty
                 clip: true
                 spacing: 10
                 topMargin: 16

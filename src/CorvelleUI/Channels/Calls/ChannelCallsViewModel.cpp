@@ -133,61 +133,10 @@ void ChannelCallsViewModel::load(std::function<void()> done)
         });
 }
 
-std::vector<ChannelsKit::CallSession> ChannelCallsViewModel::filteredSessions() const
-{
-    if (!typeFilter_) {
-        return sessions_;
-    }
-    std::vector<ChannelsKit::CallSession> shown;
-    for (const auto& session : sessions_) {
-        if (session.meetingTypeID == typeFilter_) {
-            shown.push_back(session);
-        }
-    }
-    return shown;
-}
-
-std::vector<ChannelsKit::MeetingType> ChannelCallsViewModel::usedMeetingTypes() const
-{
-    std::set<std::string> used;
-    for (const auto& session : sessions_) {
-        if (session.meetingTypeID) {
-            used.insert(*session.meetingTypeID);
-        }
-    }
-    std::vector<ChannelsKit::MeetingType> types;
-    for (const auto& type : meetingTypes_) {
-        if (used.contains(type.id)) {
-            types.push_back(type);
-        }
-    }
-    return types;
-}
-
-void ChannelCallsViewModel::setTypeFilter(const std::optional<std::string>& typeID)
-{
-    if (typeFilter_ == typeID) {
-        return;
-    }
-    typeFilter_ = typeID;
-    Q_EMIT listChanged();
-}
-
-void ChannelCallsViewModel::pruneTypeFilter()
-{
-    if (!typeFilter_) {
-        return;
-    }
-    const auto used = usedMeetingTypes();
-    if (std::none_of(used.begin(), used.end(), [&](const auto& type) { return type.id == *typeFilter_; })) {
-        typeFilter_.reset();
-    }
-}
-
 void ChannelCallsViewModel::setSessions(std::vector<ChannelsKit::CallSession> sessions)
 {
     sessions_ = std::move(sessions);
-    pruneTypeFilter();
+    filter_->prune();
 }
 
 std::optional<ChannelsKit::MeetingType> ChannelCallsViewModel::meetingType(const ChannelsKit::CallSession& session) const

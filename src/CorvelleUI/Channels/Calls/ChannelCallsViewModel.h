@@ -18,6 +18,8 @@
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/SessionRows.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallMerge.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallsFilter.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
@@ -37,20 +39,15 @@ class ChannelCallsViewModel final : public QObject, public std::enable_shared_fr
     Q_PROPERTY(bool failed READ failedValue NOTIFY phaseChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY presentationChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY presentationChanged)
-    Q_PROPERTY(bool showsFilter READ showsFilter NOTIFY presentationChanged)
-    Q_PROPERTY(QString typeFilterID READ typeFilterText NOTIFY presentationChanged)
-    Q_PROPERTY(bool filteredEmpty READ filteredEmpty NOTIFY presentationChanged)
     // Cards, in the list's order: see ChannelCallsPresentation.cpp for the roles.
     Q_PROPERTY(QObject* cards READ cardsModel CONSTANT)
-    Q_PROPERTY(QObject* chips READ chipsModel CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelCallsFilter* filter READ filter CONSTANT)
     Q_PROPERTY(bool detailOpen READ detailOpen NOTIFY presentationChanged)
     Q_PROPERTY(bool detailLoading READ detailLoading NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap detail READ detailValues NOTIFY presentationChanged)
     Q_PROPERTY(QObject* lines READ linesModel CONSTANT)
     Q_PROPERTY(QObject* sides READ sidesModel CONSTANT)
-    Q_PROPERTY(bool mergeOpen READ mergeOpen NOTIFY presentationChanged)
-    Q_PROPERTY(QVariantMap merge READ mergeValues NOTIFY presentationChanged)
-    Q_PROPERTY(QObject* mergeTargetRows READ mergeTargetsModel CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelCallMerge* merge READ merge CONSTANT)
 
 public:
     using AnalysisStatus = ChannelsKit::ChannelCallRules::AnalysisStatus;
@@ -87,9 +84,8 @@ public:
     // later one superseded applies nothing. `done` runs on the UI thread once it ended (also when
     // superseded or when nothing could load).
     void load(std::function<void()> done = {});
-    std::vector<ChannelsKit::CallSession> filteredSessions() const;
-    std::vector<ChannelsKit::MeetingType> usedMeetingTypes() const;
-    void setTypeFilter(const std::optional<std::string>& typeID);
+    // The type chips over the list and the sessions they let through.
+    ChannelCallsFilter* filter() const { return filter_.get(); }
     bool isEmpty() const { return sessions_.empty(); }
     std::optional<ChannelsKit::MeetingType> meetingType(const ChannelsKit::CallSession& session) const;
     std::vector<ChannelMemberDisplay> contributors(const std::string& sessionID) const;
@@ -142,25 +138,12 @@ public:
         std::function<void(bool accepted)> done = {});
 
     // Merging one session into another of the same call.
-    void beginMerge(const ChannelsKit::CallSession& session);
-    void selectMergeTarget(const ChannelsKit::CallSession& session);
-    void clearMergeTarget();
-    void cancelMerge();
-    // Other sessions the user may merge the source into, no more widely visible than it, those
-    // of its UTC day first.
-    std::vector<ChannelsKit::CallSession> mergeTargets() const;
-    void confirmMerge(std::function<void()> done = {});
-    const std::optional<ChannelsKit::CallSession>& mergingSession() const { return mergingSession_; }
-    const std::optional<ChannelsKit::CallSession>& mergeTarget() const { return mergeTarget_; }
-    const std::optional<std::string>& mergeError() const { return mergeError_; }
-    bool isMerging() const { return isMerging_; }
+    ChannelCallMerge* merge() const { return merge_.get(); }
 
     // The views' side: each a user's action, on the UI thread.
     // The tab came on screen: loads once until a load succeeded.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void refresh() { load(); }
-    // "" for All, else a meeting type's id.
-    Q_INVOKABLE void chooseFilter(const QString& typeID);
     Q_INVOKABLE void scheduleOne() { schedule(); }
     Q_INVOKABLE void openCard(const QString& sessionID);
     Q_INVOKABLE void analyzeCard(const QString& sessionID);
@@ -172,10 +155,6 @@ public:
     Q_INVOKABLE void chooseVisibility(const QString& visibility);
     // A picker of custom viewers, seeded with the open analysis's viewers; owned by the caller.
     Q_INVOKABLE QObject* makeViewersSelection();
-    Q_INVOKABLE void chooseMergeTarget(const QString& sessionID);
-    Q_INVOKABLE void backToMergeTargets() { clearMergeTarget(); }
-    Q_INVOKABLE void closeMergeSheet() { cancelMerge(); }
-    Q_INVOKABLE void mergeNow() { confirmMerge(); }
 
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
@@ -189,7 +168,6 @@ public:
     const std::map<std::string, ChannelsKit::SessionAnalysis>& analyses() const { return analyses_; }
     const std::set<std::string>& enriching() const { return enriching_; }
     const std::map<std::string, AnalysisOverride>& analysisOverrides() const { return analysisOverrides_; }
-    const std::optional<std::string>& typeFilter() const { return typeFilter_; }
     const std::optional<std::string>& reanalyzingSessionID() const { return reanalyzingSessionID_; }
     const std::optional<ChannelsKit::CallSession>& openSession() const { return openSession_; }
     ChannelsLoadPhase detailPhase() const { return detailPhase_; }
@@ -208,27 +186,21 @@ Q_SIGNALS:
     void analysesChanged();
     // The open session, its sides, weave, banner or phase changed.
     void detailChanged();
-    // The merge's source, target, error or running state changed.
-    void mergeChanged();
     // Any of the above: what the views show may have changed.
     void presentationChanged();
 
 private:
+    // The merge reads the listed sessions and the user's rights, and runs on this model's runtime.
+    friend class ChannelCallMerge;
+
     int phaseValue() const { return static_cast<int>(phase_); }
     bool failedValue() const { return phase_ == ChannelsLoadPhase::failed; }
-    bool showsFilter() const { return !usedMeetingTypes().empty(); }
-    QString typeFilterText() const { return QString::fromStdString(typeFilter_.value_or("")); }
-    bool filteredEmpty() const { return filteredSessions().empty(); }
     QObject* cardsModel() const;
-    QObject* chipsModel() const;
     QObject* linesModel() const;
     QObject* sidesModel() const;
-    QObject* mergeTargetsModel() const;
     bool detailOpen() const { return openSession_.has_value(); }
     bool detailLoading() const { return detailPhase_ == ChannelsLoadPhase::loading; }
     QVariantMap detailValues() const;
-    bool mergeOpen() const { return mergingSession_.has_value(); }
-    QVariantMap mergeValues() const;
     // The card row of one session and the rows of the lists the views show.
     HubListRow cardRow(
         const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const;
@@ -243,7 +215,6 @@ private:
     std::optional<std::string> myUserID() const;
     const ChannelsKit::CallSession* listedSession(const std::string& sessionID) const;
     void setSessions(std::vector<ChannelsKit::CallSession> sessions);
-    void pruneTypeFilter();
     void setPhase(ChannelsLoadPhase phase);
     void setDetailPhase(ChannelsLoadPhase phase);
     void storeAnalyses(const std::vector<ChannelsKit::SessionAnalysis>& rows);
@@ -274,22 +245,15 @@ private:
     std::optional<std::string> detailBanner_;
     std::optional<std::string> analysisVisibilityError_;
     std::optional<std::string> reanalyzingSessionID_;
-    std::optional<std::string> typeFilter_;
     std::map<std::string, AnalysisOverride> analysisOverrides_;
-    std::optional<ChannelsKit::CallSession> mergingSession_;
-    std::optional<ChannelsKit::CallSession> mergeTarget_;
-    std::optional<std::string> mergeError_;
-    bool isMerging_ = false;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
     // Loaded for an analysis while the tab was not on screen: what was listed then may have grown
     // since (a teammate's side), so the tab's next appearance loads once more.
     bool loadedOffScreen_ = false;
     HubListModel* cards_ = nullptr;
-    HubListModel* chips_ = nullptr;
     HubListModel* lines_ = nullptr;
     HubListModel* sides_ = nullptr;
-    HubListModel* mergeTargets_ = nullptr;
     // Each load and each open of a detail takes one; a reply of an older one is dropped.
     Support::Generation loads_;
     // The newest weave of the open session; an older weave's result is dropped.
@@ -297,6 +261,8 @@ private:
     // Counts the changes of the open session's sides: an analysis of the sides as they were
     // before the latest change is stale, even while the newer weave is still being made.
     std::uint64_t sidesRevision_ = 0;
+    std::unique_ptr<ChannelCallMerge> merge_ = std::make_unique<ChannelCallMerge>(*this);
+    std::unique_ptr<ChannelCallsFilter> filter_ = std::make_unique<ChannelCallsFilter>(*this);
 };
 
 } // namespace CorvelleUI

@@ -16,7 +16,7 @@ Item {
         : Qt.rgba(GhostTheme.ink.r, GhostTheme.ink.g, GhostTheme.ink.b, 0.05)
     // Which of the three states shows: "failed", "starter" or "editor".
     readonly property string face: overview === null ? "" : overview.phase === 3 ? "failed"
-        : overview.showsStarter ? "starter" : "editor"
+        : overview.starter.shown ? "starter" : "editor"
     property bool editorFocused: false
     // Where a click on a link of the rendered page goes first: the question showing its host.
     readonly property MemberLinkOpener memberLinks: overviewLinks
@@ -125,7 +125,7 @@ Item {
                             sidePadding: 18
                             labelHeight: 32
                         }
-                        onClicked: view.overview.useTemplate()
+                        onClicked: view.overview.starter.useTemplate()
                     }
                     HubButton {
                         id: blank
@@ -154,7 +154,7 @@ Item {
                                 Accessible.ignored: true
                             }
                         }
-                        onClicked: view.overview.startBlank()
+                        onClicked: view.overview.starter.startBlank()
                     }
                 }
             }
@@ -258,7 +258,7 @@ Item {
                     objectName: "channel-overview-edited-by"
                     width: parent.width
                     visible: text.length > 0
-                    text: view.overview.editedByLine
+                    text: view.overview.editedBy.line
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: view.palette.textTertiary
@@ -272,7 +272,7 @@ Item {
                     objectName: "channel-overview-conflict"
                     width: parent.width
                     height: Math.max(conflictText.implicitHeight, reload.height) + 24
-                    visible: view.overview.conflict
+                    visible: view.overview.saving.conflict
                     Accessible.role: Accessible.Grouping
                     Accessible.name: conflictText.text + " Reload"
                     Rectangle {
@@ -332,7 +332,7 @@ Item {
                     objectName: "channel-overview-save-error"
                     width: parent.width
                     visible: text.length > 0
-                    text: view.overview.saveError
+                    text: view.overview.saving.saveError
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: view.amber

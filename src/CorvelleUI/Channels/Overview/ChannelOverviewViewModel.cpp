@@ -4,8 +4,6 @@
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
-#include "CorvelleUI/Channels/ChannelTimestamps.h"
-#include "Support/Clock.h"
 
 namespace CorvelleUI {
 
@@ -34,34 +32,31 @@ ChannelOverviewViewModel::ChannelOverviewViewModel(ChannelsKit::Channel channel,
     : channel_(std::move(channel))
     , service_(std::move(service))
     , identity_(std::move(identity))
-    , seededEmails_(std::move(seededEmails))
     , runtime_(std::move(runtime))
+    , editedBy_(std::make_unique<ChannelOverviewEditedBy>(std::move(seededEmails), runtime_.clock,
+          [this](const std::string& userID) { return emailResolver ? emailResolver(userID) : std::nullopt; }))
 {
     if (identity_) {
-        seededEmails_[identity_->userID] = identity_->email;
+        editedBy_->learn(identity_->userID, identity_->email);
     }
     if (seedText) {
         loadedContent_ = *seedText;
         loadedRowContent_ = *seedText;
         draft_ = *seedText;
-        loadedUpdatedBy_ = std::move(seedUpdatedBy);
-        loadedUpdatedAt_ = std::move(seedUpdatedAt);
+        editedBy_->setStamp(ChannelOverviewEditedBy::Stamp { std::move(seedUpdatedBy), std::move(seedUpdatedAt) });
         pageExists_ = true;
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
+    starter_ = std::make_unique<ChannelOverviewStarter>(*this);
 }
 
 template <class Change> void ChannelOverviewViewModel::changing(Change change)
 {
     const bool couldSave = canSave();
-    const bool starter = showsStarter();
     change();
     if (couldSave != canSave()) {
         Q_EMIT canSaveChanged();
-    }
-    if (starter != showsStarter()) {
-        Q_EMIT showsStarterChanged();
     }
 }
 
@@ -123,15 +118,16 @@ void ChannelOverviewViewModel::applyRow(const std::optional<ChannelPage>& row)
     changing([&] {
         loadedContent_ = row ? row->content : std::string();
         loadedRowContent_ = loadedContent_;
-        loadedUpdatedAt_ = row ? row->updatedAt : std::nullopt;
-        loadedUpdatedBy_ = row ? row->updatedBy : std::nullopt;
         pageExists_ = row.has_value();
-        conflict_ = false;
-        saveError_.reset();
+        saving_->settle();
     });
+    std::optional<ChannelOverviewEditedBy::Stamp> stamp;
+    if (row) {
+        stamp = ChannelOverviewEditedBy::Stamp { row->updatedBy, row->updatedAt };
+    }
+    editedBy_->setStamp(std::move(stamp));
     setDraft(loadedContent_);
     Q_EMIT pageChanged();
-    Q_EMIT savingChanged();
 }
 
 bool ChannelOverviewViewModel::isTheLoadedPage(const std::optional<ChannelPage>& row) const
@@ -139,7 +135,8 @@ bool ChannelOverviewViewModel::isTheLoadedPage(const std::optional<ChannelPage>&
     if (!row) {
         return !pageExists_;
     }
-    return pageExists_ && row->updatedAt == loadedUpdatedAt_ && row->updatedBy == loadedUpdatedBy_
+    const auto& stamp = editedBy_->stamp();
+    return pageExists_ && stamp && row->updatedAt == stamp->updatedAt && row->updatedBy == stamp->updatedBy
         && row->content == loadedRowContent_;
 }
 
@@ -152,8 +149,7 @@ void ChannelOverviewViewModel::applyLoadedRow(const std::optional<ChannelPage>& 
     // The user is typing: what they typed stays. A row stamped as the loaded one is the page they
     // started from; any other means someone saved meanwhile, which the next save would refuse.
     if (!isTheLoadedPage(row)) {
-        conflict_ = true;
-        Q_EMIT savingChanged();
+        saving_->markConflict();
     }
 }
 
@@ -187,7 +183,7 @@ void ChannelOverviewViewModel::load()
         [rowRequest, loadRequest](ChannelOverviewViewModel& self, Fetched fetched) {
             if (fetched.identity && !self.identity_) {
                 self.identity_ = fetched.identity;
-                self.seededEmails_[fetched.identity->userID] = fetched.identity->email;
+                self.editedBy_->learn(fetched.identity->userID, fetched.identity->email);
             }
             if (fetched.page.ok() && self.rowRequests_.isCurrent(rowRequest)) {
                 self.applyLoadedRow(*fetched.page.value);
@@ -213,11 +209,7 @@ void ChannelOverviewViewModel::reload()
 
 void ChannelOverviewViewModel::failSave(const std::exception_ptr& failure)
 {
-    changing([&] {
-        saveError_ = channelFailureText(failure);
-        isSaving_ = false;
-    });
-    Q_EMIT savingChanged();
+    changing([&] { saving_->fail(channelFailureText(failure)); });
 }
 
 void ChannelOverviewViewModel::save()
@@ -225,12 +217,7 @@ void ChannelOverviewViewModel::save()
     if (!service_ || !canSave()) {
         return;
     }
-    changing([&] {
-        isSaving_ = true;
-        saveError_.reset();
-        conflict_ = false;
-    });
-    Q_EMIT savingChanged();
+    changing([&] { saving_->begin(); });
     const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
     flow.run(
         shared_from_this(),
@@ -243,11 +230,7 @@ void ChannelOverviewViewModel::save()
                 return;
             }
             if (!isTheLoadedPage(*current.value)) {
-                changing([&] {
-                    conflict_ = true;
-                    isSaving_ = false;
-                });
-                Q_EMIT savingChanged();
+                changing([&] { saving_->refuse(); });
                 return;
             }
             // What the user typed while the check ran is part of what is stored.
@@ -265,8 +248,7 @@ void ChannelOverviewViewModel::save()
                     // The stored row is the newest there is: a load still on its way is older.
                     rowRequests_.next();
                     applyRow(*stored.value);
-                    changing([&] { isSaving_ = false; });
-                    Q_EMIT savingChanged();
+                    changing([&] { saving_->finish(); });
                 });
         });
 }
@@ -274,10 +256,7 @@ void ChannelOverviewViewModel::save()
 void ChannelOverviewViewModel::refetchPage()
 {
     if (!service_) {
-        if (conflict_) {
-            conflict_ = false;
-            Q_EMIT savingChanged();
-        }
+        saving_->dismissConflict();
         return;
     }
     const auto rowRequest = rowRequests_.next();
@@ -289,8 +268,7 @@ void ChannelOverviewViewModel::refetchPage()
         },
         [rowRequest](ChannelOverviewViewModel& self, ChannelFlow::Outcome<std::optional<ChannelPage>> fetched) {
             if (!fetched.ok()) {
-                self.saveError_ = channelFailureText(fetched.error);
-                Q_EMIT self.savingChanged();
+                self.saving_->report(channelFailureText(fetched.error));
                 return;
             }
             if (self.rowRequests_.isCurrent(rowRequest)) {
@@ -299,107 +277,16 @@ void ChannelOverviewViewModel::refetchPage()
         });
 }
 
-void ChannelOverviewViewModel::useTemplate()
+void ChannelOverviewViewModel::beginWriting(std::optional<std::string> startingText)
 {
-    const auto text = welcomeTemplate(channel_.name);
-    changing([&] {
-        loadedContent_ = text;
-        hasStartedWriting_ = true;
-    });
-    setDraft(text);
+    if (startingText) {
+        changing([&] { loadedContent_ = *startingText; });
+        setDraft(std::move(*startingText));
+    }
     setMode(ChannelOverviewMode::write);
     ++focusToken_;
     Q_EMIT pageChanged();
     Q_EMIT focusTokenChanged();
-}
-
-void ChannelOverviewViewModel::startBlank()
-{
-    changing([&] { hasStartedWriting_ = true; });
-    setMode(ChannelOverviewMode::write);
-    ++focusToken_;
-    Q_EMIT pageChanged();
-    Q_EMIT focusTokenChanged();
-}
-
-std::string ChannelOverviewViewModel::welcomeTemplate(const std::string& channelName)
-{
-    return "# Welcome to #" + channelName
-        + "\n\n## What this space is for\n\n## How we work\nSet up meeting types in Settings so every call lands "
-          "with the right lens.\n\n## Links";
-}
-
-std::optional<std::string> ChannelOverviewViewModel::nameFromEmail(const std::optional<std::string>& email)
-{
-    if (!email) {
-        return std::nullopt;
-    }
-    std::size_t start = 0;
-    while (start <= email->size()) {
-        const auto end = email->find('@', start);
-        const auto piece = email->substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!piece.empty()) {
-            return piece;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-std::string ChannelOverviewViewModel::agoLabel(
-    const std::optional<std::string>& timestamp, Support::Date now, const Support::Calendar& zone)
-{
-    const auto label = ChannelTimestamps::relativeTimeLabel(timestamp, now, zone);
-    if (label == "now") {
-        return "just now";
-    }
-    if (label.size() >= 2) {
-        const char unit = label.back();
-        const auto digits = std::string_view(label).substr(0, label.size() - 1);
-        const bool allDigits = digits.find_first_not_of("0123456789") == std::string_view::npos;
-        if ((unit == 'm' || unit == 'h' || unit == 'd') && allDigits) {
-            return label + " ago";
-        }
-    }
-    return label;
-}
-
-std::string ChannelOverviewViewModel::editedLine(const std::optional<std::string>& name, const std::string& time)
-{
-    if (name && !name->empty()) {
-        return "Edited by " + *name + " \u00B7 " + time;
-    }
-    return "Edited " + time;
-}
-
-std::optional<std::string> ChannelOverviewViewModel::editedByLine(Support::Date now) const
-{
-    if (!pageExists_) {
-        return std::nullopt;
-    }
-    std::optional<std::string> name;
-    if (loadedUpdatedBy_) {
-        const auto resolved = emailResolver ? emailResolver(*loadedUpdatedBy_) : std::nullopt;
-        if (resolved) {
-            name = nameFromEmail(resolved);
-        } else if (const auto found = seededEmails_.find(*loadedUpdatedBy_); found != seededEmails_.end()) {
-            name = nameFromEmail(found->second);
-        }
-    }
-    return editedLine(name, agoLabel(loadedUpdatedAt_, now, Support::Calendar::current()));
-}
-
-QString ChannelOverviewViewModel::editedByLineNow() const
-{
-    return QString::fromStdString(editedByLine(now()).value_or(std::string()));
-}
-
-Support::Date ChannelOverviewViewModel::now() const
-{
-    return runtime_.clock ? runtime_.clock->now() : Support::Date::now();
 }
 
 } // namespace CorvelleUI

@@ -13,6 +13,7 @@
 
 #include "ChannelsKit/ChannelsService.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/Overview/ChannelOverviewParts.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 
@@ -24,7 +25,8 @@ std::optional<ChannelOverviewMode> channelOverviewModeFromString(std::string_vie
 // The overview tab: the channel's shared page, read in preview and edited in write mode, saved
 // only while nobody else saved since it was loaded. Made by its channel page, which wires the
 // callbacks right after; it starts idle and loads the page when its view starts it. Its state
-// lives on the UI thread; the service is called on the executor.
+// lives on the UI thread; the service is called on the executor. The save state, the starter
+// card and the edited-by line are parts of their own, handed to the view as constant properties.
 //
 // A load never wipes what the user is typing: only the newest load, re-read or save stores its
 // answer, and a row that arrives while the draft differs from the loaded text leaves the draft
@@ -35,24 +37,16 @@ class ChannelOverviewViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString mode READ modeText WRITE setModeText NOTIFY modeChanged)
     Q_PROPERTY(QString draft READ draftText WRITE setDraftText NOTIFY draftChanged)
     Q_PROPERTY(bool pageExists READ pageExists NOTIFY pageChanged)
-    Q_PROPERTY(bool hasStartedWriting READ hasStartedWriting NOTIFY pageChanged)
-    Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
-    Q_PROPERTY(QString saveError READ saveErrorText NOTIFY savingChanged)
-    Q_PROPERTY(bool conflict READ conflict NOTIFY savingChanged)
     Q_PROPERTY(int focusToken READ focusToken NOTIFY focusTokenChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded WRITE setHasLoaded NOTIFY phaseChanged)
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY draftChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
-    Q_PROPERTY(bool showsStarter READ showsStarter NOTIFY showsStarterChanged)
-    // The edited-by line at the time of reading; empty while no page exists.
-    Q_PROPERTY(QString editedByLine READ editedByLineNow NOTIFY pageChanged)
+    Q_PROPERTY(CorvelleUI::ChannelOverviewSaveState* saving READ saving CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelOverviewStarter* starter READ starter CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelOverviewEditedBy* editedBy READ editedBy CONSTANT)
 
 public:
-    static constexpr const char* placeholderText = "Tell the team what this channel is for.";
-    static constexpr const char* conflictText = "Someone edited meanwhile \u2014 reload before saving.";
     static constexpr const char* loadFailedText = "Couldn't load the page.";
-    static constexpr const char* useTemplateTitle = "Use template";
-    static constexpr const char* startBlankTitle = "Start blank";
 
     // With a seed text the model starts as a loaded, existing page with the seed's writer and
     // time; without one it starts idle and empty.
@@ -69,27 +63,20 @@ public:
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
     const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
-    const std::map<std::string, std::string>& seededEmails() const { return seededEmails_; }
+    const std::map<std::string, std::string>& seededEmails() const { return editedBy_->knownEmails(); }
     ChannelOverviewMode mode() const { return mode_; }
     ChannelsLoadPhase phase() const { return phase_; }
     const std::string& draft() const { return draft_; }
     const std::string& loadedContent() const { return loadedContent_; }
     bool pageExists() const { return pageExists_; }
-    bool hasStartedWriting() const { return hasStartedWriting_; }
-    bool isSaving() const { return isSaving_; }
-    const std::optional<std::string>& saveError() const { return saveError_; }
-    bool conflict() const { return conflict_; }
     int focusToken() const { return focusToken_; }
-    const std::optional<std::string>& loadedUpdatedAt() const { return loadedUpdatedAt_; }
-    const std::optional<std::string>& loadedUpdatedBy() const { return loadedUpdatedBy_; }
     bool hasLoaded() const { return hasLoaded_; }
+    ChannelOverviewSaveState* saving() const { return saving_.get(); }
+    ChannelOverviewStarter* starter() const { return starter_.get(); }
+    ChannelOverviewEditedBy* editedBy() const { return editedBy_.get(); }
 
     bool isDirty() const { return draft_ != loadedContent_; }
-    bool canSave() const { return isDirty() && !isSaving_; }
-    bool showsStarter() const { return !pageExists_ && !hasStartedWriting_ && draft_.empty(); }
-    // "Edited by <name> · <time>", or "Edited <time>" without a known name; none while no page
-    // exists.
-    std::optional<std::string> editedByLine(Support::Date now) const;
+    bool canSave() const { return isDirty() && !saving_->isSaving(); }
 
     void setMode(ChannelOverviewMode mode);
     // Every assignment runs the dirty check, which tells `onDirtyChanged` of each change.
@@ -104,24 +91,17 @@ public:
     Q_INVOKABLE void save();
     // The conflict's Reload: the server's page replaces the local draft.
     Q_INVOKABLE void refetchPage();
-    Q_INVOKABLE void useTemplate();
-    Q_INVOKABLE void startBlank();
-
-    static std::string welcomeTemplate(const std::string& channelName);
-    static std::optional<std::string> nameFromEmail(const std::optional<std::string>& email);
-    static std::string agoLabel(
-        const std::optional<std::string>& timestamp, Support::Date now, const Support::Calendar& zone);
-    static std::string editedLine(const std::optional<std::string>& name, const std::string& time);
+    // The starter's choice: opens the editor on `startingText` as the page's text (so it is no
+    // edit yet), or on what the draft holds.
+    void beginWriting(std::optional<std::string> startingText);
 
 Q_SIGNALS:
     void phaseChanged();
     void modeChanged();
     void draftChanged();
     void pageChanged();
-    void savingChanged();
     void focusTokenChanged();
     void canSaveChanged();
-    void showsStarterChanged();
 
 private:
     int phaseValue() const { return static_cast<int>(phase_); }
@@ -129,10 +109,8 @@ private:
     void setModeText(const QString& text);
     QString draftText() const { return QString::fromStdString(draft_); }
     void setDraftText(const QString& text) { setDraft(text.toStdString()); }
-    QString saveErrorText() const { return QString::fromStdString(saveError_.value_or(std::string())); }
-    QString editedByLineNow() const;
 
-    // Runs `change`, then announces every derived value that moved.
+    // Runs `change`, then announces `canSave` if it moved.
     template <class Change> void changing(Change change);
     void setPhase(ChannelsLoadPhase phase);
     // Applies a row from the server after a load, a save or a re-read.
@@ -145,12 +123,10 @@ private:
     // meanwhile turns the conflict on).
     void applyLoadedRow(const std::optional<ChannelsKit::ChannelPage>& row);
     void failSave(const std::exception_ptr& failure);
-    Support::Date now() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
     std::optional<ChannelsKit::ChannelsIdentity> identity_;
-    std::map<std::string, std::string> seededEmails_;
     ChannelRuntime runtime_;
     ChannelOverviewMode mode_ = ChannelOverviewMode::preview;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
@@ -159,19 +135,17 @@ private:
     // The page's text as the server last gave it (the starter template does not change it).
     std::string loadedRowContent_;
     bool pageExists_ = false;
-    bool hasStartedWriting_ = false;
-    bool isSaving_ = false;
-    std::optional<std::string> saveError_;
-    bool conflict_ = false;
     int focusToken_ = 0;
-    std::optional<std::string> loadedUpdatedAt_;
-    std::optional<std::string> loadedUpdatedBy_;
     bool hasLoaded_ = false;
     bool lastDirty_ = false;
     // Loads, re-reads and saves: only the newest stores its row; only the newest load sets the
     // phase.
     Support::Generation rowRequests_;
     std::uint64_t loadRequests_ = 0;
+    std::unique_ptr<ChannelOverviewSaveState> saving_ = std::make_unique<ChannelOverviewSaveState>();
+    std::unique_ptr<ChannelOverviewEditedBy> editedBy_;
+    // Made last: it watches this model's signals from its first moment.
+    std::unique_ptr<ChannelOverviewStarter> starter_;
 };
 
 } // namespace CorvelleUI

@@ -172,10 +172,10 @@ TEST(ChannelCallsMerge, ListsNoWiderTargetsTheUserMayMergeSameUtcDayFirst)
         f.service->types = { MeetingType { .id = "t1" } };
         f.model->load();
         f.settle();
-        f.model->setTypeFilter("t1");
-        f.model->beginMerge(c.source);
+        f.model->filter()->setTypeID("t1");
+        f.model->merge()->begin(c.source);
         std::vector<std::string> ids;
-        for (const auto& target : f.model->mergeTargets()) {
+        for (const auto& target : f.model->merge()->targets()) {
             ids.push_back(target.id);
         }
         EXPECT_EQ(ids, c.expected) << c.name;
@@ -196,34 +196,34 @@ TEST(ChannelCallsMerge, AMergeClosesItsOwnDetailReloadsAndARefusalStaysOnTheConf
     f.settle();
 
     f.service->mergeFailure = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::sessionMergeForbidden));
-    f.model->beginMerge(f.model->sessions()[1]);
-    f.model->selectMergeTarget(f.model->sessions()[0]);
-    f.model->confirmMerge();
-    EXPECT_TRUE(f.model->isMerging());
+    f.model->merge()->begin(f.model->sessions()[1]);
+    f.model->merge()->selectTarget(f.model->sessions()[0]);
+    f.model->merge()->confirm();
+    EXPECT_TRUE(f.model->merge()->isMerging());
     f.settle();
-    EXPECT_FALSE(f.model->isMerging());
-    EXPECT_EQ(f.model->mergeError(), "Only the creator of both sessions or an admin can merge.");
-    ASSERT_TRUE(f.model->mergeTarget());
-    f.model->clearMergeTarget();
-    EXPECT_EQ(f.model->mergeError(), std::nullopt);
-    EXPECT_TRUE(f.model->mergingSession());
+    EXPECT_FALSE(f.model->merge()->isMerging());
+    EXPECT_EQ(f.model->merge()->error(), "Only the creator of both sessions or an admin can merge.");
+    ASSERT_TRUE(f.model->merge()->target());
+    f.model->merge()->clearTarget();
+    EXPECT_EQ(f.model->merge()->error(), std::nullopt);
+    EXPECT_TRUE(f.model->merge()->source());
 
     f.service->mergeFailure = nullptr;
-    f.model->selectMergeTarget(f.model->sessions()[0]);
-    f.model->confirmMerge();
+    f.model->merge()->selectTarget(f.model->sessions()[0]);
+    f.model->merge()->confirm();
     f.settle();
-    EXPECT_FALSE(f.model->isMerging());
-    EXPECT_FALSE(f.model->mergingSession());
+    EXPECT_FALSE(f.model->merge()->isMerging());
+    EXPECT_FALSE(f.model->merge()->source());
     EXPECT_FALSE(f.model->openSession()) << "the merged-away session's detail closed";
     EXPECT_EQ(f.opened.back(), std::nullopt);
     ASSERT_EQ(f.model->sessions().size(), 1u);
     EXPECT_EQ(f.model->contributorsBySession().at("s1"), (std::vector<std::string> { "u-a", "u-b" }));
 
     CallsFixture none(false);
-    none.model->beginMerge(callSession("a"));
-    none.model->selectMergeTarget(callSession("b"));
-    none.model->confirmMerge();
-    EXPECT_FALSE(none.model->isMerging());
+    none.model->merge()->begin(callSession("a"));
+    none.model->merge()->selectTarget(callSession("b"));
+    none.model->merge()->confirm();
+    EXPECT_FALSE(none.model->merge()->isMerging());
 }
 
 } // namespace ChannelCallsSharingTests

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "ChannelCallsFixture.h"
 #include "ChannelsKit/ChannelCallRules.h"
 #include "CorvelleUI/Kit/HubListModel.h"
@@ -34,8 +36,8 @@ TEST(ChannelCallsViewModel, LoadsSessionsTypesSharersAndTheFirstAnalysisOfEach)
     EXPECT_EQ(f.model->contributors("s1")[0], (CorvelleUI::ChannelMemberDisplay { "u-b", std::nullopt, "member" }));
     EXPECT_EQ(f.model->analyses().at("s1").summary, "first");
     EXPECT_EQ(f.service->analysisRequests, (std::vector<TextList> { { "s1", "s2" } }));
-    ASSERT_EQ(f.model->usedMeetingTypes().size(), 1u);
-    EXPECT_EQ(f.model->usedMeetingTypes()[0].id, "t1");
+    ASSERT_EQ(f.model->filter()->usedMeetingTypes().size(), 1u);
+    EXPECT_EQ(f.model->filter()->usedMeetingTypes()[0].id, "t1");
 }
 
 TEST(ChannelCallsViewModel, WithoutAServiceOrWithNoSessionsNothingIsAsked)
@@ -111,25 +113,31 @@ TEST(ChannelCallsViewModel, TheTypeFilterShowsOnlyItsSessionsAndGoesWhenNoSessio
     f.service->types = { MeetingType { .id = "t1" }, MeetingType { .id = "t2" } };
     f.model->load();
     f.settle();
-    EXPECT_EQ(f.model->filteredSessions().size(), 3u) << "untyped sessions show without a filter";
-    f.model->setTypeFilter("t1");
-    ASSERT_EQ(f.model->filteredSessions().size(), 1u);
-    EXPECT_EQ(f.model->filteredSessions()[0].id, "s1");
+    EXPECT_EQ(f.model->filter()->filteredSessions().size(), 3u) << "untyped sessions show without a filter";
+    f.model->filter()->setTypeID("t1");
+    ASSERT_EQ(f.model->filter()->filteredSessions().size(), 1u);
+    EXPECT_EQ(f.model->filter()->filteredSessions()[0].id, "s1");
 
     f.service->sessions = { callSession("s2"), callSession("s3", "t2") };
+    QSignalSpy announced(f.model->filter(), &CorvelleUI::ChannelCallsFilter::changed);
     f.model->load();
     f.settle();
-    EXPECT_EQ(f.model->typeFilter(), std::nullopt);
-    EXPECT_EQ(f.model->filteredSessions().size(), 2u);
+    EXPECT_EQ(f.model->filter()->typeID(), std::nullopt);
+    EXPECT_EQ(f.model->filter()->filteredSessions().size(), 2u);
+    EXPECT_GE(announced.count(), 1) << "the chips' selection follows the dropped type";
+    const auto* chips = qobject_cast<CorvelleUI::HubListModel*>(f.model->filter()->property("chips").value<QObject*>());
+    ASSERT_NE(chips, nullptr);
+    ASSERT_EQ(chips->count(), 1);
+    EXPECT_EQ(chips->valueAt(0, "typeID").toString(), "t2");
 
     // Sessions of the type still there but the type itself missing: cleared as well.
-    f.model->setTypeFilter("t2");
+    f.model->filter()->setTypeID("t2");
     f.service->types = {};
     f.model->load();
     f.settle();
     f.model->load();
     f.settle();
-    EXPECT_EQ(f.model->typeFilter(), std::nullopt);
+    EXPECT_EQ(f.model->filter()->typeID(), std::nullopt);
 }
 
 TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser)

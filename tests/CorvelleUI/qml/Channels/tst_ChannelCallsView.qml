@@ -351,7 +351,7 @@ Item {
             click(all)
             compare(cards(made), ["s1", "s2", "s3", "s4"])
             // A chosen type without calls says so under the chips.
-            made.model.chooseFilter("t3")
+            made.model.filter.choose("t3")
             viewFrames.rendered(made.view)
             compare(child(made.view, "channel-calls-filtered-empty").text, "No calls of this type.")
             verify(isShown(filter))
@@ -566,8 +566,8 @@ Item {
             compare(child(sheet, "channel-call-merge-heading").text, "Merge 'Morning standup' into\u2026")
             var targets = child(sheet, "channel-call-merge-targets")
             compare(targets.count, 2)
-            compare(made.model.mergeTargetRows.valueAt(0, "sessionID"), "s1")
-            compare(made.model.mergeTargetRows.valueAt(1, "sessionID"), "s4")
+            compare(made.model.merge.targetRows.valueAt(0, "sessionID"), "s1")
+            compare(made.model.merge.targetRows.valueAt(1, "sessionID"), "s4")
             compare(shown(sheet, "channel-call-merge-target-s1").Accessible.name, "Merge into Weekly sync")
             shoot(made, "merge-list-" + data.tag)
             click(child(sheet, "channel-call-merge-target-s1"))
@@ -592,7 +592,7 @@ Item {
             click(child(sheet, "channel-call-merge-confirm-button"))
             channelCallsFixtures.settle()
             tryVerify(function() { return !sheet.opened })
-            compare(made.model.mergeOpen, false)
+            compare(made.model.merge.open, false)
             compare(cards(made), ["s1", "s3", "s4"])
         }
 
@@ -661,7 +661,7 @@ Item {
             compare(child(sheet, "channel-call-merge-none").text, "No other calls to merge into.")
             verify(!isShown(child(sheet, "channel-call-merge-targets")))
             keyClick(Qt.Key_Escape)
-            tryCompare(made.model, "mergeOpen", false)
+            tryCompare(made.model.merge, "open", false)
         }
 
         // Cards the list lets go of when it grows shorter are kept for reuse, hidden: no call

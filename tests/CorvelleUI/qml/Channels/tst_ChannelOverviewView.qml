@@ -201,7 +201,7 @@ Item {
             keyClick(Qt.Key_2)
             keyClick(Qt.Key_S, Qt.ControlModifier)
             tryVerify(function() { return channelPageFixtures.calls.indexOf("upsertPage:first2") >= 0 })
-            tryCompare(made.overview, "isSaving", false)
+            tryCompare(made.overview.saving, "isSaving", false)
             compare(channelPageFixtures.serverPageContent(), "first2")
             verify(!pick(made.view, "channel-overview-save").enabled)
             compare(made.page.overviewDirty, false)
