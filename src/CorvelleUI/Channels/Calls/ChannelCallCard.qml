@@ -26,7 +26,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: GhostTheme.radius10
         antialiasing: true
         color: card.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
         border.width: 1
@@ -38,7 +38,7 @@ Item {
         x: 11
         y: 11
         width: card.width - 22
-        spacing: 10
+        spacing: GhostTheme.space10
 
         Item {
             id: rowArea
@@ -58,7 +58,7 @@ Item {
             Column {
                 id: rowContent
                 width: rowArea.width
-                spacing: 8
+                spacing: GhostTheme.space8
 
                 Item {
                     width: rowContent.width
@@ -72,7 +72,7 @@ Item {
                         visible: card.call.hasType
                         width: typeRow.implicitWidth + 20
                         height: 26
-                        radius: 13
+                        radius: GhostTheme.radius13
                         antialiasing: true
                         color: GhostTheme.shade(tint, 0.16)
                         border.width: 1
@@ -83,12 +83,12 @@ Item {
                         Row {
                             id: typeRow
                             anchors.centerIn: parent
-                            spacing: 6
+                            spacing: GhostTheme.space6
                             Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 9
                                 height: 9
-                                radius: 4.5
+                                radius: GhostTheme.radius4_5
                                 color: typeChip.tint
                             }
                             Text {
@@ -97,7 +97,7 @@ Item {
                                 text: card.call.typeEmoji
                                 textFormat: Text.PlainText
                                 Accessible.ignored: true
-                                font.pointSize: GhostTheme.points(14)
+                                font.pointSize: GhostTheme.type14
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -106,7 +106,7 @@ Item {
                                 Accessible.ignored: true
                                 color: card.palette.textPrimary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12.5)
+                                font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.Bold
                             }
                         }
@@ -118,7 +118,7 @@ Item {
                         visible: !card.call.hasType
                         width: plainRow.implicitWidth + 20
                         height: 26
-                        radius: 13
+                        radius: GhostTheme.radius13
                         antialiasing: true
                         color: card.chipFill
                         border.width: 1
@@ -127,12 +127,12 @@ Item {
                         Row {
                             id: plainRow
                             anchors.centerIn: parent
-                            spacing: 6
+                            spacing: GhostTheme.space6
                             Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 9
                                 height: 9
-                                radius: 4.5
+                                radius: GhostTheme.radius4_5
                                 color: card.palette.textTertiary
                             }
                             Text {
@@ -142,7 +142,7 @@ Item {
                                 Accessible.ignored: true
                                 color: card.palette.textSecondary
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12.5)
+                                font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.Bold
                             }
                         }
@@ -159,7 +159,7 @@ Item {
                         anchors.rightMargin: card.call.canManage ? 28 : 0
                         width: statusRow.implicitWidth + 14
                         height: 18
-                        radius: 9
+                        radius: GhostTheme.radius9
                         antialiasing: true
                         color: kind === "analyzed" ? GhostTheme.shade(card.calmGreen, 0.14) : card.pillFill
                         border.width: 1
@@ -168,7 +168,7 @@ Item {
                         Row {
                             id: statusRow
                             anchors.centerIn: parent
-                            spacing: 4
+                            spacing: GhostTheme.space4
                             SymbolGlyph {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: statusPill.kind === "analyzed" ? "checkmark.circle.fill"
@@ -185,7 +185,7 @@ Item {
                                 Accessible.ignored: true
                                 color: statusPill.tint
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(10)
+                                font.pointSize: GhostTheme.type10
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -201,7 +201,7 @@ Item {
                     wrapMode: Text.Wrap
                     color: card.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13.5)
+                    font.pointSize: GhostTheme.type13_5
                     font.weight: Font.DemiBold
                 }
 
@@ -211,7 +211,7 @@ Item {
 
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         Text {
                             objectName: "channel-call-start-" + card.sessionID
                             anchors.verticalCenter: parent.verticalCenter
@@ -220,7 +220,7 @@ Item {
                             Accessible.ignored: true
                             color: card.palette.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                         }
                         RestrictedBadge {
                             objectName: "channel-call-private-" + card.sessionID
@@ -235,7 +235,7 @@ Item {
                     Row {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
+                        spacing: GhostTheme.space6
                         Row {
                             objectName: "channel-call-avatars-" + card.sessionID
                             anchors.verticalCenter: parent.verticalCenter
@@ -260,7 +260,7 @@ Item {
                             Accessible.ignored: true
                             color: card.palette.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10)
+                            font.pointSize: GhostTheme.type10
                             font.weight: Font.DemiBold
                         }
                     }
@@ -304,8 +304,8 @@ Item {
                 objectName: "channel-call-" + card.sessionID + "-" + card.call.action
                 anchors.right: parent.right
                 height: 24
-                leftPadding: 10
-                rightPadding: 10
+                leftPadding: GhostTheme.space10
+                rightPadding: GhostTheme.space10
                 enabled: !busy
                 accessibleName: card.call.actionTitle
                 background: Rectangle {
@@ -316,7 +316,7 @@ Item {
                     border.color: GhostTheme.shade(card.palette.royal, actionButton.busy ? 0 : 0.35)
                 }
                 contentItem: Row {
-                    spacing: 4
+                    spacing: GhostTheme.space4
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: actionButton.busy ? "circle.dotted"
@@ -331,7 +331,7 @@ Item {
                         textFormat: Text.PlainText
                         color: actionButton.busy ? card.palette.textTertiary : card.palette.royal
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(11)
+                        font.pointSize: GhostTheme.type11
                         font.weight: Font.DemiBold
                     }
                 }

@@ -13,7 +13,7 @@ QtObject {
         property var detail: ({})
         readonly property bool hasSession: detail.sessionID !== undefined
 
-        spacing: 6
+        spacing: GhostTheme.space6
         height: 18
 
         Rectangle {
@@ -24,7 +24,7 @@ QtObject {
             visible: meta.hasSession && meta.detail.hasType === true
             width: chipRow.implicitWidth + 14
             height: 18
-            radius: 9
+            radius: GhostTheme.radius9
             antialiasing: true
             color: GhostTheme.shade(tint, 0.14)
             border.width: 1
@@ -35,12 +35,12 @@ QtObject {
             Row {
                 id: chipRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: GhostTheme.space4
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 8
                     height: 8
-                    radius: 4
+                    radius: GhostTheme.radius4
                     color: chip.tint
                 }
                 Text {
@@ -48,7 +48,7 @@ QtObject {
                     visible: (meta.detail.typeEmoji || "") !== ""
                     text: meta.detail.typeEmoji || ""
                     textFormat: Text.PlainText
-                    font.pointSize: GhostTheme.points(10)
+                    font.pointSize: GhostTheme.type10
                     Accessible.ignored: true
                 }
                 Text {
@@ -57,7 +57,7 @@ QtObject {
                     textFormat: Text.PlainText
                     color: meta.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10)
+                    font.pointSize: GhostTheme.type10
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
@@ -71,7 +71,7 @@ QtObject {
             textFormat: Text.PlainText
             color: meta.palette.textTertiary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
         }
         RestrictedBadge {
             objectName: "channel-call-detail-private"
@@ -90,7 +90,7 @@ QtObject {
         property string symbol
 
         implicitHeight: bannerRow.implicitHeight + 12
-        radius: 8
+        radius: GhostTheme.radius8
         antialiasing: true
         color: palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : GhostTheme.shade(GhostTheme.ink, 0.04)
         Accessible.role: Accessible.StaticText
@@ -101,7 +101,7 @@ QtObject {
             x: 10
             y: 6
             width: banner.width - 20
-            spacing: 6
+            spacing: GhostTheme.space6
             SymbolGlyph {
                 id: bannerGlyph
                 anchors.verticalCenter: parent.verticalCenter
@@ -117,7 +117,7 @@ QtObject {
                 wrapMode: Text.Wrap
                 color: banner.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -130,7 +130,7 @@ QtObject {
         property hubPalette palette: HubPalettes.day
         property var detail: ({})
 
-        spacing: 8
+        spacing: GhostTheme.space8
 
         Banner {
             objectName: "channel-call-inperson-banner"
@@ -164,7 +164,7 @@ QtObject {
         textFormat: Text.PlainText
         color: palette.textSecondary
         font.family: GhostTheme.fontFamily
-        font.pointSize: GhostTheme.points(10)
+        font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
         Accessible.role: Accessible.Heading
@@ -187,7 +187,7 @@ QtObject {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             width: side.width
-            spacing: 8
+            spacing: GhostTheme.space8
             ChannelAvatarBadge {
                 anchors.verticalCenter: parent.verticalCenter
                 palette: side.palette
@@ -205,7 +205,7 @@ QtObject {
                 maximumLineCount: 1
                 color: side.member.pending ? side.palette.textTertiary : side.palette.textPrimary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -217,7 +217,7 @@ QtObject {
                 textFormat: Text.PlainText
                 color: side.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 Accessible.ignored: true
             }
         }

@@ -43,7 +43,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.palette.isDark ? GhostTheme.ink : "white"
-        radius: 14
+        radius: GhostTheme.radius14
         border.width: 1
         border.color: sheet.palette.cardHairline
     }
@@ -57,7 +57,7 @@ Popup {
             y: 20
             width: parent.width - 40
             height: parent.height - 40
-            spacing: 14
+            spacing: GhostTheme.space14
 
             Item {
                 id: header
@@ -69,7 +69,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.4
                     Accessible.role: Accessible.Heading
@@ -92,7 +92,7 @@ Popup {
                 id: targets
                 visible: !sheet.confirming
                 width: stack.width
-                spacing: 10
+                spacing: GhostTheme.space10
 
                 Text {
                     id: heading
@@ -103,7 +103,7 @@ Popup {
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     font.weight: Font.Medium
                 }
                 Text {
@@ -113,7 +113,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                 }
                 ListView {
                     id: targetList
@@ -123,7 +123,7 @@ Popup {
                     height: stack.height - header.height - stack.spacing - heading.height - targets.spacing
                         - (errorLine.visible ? errorLine.height + stack.spacing : 0)
                     clip: true
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     boundsBehavior: Flickable.StopAtBounds
                     model: sheet.targetRows
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
@@ -135,7 +135,7 @@ Popup {
                         height: targetText.implicitHeight + 20
                         accessibleName: "Merge into " + model.title
                         background: Rectangle {
-                            radius: 9
+                            radius: GhostTheme.radius9
                             antialiasing: true
                             color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
                             border.width: 1
@@ -147,7 +147,7 @@ Popup {
                                 x: 10
                                 y: 10
                                 width: target.width - 20
-                                spacing: 3
+                                spacing: GhostTheme.space3
                                 Text {
                                     width: parent.width
                                     text: target.model.title
@@ -155,7 +155,7 @@ Popup {
                                     wrapMode: Text.Wrap
                                     color: sheet.palette.textPrimary
                                     font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(12.5)
+                                    font.pointSize: GhostTheme.type12_5
                                     font.weight: Font.DemiBold
                                 }
                                 Text {
@@ -163,7 +163,7 @@ Popup {
                                     textFormat: Text.PlainText
                                     color: sheet.palette.textTertiary
                                     font.family: GhostTheme.fontFamily
-                                    font.pointSize: GhostTheme.points(10.5)
+                                    font.pointSize: GhostTheme.type10_5
                                 }
                             }
                         }
@@ -176,7 +176,7 @@ Popup {
             Column {
                 visible: sheet.confirming
                 width: stack.width
-                spacing: 14
+                spacing: GhostTheme.space14
 
                 Text {
                     objectName: "channel-call-merge-confirm"
@@ -186,7 +186,7 @@ Popup {
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -196,8 +196,8 @@ Popup {
                     HubButton {
                         objectName: "channel-call-merge-back"
                         height: 30
-                        leftPadding: 12
-                        rightPadding: 12
+                        leftPadding: GhostTheme.space12
+                        rightPadding: GhostTheme.space12
                         accessibleName: "Back"
                         background: Rectangle {
                             radius: height / 2
@@ -212,7 +212,7 @@ Popup {
                             verticalAlignment: Text.AlignVCenter
                             color: sheet.palette.royal
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11.5)
+                            font.pointSize: GhostTheme.type11_5
                             font.weight: Font.DemiBold
                         }
                         onClicked: sheet.merging.backToTargets()
@@ -228,7 +228,7 @@ Popup {
                             palette: sheet.palette
                             title: "Merge"
                             busy: mergeButton.busy
-                            sidePadding: 16
+                            sidePadding: GhostTheme.space16
                             labelHeight: 30
                         }
                         onClicked: sheet.merging.mergeNow()
@@ -246,7 +246,7 @@ Popup {
                 wrapMode: Text.Wrap
                 color: sheet.amber
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Merge error: " + text
             }

@@ -49,7 +49,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.palette.isDark ? GhostTheme.ink : "white"
-        radius: 14
+        radius: GhostTheme.radius14
         border.width: 1
         border.color: sheet.palette.cardHairline
     }
@@ -59,7 +59,7 @@ Popup {
         objectName: "channel-call-detail"
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        spacing: 10
+        spacing: GhostTheme.space10
         keyNavigationEnabled: false
         activeFocusOnTab: true
         model: sheet.loading ? null : sheet.lineRows
@@ -82,14 +82,14 @@ Popup {
         header: Column {
             id: head
             width: list.width
-            topPadding: 20
+            topPadding: GhostTheme.space20
             bottomPadding: sheet.loading ? 20 : 8
-            spacing: 16
+            spacing: GhostTheme.space16
 
             Column {
                 x: 20
                 width: head.width - 40
-                spacing: 10
+                spacing: GhostTheme.space10
 
                 Item {
                     width: parent.width
@@ -103,7 +103,7 @@ Popup {
                         wrapMode: Text.Wrap
                         color: sheet.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(17)
+                        font.pointSize: GhostTheme.type17
                         font.weight: Font.Bold
                         font.letterSpacing: -0.4
                         Accessible.role: Accessible.Heading
@@ -150,7 +150,7 @@ Popup {
                 visible: !sheet.loading
                 x: 20
                 width: head.width - 40
-                spacing: 8
+                spacing: GhostTheme.space8
                 ChannelCallDetailParts.SectionHeading {
                     palette: sheet.palette
                     text: "TRANSCRIPT"
@@ -162,7 +162,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                 }
             }
         }
@@ -181,7 +181,7 @@ Popup {
                 x: 20
                 width: line.width - 40
                 height: lineContent.implicitHeight + 14
-                radius: 9
+                radius: GhostTheme.radius9
                 antialiasing: true
                 color: line.mine ? GhostTheme.shade(sheet.palette.royal, sheet.palette.isDark ? 0.12 : 0.07)
                     : sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.04) : GhostTheme.shade(GhostTheme.ink, 0.03)
@@ -194,16 +194,16 @@ Popup {
                     x: 10
                     y: 7
                     width: lineCard.width - 20
-                    spacing: 2
+                    spacing: GhostTheme.space2
                     Row {
-                        spacing: 5
+                        spacing: GhostTheme.space5
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: line.model.speakerLabel
                             textFormat: Text.PlainText
                             color: line.mine ? sheet.palette.royal : sheet.palette.textSecondary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(10.5)
+                            font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                             Accessible.ignored: true
                         }
@@ -226,7 +226,7 @@ Popup {
                         wrapMode: Text.Wrap
                         color: sheet.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         Accessible.ignored: true
                     }
                 }
@@ -238,9 +238,9 @@ Popup {
             visible: !sheet.loading
             width: list.width
             height: visible ? implicitHeight : 0
-            topPadding: 16
-            bottomPadding: 20
-            spacing: 16
+            topPadding: GhostTheme.space16
+            bottomPadding: GhostTheme.space20
+            spacing: GhostTheme.space16
 
             // Whose program wrote the analysis below: any member's may.
             Text {
@@ -257,14 +257,14 @@ Popup {
                 wrapMode: Text.Wrap
                 color: sheet.palette.textSecondary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11.5)
+                font.pointSize: GhostTheme.type11_5
             }
             Column {
                 objectName: "channel-call-summary-section"
                 visible: (sheet.detail.summary || "") !== ""
                 x: 20
                 width: foot.width - 40
-                spacing: 8
+                spacing: GhostTheme.space8
                 ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "SUMMARY" }
                 Text {
                     objectName: "channel-call-summary"
@@ -278,7 +278,7 @@ Popup {
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                 }
             }
             Column {
@@ -286,7 +286,7 @@ Popup {
                 visible: (sheet.detail.note || "") !== ""
                 x: 20
                 width: foot.width - 40
-                spacing: 8
+                spacing: GhostTheme.space8
                 ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "NOTE" }
                 Text {
                     objectName: "channel-call-note"
@@ -300,7 +300,7 @@ Popup {
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
+                    font.pointSize: GhostTheme.type12_5
                 }
             }
             ChannelCallPerformanceSection {
@@ -311,7 +311,7 @@ Popup {
                 objectName: "channel-call-sides"
                 x: 20
                 width: foot.width - 40
-                spacing: 8
+                spacing: GhostTheme.space8
                 ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "SIDES" }
                 Repeater {
                     model: sheet.sideRows

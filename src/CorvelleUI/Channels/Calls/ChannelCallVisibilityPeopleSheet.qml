@@ -35,7 +35,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.palette.isDark ? GhostTheme.ink : "white"
-        radius: 14
+        radius: GhostTheme.radius14
         border.width: 1
         border.color: sheet.palette.cardHairline
     }
@@ -48,7 +48,7 @@ Popup {
             x: 20
             y: 20
             width: parent.width - 40
-            spacing: 14
+            spacing: GhostTheme.space14
 
             Item {
                 width: top.width
@@ -59,7 +59,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.4
                     Accessible.role: Accessible.Heading
@@ -80,7 +80,7 @@ Popup {
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
+                font.pointSize: GhostTheme.type11
             }
         }
 
@@ -88,9 +88,9 @@ Popup {
             id: people
             objectName: "channel-call-visibility-people-list"
             anchors.top: top.bottom
-            anchors.topMargin: 14
+            anchors.topMargin: GhostTheme.space14
             anchors.bottom: footer.top
-            anchors.bottomMargin: 14
+            anchors.bottomMargin: GhostTheme.space14
             x: 20
             width: parent.width - 40
             clip: true
@@ -132,9 +132,9 @@ Popup {
                         }
                         Text {
                             anchors.left: avatar.right
-                            anchors.leftMargin: 10
+                            anchors.leftMargin: GhostTheme.space10
                             anchors.right: tick.left
-                            anchors.rightMargin: 8
+                            anchors.rightMargin: GhostTheme.space8
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.model.name
                             textFormat: Text.PlainText
@@ -142,7 +142,7 @@ Popup {
                             maximumLineCount: 1
                             color: sheet.palette.textPrimary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12.5)
+                            font.pointSize: GhostTheme.type12_5
                             font.weight: Font.Medium
                         }
                         SymbolGlyph {
@@ -164,8 +164,8 @@ Popup {
             x: 20
             width: parent.width - 40
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
-            spacing: 8
+            anchors.bottomMargin: GhostTheme.space20
+            spacing: GhostTheme.space8
 
             Text {
                 objectName: "channel-call-visibility-people-error"
@@ -177,7 +177,7 @@ Popup {
                 textFormat: Text.PlainText
                 color: sheet.amber
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(10.5)
+                font.pointSize: GhostTheme.type10_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -191,7 +191,7 @@ Popup {
                     contentItem: CapsuleButtonLabel {
                         palette: sheet.palette
                         title: "Done"
-                        sidePadding: 16
+                        sidePadding: GhostTheme.space16
                         labelHeight: 30
                     }
                     onClicked: sheet.selection.done()

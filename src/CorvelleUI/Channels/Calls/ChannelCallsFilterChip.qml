@@ -12,8 +12,8 @@ HubButton {
     property color dotColor: palette.royal
 
     height: 24
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: GhostTheme.space10
+    rightPadding: GhostTheme.space10
     accessibleName: "Filter: " + title
     // Read as checked while chosen; a click asks for the choice and the model decides it.
     checkable: true
@@ -29,13 +29,13 @@ HubButton {
         border.color: chip.selected ? "transparent" : chip.palette.cardHairline
     }
     contentItem: Row {
-        spacing: 4
+        spacing: GhostTheme.space4
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: chip.showsDot
             width: 7
             height: 7
-            radius: 3.5
+            radius: GhostTheme.radius3_5
             color: chip.dotColor
         }
         Text {
@@ -46,7 +46,7 @@ HubButton {
             maximumLineCount: 1
             color: chip.selected ? "white" : chip.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: chip.selected ? Font.DemiBold : Font.Medium
         }
     }

@@ -41,7 +41,7 @@ Item {
     HubCardBackground {
         anchors.fill: parent
         palette: view.palette
-        radius: 15
+        radius: GhostTheme.radius15
     }
 
     Item {
@@ -58,7 +58,7 @@ Item {
             textFormat: Text.PlainText
             color: view.palette.textSecondary
             font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11)
+            font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
             Accessible.role: Accessible.Heading
@@ -67,7 +67,7 @@ Item {
         HubButton {
             objectName: "channel-calls-refresh"
             anchors.right: parent.right
-            anchors.rightMargin: 18
+            anchors.rightMargin: GhostTheme.space18
             y: 14
             width: 24
             height: 24
@@ -109,7 +109,7 @@ Item {
         Item {
             Column {
                 anchors.centerIn: parent
-                spacing: 10
+                spacing: GhostTheme.space10
                 Text {
                     objectName: "channel-calls-failed"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -117,7 +117,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -140,7 +140,7 @@ Item {
                 id: emptyColumn
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)
-                spacing: 12
+                spacing: GhostTheme.space12
 
                 Text {
                     width: emptyColumn.width
@@ -150,7 +150,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                 }
                 Item {
                     id: example
@@ -165,7 +165,7 @@ Item {
 
                     Rectangle {
                         anchors.fill: parent
-                        radius: 10
+                        radius: GhostTheme.radius10
                         antialiasing: true
                         color: view.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
                         border.width: 1
@@ -181,14 +181,14 @@ Item {
                         textFormat: Text.PlainText
                         color: view.palette.textPrimary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
+                        font.pointSize: GhostTheme.type12_5
                         font.weight: Font.Medium
                         Accessible.ignored: true
                     }
                     ExampleTag {
                         id: tag
                         anchors.right: parent.right
-                        anchors.rightMargin: 10
+                        anchors.rightMargin: GhostTheme.space10
                         anchors.verticalCenter: parent.verticalCenter
                         palette: view.palette
                     }
@@ -201,7 +201,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
+                    font.pointSize: GhostTheme.type12
                 }
                 HubButton {
                     objectName: "channel-calls-schedule-one"
@@ -210,7 +210,7 @@ Item {
                     contentItem: CapsuleButtonLabel {
                         palette: view.palette
                         title: "Schedule one"
-                        sidePadding: 18
+                        sidePadding: GhostTheme.space18
                         labelHeight: 32
                     }
                     onClicked: view.calls.scheduleOne()
@@ -232,9 +232,9 @@ Item {
                 width: parent.width
                 height: visible ? 24 : 0
                 orientation: ListView.Horizontal
-                spacing: 6
-                leftMargin: 16
-                rightMargin: 16
+                spacing: GhostTheme.space6
+                leftMargin: GhostTheme.space16
+                rightMargin: GhostTheme.space16
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.Grouping
@@ -274,7 +274,7 @@ Item {
                 textFormat: Text.PlainText
                 color: view.palette.textTertiary
                 font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(12)
+                font.pointSize: GhostTheme.type12
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -287,9 +287,9 @@ Item {
                 width: parent.width
                 visible: !view.calls.filter.filteredEmpty
                 clip: true
-                spacing: 10
-                topMargin: 16
-                bottomMargin: 16
+                spacing: GhostTheme.space10
+                topMargin: GhostTheme.space16
+                bottomMargin: GhostTheme.space16
                 boundsBehavior: Flickable.StopAtBounds
                 keyNavigationEnabled: true
                 activeFocusOnTab: true

@@ -60,11 +60,11 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: view.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             Column {
                 anchors.centerIn: parent
-                spacing: 10
+                spacing: GhostTheme.space10
                 Text {
                     objectName: "channel-overview-failed"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -72,7 +72,7 @@ Item {
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -93,12 +93,12 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: view.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             Column {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, implicitWidth)
-                spacing: 14
+                spacing: GhostTheme.space14
                 Text {
                     objectName: "channel-overview-prompt"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -109,20 +109,20 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     color: view.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(14)
+                    font.pointSize: GhostTheme.type14
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 8
+                    spacing: GhostTheme.space8
                     HubButton {
                         objectName: "channel-overview-use-template"
                         text: "Use template"
                         contentItem: CapsuleButtonLabel {
                             palette: view.palette
                             title: "Use template"
-                            sidePadding: 18
+                            sidePadding: GhostTheme.space18
                             labelHeight: 32
                         }
                         onClicked: view.overview.starter.useTemplate()
@@ -149,7 +149,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: view.palette.royal
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(12)
+                                font.pointSize: GhostTheme.type12
                                 font.weight: Font.DemiBold
                                 Accessible.ignored: true
                             }
@@ -192,7 +192,7 @@ Item {
                         id: segments
                         x: 2
                         y: 2
-                        spacing: 2
+                        spacing: GhostTheme.space2
                         Repeater {
                             model: [{ title: "Write", mode: "write" }, { title: "Preview", mode: "preview" }]
                             HubButton {
@@ -205,7 +205,7 @@ Item {
                                     title: modelData.title
                                     selected: view.overview.mode === modelData.mode
                                     fontSize: 12
-                                    sidePadding: 16
+                                    sidePadding: GhostTheme.space16
                                     labelHeight: 24
                                 }
                                 onClicked: view.overview.mode = modelData.mode
@@ -239,7 +239,7 @@ Item {
                             textFormat: Text.PlainText
                             color: saveButton.enabled ? "white" : view.palette.textTertiary
                             font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(12)
+                            font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                             Accessible.ignored: true
                         }
@@ -251,9 +251,9 @@ Item {
             Column {
                 id: notices
                 anchors.top: headerRow.bottom
-                anchors.topMargin: 12
+                anchors.topMargin: GhostTheme.space12
                 width: parent.width
-                spacing: 12
+                spacing: GhostTheme.space12
                 Text {
                     objectName: "channel-overview-edited-by"
                     width: parent.width
@@ -263,7 +263,7 @@ Item {
                     elide: Text.ElideRight
                     color: view.palette.textTertiary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -277,7 +277,7 @@ Item {
                     Accessible.name: conflictText.text + " Reload"
                     Rectangle {
                         anchors.fill: parent
-                        radius: 10
+                        radius: GhostTheme.radius10
                         antialiasing: true
                         color: Qt.rgba(view.amber.r, view.amber.g, view.amber.b, 0.1)
                         border.width: 1
@@ -293,7 +293,7 @@ Item {
                         wrapMode: Text.Wrap
                         color: view.palette.textSecondary
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
+                        font.pointSize: GhostTheme.type12
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -301,7 +301,7 @@ Item {
                         id: reload
                         objectName: "channel-overview-reload"
                         anchors.right: parent.right
-                        anchors.rightMargin: 12
+                        anchors.rightMargin: GhostTheme.space12
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Reload"
                         contentItem: Item {
@@ -320,7 +320,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: "white"
                                 font.family: GhostTheme.fontFamily
-                                font.pointSize: GhostTheme.points(11.5)
+                                font.pointSize: GhostTheme.type11_5
                                 font.weight: Font.DemiBold
                                 Accessible.ignored: true
                             }
@@ -337,7 +337,7 @@ Item {
                     wrapMode: Text.Wrap
                     color: view.amber
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
+                    font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Save error: " + text
                 }
@@ -360,14 +360,14 @@ Item {
         Rectangle {
             objectName: "channel-overview-editor-plate"
             readonly property alias editor: editor
-            radius: 12
+            radius: GhostTheme.radius12
             antialiasing: true
             color: view.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
             border.width: 1
             border.color: view.palette.cardHairline
             ScrollView {
                 anchors.fill: parent
-                anchors.margins: 1
+                anchors.margins: GhostTheme.space1
                 clip: true
                 TextArea {
                     id: editor
@@ -375,13 +375,13 @@ Item {
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
-                    padding: 12
+                    padding: GhostTheme.space12
                     background: null
                     color: view.palette.textPrimary
                     selectionColor: view.palette.royal
                     selectedTextColor: "white"
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
+                    font.pointSize: GhostTheme.type13
                     Accessible.name: "Overview editor"
                     // The model's draft arrives once and again when the model replaces it; typing
                     // goes back without a round trip.
@@ -416,7 +416,7 @@ Item {
             HubCardBackground {
                 anchors.fill: parent
                 palette: view.palette
-                radius: 15
+                radius: GhostTheme.radius15
             }
             Flickable {
                 id: flick
@@ -444,7 +444,7 @@ Item {
             MemberLinkConfirmation {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 14
+                anchors.bottomMargin: GhostTheme.space14
                 width: Math.min(360, parent.width - 28)
                 z: 2
                 colors: view.palette
