@@ -49,6 +49,19 @@ Item {
             mouseClick(child(made.view, "channel-settings-rail-" + section))
             viewFrames.rendered(made.view)
         }
+        // Clicks `item` once the view has placed it: its place in the window is the same over two
+        // frames (a section just opened can still be laid out when its first frame is drawn).
+        function clickWhenPlaced(made, item) {
+            var last = item.mapToItem(null, 0, 0)
+            for (var tries = 0; tries < 20; ++tries) {
+                viewFrames.rendered(made.view)
+                var now = item.mapToItem(null, 0, 0)
+                if (now.x === last.x && now.y === last.y)
+                    break
+                last = now
+            }
+            mouseClick(item)
+        }
         function shoot(view, name) {
             viewFrames.rendered(view)
             grabImage(view).save(screenshotFolder + "/ChannelSettingsEditors-" + name + ".png")
@@ -382,7 +395,7 @@ Item {
             compare(child(made.view, "channel-reports-intro").text, "Report types Zibbo composes over this channel's calls.")
             var add = child(made.view, "channel-add-report-kit")
             verify(add.enabled, "an owner may add a report type")
-            mouseClick(add)
+            clickWhenPlaced(made, add)
             tryVerify(() => findChild(made.view, "report-kit-save") !== null, 5000, "the editor opens")
             compare(child(made.view, "report-kit-save").text, "Add")
             compare(child(made.view, "report-kit-schedule").Accessible.name, "Off, picker")
