@@ -37,7 +37,7 @@ Item {
     Component { id: agendaContent; ChannelAgendaView { palette: view.palette; agenda: pageShell.agendaModel } }
     Component { id: callsContent; ChannelCallsView { palette: view.palette; calls: pageShell.callsModel } }
     Component { id: chatContent; ChannelChatView { palette: view.palette; page: pageShell.page; amber: view.amber } }
-    Component { id: tasksContent; Item { id: tasksArea; readonly property QtObject pane: pageShell.page.tasksPane; ChannelTasksPane { anchors.fill: parent; pane: tasksArea.pane; palette: view.palette; amber: view.amber } Loader { objectName: "channel-task-sheet-host"; active: tasksArea.pane.hasDetail; sourceComponent: taskSheet } } }
+    Component { id: tasksContent; Item { id: tasksArea; readonly property QtObject pane: pageShell.page.tasksPane; ChannelTasksPane { anchors.fill: parent; pane: tasksArea.pane; palette: view.palette; amber: view.amber } Loader { objectName: "channel-task-sheet-host"; active: tasksArea.pane.sheet.hasDraft; sourceComponent: taskSheet } } }
     Component { id: dashboardContent; ChannelDashboardView { palette: view.palette; dashboard: pageShell.dashboardModel; reduceMotion: view.reduceMotion } }
     Component { id: reportsContent; ChannelReportsView { palette: view.palette; reports: pageShell.reportsModel; amber: view.amber } }
     Component { id: settingsContent; ChannelSettingsView { colors: view.palette; settings: pageShell.settingsModel } }

@@ -73,7 +73,7 @@ Column {
                 MenuItem {
                     required property var modelData
                     text: modelData.title
-                    onTriggered: sheet.pane.setDetailAssignee(modelData.userID)
+                    onTriggered: sheet.editor.setAssignee(modelData.userID)
                 }
             }
         }

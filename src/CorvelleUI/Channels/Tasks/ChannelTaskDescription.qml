@@ -42,7 +42,7 @@ Column {
                             fontSize: 11.5
                             sidePadding: GhostTheme.space14
                         }
-                        onClicked: sheet.pane.setDetailMode(modelData.mode)
+                        onClicked: sheet.editor.setMode(modelData.mode)
                     }
                 }
             }
@@ -73,7 +73,7 @@ Column {
                         font.pointSize: GhostTheme.type13
                         background: null
                         onTextChanged: if (activeFocus && text !== (sheet.draft.description || ""))
-                            sheet.pane.setDetailDescription(text)
+                            sheet.editor.setDescription(text)
                     }
                 }
             }

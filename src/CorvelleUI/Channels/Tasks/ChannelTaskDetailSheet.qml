@@ -13,10 +13,12 @@ Popup {
     id: sheet
     // The tasks pane (ChannelTasksPaneModel).
     required property QtObject pane
+    // The sheet's draft and controls (ChannelTaskSheet).
+    readonly property QtObject editor: pane.sheet
     property hubPalette palette: HubPalettes.day
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     property color royalRed: Qt.rgba(0.80, 0.22, 0.27, 1)
-    readonly property var draft: pane.detail
+    readonly property var draft: editor.draft
     readonly property color faintFill: palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : GhostTheme.shade(GhostTheme.ink, 0.06)
     readonly property color boxFill: palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
 
@@ -31,14 +33,14 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    onClosed: if (pane.hasDetail) pane.closeDetail()
-    Component.onCompleted: if (pane.hasDetail) open()
+    onClosed: if (editor.hasDraft) editor.close()
+    Component.onCompleted: if (editor.hasDraft) open()
     Connections {
-        target: sheet.pane
-        function onBoardChanged() {
-            if (sheet.pane.hasDetail && !sheet.opened)
+        target: sheet.editor
+        function onDraftChanged() {
+            if (sheet.editor.hasDraft && !sheet.opened)
                 sheet.open()
-            else if (!sheet.pane.hasDetail && sheet.opened)
+            else if (!sheet.editor.hasDraft && sheet.opened)
                 sheet.close()
         }
     }
@@ -148,7 +150,7 @@ Popup {
                             MenuItem {
                                 objectName: "channel-followup-detail"
                                 text: "Send follow-up email"
-                                onTriggered: sheet.pane.sendDetailFollowUp()
+                                onTriggered: sheet.editor.sendFollowUp()
                             }
                         }
                     }
@@ -163,7 +165,7 @@ Popup {
                             implicitWidth: 24
                             implicitHeight: 24
                         }
-                        onClicked: sheet.pane.closeDetail()
+                        onClicked: sheet.editor.close()
                     }
                 }
             }
@@ -187,7 +189,7 @@ Popup {
                     placeholderTextColor: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
-                    onTextEdited: sheet.pane.setDetailTitle(text)
+                    onTextEdited: sheet.editor.setTitle(text)
                     background: Rectangle {
                         radius: GhostTheme.radius8
                         color: sheet.boxFill
@@ -252,7 +254,7 @@ Popup {
                                 font.pointSize: GhostTheme.type11
                                 font.weight: Font.DemiBold
                             }
-                            onClicked: sheet.pane.toggleDetailWeekday(index)
+                            onClicked: sheet.editor.toggleWeekday(index)
                         }
                     }
                 }
@@ -292,7 +294,7 @@ Popup {
                                     fontSize: 12
                                     sidePadding: GhostTheme.space14
                                 }
-                                onClicked: sheet.pane.setDetailStatus(modelData.status)
+                                onClicked: sheet.editor.setStatus(modelData.status)
                             }
                         }
                     }
@@ -341,7 +343,7 @@ Popup {
                     tint: sheet.royalRed
                     fill: GhostTheme.shade(sheet.royalRed, 0.10)
                     pillHeight: 30
-                    onClicked: sheet.pane.askDeleteTask()
+                    onClicked: sheet.editor.askDelete()
                 }
                 Row {
                     visible: sheet.draft.confirmingDelete || false
@@ -360,7 +362,7 @@ Popup {
                         objectName: "channel-task-detail-delete-cancel"
                         anchors.verticalCenter: parent.verticalCenter
                         title: "Cancel"
-                        onClicked: sheet.pane.cancelDeleteTask()
+                        onClicked: sheet.editor.cancelDelete()
                     }
                     PillButton {
                         objectName: "channel-task-detail-delete-confirm"
@@ -370,7 +372,7 @@ Popup {
                         fill: enabled ? sheet.royalRed : sheet.faintFill
                         edge: "transparent"
                         ink: enabled ? "white" : sheet.palette.textTertiary
-                        onClicked: sheet.pane.deleteTask()
+                        onClicked: sheet.editor.deleteTask()
                     }
                 }
                 HubButton {
@@ -396,7 +398,7 @@ Popup {
                         font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                     }
-                    onClicked: sheet.pane.saveDetail()
+                    onClicked: sheet.editor.save()
                 }
             }
         }

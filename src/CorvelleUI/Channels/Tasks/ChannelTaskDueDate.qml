@@ -76,7 +76,7 @@ Column {
                     width: 260
                     palette: sheet.palette
                     Accessible.name: "Due date calendar"
-                    onPicked: value => sheet.pane.setDetailDueDate(Qt.formatDate(value, "yyyy-MM-dd"))
+                    onPicked: value => sheet.editor.setDueDate(Qt.formatDate(value, "yyyy-MM-dd"))
                 }
             }
         }
@@ -86,7 +86,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             accessibleName: "Clear due date"
             contentItem: ClearPillLabel { palette: sheet.palette }
-            onClicked: sheet.pane.clearDetailDueDate()
+            onClicked: sheet.editor.clearDueDate()
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskSheet.h"
 
 namespace CorvelleUI {
 
@@ -56,6 +57,7 @@ ChannelTasksPaneModel::ChannelTasksPaneModel(ChannelPageViewModel* page)
     , columns_ { new HubListModel(taskRoleNames(), this), new HubListModel(taskRoleNames(), this),
         new HubListModel(taskRoleNames(), this) }
     , personRows_(new HubListModel(channelTasksPanePersonRoles(), this))
+    , sheet_(new ChannelTaskSheet(*page, this))
 {
     today_ = ChannelTaskRules::dueDateKey(page_->context().now());
     connect(page_, &ChannelPageViewModel::tasksChanged, this, &ChannelTasksPaneModel::refreshRows);
@@ -525,149 +527,6 @@ void ChannelTasksPaneModel::sendMemberFollowUp(const QString& userID)
             return;
         }
     }
-}
-
-bool ChannelTasksPaneModel::hasDetail() const
-{
-    return page_->taskDetail().draft().has_value();
-}
-
-QVariantMap ChannelTasksPaneModel::detail() const
-{
-    const auto& draft = page_->taskDetail().draft();
-    if (!draft) {
-        return {};
-    }
-    const auto member = draft->assigneeID.empty() ? std::nullopt : page_->context().memberDisplay(draft->assigneeID);
-    const auto name = member ? memberName(member->userID) : std::string();
-    const auto dueLabel = ChannelTaskRules::dueDateLabel(draft->dueDate);
-    const auto weekday = draft->weekday && *draft->weekday >= 0 && *draft->weekday <= 6 ? static_cast<int>(*draft->weekday) : -1;
-    return {
-        { QStringLiteral("taskID"), channelTasksPaneText(draft->taskID) },
-        { QStringLiteral("title"), channelTasksPaneText(draft->title) },
-        { QStringLiteral("description"), channelTasksPaneText(draft->description) },
-        { QStringLiteral("status"), channelTasksPaneText(std::string(toString(draft->status))) },
-        { QStringLiteral("assigneeID"), channelTasksPaneText(draft->assigneeID) },
-        { QStringLiteral("hasAssignee"), member.has_value() },
-        { QStringLiteral("assigneeName"), channelTasksPaneText(name) },
-        { QStringLiteral("assigneeInitials"),
-            member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString() },
-        { QStringLiteral("assigneeAccessibleLabel"),
-            QStringLiteral("Assignee: ") + (member ? channelTasksPaneText(name) : QStringLiteral("none")) },
-        { QStringLiteral("dueDate"), channelTasksPaneText(draft->dueDate.value_or(std::string())) },
-        { QStringLiteral("hasDueDate"), draft->dueDate.has_value() },
-        { QStringLiteral("dueLabel"), channelTasksPaneText(dueLabel.value_or(std::string())) },
-        { QStringLiteral("dueButtonText"), channelTasksPaneText(dueLabel.value_or(std::string("Add due date"))) },
-        { QStringLiteral("dueAccessibleLabel"),
-            QStringLiteral("Due date: ") + channelTasksPaneText(dueLabel.value_or(std::string("none"))) },
-        { QStringLiteral("weekday"), weekday },
-        { QStringLiteral("hasOrigin"), draft->originRecordingID.has_value() },
-        { QStringLiteral("restricted"), draft->visibilityRecordingID.has_value() },
-        { QStringLiteral("mode"), page_->taskDetail().mode() == ChannelOverviewMode::preview ? QStringLiteral("preview") : QStringLiteral("write") },
-        { QStringLiteral("canSave"), page_->taskDetail().hasChanges() && !page_->taskDetail().isSaving() },
-        { QStringLiteral("isSaving"), page_->taskDetail().isSaving() },
-        { QStringLiteral("error"), channelTasksPaneText(page_->taskDetail().error().value_or(std::string())) },
-        { QStringLiteral("confirmingDelete"), page_->taskDetail().confirmingDelete() },
-        { QStringLiteral("isDeleting"), page_->taskDetail().isDeleting() },
-    };
-}
-
-void ChannelTasksPaneModel::closeDetail()
-{
-    page_->taskDetail().close();
-}
-
-namespace {
-
-// Applies one edit to a copy of the page's draft and hands it back; nothing without a draft.
-template <class Edit> void channelTasksPaneEditDraft(ChannelPageViewModel* page, Edit edit)
-{
-    if (auto draft = page->taskDetail().draft()) {
-        edit(*draft);
-        page->taskDetail().setDraft(std::move(*draft));
-    }
-}
-
-} // namespace
-
-void ChannelTasksPaneModel::setDetailTitle(const QString& title)
-{
-    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.title = title.toStdString(); });
-}
-
-void ChannelTasksPaneModel::setDetailDescription(const QString& description)
-{
-    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.description = description.toStdString(); });
-}
-
-void ChannelTasksPaneModel::setDetailAssignee(const QString& userID)
-{
-    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.assigneeID = userID.toStdString(); });
-}
-
-void ChannelTasksPaneModel::setDetailDueDate(const QString& dueDate)
-{
-    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.dueDate = dueDate.toStdString(); });
-}
-
-void ChannelTasksPaneModel::clearDetailDueDate()
-{
-    channelTasksPaneEditDraft(page_, [](TaskDetailDraft& draft) { draft.dueDate.reset(); });
-}
-
-void ChannelTasksPaneModel::toggleDetailWeekday(int weekday)
-{
-    if (weekday < 0 || weekday > 6) {
-        return;
-    }
-    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) {
-        if (draft.weekday == weekday) {
-            draft.weekday.reset();
-        } else {
-            draft.weekday = weekday;
-        }
-    });
-}
-
-void ChannelTasksPaneModel::setDetailStatus(const QString& status)
-{
-    if (const auto parsed = channelTasksPaneStatus(status)) {
-        channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.status = *parsed; });
-    }
-}
-
-void ChannelTasksPaneModel::setDetailMode(const QString& mode)
-{
-    page_->taskDetail().setMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
-}
-
-void ChannelTasksPaneModel::askDeleteTask()
-{
-    page_->taskDetail().askDelete();
-}
-
-void ChannelTasksPaneModel::cancelDeleteTask()
-{
-    page_->taskDetail().cancelDelete();
-}
-
-void ChannelTasksPaneModel::deleteTask()
-{
-    if (!page_->taskDetail().isDeleting()) {
-        page_->taskDetail().deleteTask();
-    }
-}
-
-void ChannelTasksPaneModel::saveDetail()
-{
-    if (!page_->taskDetail().isSaving()) {
-        page_->taskDetail().save();
-    }
-}
-
-void ChannelTasksPaneModel::sendDetailFollowUp()
-{
-    page_->taskDetail().sendFollowUp();
 }
 
 QString ChannelTasksPaneModel::pickerDay(const QString& dueDate) const

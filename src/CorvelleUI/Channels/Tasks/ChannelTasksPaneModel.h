@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ChannelsKit/ChannelRows.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTaskSheet.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
@@ -51,13 +52,8 @@ class ChannelTasksPaneModel final : public QObject {
     // Today's "yyyy-MM-dd" in the local zone; it moves at local midnight and the overdue tints
     // with it.
     Q_PROPERTY(QString today READ today NOTIFY todayChanged)
-    // The task sheet: open while the page holds a draft. `detail` is { taskID, title,
-    // description, status, assigneeID, hasAssignee, assigneeName, assigneeInitials,
-    // assigneeAccessibleLabel, dueDate, hasDueDate, dueLabel, dueButtonText, dueAccessibleLabel,
-    // weekday (-1 for none), hasOrigin, restricted, mode ("write" or "preview"), canSave,
-    // isSaving, error, confirmingDelete, isDeleting }.
-    Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY boardChanged)
-    Q_PROPERTY(QVariantMap detail READ detail NOTIFY boardChanged)
+    // The task sheet: its draft and its controls (ChannelTaskSheet).
+    Q_PROPERTY(QObject* sheet READ sheet CONSTANT)
 
 public:
     // The roles of a task row (columns and by-person cards alike).
@@ -80,8 +76,7 @@ public:
     QString editingTaskID() const;
     QString editingTitle() const;
     QString today() const { return QString::fromStdString(today_); }
-    bool hasDetail() const;
-    QVariantMap detail() const;
+    QObject* sheet() const { return sheet_; }
 
     // Reads the clock again; at a new day every row's overdue verdict is worked out afresh.
     void noteClockTick();
@@ -108,22 +103,6 @@ public:
     Q_INVOKABLE void setAssignee(const QString& taskID, const QString& userID);
     Q_INVOKABLE void sendTaskFollowUp(const QString& taskID);
     Q_INVOKABLE void sendMemberFollowUp(const QString& userID);
-    // The sheet's controls: each edits the page's draft, or saves, deletes or closes.
-    Q_INVOKABLE void closeDetail();
-    Q_INVOKABLE void setDetailTitle(const QString& title);
-    Q_INVOKABLE void setDetailDescription(const QString& description);
-    Q_INVOKABLE void setDetailAssignee(const QString& userID);
-    Q_INVOKABLE void setDetailDueDate(const QString& dueDate);
-    Q_INVOKABLE void clearDetailDueDate();
-    // The chip of the draft's weekday clears it; another chip moves it there.
-    Q_INVOKABLE void toggleDetailWeekday(int weekday);
-    Q_INVOKABLE void setDetailStatus(const QString& status);
-    Q_INVOKABLE void setDetailMode(const QString& mode);
-    Q_INVOKABLE void askDeleteTask();
-    Q_INVOKABLE void cancelDeleteTask();
-    Q_INVOKABLE void deleteTask();
-    Q_INVOKABLE void saveDetail();
-    Q_INVOKABLE void sendDetailFollowUp();
     // The calendar's day for a chip: the date when it reads, else today.
     Q_INVOKABLE QString pickerDay(const QString& dueDate) const;
 
@@ -148,6 +127,7 @@ private:
     ChannelPageViewModel* page_;
     HubListModel* columns_[3];
     HubListModel* personRows_;
+    ChannelTaskSheet* sheet_;
     // The by-person rows have been read: every refresh fills them too.
     bool personRowsWanted_ = false;
     std::string today_;
