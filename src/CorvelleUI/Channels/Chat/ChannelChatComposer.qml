@@ -18,7 +18,7 @@ Column {
     ChannelMentionCard {
         id: card
         width: composer.width
-        visible: composer.chat !== null && composer.chat.showsSuggestions
+        visible: composer.chat !== null && composer.chat.mentions.shown
         palette: composer.palette
         chat: composer.chat
     }

@@ -6,7 +6,7 @@
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatCopy.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatFeedModel.h"
-#include "CorvelleUI/Channels/Chat/ChannelMentionListModel.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatMentions.h"
 
 namespace CorvelleUI {
 
@@ -32,7 +32,7 @@ ChannelPageViewModel* ChannelChatViewModel::page() const
 ChannelChatViewModel::ChannelChatViewModel(QObject* parent)
     : QObject(parent)
     , feed_(new ChannelChatFeedModel(this))
-    , suggestions_(new ChannelMentionListModel(this))
+    , mentions_(new ChannelChatMentions(this))
 {
 }
 
@@ -58,9 +58,9 @@ QObject* ChannelChatViewModel::feedObject() const
     return feed_;
 }
 
-QObject* ChannelChatViewModel::suggestionsObject() const
+QObject* ChannelChatViewModel::mentionsObject() const
 {
-    return suggestions_;
+    return mentions_;
 }
 
 void ChannelChatViewModel::setClock(std::shared_ptr<Support::Clock> clock)
@@ -112,13 +112,9 @@ void ChannelChatViewModel::setPage(ChannelPageViewModel* page)
                  &ChannelPageViewModel::zibboAskErrorChanged }) {
             connections_.push_back(connect(page, signal, this, state));
         }
-        connections_.push_back(connect(
-            page, &ChannelPageViewModel::mentionSuggestionsChanged, this, &ChannelChatViewModel::updateSuggestions));
-        connections_.push_back(connect(
-            page, &ChannelPageViewModel::mentionHighlightIndexChanged, this, &ChannelChatViewModel::updateSuggestions));
     }
     shownContent_ = content();
-    updateSuggestions();
+    mentions_->setPage(page);
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
     Q_EMIT stateChanged();
@@ -154,21 +150,6 @@ bool ChannelChatViewModel::canRefresh() const
 bool ChannelChatViewModel::showsDegradedNotice() const
 {
     return page_ && page_->realtimeDegraded();
-}
-
-bool ChannelChatViewModel::showsSuggestions() const
-{
-    return page_ && page_->showsMentionSuggestions();
-}
-
-int ChannelChatViewModel::shownSuggestionRows() const
-{
-    return showsSuggestions() ? std::min(suggestionRowsAtOnce, static_cast<int>(suggestions_->rows().size())) : 0;
-}
-
-int ChannelChatViewModel::highlightIndex() const
-{
-    return page_ ? page_->mentionHighlightIndex() : 0;
 }
 
 bool ChannelChatViewModel::canSend() const
@@ -235,20 +216,6 @@ bool ChannelChatViewModel::composerKey(int key)
     }
 }
 
-void ChannelChatViewModel::acceptSuggestion(int row)
-{
-    const auto& rows = suggestions_->rows();
-    if (!page_ || row < 0 || row >= static_cast<int>(rows.size())) {
-        return;
-    }
-    const auto chosen = rows[static_cast<std::size_t>(row)];
-    if (chosen.member) {
-        page_->insertMention(*chosen.member);
-    } else {
-        page_->insertZibboMention();
-    }
-}
-
 void ChannelChatViewModel::send()
 {
     if (page_) {
@@ -300,12 +267,6 @@ void ChannelChatViewModel::rowsArrived(int first, int last)
     }
 }
 
-void ChannelChatViewModel::updateSuggestions()
-{
-    suggestions_->update(page_ ? page_->mentionSuggestions() : std::vector<ChannelMentionRow> {}, highlightIndex());
-    Q_EMIT suggestionsChanged();
-}
-
 QString ChannelChatViewModel::title() const
 {
     return chatViewText(ChannelChatCopy::title);
@@ -344,11 +305,6 @@ QString ChannelChatViewModel::placeholder() const
 QString ChannelChatViewModel::sendTitle() const
 {
     return chatViewText(ChannelChatCopy::send);
-}
-
-QString ChannelChatViewModel::suggestionsLabel() const
-{
-    return chatViewText(ChannelChatCopy::suggestionsLabel);
 }
 
 } // namespace CorvelleUI

@@ -12,7 +12,7 @@
 namespace CorvelleUI {
 
 class ChannelChatFeedModel;
-class ChannelMentionListModel;
+class ChannelChatMentions;
 class ChannelPageViewModel;
 
 // What the Chat tab shows of a channel page, and what its keys and scrolling do: which content
@@ -24,15 +24,13 @@ class ChannelChatViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QObject* page READ pageObject WRITE setPageObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* feed READ feedObject CONSTANT)
-    Q_PROPERTY(QObject* suggestions READ suggestionsObject CONSTANT)
+    // The suggestion card (ChannelChatMentions).
+    Q_PROPERTY(QObject* mentions READ mentionsObject CONSTANT)
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY contentChanged)
     Q_PROPERTY(bool showsThinking READ showsThinking NOTIFY stateChanged)
     Q_PROPERTY(bool canRefresh READ canRefresh NOTIFY stateChanged)
     Q_PROPERTY(bool showsDegradedNotice READ showsDegradedNotice NOTIFY stateChanged)
-    Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
-    Q_PROPERTY(int shownSuggestionRows READ shownSuggestionRows NOTIFY suggestionsChanged)
-    Q_PROPERTY(int highlightIndex READ highlightIndex NOTIFY suggestionsChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
     Q_PROPERTY(bool sendBusy READ sendBusy NOTIFY stateChanged)
     Q_PROPERTY(QString sendError READ sendError NOTIFY stateChanged)
@@ -48,15 +46,11 @@ class ChannelChatViewModel : public QObject {
     Q_PROPERTY(QString zibboName READ zibboName CONSTANT)
     Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
     Q_PROPERTY(QString sendTitle READ sendTitle CONSTANT)
-    Q_PROPERTY(QString suggestionsLabel READ suggestionsLabel CONSTANT)
 
 public:
     // The feed's content, the first that applies.
     enum class Content { Failed, Empty, Messages };
     Q_ENUM(Content)
-
-    // The suggestion card shows this many rows at a time and scrolls through the rest.
-    static constexpr int suggestionRowsAtOnce = 6;
 
     explicit ChannelChatViewModel(QObject* parent = nullptr);
     ~ChannelChatViewModel() override;
@@ -64,7 +58,7 @@ public:
     void setPage(ChannelPageViewModel* page);
     ChannelPageViewModel* page() const;
     ChannelChatFeedModel* feed() const { return feed_; }
-    ChannelMentionListModel* suggestions() const { return suggestions_; }
+    ChannelChatMentions& mentions() const { return *mentions_; }
     // The clock the time labels read; the system's when none is set.
     void setClock(std::shared_ptr<Support::Clock> clock);
 
@@ -73,9 +67,6 @@ public:
     bool showsThinking() const;
     bool canRefresh() const;
     bool showsDegradedNotice() const;
-    bool showsSuggestions() const;
-    int shownSuggestionRows() const;
-    int highlightIndex() const;
     bool canSend() const;
     bool sendBusy() const;
     QString sendError() const;
@@ -91,7 +82,6 @@ public:
     QString zibboName() const;
     QString placeholder() const;
     QString sendTitle() const;
-    QString suggestionsLabel() const;
     // The user is at the newest message: a new one at the end brings the feed along.
     bool followsNewest() const { return followsNewest_; }
 
@@ -99,8 +89,6 @@ public:
     // suggestion while the card shows; Up, Down and Escape act on the card only while it shows.
     // True when the key was used here; every other key (Tab included) belongs to the field.
     Q_INVOKABLE bool composerKey(int key);
-    // A click on the suggestion at `row`.
-    Q_INVOKABLE void acceptSuggestion(int row);
     Q_INVOKABLE void send();
     Q_INVOKABLE void refresh();
     // Where the user has scrolled the feed to. At the top the page before the oldest is asked
@@ -111,7 +99,6 @@ Q_SIGNALS:
     void pageChanged();
     void contentChanged();
     void stateChanged();
-    void suggestionsChanged();
     void followsNewestChanged();
     // The feed goes to its newest message: it was filled anew, or a message came at its end
     // while the user was there, or the user sent one.
@@ -123,15 +110,14 @@ private:
     QObject* pageObject() const;
     void setPageObject(QObject* page);
     QObject* feedObject() const;
-    QObject* suggestionsObject() const;
+    QObject* mentionsObject() const;
 
-    void updateSuggestions();
     void rowsArrived(int first, int last);
     void setFollowsNewest(bool follows);
 
     QPointer<ChannelPageViewModel> page_;
     ChannelChatFeedModel* feed_;
-    ChannelMentionListModel* suggestions_;
+    ChannelChatMentions* mentions_;
     std::vector<QMetaObject::Connection> connections_;
     bool followsNewest_ = true;
     Content shownContent_ = Content::Empty;

@@ -13,9 +13,9 @@ Item {
     readonly property alias list: rows
 
     objectName: "channel-mention-autocomplete"
-    implicitHeight: (chat ? chat.shownSuggestionRows : 0) * rowHeight + 8
+    implicitHeight: (chat ? chat.mentions.shownRows : 0) * rowHeight + 8
     Accessible.role: Accessible.List
-    Accessible.name: chat ? chat.suggestionsLabel : ""
+    Accessible.name: chat ? chat.mentions.label : ""
 
     Rectangle {
         anchors.fill: parent
@@ -33,7 +33,7 @@ Item {
         anchors.margins: GhostTheme.space4
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: card.chat ? card.chat.suggestions : null
+        model: card.chat ? card.chat.mentions.rows : null
         delegate: HubButton {
             id: suggestion
             required property int index
@@ -51,7 +51,7 @@ Item {
             accessibleName: accessibleLabel
             selected: highlighted
             focusPolicy: Qt.NoFocus
-            onClicked: card.chat.acceptSuggestion(index)
+            onClicked: card.chat.mentions.accept(index)
 
             background: Rectangle {
                 radius: GhostTheme.radius7
@@ -116,11 +116,11 @@ Item {
 
     // The highlight stays in view as the arrows move it past the shown rows.
     function showHighlight() {
-        if (chat && chat.highlightIndex >= 0 && chat.highlightIndex < rows.count)
-            rows.positionViewAtIndex(chat.highlightIndex, ListView.Contain)
+        if (chat && chat.mentions.highlightIndex >= 0 && chat.mentions.highlightIndex < rows.count)
+            rows.positionViewAtIndex(chat.mentions.highlightIndex, ListView.Contain)
     }
     Connections {
-        target: card.chat
-        function onSuggestionsChanged() { Qt.callLater(card.showHighlight) }
+        target: card.chat ? card.chat.mentions : null
+        function onChanged() { Qt.callLater(card.showHighlight) }
     }
 }

@@ -10,6 +10,7 @@
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatFeedModel.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatMentions.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatViewModel.h"
 #include "CorvelleUI/Channels/Chat/ChannelMentionListModel.h"
 #include "Support/Clock.h"
@@ -238,7 +239,7 @@ TEST(ChannelChatViewModel, TheComposerKeysActOnTheCardOnlyWhileItShows)
         f.service->takeCalls();
         EXPECT_EQ(f.chat.composerKey(c.key), c.used);
         EXPECT_EQ(f.page->messageDraft(), c.draftAfter);
-        EXPECT_EQ(f.chat.highlightIndex(), c.highlightAfter);
+        EXPECT_EQ(f.chat.mentions().highlightIndex(), c.highlightAfter);
         f.settle();
         const auto calls = f.service->takeCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "postMessageWithMentions:" + c.draft), c.posted ? 1 : 0);
@@ -246,12 +247,12 @@ TEST(ChannelChatViewModel, TheComposerKeysActOnTheCardOnlyWhileItShows)
 
     // Escape hides the card at once; the next keystroke brings it back.
     f.page->setMessageDraft("@b");
-    ASSERT_TRUE(f.chat.showsSuggestions());
+    ASSERT_TRUE(f.chat.mentions().shown());
     EXPECT_TRUE(f.chat.composerKey(Qt::Key_Escape));
-    EXPECT_FALSE(f.chat.showsSuggestions());
+    EXPECT_FALSE(f.chat.mentions().shown());
     EXPECT_FALSE(f.chat.composerKey(Qt::Key_Escape)) << "a second Escape is passed on";
     f.page->setMessageDraft("@be");
-    EXPECT_TRUE(f.chat.showsSuggestions());
+    EXPECT_TRUE(f.chat.mentions().shown());
 }
 
 TEST(ChannelChatViewModel, TheCardShowsSixRowsAtATimeWithTheHighlightMarked)
@@ -261,11 +262,11 @@ TEST(ChannelChatViewModel, TheCardShowsSixRowsAtATimeWithTheHighlightMarked)
         f.service->members.push_back(ChannelMember { .channelID = "c1", .userID = "u-m" + std::to_string(i) });
     }
     f.loaded();
-    auto* rows = f.chat.suggestions();
+    auto* rows = f.chat.mentions().rows();
     QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.page->setMessageDraft("@");
     EXPECT_EQ(rows->rowCount(), 11);
-    EXPECT_EQ(f.chat.shownSuggestionRows(), 6);
+    EXPECT_EQ(f.chat.mentions().shownRows(), 6);
     const auto value = [&](int row, int role) { return rows->data(rows->index(row), role); };
     EXPECT_EQ(value(0, ChannelMentionListModel::IdentifierRole).toString(), "channel-mention-zibbo");
     EXPECT_EQ(value(0, ChannelMentionListModel::AccessibleLabelRole).toString(), "Ask @zibbo, Ask the channel");
@@ -282,22 +283,22 @@ TEST(ChannelChatViewModel, TheCardShowsSixRowsAtATimeWithTheHighlightMarked)
     for (int i = 0; i < 7; ++i) {
         f.chat.composerKey(Qt::Key_Down);
     }
-    EXPECT_EQ(f.chat.highlightIndex(), 7);
+    EXPECT_EQ(f.chat.mentions().highlightIndex(), 7);
     EXPECT_FALSE(value(0, ChannelMentionListModel::HighlightedRole).toBool());
     EXPECT_TRUE(value(7, ChannelMentionListModel::HighlightedRole).toBool());
 
     // A narrower query: fewer rows, and a highlight past them marks none.
     f.page->setMessageDraft("@b");
     EXPECT_EQ(rows->rowCount(), 1);
-    EXPECT_EQ(f.chat.shownSuggestionRows(), 1);
+    EXPECT_EQ(f.chat.mentions().shownRows(), 1);
     EXPECT_FALSE(value(0, ChannelMentionListModel::HighlightedRole).toBool());
 
     // A click inserts that row.
     f.page->setMessageDraft("@");
-    f.chat.acceptSuggestion(3);
+    f.chat.mentions().accept(3);
     EXPECT_EQ(f.page->messageDraft(), "@UC ");
-    EXPECT_FALSE(f.chat.showsSuggestions());
-    EXPECT_EQ(f.chat.shownSuggestionRows(), 0);
+    EXPECT_FALSE(f.chat.mentions().shown());
+    EXPECT_EQ(f.chat.mentions().shownRows(), 0);
 }
 
 TEST(ChannelChatViewModel, TheFeedFollowsTheNewestOnlyWhileTheUserIsThere)
