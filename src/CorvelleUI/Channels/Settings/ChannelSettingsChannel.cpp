@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsChannel.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
+
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
@@ -11,11 +13,6 @@ using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
 
 namespace {
-
-QString channelEditorText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
 
 } // namespace
 
@@ -143,9 +140,7 @@ void ChannelSettingsChannel::confirmDeleteChannel()
 void ChannelSettingsChannel::setOptional(
     std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsChannel::*changed)())
 {
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
+    if (CorvelleUI::setOptional(*this, field, std::move(value), changed)) {
         announceDerived();
     }
 }
@@ -170,11 +165,11 @@ void ChannelSettingsChannel::setText(std::string& field, std::string value, void
 
 QString ChannelSettingsChannel::renameErrorText() const
 {
-    return channelEditorText(renameError_);
+    return settingsText(renameError_);
 }
 QString ChannelSettingsChannel::deleteErrorText() const
 {
-    return channelEditorText(deleteError_);
+    return settingsText(deleteError_);
 }
 
 } // namespace CorvelleUI

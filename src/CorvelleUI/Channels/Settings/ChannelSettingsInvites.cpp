@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
+
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
@@ -32,11 +34,6 @@ template <class Row, class Key> bool invitesReplaceOrAppend(std::vector<Row>& ro
     return true;
 }
 
-QString invitesText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
-
 } // namespace
 
 ChannelSettingsInvites::ChannelSettingsInvites(ChannelSettingsViewModel& settings, ChannelSettingsMembers& members)
@@ -44,15 +41,6 @@ ChannelSettingsInvites::ChannelSettingsInvites(ChannelSettingsViewModel& setting
     , members_(members)
     , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
 {
-}
-
-void ChannelSettingsInvites::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsInvites::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-    }
 }
 
 void ChannelSettingsInvites::setInviteEmail(std::string email)
@@ -74,10 +62,11 @@ void ChannelSettingsInvites::sendInvite()
         return;
     }
     setInviting(true);
-    setOptional(inviteError_, std::nullopt, &ChannelSettingsInvites::inviteErrorChanged);
-    setOptional(inviteNotice_, std::nullopt, &ChannelSettingsInvites::inviteNoticeChanged);
+    setOptional(*this, inviteError_, std::nullopt, &ChannelSettingsInvites::inviteErrorChanged);
+    setOptional(*this, inviteNotice_, std::nullopt, &ChannelSettingsInvites::inviteNoticeChanged);
     const auto failed = [this](const std::exception_ptr& error) {
-        setOptional(inviteError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsInvites::inviteErrorChanged);
+        setOptional(
+            *this, inviteError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsInvites::inviteErrorChanged);
         setInviting(false);
     };
     settings_.flow().run(
@@ -105,7 +94,7 @@ void ChannelSettingsInvites::sendInvite()
                         invitesReplaceOrAppend(
                             invites, *created.value, [](const ChannelInvite& invite) { return invite.id; });
                         changeInvites(std::move(invites));
-                        setOptional(inviteNotice_, std::string(ChannelSettingsCopy::inviteSentNotice),
+                        setOptional(*this, inviteNotice_, std::string(ChannelSettingsCopy::inviteSentNotice),
                             &ChannelSettingsInvites::inviteNoticeChanged);
                         setInviteEmail({});
                         setInviting(false);
@@ -117,7 +106,7 @@ void ChannelSettingsInvites::sendInvite()
             const bool isMember = std::any_of(members.begin(), members.end(),
                 [&](const ChannelMember& member) { return member.userID == profile->userID; });
             if (isMember) {
-                setOptional(inviteNotice_, std::string(ChannelSettingsCopy::alreadyMemberNotice),
+                setOptional(*this, inviteNotice_, std::string(ChannelSettingsCopy::alreadyMemberNotice),
                     &ChannelSettingsInvites::inviteNoticeChanged);
                 setInviteEmail({});
                 setInviting(false);
@@ -162,8 +151,8 @@ void ChannelSettingsInvites::revoke(const ChannelInvite& invite)
         return;
     }
     const auto inviteID = invite.id;
-    setOptional(revokingInviteID_, inviteID, &ChannelSettingsInvites::revokingInviteIDChanged);
-    setOptional(inviteError_, std::nullopt, &ChannelSettingsInvites::inviteErrorChanged);
+    setOptional(*this, revokingInviteID_, inviteID, &ChannelSettingsInvites::revokingInviteIDChanged);
+    setOptional(*this, inviteError_, std::nullopt, &ChannelSettingsInvites::inviteErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), inviteID](
@@ -174,26 +163,26 @@ void ChannelSettingsInvites::revoke(const ChannelInvite& invite)
                 std::erase_if(invites, [&](const ChannelInvite& shown) { return shown.id == inviteID; });
                 changeInvites(std::move(invites));
             } else {
-                setOptional(inviteError_, ChannelSettingsCopy::errorText(revoked.error),
+                setOptional(*this, inviteError_, ChannelSettingsCopy::errorText(revoked.error),
                     &ChannelSettingsInvites::inviteErrorChanged);
             }
-            setOptional(revokingInviteID_, std::nullopt, &ChannelSettingsInvites::revokingInviteIDChanged);
+            setOptional(*this, revokingInviteID_, std::nullopt, &ChannelSettingsInvites::revokingInviteIDChanged);
         });
 }
 
 QString ChannelSettingsInvites::inviteErrorText() const
 {
-    return invitesText(inviteError_);
+    return settingsText(inviteError_);
 }
 
 QString ChannelSettingsInvites::inviteNoticeText() const
 {
-    return invitesText(inviteNotice_);
+    return settingsText(inviteNotice_);
 }
 
 QString ChannelSettingsInvites::revokingInviteIDText() const
 {
-    return invitesText(revokingInviteID_);
+    return settingsText(revokingInviteID_);
 }
 
 void ChannelSettingsInvites::changeInvites(std::vector<ChannelsKit::ChannelInvite> rows)

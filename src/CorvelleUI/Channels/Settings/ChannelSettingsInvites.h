@@ -67,9 +67,6 @@ Q_SIGNALS:
     void revokingInviteIDChanged();
 
 private:
-    // Each stores, then announces the change.
-    void setOptional(
-        std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsInvites::*changed)());
     void setInviting(bool inviting);
 
     QString inviteEmailText() const { return QString::fromStdString(inviteEmail_); }

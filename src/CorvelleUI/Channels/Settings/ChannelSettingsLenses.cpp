@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsLenses.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -13,15 +15,6 @@ namespace CorvelleUI {
 using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
 using ChannelsKit::ChannelLens;
-
-namespace {
-
-QString lensesEditorText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
-
-} // namespace
 
 ChannelSettingsLenses::ChannelSettingsLenses(ChannelSettingsViewModel& settings)
     : settings_(settings)
@@ -47,9 +40,9 @@ void ChannelSettingsLenses::replaceLensEditor(std::optional<LensDraft> draft)
 {
     ++editorGeneration_;
     setLensDraft(std::move(draft));
-    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
-    setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
-    setOptional(lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
+    setOptional(*this, lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    setOptional(*this, lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
+    setOptional(*this, lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
 }
 
 void ChannelSettingsLenses::beginNewLens()
@@ -85,8 +78,8 @@ void ChannelSettingsLenses::applyLensTemplate(const ChannelsKit::PlaybookTemplat
         draft.playbook = playbookTemplate.playbook;
         setLensDraft(std::move(draft));
     }
-    setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
-    setOptional(lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
+    setOptional(*this, lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
+    setOptional(*this, lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
 }
 
 void ChannelSettingsLenses::applyLensTemplate(const QString& templateID)
@@ -110,7 +103,7 @@ void ChannelSettingsLenses::saveLens()
     const bool noPlaybook = Support::Text::trimmed(draft.playbook).empty();
     const auto generation = editorGeneration_;
     setSaving(true);
-    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    setOptional(*this, lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), channelID = settings_.channel().id, draft, name, noInstructions, noPlaybook](
@@ -129,7 +122,7 @@ void ChannelSettingsLenses::saveLens()
         },
         [this, id = draft.id, generation](Outcome<ChannelLens> saved) {
             if (!saved.ok()) {
-                setOptional(lensError_,
+                setOptional(*this, lensError_,
                     ChannelSettingsCopy::errorText(saved.error, ChannelSettingsCopy::RefusalWording::lenses),
                     &ChannelSettingsLenses::lensErrorChanged);
                 setSaving(false);
@@ -152,8 +145,8 @@ void ChannelSettingsLenses::saveLens()
             if (generation == editorGeneration_) {
                 ++editorGeneration_;
                 setLensDraft(std::nullopt);
-                setOptional(lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
-                setOptional(lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
+                setOptional(*this, lensImportNotice_, std::nullopt, &ChannelSettingsLenses::lensImportNoticeChanged);
+                setOptional(*this, lensImportError_, std::nullopt, &ChannelSettingsLenses::lensImportErrorChanged);
             }
             setSaving(false);
         });
@@ -161,13 +154,14 @@ void ChannelSettingsLenses::saveLens()
 
 void ChannelSettingsLenses::requestDeleteLens(const QString& lensID)
 {
-    setOptional(confirmingDeleteLensID_, lensID.toStdString(), &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
-    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    setOptional(
+        *this, confirmingDeleteLensID_, lensID.toStdString(), &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
+    setOptional(*this, lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
 }
 
 void ChannelSettingsLenses::cancelDeleteLens()
 {
-    setOptional(confirmingDeleteLensID_, std::nullopt, &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
+    setOptional(*this, confirmingDeleteLensID_, std::nullopt, &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
 }
 
 void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
@@ -176,8 +170,8 @@ void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
         return;
     }
     const auto id = lensID.toStdString();
-    setOptional(deletingLensID_, id, &ChannelSettingsLenses::deletingLensIDChanged);
-    setOptional(lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
+    setOptional(*this, deletingLensID_, id, &ChannelSettingsLenses::deletingLensIDChanged);
+    setOptional(*this, lensError_, std::nullopt, &ChannelSettingsLenses::lensErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), id](
@@ -189,14 +183,14 @@ void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
                                  lenses.begin(), lenses.end(), [&](const ChannelLens& lens) { return lens.id == id; }),
                     lenses.end());
                 changeLenses(std::move(lenses));
-                setOptional(
-                    confirmingDeleteLensID_, std::nullopt, &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
+                setOptional(*this, confirmingDeleteLensID_, std::nullopt,
+                    &ChannelSettingsLenses::confirmingDeleteLensIDChanged);
             } else {
-                setOptional(lensError_,
+                setOptional(*this, lensError_,
                     ChannelSettingsCopy::errorText(deleted.error, ChannelSettingsCopy::RefusalWording::lenses),
                     &ChannelSettingsLenses::lensErrorChanged);
             }
-            setOptional(deletingLensID_, std::nullopt, &ChannelSettingsLenses::deletingLensIDChanged);
+            setOptional(*this, deletingLensID_, std::nullopt, &ChannelSettingsLenses::deletingLensIDChanged);
         });
 }
 
@@ -221,17 +215,8 @@ void ChannelSettingsLenses::setImportedPlaybook(std::string text)
 
 void ChannelSettingsLenses::setImportOutcome(std::optional<std::string> notice, std::optional<std::string> error)
 {
-    setOptional(lensImportNotice_, std::move(notice), &ChannelSettingsLenses::lensImportNoticeChanged);
-    setOptional(lensImportError_, std::move(error), &ChannelSettingsLenses::lensImportErrorChanged);
-}
-
-void ChannelSettingsLenses::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsLenses::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-    }
+    setOptional(*this, lensImportNotice_, std::move(notice), &ChannelSettingsLenses::lensImportNoticeChanged);
+    setOptional(*this, lensImportError_, std::move(error), &ChannelSettingsLenses::lensImportErrorChanged);
 }
 
 void ChannelSettingsLenses::setSaving(bool saving)
@@ -244,23 +229,23 @@ void ChannelSettingsLenses::setSaving(bool saving)
 
 QString ChannelSettingsLenses::lensErrorText() const
 {
-    return lensesEditorText(lensError_);
+    return settingsText(lensError_);
 }
 QString ChannelSettingsLenses::deletingLensIDText() const
 {
-    return lensesEditorText(deletingLensID_);
+    return settingsText(deletingLensID_);
 }
 QString ChannelSettingsLenses::confirmingDeleteLensIDText() const
 {
-    return lensesEditorText(confirmingDeleteLensID_);
+    return settingsText(confirmingDeleteLensID_);
 }
 QString ChannelSettingsLenses::lensImportNoticeText() const
 {
-    return lensesEditorText(lensImportNotice_);
+    return settingsText(lensImportNotice_);
 }
 QString ChannelSettingsLenses::lensImportErrorText() const
 {
-    return lensesEditorText(lensImportError_);
+    return settingsText(lensImportError_);
 }
 
 void ChannelSettingsLenses::changeLenses(std::vector<ChannelsKit::ChannelLens> rows)

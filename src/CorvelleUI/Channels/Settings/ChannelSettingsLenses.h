@@ -100,9 +100,6 @@ private:
     void setLensDraft(std::optional<LensDraft> draft);
     // Opens, replaces or closes the editor.
     void replaceLensEditor(std::optional<LensDraft> draft);
-    // Each stores, then announces the change.
-    void setOptional(
-        std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsLenses::*changed)());
     void setSaving(bool saving);
 
     QString lensErrorText() const;

@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMeetingTypes.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
+
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
@@ -16,11 +18,6 @@ using ChannelsKit::MeetingType;
 using ChannelsKit::MeetingTypePatch;
 
 namespace {
-
-QString meetingTypesText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
 
 // A menu entry's title: the emoji, two spaces and the name; the name alone without an emoji.
 QString meetingTypesMenuTitle(const std::optional<std::string>& emoji, const std::string& name)
@@ -93,9 +90,9 @@ void ChannelSettingsMeetingTypes::replaceTypeEditor(std::optional<MeetingTypeDra
     }
     ++editorGeneration_;
     setTypeDraft(std::move(draft));
-    setOptional(typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
-    setOptional(playbookImportNotice_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
-    setOptional(playbookImportError_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
+    setOptional(*this, typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
+    setOptional(*this, playbookImportNotice_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
+    setOptional(*this, playbookImportError_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
 }
 
 void ChannelSettingsMeetingTypes::beginNewType()
@@ -130,8 +127,8 @@ void ChannelSettingsMeetingTypes::applyPlaybookTemplate(const ChannelsKit::Playb
         draft.playbook = playbookTemplate.playbook;
         setTypeDraft(std::move(draft));
     }
-    setOptional(playbookImportNotice_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
-    setOptional(playbookImportError_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
+    setOptional(*this, playbookImportNotice_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
+    setOptional(*this, playbookImportError_, std::nullopt, &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
 }
 
 void ChannelSettingsMeetingTypes::applyPlaybookTemplate(const QString& templateID)
@@ -181,9 +178,10 @@ void ChannelSettingsMeetingTypes::saveType()
     const auto lensInstructions = Support::Text::trimmed(draft.lensInstructions);
     const auto generation = editorGeneration_;
     setSaving(true);
-    setOptional(typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
+    setOptional(*this, typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
     const auto fail = [this](const std::exception_ptr& error) {
-        setOptional(typeError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsMeetingTypes::typeErrorChanged);
+        setOptional(
+            *this, typeError_, ChannelSettingsCopy::errorText(error), &ChannelSettingsMeetingTypes::typeErrorChanged);
         setSaving(false);
     };
 
@@ -290,7 +288,7 @@ void ChannelSettingsMeetingTypes::sendTypeFollowUp(
                 finishCreatedType(*updated.value, generation);
                 return;
             }
-            setOptional(typeError_, ChannelSettingsCopy::errorText(updated.error),
+            setOptional(*this, typeError_, ChannelSettingsCopy::errorText(updated.error),
                 &ChannelSettingsMeetingTypes::typeErrorChanged);
             const bool held = heldCreatedType_ && heldCreatedType_->id == created.id;
             if (!held && generation != editorGeneration_) {
@@ -328,8 +326,8 @@ void ChannelSettingsMeetingTypes::deleteType(const MeetingType& type)
     if (!settings_.service()) {
         return;
     }
-    setOptional(deletingTypeID_, type.id, &ChannelSettingsMeetingTypes::deletingTypeIDChanged);
-    setOptional(typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
+    setOptional(*this, deletingTypeID_, type.id, &ChannelSettingsMeetingTypes::deletingTypeIDChanged);
+    setOptional(*this, typeError_, std::nullopt, &ChannelSettingsMeetingTypes::typeErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), id = type.id](
@@ -342,10 +340,10 @@ void ChannelSettingsMeetingTypes::deleteType(const MeetingType& type)
                     types.end());
                 changeMeetingTypes(std::move(types));
             } else {
-                setOptional(typeError_, ChannelSettingsCopy::errorText(deleted.error),
+                setOptional(*this, typeError_, ChannelSettingsCopy::errorText(deleted.error),
                     &ChannelSettingsMeetingTypes::typeErrorChanged);
             }
-            setOptional(deletingTypeID_, std::nullopt, &ChannelSettingsMeetingTypes::deletingTypeIDChanged);
+            setOptional(*this, deletingTypeID_, std::nullopt, &ChannelSettingsMeetingTypes::deletingTypeIDChanged);
         });
 }
 
@@ -380,8 +378,10 @@ void ChannelSettingsMeetingTypes::setImportedPlaybook(std::string text)
 
 void ChannelSettingsMeetingTypes::setImportOutcome(std::optional<std::string> notice, std::optional<std::string> error)
 {
-    setOptional(playbookImportNotice_, std::move(notice), &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
-    setOptional(playbookImportError_, std::move(error), &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
+    setOptional(
+        *this, playbookImportNotice_, std::move(notice), &ChannelSettingsMeetingTypes::playbookImportNoticeChanged);
+    setOptional(
+        *this, playbookImportError_, std::move(error), &ChannelSettingsMeetingTypes::playbookImportErrorChanged);
 }
 
 QVariantList ChannelSettingsMeetingTypes::lensMenu() const
@@ -400,15 +400,6 @@ QString ChannelSettingsMeetingTypes::lensLabel(const QString& ref) const
     return QString::fromStdString(lensLabel(ref.isEmpty() ? std::nullopt : std::optional(ref.toStdString())));
 }
 
-void ChannelSettingsMeetingTypes::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMeetingTypes::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-    }
-}
-
 void ChannelSettingsMeetingTypes::setSaving(bool saving)
 {
     if (isSavingType_ != saving) {
@@ -419,19 +410,19 @@ void ChannelSettingsMeetingTypes::setSaving(bool saving)
 
 QString ChannelSettingsMeetingTypes::typeErrorText() const
 {
-    return meetingTypesText(typeError_);
+    return settingsText(typeError_);
 }
 QString ChannelSettingsMeetingTypes::deletingTypeIDText() const
 {
-    return meetingTypesText(deletingTypeID_);
+    return settingsText(deletingTypeID_);
 }
 QString ChannelSettingsMeetingTypes::playbookImportNoticeText() const
 {
-    return meetingTypesText(playbookImportNotice_);
+    return settingsText(playbookImportNotice_);
 }
 QString ChannelSettingsMeetingTypes::playbookImportErrorText() const
 {
-    return meetingTypesText(playbookImportError_);
+    return settingsText(playbookImportError_);
 }
 
 void ChannelSettingsMeetingTypes::changeMeetingTypes(std::vector<ChannelsKit::MeetingType> rows)
@@ -459,7 +450,7 @@ void ChannelSettingsMeetingTypes::rebuildMeetingTypeRows()
     shown.reserve(static_cast<qsizetype>(meetingTypes_.size()));
     for (const auto& type : meetingTypes_) {
         shown.append({ QString::fromStdString(type.id),
-            { QString::fromStdString(type.name), meetingTypesText(type.emoji), QString::fromStdString(type.color),
+            { QString::fromStdString(type.name), settingsText(type.emoji), QString::fromStdString(type.color),
                 text(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)), type.autoShare,
                 type.autoShare && callSharing_->sharesMyCalls().contains(type.id) } });
     }

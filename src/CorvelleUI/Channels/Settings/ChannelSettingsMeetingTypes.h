@@ -115,9 +115,6 @@ private:
     void sendTypeFollowUp(
         const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
     void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
-    // Each stores, then announces the change.
-    void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
-        void (ChannelSettingsMeetingTypes::*changed)());
     void setSaving(bool saving);
 
     QString typeErrorText() const;

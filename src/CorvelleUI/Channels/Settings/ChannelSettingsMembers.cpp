@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
+
 #include "CorvelleUI/Channels/Settings/ChannelSettingsInvites.h"
 
 #include <algorithm>
@@ -17,15 +19,6 @@ using ChannelsKit::ChannelInvite;
 using ChannelsKit::ChannelMember;
 using ChannelsKit::ChannelRole;
 
-namespace {
-
-QString settingsMembersText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
-
-} // namespace
-
 ChannelSettingsMembers::ChannelSettingsMembers(
     ChannelSettingsViewModel& settings, std::vector<ChannelsKit::ChannelMember> seeded)
     : settings_(settings)
@@ -37,15 +30,6 @@ ChannelSettingsMembers::ChannelSettingsMembers(
 }
 
 ChannelSettingsMembers::~ChannelSettingsMembers() = default;
-
-void ChannelSettingsMembers::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMembers::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-    }
-}
 
 const ChannelMember* ChannelSettingsMembers::memberWithID(const QString& userID) const
 {
@@ -90,8 +74,8 @@ void ChannelSettingsMembers::setRole(const ChannelMember& member, ChannelRole ro
         return;
     }
     const auto userID = member.userID;
-    setOptional(busyMemberUserID_, userID, &ChannelSettingsMembers::busyMemberUserIDChanged);
-    setOptional(membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
+    setOptional(*this, busyMemberUserID_, userID, &ChannelSettingsMembers::busyMemberUserIDChanged);
+    setOptional(*this, membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), channelID = settings_.channel().id, userID, role](std::stop_token stop) {
@@ -110,22 +94,22 @@ void ChannelSettingsMembers::setRole(const ChannelMember& member, ChannelRole ro
                 }
                 notifyMembersChanged();
             } else {
-                setOptional(membersError_, ChannelSettingsCopy::errorText(changed.error),
+                setOptional(*this, membersError_, ChannelSettingsCopy::errorText(changed.error),
                     &ChannelSettingsMembers::membersErrorChanged);
             }
-            setOptional(busyMemberUserID_, std::nullopt, &ChannelSettingsMembers::busyMemberUserIDChanged);
+            setOptional(*this, busyMemberUserID_, std::nullopt, &ChannelSettingsMembers::busyMemberUserIDChanged);
         });
 }
 
 void ChannelSettingsMembers::askToRemove(const ChannelMember& member)
 {
-    setOptional(confirmingRemoveUserID_, member.userID, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
-    setOptional(membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
+    setOptional(*this, confirmingRemoveUserID_, member.userID, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
+    setOptional(*this, membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
 }
 
 void ChannelSettingsMembers::cancelRemove()
 {
-    setOptional(confirmingRemoveUserID_, std::nullopt, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
+    setOptional(*this, confirmingRemoveUserID_, std::nullopt, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
 }
 
 void ChannelSettingsMembers::remove(const ChannelMember& member)
@@ -134,8 +118,8 @@ void ChannelSettingsMembers::remove(const ChannelMember& member)
         return;
     }
     const auto userID = member.userID;
-    setOptional(busyMemberUserID_, userID, &ChannelSettingsMembers::busyMemberUserIDChanged);
-    setOptional(membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
+    setOptional(*this, busyMemberUserID_, userID, &ChannelSettingsMembers::busyMemberUserIDChanged);
+    setOptional(*this, membersError_, std::nullopt, &ChannelSettingsMembers::membersErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), channelID = settings_.channel().id, userID](
@@ -145,28 +129,28 @@ void ChannelSettingsMembers::remove(const ChannelMember& member)
                 auto members = members_;
                 std::erase_if(members, [&](const ChannelMember& shown) { return shown.userID == userID; });
                 changeMembers(std::move(members));
-                setOptional(
-                    confirmingRemoveUserID_, std::nullopt, &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
+                setOptional(*this, confirmingRemoveUserID_, std::nullopt,
+                    &ChannelSettingsMembers::confirmingRemoveUserIDChanged);
                 notifyMembersChanged();
             } else {
-                setOptional(membersError_, ChannelSettingsCopy::errorText(removed.error),
+                setOptional(*this, membersError_, ChannelSettingsCopy::errorText(removed.error),
                     &ChannelSettingsMembers::membersErrorChanged);
             }
-            setOptional(busyMemberUserID_, std::nullopt, &ChannelSettingsMembers::busyMemberUserIDChanged);
+            setOptional(*this, busyMemberUserID_, std::nullopt, &ChannelSettingsMembers::busyMemberUserIDChanged);
         });
 }
 
 QString ChannelSettingsMembers::confirmingRemoveUserIDText() const
 {
-    return settingsMembersText(confirmingRemoveUserID_);
+    return settingsText(confirmingRemoveUserID_);
 }
 QString ChannelSettingsMembers::busyMemberUserIDText() const
 {
-    return settingsMembersText(busyMemberUserID_);
+    return settingsText(busyMemberUserID_);
 }
 QString ChannelSettingsMembers::membersErrorText() const
 {
-    return settingsMembersText(membersError_);
+    return settingsText(membersError_);
 }
 void ChannelSettingsMembers::changeMembers(std::vector<ChannelsKit::ChannelMember> members)
 {

@@ -83,9 +83,6 @@ Q_SIGNALS:
 
 private:
     const ChannelsKit::ChannelMember* memberWithID(const QString& userID) const;
-    // Each stores, then announces the change.
-    void setOptional(
-        std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsMembers::*changed)());
 
     QString confirmingRemoveUserIDText() const;
     QString busyMemberUserIDText() const;

@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsReportKits.h"
 
+#include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -28,11 +30,6 @@ const ReportKit* reportKitWithID(const std::vector<ReportKit>& kits, const QStri
     return found == kits.end() ? nullptr : &*found;
 }
 
-QString reportKitsEditorText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
-
 } // namespace
 
 ChannelSettingsReportKits::ChannelSettingsReportKits(ChannelSettingsViewModel& settings)
@@ -59,9 +56,9 @@ void ChannelSettingsReportKits::replaceReportKitEditor(std::optional<ReportKitDr
 {
     ++editorGeneration_;
     setReportKitDraft(std::move(draft));
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
-    setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
-    setOptional(reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
+    setOptional(*this, reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    setOptional(*this, reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
+    setOptional(*this, reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
 }
 
 void ChannelSettingsReportKits::startNewReportKit()
@@ -102,8 +99,8 @@ void ChannelSettingsReportKits::applyReportTemplate(const ChannelsKit::PlaybookT
         draft.analysisInstructions = playbookTemplate.playbook;
         setReportKitDraft(std::move(draft));
     }
-    setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
-    setOptional(reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
+    setOptional(*this, reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
+    setOptional(*this, reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
 }
 
 void ChannelSettingsReportKits::applyReportTemplate(const QString& templateID)
@@ -128,7 +125,7 @@ void ChannelSettingsReportKits::saveReportKit()
     const auto subject = draft.visibility == "owner_admins" ? draft.subjectID : std::nullopt;
     const auto generation = editorGeneration_;
     setSaving(true);
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    setOptional(*this, reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), channelID = settings_.channel().id, draft, name, noInstructions, viewers,
@@ -153,7 +150,7 @@ void ChannelSettingsReportKits::saveReportKit()
         },
         [this, id = draft.id, generation](Outcome<ReportKit> saved) {
             if (!saved.ok()) {
-                setOptional(reportKitError_,
+                setOptional(*this, reportKitError_,
                     ChannelSettingsCopy::errorText(saved.error, ChannelSettingsCopy::RefusalWording::reportTypes),
                     &ChannelSettingsReportKits::reportKitErrorChanged);
                 setSaving(false);
@@ -175,8 +172,10 @@ void ChannelSettingsReportKits::saveReportKit()
             if (generation == editorGeneration_) {
                 ++editorGeneration_;
                 setReportKitDraft(std::nullopt);
-                setOptional(reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
-                setOptional(reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
+                setOptional(
+                    *this, reportImportNotice_, std::nullopt, &ChannelSettingsReportKits::reportImportNoticeChanged);
+                setOptional(
+                    *this, reportImportError_, std::nullopt, &ChannelSettingsReportKits::reportImportErrorChanged);
             }
             setSaving(false);
         });
@@ -184,8 +183,9 @@ void ChannelSettingsReportKits::saveReportKit()
 
 void ChannelSettingsReportKits::requestDeleteReportKit(const ReportKit& kit)
 {
-    setOptional(confirmingDeleteReportKitID_, kit.id, &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    setOptional(
+        *this, confirmingDeleteReportKitID_, kit.id, &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
+    setOptional(*this, reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
 }
 
 void ChannelSettingsReportKits::requestDeleteReportKit(const QString& kitID)
@@ -197,8 +197,8 @@ void ChannelSettingsReportKits::requestDeleteReportKit(const QString& kitID)
 
 void ChannelSettingsReportKits::cancelDeleteReportKit()
 {
-    setOptional(
-        confirmingDeleteReportKitID_, std::nullopt, &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
+    setOptional(*this, confirmingDeleteReportKitID_, std::nullopt,
+        &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
 }
 
 void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
@@ -206,8 +206,8 @@ void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
     if (!settings_.service()) {
         return;
     }
-    setOptional(deletingReportKitID_, kit.id, &ChannelSettingsReportKits::deletingReportKitIDChanged);
-    setOptional(reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
+    setOptional(*this, deletingReportKitID_, kit.id, &ChannelSettingsReportKits::deletingReportKitIDChanged);
+    setOptional(*this, reportKitError_, std::nullopt, &ChannelSettingsReportKits::reportKitErrorChanged);
     settings_.flow().run(
         settings_.shared_from_this(),
         [service = settings_.service(), id = kit.id](
@@ -219,14 +219,15 @@ void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
                     std::remove_if(kits.begin(), kits.end(), [&](const ReportKit& listed) { return listed.id == id; }),
                     kits.end());
                 changeReportKits(std::move(kits));
-                setOptional(confirmingDeleteReportKitID_, std::nullopt,
+                setOptional(*this, confirmingDeleteReportKitID_, std::nullopt,
                     &ChannelSettingsReportKits::confirmingDeleteReportKitIDChanged);
             } else {
-                setOptional(reportKitError_,
+                setOptional(*this, reportKitError_,
                     ChannelSettingsCopy::errorText(deleted.error, ChannelSettingsCopy::RefusalWording::reportTypes),
                     &ChannelSettingsReportKits::reportKitErrorChanged);
             }
-            setOptional(deletingReportKitID_, std::nullopt, &ChannelSettingsReportKits::deletingReportKitIDChanged);
+            setOptional(
+                *this, deletingReportKitID_, std::nullopt, &ChannelSettingsReportKits::deletingReportKitIDChanged);
         });
 }
 
@@ -258,17 +259,8 @@ void ChannelSettingsReportKits::setImportedInstructions(std::string text)
 
 void ChannelSettingsReportKits::setImportOutcome(std::optional<std::string> notice, std::optional<std::string> error)
 {
-    setOptional(reportImportNotice_, std::move(notice), &ChannelSettingsReportKits::reportImportNoticeChanged);
-    setOptional(reportImportError_, std::move(error), &ChannelSettingsReportKits::reportImportErrorChanged);
-}
-
-void ChannelSettingsReportKits::setOptional(
-    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsReportKits::*changed)())
-{
-    if (field != value) {
-        field = std::move(value);
-        (this->*changed)();
-    }
+    setOptional(*this, reportImportNotice_, std::move(notice), &ChannelSettingsReportKits::reportImportNoticeChanged);
+    setOptional(*this, reportImportError_, std::move(error), &ChannelSettingsReportKits::reportImportErrorChanged);
 }
 
 void ChannelSettingsReportKits::setSaving(bool saving)
@@ -281,23 +273,23 @@ void ChannelSettingsReportKits::setSaving(bool saving)
 
 QString ChannelSettingsReportKits::reportKitErrorText() const
 {
-    return reportKitsEditorText(reportKitError_);
+    return settingsText(reportKitError_);
 }
 QString ChannelSettingsReportKits::deletingReportKitIDText() const
 {
-    return reportKitsEditorText(deletingReportKitID_);
+    return settingsText(deletingReportKitID_);
 }
 QString ChannelSettingsReportKits::confirmingDeleteReportKitIDText() const
 {
-    return reportKitsEditorText(confirmingDeleteReportKitID_);
+    return settingsText(confirmingDeleteReportKitID_);
 }
 QString ChannelSettingsReportKits::reportImportNoticeText() const
 {
-    return reportKitsEditorText(reportImportNotice_);
+    return settingsText(reportImportNotice_);
 }
 QString ChannelSettingsReportKits::reportImportErrorText() const
 {
-    return reportKitsEditorText(reportImportError_);
+    return settingsText(reportImportError_);
 }
 
 void ChannelSettingsReportKits::changeReportKits(std::vector<ChannelsKit::ReportKit> rows)

@@ -103,9 +103,6 @@ private:
     void setReportKitDraft(std::optional<ReportKitDraft> draft);
     // Opens, replaces or closes the editor.
     void replaceReportKitEditor(std::optional<ReportKitDraft> draft);
-    // Each stores, then announces the change.
-    void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
-        void (ChannelSettingsReportKits::*changed)());
     void setSaving(bool saving);
 
     QString reportKitErrorText() const;
