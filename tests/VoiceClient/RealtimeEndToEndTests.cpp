@@ -261,9 +261,13 @@ protected:
     }
 
     // The pool's connection whose configuration is of this session type.
+    // The pool's connection (of its two) whose first message configured a session of
+    // `sessionType`; 99 for none. The peer lists what arrives on its own thread, so a message the
+    // client has already sent may not be listed yet: each connection's first is waited for.
     static std::size_t connectionOf(LocalWebSocketServer& server, const std::string& sessionType)
     {
         for (std::size_t connection = 0; connection < 2; ++connection) {
+            server.waitForMessages(connection, 1);
             auto messages = server.messages(connection);
             if (!messages.empty() && json::parse(messages[0].data)["session"]["type"] == sessionType)
                 return connection;
