@@ -437,9 +437,9 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
                     rows += Json::parse(bare.body()).size();
                 }
             }));
-            if (model->filteredSessions().size() != std::size_t(sessionCount) || failed
+            if (model->filter()->filteredSessions().size() != std::size_t(sessionCount) || failed
                 || rows < std::size_t(sessionCount)) {
-                const auto why = "a load failed or came back short: " + std::to_string(model->filteredSessions().size())
+                const auto why = "a load failed or came back short: " + std::to_string(model->filter()->filteredSessions().size())
                     + " calls, " + std::to_string(rows) + " bare rows" + (failed ? ", a bare request failed" : "");
                 state.SkipWithError(why.c_str());
                 break;

@@ -308,7 +308,7 @@ void BM_SettingsPlaybookKeystroke(benchmark::State& state)
         return;
     }
     tab->rootObject()->setProperty("section", QStringLiteral("meetingTypes"));
-    settings->beginEditType(QStringLiteral("t0"));
+    settings->meetingTypesEditor()->beginEditType(QStringLiteral("t0"));
     std::vector<double> product, floor;
     int typed = 0;
     for (auto _ : state) {
@@ -332,7 +332,7 @@ void BM_SettingsPlaybookKeystroke(benchmark::State& state)
     }
     reportBeside(state, product, floor, 2.0);
     state.counters["goal_ms"] = 1000.0 / 60;
-    const auto typedText = settings->typeEditor()->playbook();
+    const auto typedText = settings->meetingTypesEditor()->typeEditor()->playbook();
     state.counters["playbook_chars"] = double(typedText.size());
 }
 
