@@ -18,11 +18,6 @@ using ChannelsKit::ChannelRole;
 
 namespace {
 
-QString settingsModelText(const std::optional<std::string>& text)
-{
-    return text ? QString::fromStdString(*text) : QString();
-}
-
 QString settingsModelText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

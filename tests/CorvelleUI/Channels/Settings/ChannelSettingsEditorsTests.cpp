@@ -287,7 +287,6 @@ TEST(ChannelSettingsMeetingTypes, ASaveAnnouncesItsWritesInOrder)
     f.model->meetingTypesEditor()->beginEditType(QStringLiteral("t1"));
     f.types().setName("Renamed");
     std::vector<std::string> order;
-    using Model = CorvelleUI::ChannelSettingsViewModel;
     using Types = CorvelleUI::ChannelSettingsMeetingTypes;
     QObject::connect(f.model->meetingTypesEditor(), &Types::isSavingTypeChanged, f.model.get(),
         [&] { order.push_back(f.model->meetingTypesEditor()->isSavingType() ? "saving" : "saved"); });
