@@ -141,8 +141,16 @@ TEST_P(AXFocusedFieldReaderDesktop, ReportsEditsOnItsQueueAndNotFocusInAnotherPr
         [&] { ++moves; }));
     EXPECT_FALSE(desktop.reader->startObserving([] {}, [] {})) << "already observing";
 
-    tap("x");
-    EXPECT_TRUE(desktop.pumpUntil([&] { return edits > 0; }));
+    // The window's toolkit learns of a new listener from the accessibility registry on its own
+    // time, and a key typed before then goes unreported: the key is typed again until the first
+    // edit shows.
+    bool reported = false;
+    for (int attempt = 0; attempt < 5 && !reported; ++attempt) {
+        tap("x");
+        reported = PlatformTests::waitUntil(
+            [&] { return edits > 0; }, std::chrono::seconds(2), [&] { desktop.pump(); });
+    }
+    EXPECT_TRUE(reported);
     EXPECT_FALSE(offQueue);
 
     // Another application's field takes the focus: not a move inside the field's application.
