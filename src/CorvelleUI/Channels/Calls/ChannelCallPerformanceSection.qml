@@ -115,7 +115,7 @@ Column {
                                 objectName: "channel-call-visibility-" + modelData.raw
                                 text: modelData.label
                                 onTriggered: {
-                                    if (!callSheet.calls.detailOpen)
+                                    if (!callSheet.callDetail.open)
                                         return
                                     if (modelData.raw === "custom")
                                         callSheet.showCustomPicker = true

@@ -82,7 +82,7 @@ void ChannelCallsViewModel::analyzeWithSession(const ChannelsKit::CallSession& s
             }
             reply.sides = ChannelFlow::attempt([&] { return service->listContributions(channelID, session.id, stop); });
             if (reply.sides.ok()) {
-                reply.weave = weaveSides(*reply.sides.value, session, roster);
+                reply.weave = ChannelCallDetail::weaveSides(*reply.sides.value, session, roster);
                 reply.key = ChannelsKit::ChannelCallRules::analysisKey(reply.weave.inputsHash, type);
             }
             return reply;
@@ -128,10 +128,11 @@ void ChannelCallsViewModel::enrichIfNeeded(
     setEnriching(session.id, true);
     flow().run(
         shared_from_this(), [enrich = enrich_, weave, type](std::stop_token stop) { return enrich(weave, type, stop); },
-        [self = this, session, key, inputsHash = weave.inputsHash, revision = sidesRevision_, done = std::move(done)](
+        [self = this, session, key, inputsHash = weave.inputsHash, revision = detail_->sidesRevision(), done = std::move(done)](
             std::optional<CallEnrichment> texts) mutable {
-            const bool current = self->openSession_ && self->openSession_->id == session.id && self->detailWeave_
-                && self->detailWeave_->inputsHash == inputsHash && self->sidesRevision_ == revision;
+            const auto& detail = *self->detail_;
+            const bool current = detail.shows(session.id) && detail.weave() && detail.weave()->inputsHash == inputsHash
+                && detail.sidesRevision() == revision;
             if (!texts || !current) {
                 self->setEnriching(session.id, false);
                 callsAnalysisFinish(done);
@@ -194,8 +195,8 @@ void ChannelCallsViewModel::reanalyze(const std::string& sessionID, std::functio
     std::optional<ChannelsKit::CallSession> session;
     if (const auto* listed = listedSession(sessionID)) {
         session = *listed;
-    } else if (openSession_ && openSession_->id == sessionID) {
-        session = openSession_;
+    } else if (detail_->shows(sessionID)) {
+        session = detail_->session();
     }
     if (!session || !canAnalyze(*session)) {
         callsAnalysisFinish(done);
@@ -217,7 +218,7 @@ void ChannelCallsViewModel::reanalyze(const std::string& sessionID, std::functio
             if (!sides.ok()) {
                 return reply;
             }
-            const auto weave = weaveSides(*sides.value, session, roster);
+            const auto weave = ChannelCallDetail::weaveSides(*sides.value, session, roster);
             if (weave.lines.empty()) {
                 return reply;
             }

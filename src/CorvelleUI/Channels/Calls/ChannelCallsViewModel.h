@@ -2,9 +2,7 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/SessionRows.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallDetail.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallMerge.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsFilter.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
@@ -42,11 +41,7 @@ class ChannelCallsViewModel final : public QObject, public std::enable_shared_fr
     // Cards, in the list's order: see ChannelCallsPresentation.cpp for the roles.
     Q_PROPERTY(QObject* cards READ cardsModel CONSTANT)
     Q_PROPERTY(CorvelleUI::ChannelCallsFilter* filter READ filter CONSTANT)
-    Q_PROPERTY(bool detailOpen READ detailOpen NOTIFY presentationChanged)
-    Q_PROPERTY(bool detailLoading READ detailLoading NOTIFY presentationChanged)
-    Q_PROPERTY(QVariantMap detail READ detailValues NOTIFY presentationChanged)
-    Q_PROPERTY(QObject* lines READ linesModel CONSTANT)
-    Q_PROPERTY(QObject* sides READ sidesModel CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelCallDetail* detail READ detail CONSTANT)
     Q_PROPERTY(CorvelleUI::ChannelCallMerge* merge READ merge CONSTANT)
 
 public:
@@ -103,17 +98,7 @@ public:
 
     // The detail of one session: its sides woven into one transcript, followed by the automatic
     // analysis.
-    void openDetail(const ChannelsKit::CallSession& session, std::function<void()> done = {});
-    void closeDetail();
-    // A side of the open session the live feed brought (the user's own included, without a
-    // banner): it replaces the sharer's earlier side and the call is woven again.
-    void noteNewSide(const ChannelsKit::ChannelRecording& recording);
-    // The feed is back after a break: the open detail lists its sides again and folds in those
-    // shared meanwhile, as `noteNewSide` does.
-    void relistOpenSides(std::function<void()> done = {});
-    // The sides as the weave takes them, named from the roster. Pure; runs off the UI thread.
-    static ChannelsKit::WovenTranscript weaveSides(const std::vector<ChannelsKit::ChannelRecording>& sides,
-        const ChannelsKit::CallSession& session, const std::map<std::string, std::string>& roster);
+    ChannelCallDetail* detail() const { return detail_.get(); }
 
     // The analysis: on request, automatically for the open detail, and forced. Each `done` runs
     // on the UI thread once its run ended, whichever way.
@@ -149,7 +134,6 @@ public:
     Q_INVOKABLE void analyzeCard(const QString& sessionID);
     Q_INVOKABLE void reanalyzeCard(const QString& sessionID);
     Q_INVOKABLE void mergeCard(const QString& sessionID);
-    Q_INVOKABLE void closeDetailSheet() { closeDetail(); }
     Q_INVOKABLE void reanalyzeOpen();
     // "inherit", "participants" or "owner_admins" for the open session's analysis.
     Q_INVOKABLE void chooseVisibility(const QString& visibility);
@@ -169,11 +153,6 @@ public:
     const std::set<std::string>& enriching() const { return enriching_; }
     const std::map<std::string, AnalysisOverride>& analysisOverrides() const { return analysisOverrides_; }
     const std::optional<std::string>& reanalyzingSessionID() const { return reanalyzingSessionID_; }
-    const std::optional<ChannelsKit::CallSession>& openSession() const { return openSession_; }
-    ChannelsLoadPhase detailPhase() const { return detailPhase_; }
-    const std::optional<ChannelsKit::WovenTranscript>& detailWeave() const { return detailWeave_; }
-    const std::vector<ChannelsKit::ChannelRecording>& detailContributions() const { return detailContributions_; }
-    const std::optional<std::string>& detailBanner() const { return detailBanner_; }
     const std::optional<std::string>& analysisVisibilityError() const { return analysisVisibilityError_; }
     ChannelsLoadPhase phase() const { return phase_; }
     bool hasLoaded() const { return hasLoaded_; }
@@ -184,30 +163,24 @@ Q_SIGNALS:
     void listChanged();
     // An analysis row, a run's state or an override changed.
     void analysesChanged();
-    // The open session, its sides, weave, banner or phase changed.
-    void detailChanged();
     // Any of the above: what the views show may have changed.
     void presentationChanged();
 
 private:
-    // The merge reads the listed sessions and the user's rights, and runs on this model's runtime.
+    // The merge reads the listed sessions and the user's rights, and runs on this model's runtime;
+    // the detail also counts the sharers it brings and stores the analyses it reads.
     friend class ChannelCallMerge;
+    friend class ChannelCallDetail;
 
     int phaseValue() const { return static_cast<int>(phase_); }
     bool failedValue() const { return phase_ == ChannelsLoadPhase::failed; }
     QObject* cardsModel() const;
-    QObject* linesModel() const;
-    QObject* sidesModel() const;
-    bool detailOpen() const { return openSession_.has_value(); }
-    bool detailLoading() const { return detailPhase_ == ChannelsLoadPhase::loading; }
-    QVariantMap detailValues() const;
     // The card row of one session and the rows of the lists the views show.
     HubListRow cardRow(
         const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const;
     void refreshLists();
     std::string displayName(const ChannelMemberDisplay& display) const;
     ChannelMemberDisplay displayOf(const std::string& userID) const;
-    std::optional<std::string> inPersonBanner() const;
     void setUpPresentation();
     bool canRun() const { return service_ && runtime.executor && runtime.mainQueue; }
     Support::AsyncFlow flow() const { return Support::AsyncFlow(runtime.executor, runtime.mainQueue); }
@@ -216,19 +189,12 @@ private:
     const ChannelsKit::CallSession* listedSession(const std::string& sessionID) const;
     void setSessions(std::vector<ChannelsKit::CallSession> sessions);
     void setPhase(ChannelsLoadPhase phase);
-    void setDetailPhase(ChannelsLoadPhase phase);
     void storeAnalyses(const std::vector<ChannelsKit::SessionAnalysis>& rows);
     void setEnriching(const std::string& sessionID, bool running);
     void analyzeWithSession(const ChannelsKit::CallSession& session, std::function<void()> done);
     void claim(const ChannelsKit::CallSession& session, const std::string& key, const CallEnrichment& texts,
         std::function<void()> done);
     void startDefaultReanalysis(const std::string& sessionID);
-    // Folds in the sides not held yet (by id), each replacing its sharer's earlier one; true
-    // when any was new.
-    bool foldInSides(const std::vector<ChannelsKit::ChannelRecording>& sides);
-    // Weaves the open session's sides again off the UI thread; the newest weave wins and is
-    // followed by the automatic analysis.
-    void reweaveOpenSession(std::function<void()> done);
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -238,11 +204,6 @@ private:
     std::map<std::string, std::vector<std::string>> contributorsBySession_;
     std::map<std::string, ChannelsKit::SessionAnalysis> analyses_;
     std::set<std::string> enriching_;
-    std::optional<ChannelsKit::CallSession> openSession_;
-    ChannelsLoadPhase detailPhase_ = ChannelsLoadPhase::idle;
-    std::optional<ChannelsKit::WovenTranscript> detailWeave_;
-    std::vector<ChannelsKit::ChannelRecording> detailContributions_;
-    std::optional<std::string> detailBanner_;
     std::optional<std::string> analysisVisibilityError_;
     std::optional<std::string> reanalyzingSessionID_;
     std::map<std::string, AnalysisOverride> analysisOverrides_;
@@ -252,15 +213,9 @@ private:
     // since (a teammate's side), so the tab's next appearance loads once more.
     bool loadedOffScreen_ = false;
     HubListModel* cards_ = nullptr;
-    HubListModel* lines_ = nullptr;
-    HubListModel* sides_ = nullptr;
     // Each load and each open of a detail takes one; a reply of an older one is dropped.
     Support::Generation loads_;
-    // The newest weave of the open session; an older weave's result is dropped.
-    Support::Generation weaves_;
-    // Counts the changes of the open session's sides: an analysis of the sides as they were
-    // before the latest change is stale, even while the newer weave is still being made.
-    std::uint64_t sidesRevision_ = 0;
+    std::unique_ptr<ChannelCallDetail> detail_ = std::make_unique<ChannelCallDetail>(*this);
     std::unique_ptr<ChannelCallMerge> merge_ = std::make_unique<ChannelCallMerge>(*this);
     std::unique_ptr<ChannelCallsFilter> filter_ = std::make_unique<ChannelCallsFilter>(*this);
 };

@@ -10,10 +10,11 @@ using ChannelsKit::ChannelCallRules::AnalysisVisibility;
 
 AnalysisVisibility ChannelCallsViewModel::shownVisibility() const
 {
-    if (!openSession_) {
+    const auto& open = detail_->session();
+    if (!open) {
         return AnalysisVisibility::custom;
     }
-    const auto found = analyses_.find(openSession_->id);
+    const auto found = analyses_.find(open->id);
     if (found == analyses_.end()) {
         return AnalysisVisibility::custom;
     }
@@ -23,10 +24,11 @@ AnalysisVisibility ChannelCallsViewModel::shownVisibility() const
 
 std::optional<std::string> ChannelCallsViewModel::analysisSubjectName() const
 {
-    if (!openSession_) {
+    const auto& open = detail_->session();
+    if (!open) {
         return std::nullopt;
     }
-    const auto found = analyses_.find(openSession_->id);
+    const auto found = analyses_.find(open->id);
     if (found == analyses_.end() || !found->second.subjectID) {
         return std::nullopt;
     }
@@ -72,7 +74,7 @@ void ChannelCallsViewModel::updateAnalysisVisibility(const std::string& sessionI
         found->second.viewers = kept;
     }
     Q_EMIT analysesChanged();
-    Q_EMIT detailChanged();
+    Q_EMIT detail_->changed();
     flow().run(
         shared_from_this(),
         [service = service_, sessionID, stored, kept](std::stop_token stop) {
@@ -86,10 +88,10 @@ void ChannelCallsViewModel::updateAnalysisVisibility(const std::string& sessionI
                     self->analyses_[sessionID] = *before;
                 }
                 Q_EMIT self->analysesChanged();
-                Q_EMIT self->detailChanged();
+                Q_EMIT self->detail_->changed();
             }
             self->refreshAnalysis(sessionID, [self, accepted, done = std::move(done)] {
-                Q_EMIT self->detailChanged();
+                Q_EMIT self->detail_->changed();
                 if (done) {
                     done(accepted);
                 }

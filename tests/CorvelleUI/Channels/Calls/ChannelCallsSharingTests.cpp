@@ -62,7 +62,7 @@ TEST(ChannelCallsVisibility, ShowsTheStoredChoiceAndNamesItsSubject)
         }
         f.model->load();
         f.settle();
-        f.model->openDetail(f.model->sessions()[0]);
+        f.model->detail()->open(f.model->sessions()[0]);
         f.settle();
         EXPECT_EQ(f.model->shownVisibility(), c.shown) << c.name;
         EXPECT_EQ(ChannelsKit::ChannelCallRules::visibilityCaption(f.model->shownVisibility(), f.model->analysisSubjectName()),
@@ -192,7 +192,7 @@ TEST(ChannelCallsMerge, AMergeClosesItsOwnDetailReloadsAndARefusalStaysOnTheConf
     f.service->sides = { callSide("r1", "u-a", "s1", "one"), callSide("r2", "u-b", "s2", "two") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[1]);
+    f.model->detail()->open(f.model->sessions()[1]);
     f.settle();
 
     f.service->mergeFailure = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::sessionMergeForbidden));
@@ -214,7 +214,7 @@ TEST(ChannelCallsMerge, AMergeClosesItsOwnDetailReloadsAndARefusalStaysOnTheConf
     f.settle();
     EXPECT_FALSE(f.model->merge()->isMerging());
     EXPECT_FALSE(f.model->merge()->source());
-    EXPECT_FALSE(f.model->openSession()) << "the merged-away session's detail closed";
+    EXPECT_FALSE(f.model->detail()->session()) << "the merged-away session's detail closed";
     EXPECT_EQ(f.opened.back(), std::nullopt);
     ASSERT_EQ(f.model->sessions().size(), 1u);
     EXPECT_EQ(f.model->contributorsBySession().at("s1"), (std::vector<std::string> { "u-a", "u-b" }));

@@ -217,10 +217,10 @@ TEST(ChannelCallsViewModel, ACallGainsAnalyzeNowWithItsFirstSide)
     ASSERT_NE(cards, nullptr);
     EXPECT_EQ(cards->valueAt(0, "action").toString(), "");
     EXPECT_EQ(cards->valueAt(0, "sideCount").toString(), "0 sides");
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
     EXPECT_TRUE(f.enriched.empty()) << "nothing to analyse";
-    f.model->noteNewSide(callSide("r1", "u-b", "s1", "first words"));
+    f.model->detail()->noteNewSide(callSide("r1", "u-b", "s1", "first words"));
     f.settle();
     EXPECT_EQ(f.enriched.size(), 1u) << "the first side is analysed by itself";
     EXPECT_EQ(cards->valueAt(0, "sideCount").toString(), "1 side");
@@ -265,23 +265,23 @@ TEST(ChannelCallsViewModel, OpeningWeavesTheSidesAndAnalysesOnceForTheseInputs)
     f.service->sides = { callSide("r1", "u-a", "s1", "hello there"), callSide("r2", "u-b", "s1", "hi ana") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[0]);
-    EXPECT_EQ(f.model->detailPhase(), ChannelsLoadPhase::loading);
+    f.model->detail()->open(f.model->sessions()[0]);
+    EXPECT_EQ(f.model->detail()->phase(), ChannelsLoadPhase::loading);
     EXPECT_EQ(f.opened, (std::vector<std::optional<std::string>> { std::string("s1") }));
     f.settle();
-    EXPECT_EQ(f.model->detailPhase(), ChannelsLoadPhase::loaded);
-    ASSERT_TRUE(f.model->detailWeave());
-    EXPECT_EQ(f.model->detailWeave()->lines.size(), 2u);
+    EXPECT_EQ(f.model->detail()->phase(), ChannelsLoadPhase::loaded);
+    ASSERT_TRUE(f.model->detail()->weave());
+    EXPECT_EQ(f.model->detail()->weave()->lines.size(), 2u);
     ASSERT_EQ(f.enriched.size(), 1u);
     ASSERT_EQ(f.service->claims.size(), 1u);
-    const auto key = ChannelsKit::ChannelCallRules::analysisKey(f.model->detailWeave()->inputsHash, std::nullopt);
+    const auto key = ChannelsKit::ChannelCallRules::analysisKey(f.model->detail()->weave()->inputsHash, std::nullopt);
     EXPECT_EQ(f.service->claims[0], (Claim { "s1", key, "S", std::nullopt, std::nullopt, std::nullopt }));
     EXPECT_EQ(f.model->analyses().at("s1").summary, "S");
     EXPECT_TRUE(f.model->enriching().empty());
 
     // Opened again, or asked again: the stored row is up to date and the model is not asked.
-    f.model->closeDetail();
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->close();
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
     f.model->analyzeSession("s1");
     f.settle();
@@ -296,24 +296,24 @@ TEST(ChannelCallsViewModel, ARepliesForADetailClosedOrReplacedMeanwhileAreDroppe
     f.service->sides = { callSide("r1", "u-a", "a", "from a"), callSide("r2", "u-a", "b", "from b") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[0]);
-    f.model->openDetail(f.model->sessions()[1]);
+    f.model->detail()->open(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[1]);
     f.settle();
-    ASSERT_TRUE(f.model->openSession());
-    EXPECT_EQ(f.model->openSession()->id, "b");
-    ASSERT_EQ(f.model->detailContributions().size(), 1u);
-    EXPECT_EQ(f.model->detailContributions()[0].id, "r2");
+    ASSERT_TRUE(f.model->detail()->session());
+    EXPECT_EQ(f.model->detail()->session()->id, "b");
+    ASSERT_EQ(f.model->detail()->contributions().size(), 1u);
+    EXPECT_EQ(f.model->detail()->contributions()[0].id, "r2");
 
     CallsFixture g;
     g.service->sessions = { callSession("a") };
     g.service->sides = { callSide("r1", "u-a", "a", "from a") };
     g.model->load();
     g.settle();
-    g.model->openDetail(g.model->sessions()[0]);
-    g.model->closeDetail();
+    g.model->detail()->open(g.model->sessions()[0]);
+    g.model->detail()->close();
     g.settle();
-    EXPECT_EQ(g.model->detailPhase(), ChannelsLoadPhase::idle);
-    EXPECT_TRUE(g.model->detailContributions().empty());
+    EXPECT_EQ(g.model->detail()->phase(), ChannelsLoadPhase::idle);
+    EXPECT_TRUE(g.model->detail()->contributions().empty());
     EXPECT_TRUE(g.enriched.empty());
     EXPECT_EQ(g.opened.back(), std::nullopt);
 
@@ -322,10 +322,10 @@ TEST(ChannelCallsViewModel, ARepliesForADetailClosedOrReplacedMeanwhileAreDroppe
     failing.model->load();
     failing.settle();
     failing.service->fail("listContributions:a");
-    failing.model->openDetail(failing.model->sessions()[0]);
+    failing.model->detail()->open(failing.model->sessions()[0]);
     failing.settle();
-    EXPECT_EQ(failing.model->detailPhase(), ChannelsLoadPhase::failed);
-    EXPECT_EQ(failing.model->openSession()->id, "a");
+    EXPECT_EQ(failing.model->detail()->phase(), ChannelsLoadPhase::failed);
+    EXPECT_EQ(failing.model->detail()->session()->id, "a");
 }
 
 TEST(ChannelCallsViewModel, ANewSideIsFoldedInAndNamedInTheBanner)
@@ -360,22 +360,22 @@ TEST(ChannelCallsViewModel, ANewSideIsFoldedInAndNamedInTheBanner)
         f.service->sides = { callSide("r1", "u-a", "s1", "hello there"), callSide("r2", "u-b", "s1", "hi ana") };
         f.model->load();
         f.settle();
-        f.model->openDetail(f.model->sessions()[0]);
+        f.model->detail()->open(f.model->sessions()[0]);
         f.settle();
-        const auto hashBefore = f.model->detailWeave()->inputsHash;
-        f.model->noteNewSide(c.side);
+        const auto hashBefore = f.model->detail()->weave()->inputsHash;
+        f.model->detail()->noteNewSide(c.side);
         f.settle();
-        EXPECT_EQ(f.model->detailBanner(), c.banner) << c.name;
-        EXPECT_EQ(f.model->detailContributions().size(), c.sides) << c.name;
+        EXPECT_EQ(f.model->detail()->banner(), c.banner) << c.name;
+        EXPECT_EQ(f.model->detail()->contributions().size(), c.sides) << c.name;
         const bool folded = c.side.sessionID == "s1";
         if (folded) {
-            EXPECT_EQ(f.model->detailContributions().back().id, "r9") << c.name;
-            EXPECT_NE(f.model->detailWeave()->inputsHash, hashBefore) << c.name;
+            EXPECT_EQ(f.model->detail()->contributions().back().id, "r9") << c.name;
+            EXPECT_NE(f.model->detail()->weave()->inputsHash, hashBefore) << c.name;
             EXPECT_EQ(f.enriched.size(), 2u) << c.name << ": analysed again under the new key";
             const auto& sharers = f.model->contributorsBySession().at("s1");
             EXPECT_NE(std::find(sharers.begin(), sharers.end(), c.side.sharedBy), sharers.end()) << c.name;
         } else {
-            EXPECT_EQ(f.model->detailWeave()->inputsHash, hashBefore) << c.name;
+            EXPECT_EQ(f.model->detail()->weave()->inputsHash, hashBefore) << c.name;
             EXPECT_EQ(f.enriched.size(), 1u) << c.name;
         }
     }
@@ -388,17 +388,17 @@ TEST(ChannelCallsViewModel, SidesSharedWhileTheFeedWasAwayAreFoldedInOnReconnect
     f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
     f.service->sides.push_back(callSide("r2", "u-b", "s1", "said in the gap"));
-    f.model->relistOpenSides();
+    f.model->detail()->relistSides();
     f.settle();
-    ASSERT_EQ(f.model->detailContributions().size(), 2u);
-    EXPECT_EQ(f.model->detailContributions()[1].id, "r2");
-    EXPECT_EQ(f.model->detailWeave()->lines.size(), 2u);
+    ASSERT_EQ(f.model->detail()->contributions().size(), 2u);
+    EXPECT_EQ(f.model->detail()->contributions()[1].id, "r2");
+    EXPECT_EQ(f.model->detail()->weave()->lines.size(), 2u);
     EXPECT_EQ(f.enriched.size(), 2u);
     // Nothing new: no weave and no analysis.
-    f.model->relistOpenSides();
+    f.model->detail()->relistSides();
     f.settle();
     EXPECT_EQ(f.enriched.size(), 2u);
 }
@@ -411,13 +411,13 @@ TEST(ChannelCallsViewModel, AnAutomaticAnalysisOfAWeaveThatChangedMeanwhileMakes
         f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
         f.model->load();
         f.settle();
-        f.model->openDetail(f.model->sessions()[0]);
+        f.model->detail()->open(f.model->sessions()[0]);
         f.step(); // the sides arrive; the enrichment is queued
         ASSERT_EQ(f.executor->pending(), 1u);
         if (std::string(what) == "closed") {
-            f.model->closeDetail();
+            f.model->detail()->close();
         } else {
-            f.model->noteNewSide(callSide("r2", "u-b", "s1", "more words"));
+            f.model->detail()->noteNewSide(callSide("r2", "u-b", "s1", "more words"));
         }
         f.settle();
         if (std::string(what) == "closed") {
@@ -425,7 +425,7 @@ TEST(ChannelCallsViewModel, AnAutomaticAnalysisOfAWeaveThatChangedMeanwhileMakes
         } else {
             ASSERT_EQ(f.service->claims.size(), 1u) << what << ": only the newer weave's run claims";
             EXPECT_EQ(f.service->claims[0].hash,
-                ChannelsKit::ChannelCallRules::analysisKey(f.model->detailWeave()->inputsHash, std::nullopt));
+                ChannelsKit::ChannelCallRules::analysisKey(f.model->detail()->weave()->inputsHash, std::nullopt));
         }
         EXPECT_TRUE(f.model->enriching().empty()) << what;
     }
@@ -591,9 +591,9 @@ TEST(ChannelCallsViewModel, AnAnalysisNamesItsAuthor)
     f.model->load();
     f.settle();
     ASSERT_EQ(f.model->sessions().size(), 1u);
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
-    EXPECT_EQ(f.model->property("detail").toMap().value("analysisAuthor").toString(),
+    EXPECT_EQ(f.model->detail()->property("values").toMap().value("analysisAuthor").toString(),
         QStringLiteral("Written by bo@example.com"));
 }
 
