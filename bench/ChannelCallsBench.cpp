@@ -478,7 +478,7 @@ void BM_CallsOpenTwoHourCall(benchmark::State& state)
         bool drawn = false;
         const double ms = msOf([&] {
             drawn = frameAfter(
-                *tab, [&] { model->openCard(QStringLiteral("s-long")); },
+                *tab, [&] { model->detail()->openListed(QStringLiteral("s-long")); },
                 [&] { return listCount(*tab, QStringLiteral("channel-call-detail")) == lineCount; });
         });
         if (!drawn) {

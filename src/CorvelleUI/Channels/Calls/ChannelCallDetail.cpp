@@ -4,8 +4,10 @@
 #include "CorvelleUI/Channels/Calls/ChannelCallDetail.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
+#include "CorvelleUI/Channels/Calls/ChannelCallViewersSelection.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
@@ -110,7 +112,7 @@ void ChannelCallDetail::open(const ChannelsKit::CallSession& session, std::funct
         [self = this, session, done = std::move(done)](Reply reply) mutable {
             if (!self->shows(session.id)) {
                 if (reply.analyses.ok()) {
-                    self->calls_.storeAnalyses(*reply.analyses.value);
+                    self->calls_.analysis_->store(*reply.analyses.value);
                 }
                 detailFinish(done);
                 return;
@@ -124,7 +126,7 @@ void ChannelCallDetail::open(const ChannelsKit::CallSession& session, std::funct
             auto held = std::exchange(self->contributions_, std::move(*reply.sides.value));
             const bool folded = self->foldInSides(held);
             if (reply.analyses.ok()) {
-                self->calls_.storeAnalyses(*reply.analyses.value);
+                self->calls_.analysis_->store(*reply.analyses.value);
             }
             if (folded) {
                 self->setPhase(ChannelsLoadPhase::loaded);
@@ -133,7 +135,7 @@ void ChannelCallDetail::open(const ChannelsKit::CallSession& session, std::funct
             }
             self->weave_ = reply.weave;
             self->setPhase(ChannelsLoadPhase::loaded);
-            self->calls_.enrichIfNeeded(session, reply.weave, std::move(done));
+            self->calls_.analysis_->enrichIfNeeded(session, reply.weave, std::move(done));
         });
 }
 
@@ -183,7 +185,7 @@ void ChannelCallDetail::reweave(std::function<void()> done)
             }
             self->weave_ = weave;
             Q_EMIT self->changed();
-            self->calls_.enrichIfNeeded(*self->session_, weave, std::move(done));
+            self->calls_.analysis_->enrichIfNeeded(*self->session_, weave, std::move(done));
         });
 }
 
@@ -217,7 +219,7 @@ void ChannelCallDetail::close()
     weave_.reset();
     contributions_.clear();
     banner_.reset();
-    calls_.analysisVisibilityError_.reset();
+    calls_.analysis_->clearVisibilityError();
     weaves_.next();
     setPhase(ChannelsLoadPhase::idle);
     if (calls_.onOpenSessionChanged) {
@@ -296,7 +298,7 @@ void ChannelCallDetail::refreshRows()
     const auto sideRow = [&](const std::string& userID, bool pending) {
         const auto display = calls_.displayOf(userID);
         return HubListRow { detailText(userID),
-            { detailText(userID), detailText(calls_.displayName(display)),
+            { detailText(userID), detailText(ChannelMentions::memberName(display.email, display.userID)),
                 detailText(ChannelMentions::memberInitials(display.email, display.userID)), me && *me == userID,
                 pending } };
     };
@@ -330,6 +332,42 @@ std::optional<std::string> ChannelCallDetail::inPersonBanner() const
     return ChannelsKit::ChannelCallRules::inPersonCaption(recorder.substr(0, 8));
 }
 
+void ChannelCallDetail::openListed(const QString& sessionID)
+{
+    if (const auto* session = calls_.listedSession(sessionID.toStdString())) {
+        open(*session);
+    }
+}
+
+void ChannelCallDetail::reanalyze()
+{
+    if (session_ && calls_.onReanalyzeSession) {
+        calls_.onReanalyzeSession(session_->id);
+    }
+}
+
+void ChannelCallDetail::chooseVisibility(const QString& visibility)
+{
+    const auto chosen = ChannelsKit::ChannelCallRules::analysisVisibilityFromString(visibility.toStdString());
+    if (!session_ || !chosen || *chosen == ChannelsKit::ChannelCallRules::AnalysisVisibility::custom) {
+        return;
+    }
+    calls_.analysis_->updateVisibility(session_->id, *chosen, {});
+}
+
+QObject* ChannelCallDetail::makeViewersSelection()
+{
+    std::set<std::string> viewers;
+    if (session_) {
+        const auto& rows = calls_.analysis_->rows();
+        if (const auto found = rows.find(session_->id); found != rows.end()) {
+            viewers.insert(found->second.viewers.begin(), found->second.viewers.end());
+        }
+    }
+    return new ChannelCallViewersSelection(
+        calls_.weak_from_this(), session_ ? session_->id : std::string(), std::move(viewers));
+}
+
 QVariantMap ChannelCallDetail::values() const
 {
     QVariantMap values;
@@ -353,22 +391,22 @@ QVariantMap ChannelCallDetail::values() const
     values["hasNewSideBanner"] = banner_.has_value();
     values["approximate"] = weave_
         && std::any_of(weave_->lines.begin(), weave_->lines.end(), [](const auto& line) { return line.approx; });
-    const auto& analyses = calls_.analyses();
+    const auto& analyses = calls_.analysis_->rows();
     const auto found = analyses.find(session.id);
     const auto* analysis = found == analyses.end() ? nullptr : &found->second;
     values["summary"] = analysis ? detailText(analysis->summary.value_or("")) : QString();
     values["note"] = analysis ? detailText(analysis->note.value_or("")) : QString();
     values["performance"] = analysis ? detailText(analysis->performance.value_or("")) : QString();
-    values["analysisAuthor"] = analysis ? detailText(calls_.analysisAuthorText(*analysis)) : QString();
+    values["analysisAuthor"] = analysis ? detailText(calls_.analysis_->authorText(*analysis)) : QString();
     values["isAdmin"] = calls_.isAdmin();
     values["canReanalyze"] = calls_.canReanalyze(session);
-    values["reanalyzing"] = calls_.reanalyzingSessionID() == session.id;
-    const auto visibility = calls_.shownVisibility();
+    values["reanalyzing"] = calls_.analysis_->reanalyzingSessionID() == session.id;
+    const auto visibility = calls_.analysis_->shownVisibility();
     values["visibility"] = detailText(std::string(ChannelsKit::ChannelCallRules::toString(visibility)));
     values["visibilityLabel"] = detailVisibilityLabel(visibility);
     values["visibilityCaption"]
-        = detailText(ChannelsKit::ChannelCallRules::visibilityCaption(visibility, calls_.analysisSubjectName()));
-    values["visibilityError"] = detailText(calls_.analysisVisibilityError().value_or(""));
+        = detailText(ChannelsKit::ChannelCallRules::visibilityCaption(visibility, calls_.analysis_->subjectName()));
+    values["visibilityError"] = detailText(calls_.analysis_->visibilityError().value_or(""));
     return values;
 }
 

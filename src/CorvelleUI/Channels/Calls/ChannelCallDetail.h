@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -65,7 +66,16 @@ public:
     // The lines and sides rows again, from the open session now.
     void refreshRows();
 
+    // The views' side: each a user's action, on the UI thread.
+    // A card of the list: opens its session.
+    Q_INVOKABLE void openListed(const QString& sessionID);
     Q_INVOKABLE void closeSheet() { close(); }
+    // Re-runs the open session's analysis as the tab's Reanalyze does.
+    Q_INVOKABLE void reanalyze();
+    // "inherit", "participants" or "owner_admins" for the open session's analysis.
+    Q_INVOKABLE void chooseVisibility(const QString& visibility);
+    // A picker of custom viewers, seeded with the open analysis's viewers; owned by the caller.
+    Q_INVOKABLE QObject* makeViewersSelection();
 
 Q_SIGNALS:
     // The open session, its sides, weave, banner or phase changed.

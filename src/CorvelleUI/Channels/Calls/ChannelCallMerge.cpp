@@ -144,6 +144,13 @@ void ChannelCallMerge::refreshRows(const Support::Calendar& calendar)
     targetRows_->setRows(std::move(rows));
 }
 
+void ChannelCallMerge::beginListed(const QString& sessionID)
+{
+    if (const auto* session = calls_.listedSession(sessionID.toStdString())) {
+        begin(*session);
+    }
+}
+
 void ChannelCallMerge::chooseTarget(const QString& sessionID)
 {
     if (const auto* session = calls_.listedSession(sessionID.toStdString())) {

@@ -120,7 +120,7 @@ Column {
                                     if (modelData.raw === "custom")
                                         callSheet.showCustomPicker = true
                                     else
-                                        callSheet.calls.chooseVisibility(modelData.raw)
+                                        callSheet.callDetail.chooseVisibility(modelData.raw)
                                 }
                             }
                         }
@@ -196,7 +196,7 @@ Column {
                         font.weight: Font.DemiBold
                     }
                 }
-                onClicked: callSheet.calls.reanalyzeOpen()
+                onClicked: callSheet.callDetail.reanalyze()
             }
         }
         Text {

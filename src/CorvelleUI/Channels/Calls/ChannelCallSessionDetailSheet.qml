@@ -333,7 +333,7 @@ Popup {
     property QtObject picker: null
     onShowCustomPickerChanged: {
         if (showCustomPicker && !picker) {
-            picker = pickerComponent.createObject(sheet.contentItem, { selection: calls.makeViewersSelection() })
+            picker = pickerComponent.createObject(sheet.contentItem, { selection: callDetail.makeViewersSelection() })
         } else if (!showCustomPicker && picker) {
             picker.destroy()
             picker = null

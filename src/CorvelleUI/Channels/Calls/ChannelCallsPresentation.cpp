@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "CorvelleUI/Channels/Calls/ChannelCallViewersSelection.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "Support/Clock.h"
@@ -53,10 +52,10 @@ void ChannelCallsViewModel::setUpPresentation()
         Q_EMIT presentationChanged();
         Q_EMIT detail_->presentationChanged();
     };
-    for (const auto signal : { &ChannelCallsViewModel::listChanged, &ChannelCallsViewModel::analysesChanged,
-             &ChannelCallsViewModel::phaseChanged }) {
+    for (const auto signal : { &ChannelCallsViewModel::listChanged, &ChannelCallsViewModel::phaseChanged }) {
         connect(this, signal, this, refresh);
     }
+    connect(analysis_.get(), &ChannelCallAnalyses::changed, this, refresh);
     connect(detail_.get(), &ChannelCallDetail::changed, this, refresh);
     connect(merge_.get(), &ChannelCallMerge::changed, this, refresh);
     connect(filter_.get(), &ChannelCallsFilter::changed, this, refresh);
@@ -73,19 +72,14 @@ ChannelMemberDisplay ChannelCallsViewModel::displayOf(const std::string& userID)
     return display ? *display : ChannelMemberDisplay { userID, std::nullopt, "member" };
 }
 
-std::string ChannelCallsViewModel::displayName(const ChannelMemberDisplay& display) const
-{
-    return ChannelMentions::memberName(display.email, display.userID);
-}
-
 HubListRow ChannelCallsViewModel::cardRow(
     const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const
 {
     const auto type = meetingType(session);
-    const auto status = analysisStatus(session.id);
+    const auto status = analysis_->status(session.id);
     const auto statusText = ChannelsKit::ChannelCallRules::analysisStatusLabel(status, calendar, now);
     const auto action = listAction(session);
-    const bool busy = reanalyzingSessionID_ == session.id || enriching_.contains(session.id);
+    const bool busy = analysis_->busy(session.id);
     const bool privateCall = isPrivate(session);
     const int count = contributorCount(session.id);
     const auto me = myUserID();
@@ -136,14 +130,6 @@ void ChannelCallsViewModel::refreshLists()
     merge_->refreshRows(calendar);
 }
 
-std::string ChannelCallsViewModel::analysisAuthorText(const ChannelsKit::SessionAnalysis& analysis) const
-{
-    const auto display
-        = displayProvider && analysis.enrichBy ? displayProvider(*analysis.enrichBy) : std::nullopt;
-    return ChannelMentions::writtenBy(analysis.enrichBy, myUserIDProvider ? myUserIDProvider() : std::nullopt,
-        display ? display->email : std::nullopt);
-}
-
 void ChannelCallsViewModel::appear()
 {
     if (!hasLoaded_ || std::exchange(loadedOffScreen_, false)) {
@@ -151,16 +137,9 @@ void ChannelCallsViewModel::appear()
     }
 }
 
-void ChannelCallsViewModel::openCard(const QString& sessionID)
-{
-    if (const auto* session = listedSession(sessionID.toStdString())) {
-        detail_->open(*session);
-    }
-}
-
 void ChannelCallsViewModel::analyzeCard(const QString& sessionID)
 {
-    analyzeSession(sessionID.toStdString());
+    analysis_->analyze(sessionID.toStdString());
 }
 
 void ChannelCallsViewModel::reanalyzeCard(const QString& sessionID)
@@ -168,42 +147,6 @@ void ChannelCallsViewModel::reanalyzeCard(const QString& sessionID)
     if (onReanalyzeSession) {
         onReanalyzeSession(sessionID.toStdString());
     }
-}
-
-void ChannelCallsViewModel::mergeCard(const QString& sessionID)
-{
-    if (const auto* session = listedSession(sessionID.toStdString())) {
-        merge_->begin(*session);
-    }
-}
-
-void ChannelCallsViewModel::reanalyzeOpen()
-{
-    if (const auto& open = detail_->session(); open && onReanalyzeSession) {
-        onReanalyzeSession(open->id);
-    }
-}
-
-void ChannelCallsViewModel::chooseVisibility(const QString& visibility)
-{
-    const auto chosen = ChannelsKit::ChannelCallRules::analysisVisibilityFromString(visibility.toStdString());
-    const auto& open = detail_->session();
-    if (!open || !chosen || *chosen == ChannelsKit::ChannelCallRules::AnalysisVisibility::custom) {
-        return;
-    }
-    updateAnalysisVisibility(open->id, *chosen, {});
-}
-
-QObject* ChannelCallsViewModel::makeViewersSelection()
-{
-    std::set<std::string> viewers;
-    const auto& open = detail_->session();
-    if (open) {
-        if (const auto found = analyses_.find(open->id); found != analyses_.end()) {
-            viewers.insert(found->second.viewers.begin(), found->second.viewers.end());
-        }
-    }
-    return new ChannelCallViewersSelection(weak_from_this(), open ? open->id : std::string(), std::move(viewers));
 }
 
 } // namespace CorvelleUI
