@@ -564,20 +564,20 @@ TEST(ChannelAgendaContacts, SuggestAtMostEightNewAddresses)
     f.google->book.push_back({ "Ben", "BEN@example.com" });
     f.agenda->startNewMeeting();
     f.agenda->addContactEmail("CARA0@example.com");
-    f.agenda->loadContactsIfNeeded();
-    EXPECT_TRUE(f.agenda->isLoadingContacts());
+    f.agenda->contactSearch()->loadIfNeeded();
+    EXPECT_TRUE(f.agenda->contactSearch()->isLoading());
     f.settle();
-    f.agenda->setContactQuery("c");
-    EXPECT_TRUE(f.agenda->contactSuggestions().empty());
-    EXPECT_FALSE(f.agenda->showsNoContactMatches());
-    f.agenda->setContactQuery(" ca ");
-    const auto suggested = f.agenda->contactSuggestions();
+    f.agenda->contactSearch()->setQuery("c");
+    EXPECT_TRUE(f.agenda->contactSearch()->suggestions().empty());
+    EXPECT_FALSE(f.agenda->contactSearch()->showsNoMatches());
+    f.agenda->contactSearch()->setQuery(" ca ");
+    const auto suggested = f.agenda->contactSearch()->suggestions();
     ASSERT_EQ(suggested.size(), 8U);
     EXPECT_EQ(suggested.front().email, "cara1@example.com");
     EXPECT_EQ(suggested.back().email, "cara8@example.com");
-    f.agenda->setContactQuery("ben");
-    EXPECT_TRUE(f.agenda->contactSuggestions().empty());
-    EXPECT_TRUE(f.agenda->showsNoContactMatches());
+    f.agenda->contactSearch()->setQuery("ben");
+    EXPECT_TRUE(f.agenda->contactSearch()->suggestions().empty());
+    EXPECT_TRUE(f.agenda->contactSearch()->showsNoMatches());
 }
 
 TEST(ChannelAgendaContacts, TheFirstPageLoadsOnceAndMorePagesReplaceTheList)
@@ -586,26 +586,26 @@ TEST(ChannelAgendaContacts, TheFirstPageLoadsOnceAndMorePagesReplaceTheList)
     f.google->book = book(5);
     f.google->pageSize = 3;
     f.google->failContacts = 1;
-    f.agenda->loadContactsIfNeeded();
+    f.agenda->contactSearch()->loadIfNeeded();
     f.settle();
-    EXPECT_FALSE(f.agenda->hasLoadedContacts());
-    f.agenda->loadContactsIfNeeded();
+    EXPECT_FALSE(f.agenda->contactSearch()->hasLoaded());
+    f.agenda->contactSearch()->loadIfNeeded();
     f.settle();
-    f.agenda->loadContactsIfNeeded();
+    f.agenda->contactSearch()->loadIfNeeded();
     f.settle();
     EXPECT_EQ(f.google->calls, (std::vector<std::string> { "loadContacts:first", "loadContacts:first" }));
-    EXPECT_EQ(f.agenda->contacts().size(), 3U);
-    EXPECT_EQ(f.agenda->contactsNextPageToken(), "6");
-    f.agenda->loadMoreContacts();
+    EXPECT_EQ(f.agenda->contactSearch()->contacts().size(), 3U);
+    EXPECT_EQ(f.agenda->contactSearch()->nextPageToken(), "6");
+    f.agenda->contactSearch()->loadMore();
     f.settle();
-    EXPECT_EQ(f.agenda->contacts().size(), 5U);
-    EXPECT_FALSE(f.agenda->contactsNextPageToken());
-    f.agenda->loadMoreContacts();
+    EXPECT_EQ(f.agenda->contactSearch()->contacts().size(), 5U);
+    EXPECT_FALSE(f.agenda->contactSearch()->nextPageToken());
+    f.agenda->contactSearch()->loadMore();
     f.settle();
     EXPECT_EQ(f.google->calls.size(), 3U);
 
     AgendaFixture offline({ .googleConnected = false });
-    offline.agenda->loadContactsIfNeeded();
+    offline.agenda->contactSearch()->loadIfNeeded();
     offline.settle();
     EXPECT_TRUE(offline.google->calls.empty());
 }

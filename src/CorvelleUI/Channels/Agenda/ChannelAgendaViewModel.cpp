@@ -110,11 +110,10 @@ ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
     , meetings_(std::move(seeds.meetings))
     , meetingTypes_(std::move(seeds.meetingTypes))
     , pendingSyncIDs_(std::move(seeds.pendingSyncIDs))
-    , contacts_(std::move(seeds.contacts))
-    , contactsNextPageToken_(std::move(seeds.contactsPageToken))
+    , contactSearch_(
+          std::make_unique<AgendaContactSearch>(*this, std::move(seeds.contacts), std::move(seeds.contactsPageToken)))
 {
     weekStart_ = weekStartOf(referenceNow_);
-    hasLoadedContacts_ = !contacts_.empty();
     // Seeded meetings or types are a loaded agenda; without them it loads when shown.
     if (!meetings_.empty() || !meetingTypes_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
@@ -536,7 +535,7 @@ void ChannelAgendaViewModel::closeDraft()
     editingOriginal_.reset();
     saveError_.reset();
     confirmingDelete_ = false;
-    contactQuery_.clear();
+    contactSearch_->clearQuery();
     Q_EMIT changed();
 }
 
@@ -857,19 +856,6 @@ QVariantList ChannelAgendaViewModel::externalRows() const
         result.append(QVariant(addresses));
     }
     return result;
-}
-
-QVariantList ChannelAgendaViewModel::contactSuggestionList() const
-{
-    QVariantList list;
-    for (const auto& contact : contactSuggestions()) {
-        QVariantMap entry;
-        entry.insert(QStringLiteral("name"), QString::fromStdString(contact.name.value_or(std::string())));
-        entry.insert(QStringLiteral("email"), QString::fromStdString(contact.email));
-        entry.insert(QStringLiteral("key"), QString::fromStdString(contact.id()));
-        list.append(entry);
-    }
-    return list;
 }
 
 } // namespace CorvelleUI
