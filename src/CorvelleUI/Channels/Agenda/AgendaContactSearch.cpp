@@ -103,7 +103,7 @@ bool AgendaContactSearch::showsNoMatches() const
 
 void AgendaContactSearch::add(const QString& email)
 {
-    agenda_.addContactEmail(email.toStdString());
+    agenda_.attendees()->addEmail(email.toStdString());
 }
 
 QVariantList AgendaContactSearch::suggestionList() const

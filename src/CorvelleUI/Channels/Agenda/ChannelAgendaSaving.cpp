@@ -414,19 +414,4 @@ void ChannelAgendaViewModel::openMeetLink(const QString& meetingID) const
     }
 }
 
-void ChannelAgendaViewModel::addContactEmail(const std::string& email)
-{
-    if (!draft_ || !canEditDraft()) {
-        return;
-    }
-    const auto lowered = Support::Text::lowercased(email);
-    for (const auto& entry : draft_->attendees) {
-        if (Support::Text::lowercased(entry) == lowered) {
-            return;
-        }
-    }
-    draft_->attendees.insert(email);
-    Q_EMIT changed();
-}
-
 } // namespace CorvelleUI

@@ -20,6 +20,7 @@
 #include "ChannelsKit/ChannelPatches.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
+#include "CorvelleUI/Channels/Agenda/AgendaAttendeePicker.h"
 #include "CorvelleUI/Channels/Agenda/AgendaContactSearch.h"
 #include "CorvelleUI/Channels/Agenda/AgendaServices.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
@@ -146,9 +147,6 @@ class ChannelAgendaViewModel final : public QObject, public std::enable_shared_f
     Q_PROPERTY(bool canSaveDraft READ canSaveDraft NOTIFY changed)
     Q_PROPERTY(bool canPressSave READ canPressSave NOTIFY changed)
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY changed)
-    Q_PROPERTY(bool needsTeammate READ needsTeammate NOTIFY changed)
-    Q_PROPERTY(bool showPickCaption READ showPickCaption NOTIFY changed)
-    Q_PROPERTY(bool showInvite READ showInvite NOTIFY changed)
     Q_PROPERTY(bool showMeetToggle READ showMeetToggle NOTIFY changed)
     Q_PROPERTY(bool showContacts READ showContacts NOTIFY changed)
     Q_PROPERTY(bool showCreatorCalendarNotice READ showCreatorCalendarNotice NOTIFY changed)
@@ -157,10 +155,8 @@ class ChannelAgendaViewModel final : public QObject, public std::enable_shared_f
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY changed)
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete WRITE setConfirmingDelete NOTIFY changed)
-    // Rows of three member chips: userID, name, initials, selected.
-    Q_PROPERTY(QVariantList memberChipRows READ memberChipRows NOTIFY changed)
-    // Rows of two outside addresses.
-    Q_PROPERTY(QVariantList externalRows READ externalRows NOTIFY changed)
+    // The editor's attendees section.
+    Q_PROPERTY(CorvelleUI::AgendaAttendeePicker* attendees READ attendees CONSTANT)
     // The editor's contacts section.
     Q_PROPERTY(CorvelleUI::AgendaContactSearch* contactSearch READ contactSearch CONSTANT)
 
@@ -211,6 +207,8 @@ public:
     const std::map<std::string, HeldSyncResult>& heldSyncResults() const { return heldSyncResults_; }
     // The contacts offered as outside invitees, and their search.
     AgendaContactSearch* contactSearch() const { return contactSearch_.get(); }
+    // Who is in the draft's meeting.
+    AgendaAttendeePicker* attendees() const { return attendees_.get(); }
 
     // Derived values, read afresh each time.
     std::vector<ChannelMemberDisplay> members() const;
@@ -237,13 +235,9 @@ public:
     Support::Date defaultStart() const;
     std::set<std::string> allMemberIDs() const;
     std::set<std::string> defaultAttendees(const std::optional<std::string>& typeID) const;
-    Q_INVOKABLE bool isAttendee(const QString& id) const;
-    std::vector<std::string> draftExternalEmails() const;
     std::optional<ChannelsKit::MeetingType> selectedMeetingType() const;
     bool canEditDraft() const;
     bool canSaveDraft() const;
-    bool needsTeammate() const;
-    bool showPickCaption() const;
     bool showMeetToggle() const;
     bool showContacts() const;
     bool showCreatorCalendarNotice() const;
@@ -264,9 +258,7 @@ public:
     void setDraftDuration(std::int64_t minutes);
     Q_INVOKABLE void setDraftCreateMeetLink(bool on);
     void selectMeetingType(const std::optional<std::string>& typeID);
-    void toggleAttendee(const std::string& entry);
     void editMeeting(const ChannelsKit::ChannelMeeting& meeting);
-    void addContactEmail(const std::string& email);
     void setConfirmingDelete(bool confirming);
     // The sync of one meeting's calendar event, `done` after it settled (it never fails outward).
     void syncCalendarEvent(const AgendaCalendarEvent& event, std::function<void()> done = {});
@@ -280,8 +272,6 @@ public:
     Q_INVOKABLE void editMeetingWithID(const QString& meetingID);
     Q_INVOKABLE void closeDraft();
     Q_INVOKABLE void selectMeetingTypeID(const QString& typeID);
-    Q_INVOKABLE void toggleAttendeeEntry(const QString& entry) { toggleAttendee(entry.toStdString()); }
-    Q_INVOKABLE void inviteTeammate();
     Q_INVOKABLE void save();
     Q_INVOKABLE void requestDelete() { setConfirmingDelete(true); }
     Q_INVOKABLE void cancelDelete() { setConfirmingDelete(false); }
@@ -299,8 +289,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // The search reads pages on this agenda's executor.
+    // The search reads pages on this agenda's executor; the picker edits the draft's attendees.
     friend class AgendaContactSearch;
+    friend class AgendaAttendeePicker;
 
     int phaseValue() const { return static_cast<int>(phase_); }
     QString weekRangeText() const;
@@ -328,11 +319,8 @@ private:
     QVariantList durationChoiceList() const;
     bool canPressSave() const { return canSaveDraft() && !isSaving_; }
     QString saveTitle() const { return isEditingExisting() ? QStringLiteral("Save") : QStringLiteral("Create"); }
-    bool showInvite() const { return needsTeammate() && isAdmin(); }
     bool showsDeleteItem() const { return isEditingExisting() && canEditDraft(); }
     QString saveErrorText() const { return QString::fromStdString(saveError_.value_or(std::string())); }
-    QVariantList memberChipRows() const;
-    QVariantList externalRows() const;
 
     bool createdByMe(const std::optional<std::string>& createdBy) const { return createdBy == myUserID(); }
     Support::AsyncFlow flow() const;
@@ -375,6 +363,7 @@ private:
     Support::Generation weekRequests_;
     std::uint64_t loadRequests_ = 0;
     std::unique_ptr<AgendaContactSearch> contactSearch_;
+    std::unique_ptr<AgendaAttendeePicker> attendees_ = std::make_unique<AgendaAttendeePicker>(*this);
 };
 
 } // namespace CorvelleUI

@@ -125,7 +125,7 @@ Item {
             compare(chip.Accessible.name, "Remove carol@example.com")
             compare(made.agenda.contactSearch.suggestions.length, 1)
             mouseClick(chip)
-            compare(made.agenda.externalRows.length, 0)
+            compare(made.agenda.attendees.externalRows.length, 0)
             mouseClick(search)
             keyClick(Qt.Key_End)
             keyClick(Qt.Key_Z)
@@ -153,9 +153,9 @@ Item {
                 wait(50)
                 mouseClick(chip)
                 verify(!pick(sheet, "agenda-attendee-u-" + i).selected, "chip " + i + " took the click")
-                verify(!made.agenda.isAttendee("u-" + i))
+                verify(!made.agenda.attendees.isAttendee("u-" + i))
             }
-            compare(made.agenda.memberChipRows.length, 2)
+            compare(made.agenda.attendees.memberChipRows.length, 2)
             shoot(sheet, "long-chips")
             verify(pick(sheet, "agenda-attendee-u-4").mapToItem(flow, 0, 0).y > 0)
         }
