@@ -463,7 +463,7 @@ void BM_CallsOpenTwoHourCall(benchmark::State& state)
     service->sessions = { longCall };
     service->sides = twoHourSides();
     // The lines the floor shows: the transcript the weave makes of the same sides.
-    const auto woven = CorvelleUI::ChannelCallsViewModel::weaveSides(service->sides, longCall, r.roster);
+    const auto woven = CorvelleUI::ChannelCallDetail::weaveSides(service->sides, longCall, r.roster);
     const int lineCount = int(woven.lines.size());
     std::vector<double> product, floor;
     double summed = 0;
@@ -478,7 +478,7 @@ void BM_CallsOpenTwoHourCall(benchmark::State& state)
         bool drawn = false;
         const double ms = msOf([&] {
             drawn = frameAfter(
-                *tab, [&] { model->openCard(QStringLiteral("s-long")); },
+                *tab, [&] { model->detail()->openListed(QStringLiteral("s-long")); },
                 [&] { return listCount(*tab, QStringLiteral("channel-call-detail")) == lineCount; });
         });
         if (!drawn) {

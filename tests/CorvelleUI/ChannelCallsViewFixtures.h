@@ -232,7 +232,7 @@ public:
             auto side = ChannelCallsTesting::callSide("r9-live-" + std::to_string(++liveSides_), sharedBy.toStdString(),
                 sessionID.toStdString(), text.toStdString());
             side.durationSeconds = 0;
-            fixtures_.back()->model->noteNewSide(side);
+            fixtures_.back()->model->detail()->noteNewSide(side);
         }
     }
     // Today, for the newest model, is the day of `iso` (an internet date-time).

@@ -287,7 +287,7 @@ ChannelsArea::AnalysisOverrideRelay ChannelsArea::onAnalysisOverride() const
         if (!channel) {
             return;
         }
-        list->pageViewModel(*channel)->callsViewModel()->setAnalysisOverride(sessionID, visibility, viewers, subject);
+        list->pageViewModel(*channel)->callsViewModel()->analysis()->setOverride(sessionID, visibility, viewers, subject);
     };
 }
 
@@ -303,7 +303,7 @@ ChannelsArea::AnalysisRequestRelay ChannelsArea::onRequestAnalysis() const
         if (!channel) {
             return;
         }
-        list->pageViewModel(*channel)->callsViewModel()->analyzeSession(sessionID);
+        list->pageViewModel(*channel)->callsViewModel()->analysis()->analyze(sessionID);
     };
 }
 

@@ -204,7 +204,7 @@ void ChannelPageViewModel::connectionChanged(RealtimeConnectionState state)
         catchUpMissedMessages();
         // Sides shared while the feed was away never come through it either.
         if (calls_) {
-            calls_->relistOpenSides();
+            calls_->detail()->relistSides();
         }
         break;
     case RealtimeConnectionState::degraded:

@@ -75,7 +75,7 @@ void ChannelPageViewModel::setOverviewDirty(bool dirty)
 void ChannelPageViewModel::recordingArrived(const ChannelsKit::ChannelRecording& recording)
 {
     if (calls_) {
-        calls_->noteNewSide(recording);
+        calls_->detail()->noteNewSide(recording);
     }
 }
 

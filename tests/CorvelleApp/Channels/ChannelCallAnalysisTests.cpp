@@ -251,7 +251,7 @@ TEST(ChannelCallAnalysis, TheRelaysReachANeverOpenedChannelsCallsTabAndDropUnkno
     const auto channel = live.area->viewModel()->channelWithID(created.id);
     ASSERT_TRUE(channel);
     const auto calls = live.area->viewModel()->pageViewModel(*channel)->callsViewModel();
-    EXPECT_EQ(calls->analysisOverrides().at("s1"),
+    EXPECT_EQ(calls->analysis()->overrides().at("s1"),
         (CorvelleUI::ChannelCallsViewModel::AnalysisOverride {
             std::string("custom"), std::vector<std::string> { "u-b" }, std::string("u-b") }));
     EXPECT_TRUE(calls->enrich()) << "the application's analysis reaches the tab";

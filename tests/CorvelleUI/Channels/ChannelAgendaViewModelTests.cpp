@@ -222,28 +222,42 @@ TEST(ChannelAgendaDraft, TypesPresetAttendeesAndDecideWhatCanBeSaved)
     EXPECT_TRUE(f.agenda->canSaveDraft());
     f.agenda->selectMeetingType("solo");
     EXPECT_TRUE(f.agenda->draft()->attendees.empty());
-    EXPECT_TRUE(f.agenda->showPickCaption());
-    f.agenda->toggleAttendee("u-ana");
+    EXPECT_TRUE(f.agenda->attendees()->showPickCaption());
+    f.agenda->attendees()->toggle("u-ana");
     EXPECT_FALSE(f.agenda->canSaveDraft());
-    f.agenda->addContactEmail("Carol@Example.com");
+    f.agenda->attendees()->addEmail("Carol@Example.com");
     EXPECT_TRUE(f.agenda->canSaveDraft());
-    EXPECT_EQ(f.agenda->draftExternalEmails(), std::vector<std::string> { "Carol@Example.com" });
-    f.agenda->addContactEmail("carol@example.com");
+    EXPECT_EQ(f.agenda->attendees()->externalEmails(), std::vector<std::string> { "Carol@Example.com" });
+    f.agenda->attendees()->addEmail("carol@example.com");
     EXPECT_EQ(f.agenda->draft()->attendees.size(), 2U);
-    f.agenda->toggleAttendee("u-ben");
-    f.agenda->toggleAttendee("u-ben");
-    EXPECT_FALSE(f.agenda->isAttendee("u-ben"));
+    f.agenda->attendees()->toggle("u-ben");
+    f.agenda->attendees()->toggle("u-ben");
+    EXPECT_FALSE(f.agenda->attendees()->isAttendee("u-ben"));
     f.agenda->selectMeetingType("leads");
     EXPECT_EQ(f.agenda->draft()->attendees, (std::set<std::string> { "u-ana", "u-ben" }));
-    EXPECT_FALSE(f.agenda->showPickCaption());
+    EXPECT_FALSE(f.agenda->attendees()->showPickCaption());
 
     AgendaFixture alone({ .members = { { "u-ana", "ana@example.com", "owner" } } });
     alone.service->types = f.service->types;
     alone.loaded();
     alone.agenda->startNewMeeting();
     alone.agenda->selectMeetingType("solo");
-    EXPECT_TRUE(alone.agenda->needsTeammate());
-    EXPECT_FALSE(alone.agenda->showPickCaption());
+    EXPECT_TRUE(alone.agenda->attendees()->needsTeammate());
+    EXPECT_FALSE(alone.agenda->attendees()->showPickCaption());
+    EXPECT_FALSE(alone.agenda->attendees()->showInvite()) << "only an admin may invite";
+
+    // An admin alone is offered Invite: it closes the draft and hands over to the application.
+    AgendaFixture admin({ .isAdmin = true, .members = { { "u-ana", "ana@example.com", "owner" } } });
+    admin.service->types = f.service->types;
+    admin.loaded();
+    int invites = 0;
+    admin.agenda->onInvite = [&] { ++invites; };
+    admin.agenda->startNewMeeting();
+    admin.agenda->selectMeetingType("solo");
+    EXPECT_TRUE(admin.agenda->attendees()->showInvite());
+    admin.agenda->attendees()->inviteTeammate();
+    EXPECT_EQ(invites, 1);
+    EXPECT_FALSE(admin.agenda->draft());
 }
 
 TEST(ChannelAgendaDraft, OnlyTheCreatorOrAnAdminEditsAStoredMeeting)
@@ -269,7 +283,7 @@ TEST(ChannelAgendaDraft, OnlyTheCreatorOrAnAdminEditsAStoredMeeting)
         f.agenda->editMeeting(meeting);
         EXPECT_EQ(f.agenda->canEditDraft(), c.canEdit);
         EXPECT_EQ(f.agenda->draft()->attendees.size(), 3U);
-        EXPECT_EQ(f.agenda->draftExternalEmails(), std::vector<std::string> { "Dan@Example.com" });
+        EXPECT_EQ(f.agenda->attendees()->externalEmails(), std::vector<std::string> { "Dan@Example.com" });
     }
 }
 
@@ -283,7 +297,7 @@ struct Created {
         f.agenda->startNewMeeting();
         f.agenda->setDraftTitle("  Design review ");
         f.agenda->selectMeetingType("t1");
-        f.agenda->addContactEmail("carol@example.com");
+        f.agenda->attendees()->addEmail("carol@example.com");
         f.agenda->setDraftCreateMeetLink(meet);
     }
 };
@@ -563,21 +577,21 @@ TEST(ChannelAgendaContacts, SuggestAtMostEightNewAddresses)
     f.google->book = book(10);
     f.google->book.push_back({ "Ben", "BEN@example.com" });
     f.agenda->startNewMeeting();
-    f.agenda->addContactEmail("CARA0@example.com");
-    f.agenda->loadContactsIfNeeded();
-    EXPECT_TRUE(f.agenda->isLoadingContacts());
+    f.agenda->attendees()->addEmail("CARA0@example.com");
+    f.agenda->contactSearch()->loadIfNeeded();
+    EXPECT_TRUE(f.agenda->contactSearch()->isLoading());
     f.settle();
-    f.agenda->setContactQuery("c");
-    EXPECT_TRUE(f.agenda->contactSuggestions().empty());
-    EXPECT_FALSE(f.agenda->showsNoContactMatches());
-    f.agenda->setContactQuery(" ca ");
-    const auto suggested = f.agenda->contactSuggestions();
+    f.agenda->contactSearch()->setQuery("c");
+    EXPECT_TRUE(f.agenda->contactSearch()->suggestions().empty());
+    EXPECT_FALSE(f.agenda->contactSearch()->showsNoMatches());
+    f.agenda->contactSearch()->setQuery(" ca ");
+    const auto suggested = f.agenda->contactSearch()->suggestions();
     ASSERT_EQ(suggested.size(), 8U);
     EXPECT_EQ(suggested.front().email, "cara1@example.com");
     EXPECT_EQ(suggested.back().email, "cara8@example.com");
-    f.agenda->setContactQuery("ben");
-    EXPECT_TRUE(f.agenda->contactSuggestions().empty());
-    EXPECT_TRUE(f.agenda->showsNoContactMatches());
+    f.agenda->contactSearch()->setQuery("ben");
+    EXPECT_TRUE(f.agenda->contactSearch()->suggestions().empty());
+    EXPECT_TRUE(f.agenda->contactSearch()->showsNoMatches());
 }
 
 TEST(ChannelAgendaContacts, TheFirstPageLoadsOnceAndMorePagesReplaceTheList)
@@ -586,26 +600,26 @@ TEST(ChannelAgendaContacts, TheFirstPageLoadsOnceAndMorePagesReplaceTheList)
     f.google->book = book(5);
     f.google->pageSize = 3;
     f.google->failContacts = 1;
-    f.agenda->loadContactsIfNeeded();
+    f.agenda->contactSearch()->loadIfNeeded();
     f.settle();
-    EXPECT_FALSE(f.agenda->hasLoadedContacts());
-    f.agenda->loadContactsIfNeeded();
+    EXPECT_FALSE(f.agenda->contactSearch()->hasLoaded());
+    f.agenda->contactSearch()->loadIfNeeded();
     f.settle();
-    f.agenda->loadContactsIfNeeded();
+    f.agenda->contactSearch()->loadIfNeeded();
     f.settle();
     EXPECT_EQ(f.google->calls, (std::vector<std::string> { "loadContacts:first", "loadContacts:first" }));
-    EXPECT_EQ(f.agenda->contacts().size(), 3U);
-    EXPECT_EQ(f.agenda->contactsNextPageToken(), "6");
-    f.agenda->loadMoreContacts();
+    EXPECT_EQ(f.agenda->contactSearch()->contacts().size(), 3U);
+    EXPECT_EQ(f.agenda->contactSearch()->nextPageToken(), "6");
+    f.agenda->contactSearch()->loadMore();
     f.settle();
-    EXPECT_EQ(f.agenda->contacts().size(), 5U);
-    EXPECT_FALSE(f.agenda->contactsNextPageToken());
-    f.agenda->loadMoreContacts();
+    EXPECT_EQ(f.agenda->contactSearch()->contacts().size(), 5U);
+    EXPECT_FALSE(f.agenda->contactSearch()->nextPageToken());
+    f.agenda->contactSearch()->loadMore();
     f.settle();
     EXPECT_EQ(f.google->calls.size(), 3U);
 
     AgendaFixture offline({ .googleConnected = false });
-    offline.agenda->loadContactsIfNeeded();
+    offline.agenda->contactSearch()->loadIfNeeded();
     offline.settle();
     EXPECT_TRUE(offline.google->calls.empty());
 }

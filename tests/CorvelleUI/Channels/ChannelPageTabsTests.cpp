@@ -105,7 +105,7 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     EXPECT_EQ(agenda->isAdmin(), f.page->canManage());
     EXPECT_TRUE(agenda->meetings().empty());
     EXPECT_FALSE(agenda->googleConnected());
-    EXPECT_EQ(agenda->contactsNextPageToken(), std::nullopt);
+    EXPECT_EQ(agenda->contactSearch()->nextPageToken(), std::nullopt);
 
     const auto calls = f.page->callsViewModel();
     EXPECT_TRUE(calls->sessions().empty());

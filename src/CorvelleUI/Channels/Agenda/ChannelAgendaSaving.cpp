@@ -10,7 +10,7 @@
 #include "Support/Log.h"
 #include "Support/Text.h"
 
-// Saving, deleting and syncing the agenda's meetings, and the contacts offered as invitees.
+// Saving, deleting and syncing the agenda's meetings, and the contacts picked as invitees.
 namespace CorvelleUI {
 
 using ChannelsKit::ChannelMeeting;
@@ -217,7 +217,7 @@ void ChannelAgendaViewModel::saveSucceeded()
     draft_.reset();
     editingOriginal_.reset();
     confirmingDelete_ = false;
-    contactQuery_.clear();
+    contactSearch_->clearQuery();
     Q_EMIT changed();
     reloadWeek([weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
@@ -412,105 +412,6 @@ void ChannelAgendaViewModel::openMeetLink(const QString& meetingID) const
             return;
         }
     }
-}
-
-// Contacts
-
-void ChannelAgendaViewModel::loadContactsIfNeeded()
-{
-    if (!googleConnected() || !contactsProvider || !contactsProvider->loadContacts || hasLoadedContacts_
-        || isLoadingContacts_) {
-        return;
-    }
-    isLoadingContacts_ = true;
-    Q_EMIT changed();
-    flow().run([load = contactsProvider->loadContacts](
-                   std::stop_token stop) { return ChannelFlow::attempt([&] { return load(std::nullopt, stop); }); },
-        [self = shared_from_this()](
-            ChannelFlow::Outcome<std::pair<AgendaContactsProviding::Contacts, std::optional<std::string>>> page) {
-            self->isLoadingContacts_ = false;
-            if (page.ok()) {
-                self->contacts_ = page.value->first ? *page.value->first : std::vector<AgendaContact> {};
-                self->contactsNextPageToken_ = page.value->second;
-                self->hasLoadedContacts_ = true;
-            }
-            Q_EMIT self->changed();
-        });
-}
-
-void ChannelAgendaViewModel::loadMoreContacts()
-{
-    if (!contactsNextPageToken_ || !contactsProvider || !contactsProvider->loadContacts || isLoadingContacts_) {
-        return;
-    }
-    isLoadingContacts_ = true;
-    Q_EMIT changed();
-    flow().run([load = contactsProvider->loadContacts, token = contactsNextPageToken_](
-                   std::stop_token stop) { return ChannelFlow::attempt([&] { return load(token, stop); }); },
-        [self = shared_from_this()](
-            ChannelFlow::Outcome<std::pair<AgendaContactsProviding::Contacts, std::optional<std::string>>> page) {
-            self->isLoadingContacts_ = false;
-            if (page.ok()) {
-                self->contacts_ = page.value->first ? *page.value->first : std::vector<AgendaContact> {};
-                self->contactsNextPageToken_ = page.value->second;
-            }
-            Q_EMIT self->changed();
-        });
-}
-
-void ChannelAgendaViewModel::setContactQuery(std::string query)
-{
-    if (query == contactQuery_) {
-        return;
-    }
-    contactQuery_ = std::move(query);
-    Q_EMIT changed();
-}
-
-std::vector<AgendaContact> ChannelAgendaViewModel::contactSuggestions() const
-{
-    std::set<std::string> taken;
-    if (draft_) {
-        for (const auto& entry : draft_->attendees) {
-            taken.insert(Support::Text::lowercased(entry));
-        }
-    }
-    for (const auto& member : members()) {
-        if (member.email) {
-            taken.insert(Support::Text::lowercased(*member.email));
-        }
-    }
-    std::vector<AgendaContact> kept;
-    for (auto& contact : ContactSearchFilter::filter(contacts_, contactQuery_)) {
-        if (!taken.contains(Support::Text::lowercased(contact.email))) {
-            kept.push_back(std::move(contact));
-            if (kept.size() == 8) {
-                break;
-            }
-        }
-    }
-    return kept;
-}
-
-bool ChannelAgendaViewModel::showsNoContactMatches() const
-{
-    return hasLoadedContacts_ && contactSuggestions().empty()
-        && Support::Text::graphemeCount(Support::Text::trimmed(contactQuery_)) > 1;
-}
-
-void ChannelAgendaViewModel::addContactEmail(const std::string& email)
-{
-    if (!draft_ || !canEditDraft()) {
-        return;
-    }
-    const auto lowered = Support::Text::lowercased(email);
-    for (const auto& entry : draft_->attendees) {
-        if (Support::Text::lowercased(entry) == lowered) {
-            return;
-        }
-    }
-    draft_->attendees.insert(email);
-    Q_EMIT changed();
 }
 
 } // namespace CorvelleUI

@@ -110,11 +110,10 @@ ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
     , meetings_(std::move(seeds.meetings))
     , meetingTypes_(std::move(seeds.meetingTypes))
     , pendingSyncIDs_(std::move(seeds.pendingSyncIDs))
-    , contacts_(std::move(seeds.contacts))
-    , contactsNextPageToken_(std::move(seeds.contactsPageToken))
+    , contactSearch_(
+          std::make_unique<AgendaContactSearch>(*this, std::move(seeds.contacts), std::move(seeds.contactsPageToken)))
 {
     weekStart_ = weekStartOf(referenceNow_);
-    hasLoadedContacts_ = !contacts_.empty();
     // Seeded meetings or types are a loaded agenda; without them it loads when shown.
     if (!meetings_.empty() || !meetingTypes_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
@@ -307,22 +306,6 @@ std::set<std::string> ChannelAgendaViewModel::defaultAttendees(const std::option
     return allMemberIDs();
 }
 
-bool ChannelAgendaViewModel::isAttendee(const QString& id) const
-{
-    return draft_ && draft_->attendees.contains(id.toStdString());
-}
-
-std::vector<std::string> ChannelAgendaViewModel::draftExternalEmails() const
-{
-    std::vector<std::string> emails;
-    if (draft_) {
-        std::copy_if(draft_->attendees.begin(), draft_->attendees.end(), std::back_inserter(emails),
-            [](const std::string& entry) { return isExternalEmail(entry); });
-    }
-    std::sort(emails.begin(), emails.end());
-    return emails;
-}
-
 std::optional<MeetingType> ChannelAgendaViewModel::selectedMeetingType() const
 {
     if (!draft_ || !draft_->meetingTypeID) {
@@ -364,29 +347,6 @@ bool ChannelAgendaViewModel::canSaveDraft() const
         return !others.empty();
     }
     return true;
-}
-
-bool ChannelAgendaViewModel::needsTeammate() const
-{
-    const auto type = selectedMeetingType();
-    if (!type || type->defaultVisibility == "channel") {
-        return false;
-    }
-    const auto all = members();
-    if (all.empty()) {
-        return true;
-    }
-    const auto me = myUserID();
-    if (!me) {
-        return false;
-    }
-    return std::all_of(all.begin(), all.end(), [&](const ChannelMemberDisplay& m) { return m.userID == *me; });
-}
-
-bool ChannelAgendaViewModel::showPickCaption() const
-{
-    const auto type = selectedMeetingType();
-    return type && type->defaultVisibility == "participants" && !needsTeammate();
 }
 
 bool ChannelAgendaViewModel::showMeetToggle() const
@@ -474,15 +434,6 @@ void ChannelAgendaViewModel::selectMeetingTypeID(const QString& typeID)
     selectMeetingType(typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
 }
 
-void ChannelAgendaViewModel::toggleAttendee(const std::string& entry)
-{
-    changeDraft([&](MeetingDraft& draft) {
-        if (!draft.attendees.erase(entry)) {
-            draft.attendees.insert(entry);
-        }
-    });
-}
-
 void ChannelAgendaViewModel::startNewMeeting()
 {
     draft_ = MeetingDraft { .meetingID = std::nullopt,
@@ -536,16 +487,8 @@ void ChannelAgendaViewModel::closeDraft()
     editingOriginal_.reset();
     saveError_.reset();
     confirmingDelete_ = false;
-    contactQuery_.clear();
+    contactSearch_->clearQuery();
     Q_EMIT changed();
-}
-
-void ChannelAgendaViewModel::inviteTeammate()
-{
-    closeDraft();
-    if (onInvite) {
-        onInvite();
-    }
 }
 
 void ChannelAgendaViewModel::setConfirmingDelete(bool confirming)
@@ -818,56 +761,6 @@ QVariantList ChannelAgendaViewModel::durationChoiceList() const
     QVariantList list;
     for (const auto minutes : durationChoices) {
         list.append(static_cast<int>(minutes));
-    }
-    return list;
-}
-
-QVariantList ChannelAgendaViewModel::memberChipRows() const
-{
-    const auto all = members();
-    QVariantList result;
-    for (const auto& row : AgendaLayout::rows(all.size(), 3)) {
-        QVariantList chips;
-        for (const auto index : row) {
-            const auto& member = all[index];
-            QVariantMap chip;
-            chip.insert(QStringLiteral("userID"), QString::fromStdString(member.userID));
-            chip.insert(QStringLiteral("name"),
-                QString::fromStdString(
-                    ChannelMentions::memberName(member.email, member.userID)));
-            chip.insert(QStringLiteral("initials"),
-                QString::fromStdString(ChannelMentions::memberInitials(member.email, member.userID)));
-            chip.insert(QStringLiteral("selected"), draft_ && draft_->attendees.contains(member.userID));
-            chips.append(chip);
-        }
-        result.append(QVariant(chips));
-    }
-    return result;
-}
-
-QVariantList ChannelAgendaViewModel::externalRows() const
-{
-    const auto emails = draftExternalEmails();
-    QVariantList result;
-    for (const auto& row : AgendaLayout::rows(emails.size(), 2)) {
-        QStringList addresses;
-        for (const auto index : row) {
-            addresses.append(QString::fromStdString(emails[index]));
-        }
-        result.append(QVariant(addresses));
-    }
-    return result;
-}
-
-QVariantList ChannelAgendaViewModel::contactSuggestionList() const
-{
-    QVariantList list;
-    for (const auto& contact : contactSuggestions()) {
-        QVariantMap entry;
-        entry.insert(QStringLiteral("name"), QString::fromStdString(contact.name.value_or(std::string())));
-        entry.insert(QStringLiteral("email"), QString::fromStdString(contact.email));
-        entry.insert(QStringLiteral("key"), QString::fromStdString(contact.id()));
-        list.append(entry);
     }
     return list;
 }

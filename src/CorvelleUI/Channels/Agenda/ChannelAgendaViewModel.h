@@ -20,6 +20,8 @@
 #include "ChannelsKit/ChannelPatches.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
+#include "CorvelleUI/Channels/Agenda/AgendaAttendeePicker.h"
+#include "CorvelleUI/Channels/Agenda/AgendaContactSearch.h"
 #include "CorvelleUI/Channels/Agenda/AgendaServices.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "Support/AsyncFlow.h"
@@ -145,9 +147,6 @@ class ChannelAgendaViewModel final : public QObject, public std::enable_shared_f
     Q_PROPERTY(bool canSaveDraft READ canSaveDraft NOTIFY changed)
     Q_PROPERTY(bool canPressSave READ canPressSave NOTIFY changed)
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY changed)
-    Q_PROPERTY(bool needsTeammate READ needsTeammate NOTIFY changed)
-    Q_PROPERTY(bool showPickCaption READ showPickCaption NOTIFY changed)
-    Q_PROPERTY(bool showInvite READ showInvite NOTIFY changed)
     Q_PROPERTY(bool showMeetToggle READ showMeetToggle NOTIFY changed)
     Q_PROPERTY(bool showContacts READ showContacts NOTIFY changed)
     Q_PROPERTY(bool showCreatorCalendarNotice READ showCreatorCalendarNotice NOTIFY changed)
@@ -156,16 +155,10 @@ class ChannelAgendaViewModel final : public QObject, public std::enable_shared_f
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY changed)
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete WRITE setConfirmingDelete NOTIFY changed)
-    // Rows of three member chips: userID, name, initials, selected.
-    Q_PROPERTY(QVariantList memberChipRows READ memberChipRows NOTIFY changed)
-    // Rows of two outside addresses.
-    Q_PROPERTY(QVariantList externalRows READ externalRows NOTIFY changed)
-    // Each suggestion: name (may be empty), email, key.
-    Q_PROPERTY(QVariantList contactSuggestions READ contactSuggestionList NOTIFY changed)
-    Q_PROPERTY(bool showsNoContactMatches READ showsNoContactMatches NOTIFY changed)
-    Q_PROPERTY(bool hasMoreContacts READ hasMoreContacts NOTIFY changed)
-    Q_PROPERTY(bool isLoadingContacts READ isLoadingContacts NOTIFY changed)
-    Q_PROPERTY(QString contactQuery READ contactQueryText WRITE setContactQueryText NOTIFY changed)
+    // The editor's attendees section.
+    Q_PROPERTY(CorvelleUI::AgendaAttendeePicker* attendees READ attendees CONSTANT)
+    // The editor's contacts section.
+    Q_PROPERTY(CorvelleUI::AgendaContactSearch* contactSearch READ contactSearch CONSTANT)
 
 public:
     static constexpr std::array<std::int64_t, 6> durationChoices { 15, 30, 45, 60, 90, 120 };
@@ -212,11 +205,10 @@ public:
     const std::set<std::string>& pendingSyncIDs() const { return pendingSyncIDs_; }
     const std::optional<std::string>& retryingSyncMeetingID() const { return retryingSyncMeetingID_; }
     const std::map<std::string, HeldSyncResult>& heldSyncResults() const { return heldSyncResults_; }
-    const std::vector<AgendaContact>& contacts() const { return contacts_; }
-    const std::optional<std::string>& contactsNextPageToken() const { return contactsNextPageToken_; }
-    bool isLoadingContacts() const { return isLoadingContacts_; }
-    const std::string& contactQuery() const { return contactQuery_; }
-    bool hasLoadedContacts() const { return hasLoadedContacts_; }
+    // The contacts offered as outside invitees, and their search.
+    AgendaContactSearch* contactSearch() const { return contactSearch_.get(); }
+    // Who is in the draft's meeting.
+    AgendaAttendeePicker* attendees() const { return attendees_.get(); }
 
     // Derived values, read afresh each time.
     std::vector<ChannelMemberDisplay> members() const;
@@ -243,13 +235,9 @@ public:
     Support::Date defaultStart() const;
     std::set<std::string> allMemberIDs() const;
     std::set<std::string> defaultAttendees(const std::optional<std::string>& typeID) const;
-    Q_INVOKABLE bool isAttendee(const QString& id) const;
-    std::vector<std::string> draftExternalEmails() const;
     std::optional<ChannelsKit::MeetingType> selectedMeetingType() const;
     bool canEditDraft() const;
     bool canSaveDraft() const;
-    bool needsTeammate() const;
-    bool showPickCaption() const;
     bool showMeetToggle() const;
     bool showContacts() const;
     bool showCreatorCalendarNotice() const;
@@ -262,8 +250,6 @@ public:
     bool needsSyncRetry(const ChannelsKit::ChannelMeeting& meeting) const;
     // The "Join" link: only an https address with a host.
     static std::optional<std::string> meetURL(const ChannelsKit::ChannelMeeting& meeting);
-    std::vector<AgendaContact> contactSuggestions() const;
-    bool showsNoContactMatches() const;
 
     void setHasLoaded(bool loaded);
     void setDraftTitle(std::string title);
@@ -272,11 +258,7 @@ public:
     void setDraftDuration(std::int64_t minutes);
     Q_INVOKABLE void setDraftCreateMeetLink(bool on);
     void selectMeetingType(const std::optional<std::string>& typeID);
-    void toggleAttendee(const std::string& entry);
     void editMeeting(const ChannelsKit::ChannelMeeting& meeting);
-    void setContactQuery(std::string query);
-    void addContact(const AgendaContact& contact) { addContactEmail(contact.email); }
-    void addContactEmail(const std::string& email);
     void setConfirmingDelete(bool confirming);
     // The sync of one meeting's calendar event, `done` after it settled (it never fails outward).
     void syncCalendarEvent(const AgendaCalendarEvent& event, std::function<void()> done = {});
@@ -290,16 +272,11 @@ public:
     Q_INVOKABLE void editMeetingWithID(const QString& meetingID);
     Q_INVOKABLE void closeDraft();
     Q_INVOKABLE void selectMeetingTypeID(const QString& typeID);
-    Q_INVOKABLE void toggleAttendeeEntry(const QString& entry) { toggleAttendee(entry.toStdString()); }
-    Q_INVOKABLE void inviteTeammate();
     Q_INVOKABLE void save();
     Q_INVOKABLE void requestDelete() { setConfirmingDelete(true); }
     Q_INVOKABLE void cancelDelete() { setConfirmingDelete(false); }
     Q_INVOKABLE void deleteMeeting();
     Q_INVOKABLE void retrySync(const QString& meetingID);
-    Q_INVOKABLE void loadContactsIfNeeded();
-    Q_INVOKABLE void loadMoreContacts();
-    Q_INVOKABLE void addContactAddress(const QString& email) { addContactEmail(email.toStdString()); }
     // Hands the meeting's Join link (https only) to the desktop.
     Q_INVOKABLE void openMeetLink(const QString& meetingID) const;
     Q_INVOKABLE double columnWidth(double width) const { return AgendaLayout::columnWidth(width); }
@@ -312,6 +289,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The search reads pages on this agenda's executor; the picker edits the draft's attendees.
+    friend class AgendaContactSearch;
+    friend class AgendaAttendeePicker;
+
     int phaseValue() const { return static_cast<int>(phase_); }
     QString weekRangeText() const;
     QVariantList dayList() const;
@@ -338,15 +319,8 @@ private:
     QVariantList durationChoiceList() const;
     bool canPressSave() const { return canSaveDraft() && !isSaving_; }
     QString saveTitle() const { return isEditingExisting() ? QStringLiteral("Save") : QStringLiteral("Create"); }
-    bool showInvite() const { return needsTeammate() && isAdmin(); }
     bool showsDeleteItem() const { return isEditingExisting() && canEditDraft(); }
     QString saveErrorText() const { return QString::fromStdString(saveError_.value_or(std::string())); }
-    QVariantList memberChipRows() const;
-    QVariantList externalRows() const;
-    QVariantList contactSuggestionList() const;
-    bool hasMoreContacts() const { return contactsNextPageToken_.has_value(); }
-    QString contactQueryText() const { return QString::fromStdString(contactQuery_); }
-    void setContactQueryText(const QString& text) { setContactQuery(text.toStdString()); }
 
     bool createdByMe(const std::optional<std::string>& createdBy) const { return createdBy == myUserID(); }
     Support::AsyncFlow flow() const;
@@ -384,15 +358,12 @@ private:
     std::set<std::string> pendingSyncIDs_;
     std::optional<std::string> retryingSyncMeetingID_;
     std::map<std::string, HeldSyncResult> heldSyncResults_;
-    std::vector<AgendaContact> contacts_;
-    std::optional<std::string> contactsNextPageToken_;
-    bool isLoadingContacts_ = false;
-    std::string contactQuery_;
-    bool hasLoadedContacts_ = false;
     // Loads and week moves: only the newest stores its meetings; only the newest load sets the
     // phase.
     Support::Generation weekRequests_;
     std::uint64_t loadRequests_ = 0;
+    std::unique_ptr<AgendaContactSearch> contactSearch_;
+    std::unique_ptr<AgendaAttendeePicker> attendees_ = std::make_unique<AgendaAttendeePicker>(*this);
 };
 
 } // namespace CorvelleUI

@@ -14,7 +14,7 @@ Column {
     Item {
         width: parent.width
         height: teammateText.implicitHeight
-        visible: sheet.agenda !== null && sheet.agenda.needsTeammate
+        visible: sheet.agenda !== null && sheet.agenda.attendees.needsTeammate
         Text {
             id: teammateText
             objectName: "agenda-need-teammate-caption"
@@ -33,7 +33,7 @@ Column {
             objectName: "agenda-invite"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            visible: sheet.agenda !== null && sheet.agenda.showInvite
+            visible: sheet.agenda !== null && sheet.agenda.attendees.showInvite
             accessibleName: "Invite"
             contentItem: ChannelMeetingCapsule {
                 title: "Invite"
@@ -44,12 +44,12 @@ Column {
                 fill: Qt.rgba(sheet.palette.royal.r, sheet.palette.royal.g, sheet.palette.royal.b, 0.12)
                 edge: Qt.rgba(sheet.palette.royal.r, sheet.palette.royal.g, sheet.palette.royal.b, 0.35)
             }
-            onClicked: sheet.agenda.inviteTeammate()
+            onClicked: sheet.agenda.attendees.inviteTeammate()
         }
     }
     Text {
         objectName: "agenda-pick-attendees-caption"
-        visible: sheet.agenda !== null && !sheet.agenda.needsTeammate && sheet.agenda.showPickCaption
+        visible: sheet.agenda !== null && !sheet.agenda.attendees.needsTeammate && sheet.agenda.attendees.showPickCaption
         text: "Pick who's in this meeting."
         textFormat: Text.PlainText
         color: sheet.palette.textTertiary
@@ -62,7 +62,7 @@ Column {
         id: memberChips
         objectName: "agenda-member-chips"
         width: parent.width
-        rows: sheet.agenda ? sheet.agenda.memberChipRows : []
+        rows: sheet.agenda ? sheet.agenda.attendees.memberChipRows : []
         chip: Component {
             HubButton {
                 id: memberChip
@@ -73,7 +73,7 @@ Column {
                 enabled: sheet.editable
                 selected: chosen
                 accessibleName: member.name
-                onClicked: sheet.agenda.toggleAttendeeEntry(member.userID)
+                onClicked: sheet.agenda.attendees.toggleEntry(member.userID)
                 contentItem: Item {
                     implicitWidth: 8 + 16 + 5 + chipName.implicitWidth + 8
                     implicitHeight: 26
@@ -134,9 +134,9 @@ Column {
         objectName: "agenda-external-invitees"
         width: parent.width
         spacing: GhostTheme.space6
-        visible: sheet.agenda !== null && sheet.agenda.externalRows.length > 0
+        visible: sheet.agenda !== null && sheet.agenda.attendees.externalRows.length > 0
         Repeater {
-            model: sheet.agenda ? sheet.agenda.externalRows : []
+            model: sheet.agenda ? sheet.agenda.attendees.externalRows : []
             delegate: Row {
                 id: externalRow
                 required property var modelData
@@ -150,7 +150,7 @@ Column {
                         width: Math.min(implicitWidth, (attendees.width - 6) / 2)
                         enabled: sheet.editable
                         accessibleName: "Remove " + modelData
-                        onClicked: sheet.agenda.toggleAttendeeEntry(modelData)
+                        onClicked: sheet.agenda.attendees.toggleEntry(modelData)
                         contentItem: Item {
                             implicitWidth: 9 + envelope.implicitWidth + 5 + address.implicitWidth + 5
                                            + cross.implicitWidth + 9

@@ -36,9 +36,9 @@ Column {
             placeholder: "Search by name or email"
             placeholderText: "Search by name or email"
             Accessible.name: "From Google Contacts"
-            text: sheet.agenda ? sheet.agenda.contactQuery : ""
-            onTextEdited: if (sheet.agenda) sheet.agenda.contactQuery = text
-            onActiveFocusChanged: if (activeFocus && sheet.agenda) sheet.agenda.loadContactsIfNeeded()
+            text: sheet.agenda ? sheet.agenda.contactSearch.query : ""
+            onTextEdited: if (sheet.agenda) sheet.agenda.contactSearch.query = text
+            onActiveFocusChanged: if (activeFocus && sheet.agenda) sheet.agenda.contactSearch.loadIfNeeded()
         }
         BusyIndicator {
             id: spinner
@@ -47,19 +47,19 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
-            visible: sheet.agenda !== null && sheet.agenda.isLoadingContacts
+            visible: sheet.agenda !== null && sheet.agenda.contactSearch.isLoading
             running: visible
         }
     }
     Repeater {
-        model: sheet.agenda ? sheet.agenda.contactSuggestions : []
+        model: sheet.agenda ? sheet.agenda.contactSearch.suggestions : []
         delegate: HubButton {
             id: contactRow
             required property var modelData
             objectName: "agenda-contact-" + modelData.key
             width: parent.width
             accessibleName: modelData.name !== "" ? modelData.name + ", " + modelData.email : modelData.email
-            onClicked: sheet.agenda.addContactAddress(modelData.email)
+            onClicked: sheet.agenda.contactSearch.add(modelData.email)
             contentItem: Item {
                 implicitHeight: 26
                 Accessible.ignored: true
@@ -108,7 +108,7 @@ Column {
     }
     Text {
         objectName: "agenda-contacts-empty"
-        visible: sheet.agenda !== null && sheet.agenda.showsNoContactMatches
+        visible: sheet.agenda !== null && sheet.agenda.contactSearch.showsNoMatches
         text: "No matches."
         textFormat: Text.PlainText
         color: sheet.palette.textTertiary
@@ -119,10 +119,10 @@ Column {
     }
     HubButton {
         objectName: "agenda-contacts-load-more"
-        visible: sheet.agenda !== null && sheet.agenda.hasMoreContacts
-        enabled: sheet.agenda !== null && !sheet.agenda.isLoadingContacts
+        visible: sheet.agenda !== null && sheet.agenda.contactSearch.hasMore
+        enabled: sheet.agenda !== null && !sheet.agenda.contactSearch.isLoading
         accessibleName: "Load more"
-        onClicked: sheet.agenda.loadMoreContacts()
+        onClicked: sheet.agenda.contactSearch.loadMore()
         contentItem: Text {
             text: "Load more"
             textFormat: Text.PlainText

@@ -51,7 +51,7 @@ Item {
                 objectName: "channel-call-row-" + card.sessionID
                 anchors.fill: parent
                 accessibleName: card.call.summary
-                onClicked: card.calls.openCard(card.sessionID)
+                onClicked: card.calls.detail.openListed(card.sessionID)
                 contentItem: Item {}
             }
 
@@ -287,7 +287,7 @@ Item {
                     MenuItem {
                         objectName: "channel-call-merge-" + card.sessionID
                         text: "Merge into another session\u2026"
-                        onTriggered: card.calls.mergeCard(card.sessionID)
+                        onTriggered: card.calls.merge.beginListed(card.sessionID)
                     }
                 }
             }

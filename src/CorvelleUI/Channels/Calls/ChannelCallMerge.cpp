@@ -120,8 +120,8 @@ void ChannelCallMerge::confirm(std::function<void()> done)
             self->target_.reset();
             Q_EMIT self->changed();
             auto& calls = self->calls_;
-            if (calls.openSession() && calls.openSession()->id == sourceID) {
-                calls.closeDetail();
+            if (calls.detail()->shows(sourceID)) {
+                calls.detail()->close();
             }
             calls.load([self, done = std::move(done)] {
                 self->isMerging_ = false;
@@ -142,6 +142,13 @@ void ChannelCallMerge::refreshRows(const Support::Calendar& calendar)
                 mergeText(ChannelsKit::ChannelCallRules::sessionStartLabel(target.startedAt, calendar)) } });
     }
     targetRows_->setRows(std::move(rows));
+}
+
+void ChannelCallMerge::beginListed(const QString& sessionID)
+{
+    if (const auto* session = calls_.listedSession(sessionID.toStdString())) {
+        begin(*session);
+    }
 }
 
 void ChannelCallMerge::chooseTarget(const QString& sessionID)

@@ -47,6 +47,8 @@ public:
     // The target rows again, from the sessions listed now.
     void refreshRows(const Support::Calendar& calendar);
 
+    // A card's Merge: begins with its session as the source.
+    Q_INVOKABLE void beginListed(const QString& sessionID);
     Q_INVOKABLE void chooseTarget(const QString& sessionID);
     Q_INVOKABLE void backToTargets() { clearTarget(); }
     Q_INVOKABLE void close() { cancel(); }

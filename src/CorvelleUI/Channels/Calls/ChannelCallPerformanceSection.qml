@@ -115,12 +115,12 @@ Column {
                                 objectName: "channel-call-visibility-" + modelData.raw
                                 text: modelData.label
                                 onTriggered: {
-                                    if (!callSheet.calls.detailOpen)
+                                    if (!callSheet.callDetail.open)
                                         return
                                     if (modelData.raw === "custom")
                                         callSheet.showCustomPicker = true
                                     else
-                                        callSheet.calls.chooseVisibility(modelData.raw)
+                                        callSheet.callDetail.chooseVisibility(modelData.raw)
                                 }
                             }
                         }
@@ -196,7 +196,7 @@ Column {
                         font.weight: Font.DemiBold
                     }
                 }
-                onClicked: callSheet.calls.reanalyzeOpen()
+                onClicked: callSheet.callDetail.reanalyze()
             }
         }
         Text {

@@ -14,10 +14,12 @@ Popup {
     property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     // The custom-viewers picker is up.
     property bool showCustomPicker: false
-    readonly property var detail: calls ? calls.detail : ({})
-    readonly property bool loading: calls ? calls.detailLoading : false
-    readonly property QtObject lineRows: calls ? calls.lines : null
-    readonly property QtObject sideRows: calls ? calls.sides : null
+    // Its open session (ChannelCallDetail).
+    readonly property QtObject callDetail: calls ? calls.detail : null
+    readonly property var detail: callDetail ? callDetail.values : ({})
+    readonly property bool loading: callDetail ? callDetail.loading : false
+    readonly property QtObject lineRows: callDetail ? callDetail.lines : null
+    readonly property QtObject sideRows: callDetail ? callDetail.sides : null
     readonly property color pillFill: palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : GhostTheme.shade(GhostTheme.ink, 0.05)
 
     objectName: "channel-call-detail-sheet"
@@ -33,16 +35,16 @@ Popup {
 
     onClosed: {
         sheet.showCustomPicker = false
-        if (calls && calls.detailOpen)
-            calls.closeDetailSheet()
+        if (callDetail && callDetail.open)
+            callDetail.closeSheet()
     }
-    Component.onCompleted: if (calls && calls.detailOpen) open()
+    Component.onCompleted: if (callDetail && callDetail.open) open()
     Connections {
-        target: sheet.calls
+        target: sheet.callDetail
         function onPresentationChanged() {
-            if (sheet.calls.detailOpen && !sheet.opened)
+            if (sheet.callDetail.open && !sheet.opened)
                 sheet.open()
-            else if (!sheet.calls.detailOpen && sheet.opened)
+            else if (!sheet.callDetail.open && sheet.opened)
                 sheet.close()
         }
     }
@@ -117,7 +119,7 @@ Popup {
                         height: 24
                         accessibleName: "Close"
                         contentItem: IconMenuLabel { palette: sheet.palette; symbol: "xmark" }
-                        onClicked: sheet.calls.closeDetailSheet()
+                        onClicked: sheet.callDetail.closeSheet()
                     }
                 }
                 ChannelCallDetailParts.MetaRow {
@@ -331,7 +333,7 @@ Popup {
     property QtObject picker: null
     onShowCustomPickerChanged: {
         if (showCustomPicker && !picker) {
-            picker = pickerComponent.createObject(sheet.contentItem, { selection: calls.makeViewersSelection() })
+            picker = pickerComponent.createObject(sheet.contentItem, { selection: callDetail.makeViewersSelection() })
         } else if (!showCustomPicker && picker) {
             picker.destroy()
             picker = null

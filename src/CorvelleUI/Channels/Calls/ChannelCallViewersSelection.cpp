@@ -40,7 +40,7 @@ void ChannelCallViewersSelection::done()
         error_.clear();
         Q_EMIT errorChanged();
     }
-    calls->updateAnalysisVisibility(sessionID_, ChannelsKit::ChannelCallRules::AnalysisVisibility::custom,
+    calls->analysis()->updateVisibility(sessionID_, ChannelsKit::ChannelCallRules::AnalysisVisibility::custom,
         std::vector<std::string>(selection_.begin(), selection_.end()),
         [self = QPointer<ChannelCallViewersSelection>(this)](bool accepted) {
             if (!self) {

@@ -213,7 +213,7 @@ Item {
                         sidePadding: GhostTheme.space18
                         labelHeight: 32
                     }
-                    onClicked: view.calls.scheduleOne()
+                    onClicked: view.calls.schedule()
                 }
             }
         }

@@ -46,7 +46,7 @@ ChannelCallsViewModel::ChannelCallsViewModel(ChannelsKit::Channel channel,
     refreshLists();
     onReanalyzeSession = [model = QPointer<ChannelCallsViewModel>(this)](const std::string& sessionID) {
         if (model) {
-            model->startDefaultReanalysis(sessionID);
+            model->analysis_->startDefaultReanalysis(sessionID);
         }
     };
 }
@@ -122,8 +122,7 @@ void ChannelCallsViewModel::load(std::function<void()> done)
                 for (auto& row : *reply.analyses.value) {
                     rows.try_emplace(row.sessionID, std::move(row));
                 }
-                self->analyses_ = std::move(rows);
-                Q_EMIT self->analysesChanged();
+                self->analysis_->replaceAll(std::move(rows));
             }
             self->hasLoaded_ = true;
             self->setPhase(ChannelsLoadPhase::loaded);
@@ -172,14 +171,6 @@ int ChannelCallsViewModel::contributorCount(const std::string& sessionID) const
     return found == contributorsBySession_.end() ? 0 : static_cast<int>(found->second.size());
 }
 
-ChannelCallsViewModel::AnalysisStatus ChannelCallsViewModel::analysisStatus(const std::string& sessionID) const
-{
-    const auto found = analyses_.find(sessionID);
-    const auto row = found == analyses_.end() ? std::nullopt : std::optional(found->second);
-    return ChannelsKit::ChannelCallRules::analysisStatus(
-        row, enriching_.contains(sessionID) || reanalyzingSessionID_ == sessionID);
-}
-
 std::optional<ChannelCallsViewModel::CallListAction> ChannelCallsViewModel::listAction(
     const ChannelsKit::CallSession& session) const
 {
@@ -188,7 +179,7 @@ std::optional<ChannelCallsViewModel::CallListAction> ChannelCallsViewModel::list
     if (contributorCount(session.id) == 0) {
         return std::nullopt;
     }
-    if (analysisStatus(session.id).kind == AnalysisStatus::Kind::none) {
+    if (analysis_->status(session.id).kind == AnalysisStatus::Kind::none) {
         return canAnalyze(session) ? std::optional(CallListAction::analyze) : std::nullopt;
     }
     return canReanalyze(session) ? std::optional(CallListAction::reanalyze) : std::nullopt;
@@ -230,7 +221,7 @@ bool ChannelCallsViewModel::canAnalyze(const ChannelsKit::CallSession& session) 
 
 bool ChannelCallsViewModel::canReanalyze(const ChannelsKit::CallSession& session) const
 {
-    return analyses_.contains(session.id) && canAnalyze(session);
+    return analysis_->rows().contains(session.id) && canAnalyze(session);
 }
 
 bool ChannelCallsViewModel::isPrivate(const ChannelsKit::CallSession& session)
@@ -238,18 +229,16 @@ bool ChannelCallsViewModel::isPrivate(const ChannelsKit::CallSession& session)
     return ChannelsKit::ChannelCallRules::isPrivateVisibility(session.visibility);
 }
 
+std::vector<ChannelMemberDisplay> ChannelCallsViewModel::members() const
+{
+    return membersProvider ? membersProvider() : std::vector<ChannelMemberDisplay> {};
+}
+
 void ChannelCallsViewModel::schedule()
 {
     if (onSchedule) {
         onSchedule();
     }
-}
-
-void ChannelCallsViewModel::setAnalysisOverride(const std::string& sessionID,
-    const std::optional<std::string>& visibility, const std::optional<std::vector<std::string>>& viewers,
-    const std::optional<std::string>& subject)
-{
-    analysisOverrides_[sessionID] = AnalysisOverride { visibility, viewers, subject };
 }
 
 const ChannelsKit::CallSession* ChannelCallsViewModel::listedSession(const std::string& sessionID) const
@@ -269,24 +258,6 @@ void ChannelCallsViewModel::setPhase(ChannelsLoadPhase phase)
     }
     phase_ = phase;
     Q_EMIT phaseChanged();
-}
-
-void ChannelCallsViewModel::storeAnalyses(const std::vector<ChannelsKit::SessionAnalysis>& rows)
-{
-    for (const auto& row : rows) {
-        analyses_[row.sessionID] = row;
-    }
-    if (!rows.empty()) {
-        Q_EMIT analysesChanged();
-    }
-}
-
-void ChannelCallsViewModel::setEnriching(const std::string& sessionID, bool running)
-{
-    const bool changed = running ? enriching_.insert(sessionID).second : enriching_.erase(sessionID) > 0;
-    if (changed) {
-        Q_EMIT analysesChanged();
-    }
 }
 
 } // namespace CorvelleUI

@@ -2,14 +2,11 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,8 @@
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/SessionRows.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallAnalyses.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallDetail.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallMerge.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsFilter.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
@@ -26,8 +25,8 @@
 
 namespace CorvelleUI {
 
-// The calls tab: the channel's shared calls, the members' recorded sides of each, their
-// analyses, the one session whose detail is open, and merges. Made by its channel page, which
+// The calls tab: the channel's shared calls and the members' recorded sides of each, with their
+// analyses, the one session whose detail is open and merges each in an object of its own. Made by its channel page, which
 // wires the providers and its runtime right after; with no seeded sessions or meeting types it
 // starts idle and loads when its view starts it. State lives on the UI thread; every service
 // call, every weave and every analysis runs on the runtime's executor, and a started operation
@@ -42,25 +41,13 @@ class ChannelCallsViewModel final : public QObject, public std::enable_shared_fr
     // Cards, in the list's order: see ChannelCallsPresentation.cpp for the roles.
     Q_PROPERTY(QObject* cards READ cardsModel CONSTANT)
     Q_PROPERTY(CorvelleUI::ChannelCallsFilter* filter READ filter CONSTANT)
-    Q_PROPERTY(bool detailOpen READ detailOpen NOTIFY presentationChanged)
-    Q_PROPERTY(bool detailLoading READ detailLoading NOTIFY presentationChanged)
-    Q_PROPERTY(QVariantMap detail READ detailValues NOTIFY presentationChanged)
-    Q_PROPERTY(QObject* lines READ linesModel CONSTANT)
-    Q_PROPERTY(QObject* sides READ sidesModel CONSTANT)
+    Q_PROPERTY(CorvelleUI::ChannelCallDetail* detail READ detail CONSTANT)
     Q_PROPERTY(CorvelleUI::ChannelCallMerge* merge READ merge CONSTANT)
 
 public:
     using AnalysisStatus = ChannelsKit::ChannelCallRules::AnalysisStatus;
+    using AnalysisOverride = ChannelCallAnalyses::Override;
     enum class CallListAction { analyze, reanalyze };
-
-    // What the application chose for a recorded call's analysis before it was shared.
-    struct AnalysisOverride {
-        std::optional<std::string> visibility;
-        std::optional<std::vector<std::string>> viewers;
-        std::optional<std::string> subject;
-
-        bool operator==(const AnalysisOverride&) const = default;
-    };
 
     ChannelCallsViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
         CallEnrich enrich, std::vector<ChannelsKit::CallSession> seededSessions,
@@ -77,7 +64,7 @@ public:
     // The session the tab opened, none when it closed it.
     std::function<void(const std::optional<std::string>& sessionID)> onOpenSessionChanged;
     std::function<void()> onSchedule;
-    // Re-runs a session's analysis; the model's own `reanalyze` unless its owner replaces it.
+    // Re-runs a session's analysis; the tab's own reanalysis unless its owner replaces it.
     std::function<void(const std::string& sessionID)> onReanalyzeSession;
 
     // The list: sessions, types, sharers and analyses, one reply after the other. A load that a
@@ -90,52 +77,22 @@ public:
     std::optional<ChannelsKit::MeetingType> meetingType(const ChannelsKit::CallSession& session) const;
     std::vector<ChannelMemberDisplay> contributors(const std::string& sessionID) const;
     int contributorCount(const std::string& sessionID) const;
-    AnalysisStatus analysisStatus(const std::string& sessionID) const;
     std::optional<CallListAction> listAction(const ChannelsKit::CallSession& session) const;
     bool canManage(const ChannelsKit::CallSession& session) const;
     bool canAnalyze(const ChannelsKit::CallSession& session) const;
     bool canReanalyze(const ChannelsKit::CallSession& session) const;
     bool isAdmin() const;
     static bool isPrivate(const ChannelsKit::CallSession& session);
-    void schedule();
-    void setAnalysisOverride(const std::string& sessionID, const std::optional<std::string>& visibility,
-        const std::optional<std::vector<std::string>>& viewers, const std::optional<std::string>& subject);
+    Q_INVOKABLE void schedule();
 
     // The detail of one session: its sides woven into one transcript, followed by the automatic
     // analysis.
-    void openDetail(const ChannelsKit::CallSession& session, std::function<void()> done = {});
-    void closeDetail();
-    // A side of the open session the live feed brought (the user's own included, without a
-    // banner): it replaces the sharer's earlier side and the call is woven again.
-    void noteNewSide(const ChannelsKit::ChannelRecording& recording);
-    // The feed is back after a break: the open detail lists its sides again and folds in those
-    // shared meanwhile, as `noteNewSide` does.
-    void relistOpenSides(std::function<void()> done = {});
-    // The sides as the weave takes them, named from the roster. Pure; runs off the UI thread.
-    static ChannelsKit::WovenTranscript weaveSides(const std::vector<ChannelsKit::ChannelRecording>& sides,
-        const ChannelsKit::CallSession& session, const std::map<std::string, std::string>& roster);
+    ChannelCallDetail* detail() const { return detail_.get(); }
 
-    // The analysis: on request, automatically for the open detail, and forced. Each `done` runs
-    // on the UI thread once its run ended, whichever way.
-    void analyzeSession(const std::string& sessionID, std::function<void()> done = {});
-    void enrichIfNeeded(const ChannelsKit::CallSession& session, const ChannelsKit::WovenTranscript& weave,
-        std::function<void()> done = {});
-    void reanalyze(const std::string& sessionID, std::function<void()> done = {});
-    void refreshAnalysis(const std::string& sessionID, std::function<void()> done = {});
-
-    // Who may read the open session's analysis: its stored choice, "custom" for none or an
-    // unknown text; the subject's name for the caption; the members a picker offers.
-    ChannelsKit::ChannelCallRules::AnalysisVisibility shownVisibility() const;
-    std::optional<std::string> analysisSubjectName() const;
-    // Who wrote an analysis: "Written by " and the member whose program analysed the call (any
-    // member's may), "you" for the user; empty when the row names no one.
-    std::string analysisAuthorText(const ChannelsKit::SessionAnalysis& analysis) const;
+    // The sessions' analyses, the runs in flight and who may read the open one's.
+    ChannelCallAnalyses* analysis() const { return analysis_.get(); }
+    // The members a picker of viewers offers.
     std::vector<ChannelMemberDisplay> members() const;
-    // Changes who may read a session's analysis, shown at once and put back when the backend
-    // refuses; then the stored row is read again. `done(true)` once it was accepted.
-    void updateAnalysisVisibility(const std::string& sessionID,
-        ChannelsKit::ChannelCallRules::AnalysisVisibility visibility, const std::vector<std::string>& viewers,
-        std::function<void(bool accepted)> done = {});
 
     // Merging one session into another of the same call.
     ChannelCallMerge* merge() const { return merge_.get(); }
@@ -144,17 +101,8 @@ public:
     // The tab came on screen: loads once until a load succeeded.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void refresh() { load(); }
-    Q_INVOKABLE void scheduleOne() { schedule(); }
-    Q_INVOKABLE void openCard(const QString& sessionID);
     Q_INVOKABLE void analyzeCard(const QString& sessionID);
     Q_INVOKABLE void reanalyzeCard(const QString& sessionID);
-    Q_INVOKABLE void mergeCard(const QString& sessionID);
-    Q_INVOKABLE void closeDetailSheet() { closeDetail(); }
-    Q_INVOKABLE void reanalyzeOpen();
-    // "inherit", "participants" or "owner_admins" for the open session's analysis.
-    Q_INVOKABLE void chooseVisibility(const QString& visibility);
-    // A picker of custom viewers, seeded with the open analysis's viewers; owned by the caller.
-    Q_INVOKABLE QObject* makeViewersSelection();
 
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
@@ -165,16 +113,6 @@ public:
     {
         return contributorsBySession_;
     }
-    const std::map<std::string, ChannelsKit::SessionAnalysis>& analyses() const { return analyses_; }
-    const std::set<std::string>& enriching() const { return enriching_; }
-    const std::map<std::string, AnalysisOverride>& analysisOverrides() const { return analysisOverrides_; }
-    const std::optional<std::string>& reanalyzingSessionID() const { return reanalyzingSessionID_; }
-    const std::optional<ChannelsKit::CallSession>& openSession() const { return openSession_; }
-    ChannelsLoadPhase detailPhase() const { return detailPhase_; }
-    const std::optional<ChannelsKit::WovenTranscript>& detailWeave() const { return detailWeave_; }
-    const std::vector<ChannelsKit::ChannelRecording>& detailContributions() const { return detailContributions_; }
-    const std::optional<std::string>& detailBanner() const { return detailBanner_; }
-    const std::optional<std::string>& analysisVisibilityError() const { return analysisVisibilityError_; }
     ChannelsLoadPhase phase() const { return phase_; }
     bool hasLoaded() const { return hasLoaded_; }
 
@@ -182,32 +120,24 @@ Q_SIGNALS:
     void phaseChanged();
     // The sessions, their types, sharers or the filter changed.
     void listChanged();
-    // An analysis row, a run's state or an override changed.
-    void analysesChanged();
-    // The open session, its sides, weave, banner or phase changed.
-    void detailChanged();
-    // Any of the above: what the views show may have changed.
+    // Any of the above, an analysis or the open detail: what the views show may have changed.
     void presentationChanged();
 
 private:
-    // The merge reads the listed sessions and the user's rights, and runs on this model's runtime.
+    // The merge, the detail and the analyses read the listed sessions and the user's rights, and
+    // run on this model's runtime; the detail also counts the sharers it brings.
     friend class ChannelCallMerge;
+    friend class ChannelCallDetail;
+    friend class ChannelCallAnalyses;
 
     int phaseValue() const { return static_cast<int>(phase_); }
     bool failedValue() const { return phase_ == ChannelsLoadPhase::failed; }
     QObject* cardsModel() const;
-    QObject* linesModel() const;
-    QObject* sidesModel() const;
-    bool detailOpen() const { return openSession_.has_value(); }
-    bool detailLoading() const { return detailPhase_ == ChannelsLoadPhase::loading; }
-    QVariantMap detailValues() const;
     // The card row of one session and the rows of the lists the views show.
     HubListRow cardRow(
         const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const;
     void refreshLists();
-    std::string displayName(const ChannelMemberDisplay& display) const;
     ChannelMemberDisplay displayOf(const std::string& userID) const;
-    std::optional<std::string> inPersonBanner() const;
     void setUpPresentation();
     bool canRun() const { return service_ && runtime.executor && runtime.mainQueue; }
     Support::AsyncFlow flow() const { return Support::AsyncFlow(runtime.executor, runtime.mainQueue); }
@@ -216,19 +146,6 @@ private:
     const ChannelsKit::CallSession* listedSession(const std::string& sessionID) const;
     void setSessions(std::vector<ChannelsKit::CallSession> sessions);
     void setPhase(ChannelsLoadPhase phase);
-    void setDetailPhase(ChannelsLoadPhase phase);
-    void storeAnalyses(const std::vector<ChannelsKit::SessionAnalysis>& rows);
-    void setEnriching(const std::string& sessionID, bool running);
-    void analyzeWithSession(const ChannelsKit::CallSession& session, std::function<void()> done);
-    void claim(const ChannelsKit::CallSession& session, const std::string& key, const CallEnrichment& texts,
-        std::function<void()> done);
-    void startDefaultReanalysis(const std::string& sessionID);
-    // Folds in the sides not held yet (by id), each replacing its sharer's earlier one; true
-    // when any was new.
-    bool foldInSides(const std::vector<ChannelsKit::ChannelRecording>& sides);
-    // Weaves the open session's sides again off the UI thread; the newest weave wins and is
-    // followed by the automatic analysis.
-    void reweaveOpenSession(std::function<void()> done);
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -236,31 +153,16 @@ private:
     std::vector<ChannelsKit::CallSession> sessions_;
     std::vector<ChannelsKit::MeetingType> meetingTypes_;
     std::map<std::string, std::vector<std::string>> contributorsBySession_;
-    std::map<std::string, ChannelsKit::SessionAnalysis> analyses_;
-    std::set<std::string> enriching_;
-    std::optional<ChannelsKit::CallSession> openSession_;
-    ChannelsLoadPhase detailPhase_ = ChannelsLoadPhase::idle;
-    std::optional<ChannelsKit::WovenTranscript> detailWeave_;
-    std::vector<ChannelsKit::ChannelRecording> detailContributions_;
-    std::optional<std::string> detailBanner_;
-    std::optional<std::string> analysisVisibilityError_;
-    std::optional<std::string> reanalyzingSessionID_;
-    std::map<std::string, AnalysisOverride> analysisOverrides_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
     // Loaded for an analysis while the tab was not on screen: what was listed then may have grown
     // since (a teammate's side), so the tab's next appearance loads once more.
     bool loadedOffScreen_ = false;
     HubListModel* cards_ = nullptr;
-    HubListModel* lines_ = nullptr;
-    HubListModel* sides_ = nullptr;
     // Each load and each open of a detail takes one; a reply of an older one is dropped.
     Support::Generation loads_;
-    // The newest weave of the open session; an older weave's result is dropped.
-    Support::Generation weaves_;
-    // Counts the changes of the open session's sides: an analysis of the sides as they were
-    // before the latest change is stale, even while the newer weave is still being made.
-    std::uint64_t sidesRevision_ = 0;
+    std::unique_ptr<ChannelCallAnalyses> analysis_ = std::make_unique<ChannelCallAnalyses>(*this);
+    std::unique_ptr<ChannelCallDetail> detail_ = std::make_unique<ChannelCallDetail>(*this);
     std::unique_ptr<ChannelCallMerge> merge_ = std::make_unique<ChannelCallMerge>(*this);
     std::unique_ptr<ChannelCallsFilter> filter_ = std::make_unique<ChannelCallsFilter>(*this);
 };

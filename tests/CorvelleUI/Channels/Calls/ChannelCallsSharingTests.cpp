@@ -62,10 +62,10 @@ TEST(ChannelCallsVisibility, ShowsTheStoredChoiceAndNamesItsSubject)
         }
         f.model->load();
         f.settle();
-        f.model->openDetail(f.model->sessions()[0]);
+        f.model->detail()->open(f.model->sessions()[0]);
         f.settle();
-        EXPECT_EQ(f.model->shownVisibility(), c.shown) << c.name;
-        EXPECT_EQ(ChannelsKit::ChannelCallRules::visibilityCaption(f.model->shownVisibility(), f.model->analysisSubjectName()),
+        EXPECT_EQ(f.model->analysis()->shownVisibility(), c.shown) << c.name;
+        EXPECT_EQ(ChannelsKit::ChannelCallRules::visibilityCaption(f.model->analysis()->shownVisibility(), f.model->analysis()->subjectName()),
             c.caption)
             << c.name;
     }
@@ -107,24 +107,24 @@ TEST(ChannelCallsVisibility, AChangeShowsAtOnceAndARefusalPutsTheOldRowBack)
             f.service->fail("fetchAnalyses");
         }
         std::optional<bool> accepted;
-        f.model->updateAnalysisVisibility("s1", c.choice, c.given, [&](bool ok) { accepted = ok; });
-        EXPECT_EQ(f.model->analyses().at("s1").visibility, ChannelsKit::ChannelCallRules::toString(c.choice))
+        f.model->analysis()->updateVisibility("s1", c.choice, c.given, [&](bool ok) { accepted = ok; });
+        EXPECT_EQ(f.model->analysis()->rows().at("s1").visibility, ChannelsKit::ChannelCallRules::toString(c.choice))
             << c.name << ": shown before the backend answers";
         f.settle();
         ASSERT_EQ(f.service->visibilityChanges.size(), 1u) << c.name;
         EXPECT_EQ(f.service->visibilityChanges[0], c.sent) << c.name;
-        EXPECT_EQ(f.model->analyses().at("s1").visibility, c.endVisibility) << c.name;
-        EXPECT_EQ(f.model->analyses().at("s1").viewers, c.endViewers) << c.name;
+        EXPECT_EQ(f.model->analysis()->rows().at("s1").visibility, c.endVisibility) << c.name;
+        EXPECT_EQ(f.model->analysis()->rows().at("s1").viewers, c.endViewers) << c.name;
         EXPECT_EQ(accepted, !c.refused) << c.name;
-        EXPECT_EQ(f.model->analysisVisibilityError(),
+        EXPECT_EQ(f.model->analysis()->visibilityError(),
             c.refused ? std::optional<std::string>("Couldn't update who can see this.") : std::nullopt)
             << c.name;
     }
 
     CallsFixture none(false);
-    none.model->updateAnalysisVisibility("s1", AnalysisVisibility::inherit, {});
+    none.model->analysis()->updateVisibility("s1", AnalysisVisibility::inherit, {});
     none.settle();
-    EXPECT_EQ(none.model->analysisVisibilityError(), std::nullopt);
+    EXPECT_EQ(none.model->analysis()->visibilityError(), std::nullopt);
     EXPECT_TRUE(none.service->visibilityChanges.empty());
 }
 
@@ -192,7 +192,7 @@ TEST(ChannelCallsMerge, AMergeClosesItsOwnDetailReloadsAndARefusalStaysOnTheConf
     f.service->sides = { callSide("r1", "u-a", "s1", "one"), callSide("r2", "u-b", "s2", "two") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[1]);
+    f.model->detail()->open(f.model->sessions()[1]);
     f.settle();
 
     f.service->mergeFailure = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::sessionMergeForbidden));
@@ -214,7 +214,7 @@ TEST(ChannelCallsMerge, AMergeClosesItsOwnDetailReloadsAndARefusalStaysOnTheConf
     f.settle();
     EXPECT_FALSE(f.model->merge()->isMerging());
     EXPECT_FALSE(f.model->merge()->source());
-    EXPECT_FALSE(f.model->openSession()) << "the merged-away session's detail closed";
+    EXPECT_FALSE(f.model->detail()->session()) << "the merged-away session's detail closed";
     EXPECT_EQ(f.opened.back(), std::nullopt);
     ASSERT_EQ(f.model->sessions().size(), 1u);
     EXPECT_EQ(f.model->contributorsBySession().at("s1"), (std::vector<std::string> { "u-a", "u-b" }));

@@ -34,7 +34,7 @@ TEST(ChannelCallsViewModel, LoadsSessionsTypesSharersAndTheFirstAnalysisOfEach)
     EXPECT_EQ(f.model->contributorCount("s2"), 0);
     ASSERT_EQ(f.model->contributors("s1").size(), 2u);
     EXPECT_EQ(f.model->contributors("s1")[0], (CorvelleUI::ChannelMemberDisplay { "u-b", std::nullopt, "member" }));
-    EXPECT_EQ(f.model->analyses().at("s1").summary, "first");
+    EXPECT_EQ(f.model->analysis()->rows().at("s1").summary, "first");
     EXPECT_EQ(f.service->analysisRequests, (std::vector<TextList> { { "s1", "s2" } }));
     ASSERT_EQ(f.model->filter()->usedMeetingTypes().size(), 1u);
     EXPECT_EQ(f.model->filter()->usedMeetingTypes()[0].id, "t1");
@@ -52,7 +52,7 @@ TEST(ChannelCallsViewModel, WithoutAServiceOrWithNoSessionsNothingIsAsked)
     empty.model->load();
     empty.settle();
     EXPECT_EQ(empty.model->phase(), ChannelsLoadPhase::loaded);
-    EXPECT_TRUE(empty.model->analyses().empty());
+    EXPECT_TRUE(empty.model->analysis()->rows().empty());
     EXPECT_TRUE(empty.service->analysisRequests.empty()) << "no ids, no request";
 }
 
@@ -185,7 +185,7 @@ TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser
         f.model->load();
         f.settle();
         const auto& session = f.model->sessions().at(0);
-        EXPECT_EQ(f.model->analysisStatus("s1").kind, c.status) << c.name;
+        EXPECT_EQ(f.model->analysis()->status("s1").kind, c.status) << c.name;
         EXPECT_EQ(f.model->canAnalyze(session), c.canAnalyze) << c.name;
         EXPECT_EQ(f.model->listAction(session), c.action) << c.name;
         const auto* cards = qobject_cast<CorvelleUI::HubListModel*>(f.model->property("cards").value<QObject*>());
@@ -217,10 +217,10 @@ TEST(ChannelCallsViewModel, ACallGainsAnalyzeNowWithItsFirstSide)
     ASSERT_NE(cards, nullptr);
     EXPECT_EQ(cards->valueAt(0, "action").toString(), "");
     EXPECT_EQ(cards->valueAt(0, "sideCount").toString(), "0 sides");
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
     EXPECT_TRUE(f.enriched.empty()) << "nothing to analyse";
-    f.model->noteNewSide(callSide("r1", "u-b", "s1", "first words"));
+    f.model->detail()->noteNewSide(callSide("r1", "u-b", "s1", "first words"));
     f.settle();
     EXPECT_EQ(f.enriched.size(), 1u) << "the first side is analysed by itself";
     EXPECT_EQ(cards->valueAt(0, "sideCount").toString(), "1 side");
@@ -265,25 +265,25 @@ TEST(ChannelCallsViewModel, OpeningWeavesTheSidesAndAnalysesOnceForTheseInputs)
     f.service->sides = { callSide("r1", "u-a", "s1", "hello there"), callSide("r2", "u-b", "s1", "hi ana") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[0]);
-    EXPECT_EQ(f.model->detailPhase(), ChannelsLoadPhase::loading);
+    f.model->detail()->open(f.model->sessions()[0]);
+    EXPECT_EQ(f.model->detail()->phase(), ChannelsLoadPhase::loading);
     EXPECT_EQ(f.opened, (std::vector<std::optional<std::string>> { std::string("s1") }));
     f.settle();
-    EXPECT_EQ(f.model->detailPhase(), ChannelsLoadPhase::loaded);
-    ASSERT_TRUE(f.model->detailWeave());
-    EXPECT_EQ(f.model->detailWeave()->lines.size(), 2u);
+    EXPECT_EQ(f.model->detail()->phase(), ChannelsLoadPhase::loaded);
+    ASSERT_TRUE(f.model->detail()->weave());
+    EXPECT_EQ(f.model->detail()->weave()->lines.size(), 2u);
     ASSERT_EQ(f.enriched.size(), 1u);
     ASSERT_EQ(f.service->claims.size(), 1u);
-    const auto key = ChannelsKit::ChannelCallRules::analysisKey(f.model->detailWeave()->inputsHash, std::nullopt);
+    const auto key = ChannelsKit::ChannelCallRules::analysisKey(f.model->detail()->weave()->inputsHash, std::nullopt);
     EXPECT_EQ(f.service->claims[0], (Claim { "s1", key, "S", std::nullopt, std::nullopt, std::nullopt }));
-    EXPECT_EQ(f.model->analyses().at("s1").summary, "S");
-    EXPECT_TRUE(f.model->enriching().empty());
+    EXPECT_EQ(f.model->analysis()->rows().at("s1").summary, "S");
+    EXPECT_TRUE(f.model->analysis()->enriching().empty());
 
     // Opened again, or asked again: the stored row is up to date and the model is not asked.
-    f.model->closeDetail();
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->close();
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
-    f.model->analyzeSession("s1");
+    f.model->analysis()->analyze("s1");
     f.settle();
     EXPECT_EQ(f.enriched.size(), 1u);
     EXPECT_EQ(f.service->claims.size(), 1u);
@@ -296,24 +296,24 @@ TEST(ChannelCallsViewModel, ARepliesForADetailClosedOrReplacedMeanwhileAreDroppe
     f.service->sides = { callSide("r1", "u-a", "a", "from a"), callSide("r2", "u-a", "b", "from b") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[0]);
-    f.model->openDetail(f.model->sessions()[1]);
+    f.model->detail()->open(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[1]);
     f.settle();
-    ASSERT_TRUE(f.model->openSession());
-    EXPECT_EQ(f.model->openSession()->id, "b");
-    ASSERT_EQ(f.model->detailContributions().size(), 1u);
-    EXPECT_EQ(f.model->detailContributions()[0].id, "r2");
+    ASSERT_TRUE(f.model->detail()->session());
+    EXPECT_EQ(f.model->detail()->session()->id, "b");
+    ASSERT_EQ(f.model->detail()->contributions().size(), 1u);
+    EXPECT_EQ(f.model->detail()->contributions()[0].id, "r2");
 
     CallsFixture g;
     g.service->sessions = { callSession("a") };
     g.service->sides = { callSide("r1", "u-a", "a", "from a") };
     g.model->load();
     g.settle();
-    g.model->openDetail(g.model->sessions()[0]);
-    g.model->closeDetail();
+    g.model->detail()->open(g.model->sessions()[0]);
+    g.model->detail()->close();
     g.settle();
-    EXPECT_EQ(g.model->detailPhase(), ChannelsLoadPhase::idle);
-    EXPECT_TRUE(g.model->detailContributions().empty());
+    EXPECT_EQ(g.model->detail()->phase(), ChannelsLoadPhase::idle);
+    EXPECT_TRUE(g.model->detail()->contributions().empty());
     EXPECT_TRUE(g.enriched.empty());
     EXPECT_EQ(g.opened.back(), std::nullopt);
 
@@ -322,10 +322,10 @@ TEST(ChannelCallsViewModel, ARepliesForADetailClosedOrReplacedMeanwhileAreDroppe
     failing.model->load();
     failing.settle();
     failing.service->fail("listContributions:a");
-    failing.model->openDetail(failing.model->sessions()[0]);
+    failing.model->detail()->open(failing.model->sessions()[0]);
     failing.settle();
-    EXPECT_EQ(failing.model->detailPhase(), ChannelsLoadPhase::failed);
-    EXPECT_EQ(failing.model->openSession()->id, "a");
+    EXPECT_EQ(failing.model->detail()->phase(), ChannelsLoadPhase::failed);
+    EXPECT_EQ(failing.model->detail()->session()->id, "a");
 }
 
 TEST(ChannelCallsViewModel, ANewSideIsFoldedInAndNamedInTheBanner)
@@ -360,22 +360,22 @@ TEST(ChannelCallsViewModel, ANewSideIsFoldedInAndNamedInTheBanner)
         f.service->sides = { callSide("r1", "u-a", "s1", "hello there"), callSide("r2", "u-b", "s1", "hi ana") };
         f.model->load();
         f.settle();
-        f.model->openDetail(f.model->sessions()[0]);
+        f.model->detail()->open(f.model->sessions()[0]);
         f.settle();
-        const auto hashBefore = f.model->detailWeave()->inputsHash;
-        f.model->noteNewSide(c.side);
+        const auto hashBefore = f.model->detail()->weave()->inputsHash;
+        f.model->detail()->noteNewSide(c.side);
         f.settle();
-        EXPECT_EQ(f.model->detailBanner(), c.banner) << c.name;
-        EXPECT_EQ(f.model->detailContributions().size(), c.sides) << c.name;
+        EXPECT_EQ(f.model->detail()->banner(), c.banner) << c.name;
+        EXPECT_EQ(f.model->detail()->contributions().size(), c.sides) << c.name;
         const bool folded = c.side.sessionID == "s1";
         if (folded) {
-            EXPECT_EQ(f.model->detailContributions().back().id, "r9") << c.name;
-            EXPECT_NE(f.model->detailWeave()->inputsHash, hashBefore) << c.name;
+            EXPECT_EQ(f.model->detail()->contributions().back().id, "r9") << c.name;
+            EXPECT_NE(f.model->detail()->weave()->inputsHash, hashBefore) << c.name;
             EXPECT_EQ(f.enriched.size(), 2u) << c.name << ": analysed again under the new key";
             const auto& sharers = f.model->contributorsBySession().at("s1");
             EXPECT_NE(std::find(sharers.begin(), sharers.end(), c.side.sharedBy), sharers.end()) << c.name;
         } else {
-            EXPECT_EQ(f.model->detailWeave()->inputsHash, hashBefore) << c.name;
+            EXPECT_EQ(f.model->detail()->weave()->inputsHash, hashBefore) << c.name;
             EXPECT_EQ(f.enriched.size(), 1u) << c.name;
         }
     }
@@ -388,17 +388,17 @@ TEST(ChannelCallsViewModel, SidesSharedWhileTheFeedWasAwayAreFoldedInOnReconnect
     f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
     f.model->load();
     f.settle();
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
     f.service->sides.push_back(callSide("r2", "u-b", "s1", "said in the gap"));
-    f.model->relistOpenSides();
+    f.model->detail()->relistSides();
     f.settle();
-    ASSERT_EQ(f.model->detailContributions().size(), 2u);
-    EXPECT_EQ(f.model->detailContributions()[1].id, "r2");
-    EXPECT_EQ(f.model->detailWeave()->lines.size(), 2u);
+    ASSERT_EQ(f.model->detail()->contributions().size(), 2u);
+    EXPECT_EQ(f.model->detail()->contributions()[1].id, "r2");
+    EXPECT_EQ(f.model->detail()->weave()->lines.size(), 2u);
     EXPECT_EQ(f.enriched.size(), 2u);
     // Nothing new: no weave and no analysis.
-    f.model->relistOpenSides();
+    f.model->detail()->relistSides();
     f.settle();
     EXPECT_EQ(f.enriched.size(), 2u);
 }
@@ -411,13 +411,13 @@ TEST(ChannelCallsViewModel, AnAutomaticAnalysisOfAWeaveThatChangedMeanwhileMakes
         f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
         f.model->load();
         f.settle();
-        f.model->openDetail(f.model->sessions()[0]);
+        f.model->detail()->open(f.model->sessions()[0]);
         f.step(); // the sides arrive; the enrichment is queued
         ASSERT_EQ(f.executor->pending(), 1u);
         if (std::string(what) == "closed") {
-            f.model->closeDetail();
+            f.model->detail()->close();
         } else {
-            f.model->noteNewSide(callSide("r2", "u-b", "s1", "more words"));
+            f.model->detail()->noteNewSide(callSide("r2", "u-b", "s1", "more words"));
         }
         f.settle();
         if (std::string(what) == "closed") {
@@ -425,9 +425,9 @@ TEST(ChannelCallsViewModel, AnAutomaticAnalysisOfAWeaveThatChangedMeanwhileMakes
         } else {
             ASSERT_EQ(f.service->claims.size(), 1u) << what << ": only the newer weave's run claims";
             EXPECT_EQ(f.service->claims[0].hash,
-                ChannelsKit::ChannelCallRules::analysisKey(f.model->detailWeave()->inputsHash, std::nullopt));
+                ChannelsKit::ChannelCallRules::analysisKey(f.model->detail()->weave()->inputsHash, std::nullopt));
         }
-        EXPECT_TRUE(f.model->enriching().empty()) << what;
+        EXPECT_TRUE(f.model->analysis()->enriching().empty()) << what;
     }
 }
 
@@ -457,17 +457,17 @@ TEST(ChannelCallsViewModel, AWonClaimSpendsTheOverrideAndALostOneKeepsIt)
         f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
         f.service->analyses = { SessionAnalysis { .sessionID = "s1", .enrichHash = "old", .updatedAt = "x" } };
         if (c.withOverride) {
-            f.model->setAnalysisOverride("s1", std::string("custom"), TextList { "u-b" }, std::string("u-b"));
+            f.model->analysis()->setOverride("s1", std::string("custom"), TextList { "u-b" }, std::string("u-b"));
         }
-        f.model->analyzeSession("s1");
+        f.model->analysis()->analyze("s1");
         f.settle();
         ASSERT_EQ(f.service->claims.size(), 1u) << c.name;
         auto claim = f.service->claims[0];
         claim.hash.clear();
         EXPECT_EQ(claim, c.expected) << c.name;
-        EXPECT_EQ(f.model->analysisOverrides().contains("s1"), c.overrideLeft) << c.name;
+        EXPECT_EQ(f.model->analysis()->overrides().contains("s1"), c.overrideLeft) << c.name;
         EXPECT_EQ(f.service->calls.back(), "fetchAnalyses") << c.name << ": the stored row is read back";
-        EXPECT_TRUE(f.model->enriching().empty()) << c.name;
+        EXPECT_TRUE(f.model->analysis()->enriching().empty()) << c.name;
     }
 }
 
@@ -476,7 +476,7 @@ TEST(ChannelCallsViewModel, AnalyzeSessionLoadsFirstAndSkipsWhatItMayNotOrNeedNo
     CallsFixture f;
     f.service->sessions = { callSession("s1") };
     f.service->sides = { callSide("r1", "u-a", "s1", "hello") };
-    f.model->analyzeSession("s1");
+    f.model->analysis()->analyze("s1");
     f.settle();
     EXPECT_TRUE(f.model->hasLoaded());
     EXPECT_EQ(f.enriched.size(), 1u);
@@ -485,14 +485,14 @@ TEST(ChannelCallsViewModel, AnalyzeSessionLoadsFirstAndSkipsWhatItMayNotOrNeedNo
     outsider.me = std::string("u-x");
     outsider.service->sessions = { callSession("s1") };
     outsider.service->sides = { callSide("r1", "u-a", "s1", "hello") };
-    outsider.model->analyzeSession("s1");
+    outsider.model->analysis()->analyze("s1");
     outsider.settle();
     EXPECT_TRUE(outsider.enriched.empty());
 
     CallsFixture silent;
     silent.service->sessions = { callSession("s1") };
     silent.service->sides = { callSide("r1", "u-a", "s1", "  \n") };
-    silent.model->analyzeSession("s1");
+    silent.model->analysis()->analyze("s1");
     silent.settle();
     EXPECT_TRUE(silent.enriched.empty()) << "a session whose sides hold no text is not analysed";
 
@@ -500,12 +500,12 @@ TEST(ChannelCallsViewModel, AnalyzeSessionLoadsFirstAndSkipsWhatItMayNotOrNeedNo
     noReply.enrichReply = std::nullopt;
     noReply.service->sessions = { callSession("s1") };
     noReply.service->sides = { callSide("r1", "u-a", "s1", "hello") };
-    noReply.model->analyzeSession("s1");
+    noReply.model->analysis()->analyze("s1");
     noReply.settle();
     EXPECT_EQ(noReply.enriched.size(), 1u);
     EXPECT_TRUE(noReply.service->claims.empty());
-    EXPECT_TRUE(noReply.model->enriching().empty());
-    EXPECT_EQ(noReply.model->analysisStatus("s1").kind, Kind::none);
+    EXPECT_TRUE(noReply.model->analysis()->enriching().empty());
+    EXPECT_EQ(noReply.model->analysis()->status("s1").kind, Kind::none);
 }
 
 TEST(ChannelCallsViewModel, ReanalysisClaimsAFreshKeyWithoutChoicesAndRefreshesEvenWhenLost)
@@ -518,10 +518,10 @@ TEST(ChannelCallsViewModel, ReanalysisClaimsAFreshKeyWithoutChoicesAndRefreshesE
         .sessionID = "s1", .summary = "old", .enrichHash = "h", .updatedAt = "2024-05-01T10:00:00Z" } };
     f.model->load();
     f.settle();
-    f.model->setAnalysisOverride("s1", std::string("custom"), std::nullopt, std::nullopt);
+    f.model->analysis()->setOverride("s1", std::string("custom"), std::nullopt, std::nullopt);
     f.model->onReanalyzeSession("s1");
-    EXPECT_EQ(f.model->reanalyzingSessionID(), "s1");
-    EXPECT_EQ(f.model->analysisStatus("s1").kind, Kind::analyzed) << "an analysed session being re-run stays analysed";
+    EXPECT_EQ(f.model->analysis()->reanalyzingSessionID(), "s1");
+    EXPECT_EQ(f.model->analysis()->status("s1").kind, Kind::analyzed) << "an analysed session being re-run stays analysed";
     f.service->takeCalls();
     f.settle();
     ASSERT_EQ(f.service->claims.size(), 1u);
@@ -532,8 +532,8 @@ TEST(ChannelCallsViewModel, ReanalysisClaimsAFreshKeyWithoutChoicesAndRefreshesE
     EXPECT_EQ(claim.viewers, std::nullopt);
     EXPECT_EQ(f.service->takeCalls(),
         (std::vector<std::string> { "listContributions:s1", "claimAnalysisEnrich", "fetchAnalyses" }));
-    EXPECT_EQ(f.model->reanalyzingSessionID(), std::nullopt);
-    EXPECT_TRUE(f.model->analysisOverrides().contains("s1")) << "a re-run never spends the override";
+    EXPECT_EQ(f.model->analysis()->reanalyzingSessionID(), std::nullopt);
+    EXPECT_TRUE(f.model->analysis()->overrides().contains("s1")) << "a re-run never spends the override";
 }
 
 // An analysis asked for before the tab was ever shown loads the list for itself; a teammate's side
@@ -543,7 +543,7 @@ TEST(ChannelCallsViewModel, ATabLoadedForAnAnalysisOffScreenLoadsAgainWhenItFirs
     CallsFixture f;
     f.service->sessions = { callSession("s1") };
     f.service->sides = { callSide("r1", "u-a", "s1", "from a") };
-    f.model->analyzeSession("s1");
+    f.model->analysis()->analyze("s1");
     f.settle();
     ASSERT_TRUE(f.model->hasLoaded());
     EXPECT_EQ(f.model->contributorsBySession().at("s1"), std::vector<std::string> { "u-a" });
@@ -580,7 +580,7 @@ TEST(ChannelCallsViewModel, AnAnalysisNamesItsAuthor)
         { std::string("u-zed"), "Written by UZ" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(f.model->analysisAuthorText(SessionAnalysis { .sessionID = "s1", .enrichBy = c.by }), c.text)
+        EXPECT_EQ(f.model->analysis()->authorText(SessionAnalysis { .sessionID = "s1", .enrichBy = c.by }), c.text)
             << c.by.value_or("(none)");
     }
     f.service->sessions = { callSession("s1") };
@@ -591,10 +591,62 @@ TEST(ChannelCallsViewModel, AnAnalysisNamesItsAuthor)
     f.model->load();
     f.settle();
     ASSERT_EQ(f.model->sessions().size(), 1u);
-    f.model->openDetail(f.model->sessions()[0]);
+    f.model->detail()->open(f.model->sessions()[0]);
     f.settle();
-    EXPECT_EQ(f.model->property("detail").toMap().value("analysisAuthor").toString(),
+    EXPECT_EQ(f.model->detail()->property("values").toMap().value("analysisAuthor").toString(),
         QStringLiteral("Written by bo@example.com"));
+}
+
+} // namespace ChannelCallsModelTests
+
+namespace ChannelCallsModelTests {
+
+// The cards and the sheet act by session id: an id the list does not hold does nothing, and the
+// sheet's actions reach the open session only while one is open.
+TEST(ChannelCallsViewModel, TheCardsAndTheSheetActOnTheSessionTheyName)
+{
+    CallsFixture f;
+    f.admin = true;
+    f.service->sessions = { callSession("s1"), callSession("s2") };
+    f.service->sides = { callSide("r1", "u-a", "s2", "hello") };
+    f.service->analyses = { SessionAnalysis { .sessionID = "s2", .summary = "Ship Friday.", .visibility = "inherit" } };
+    f.model->load();
+    f.settle();
+    std::vector<std::string> reanalysed;
+    f.model->onReanalyzeSession = [&](const std::string& id) { reanalysed.push_back(id); };
+
+    auto* detail = f.model->detail();
+    detail->reanalyze();
+    detail->chooseVisibility("participants");
+    detail->openListed("s9");
+    f.model->merge()->beginListed("s9");
+    f.settle();
+    EXPECT_TRUE(reanalysed.empty());
+    EXPECT_FALSE(detail->session());
+    EXPECT_FALSE(f.model->merge()->source());
+    EXPECT_TRUE(f.service->visibilityChanges.empty());
+
+    detail->openListed("s2");
+    f.settle();
+    ASSERT_TRUE(detail->session());
+    EXPECT_EQ(detail->session()->id, "s2");
+    EXPECT_EQ(f.opened, (std::vector<std::optional<std::string>> { std::string("s2") }));
+    detail->reanalyze();
+    EXPECT_EQ(reanalysed, std::vector<std::string> { "s2" });
+
+    // Custom people go through the picker, never straight to the backend.
+    detail->chooseVisibility("custom");
+    detail->chooseVisibility("nobody");
+    f.settle();
+    EXPECT_TRUE(f.service->visibilityChanges.empty());
+    detail->chooseVisibility("participants");
+    f.settle();
+    EXPECT_EQ(f.service->visibilityChanges,
+        (std::vector<std::pair<std::string, TextList>> { { "participants", TextList {} } }));
+
+    f.model->merge()->beginListed("s1");
+    ASSERT_TRUE(f.model->merge()->source());
+    EXPECT_EQ(f.model->merge()->source()->id, "s1");
 }
 
 } // namespace ChannelCallsModelTests

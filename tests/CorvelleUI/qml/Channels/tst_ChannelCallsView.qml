@@ -402,7 +402,7 @@ Item {
             compare(child(sheet, "channel-call-detail-type").Accessible.name, "Type Sales")
             shoot(made, "detail-loaded-" + data.tag)
             click(child(sheet, "channel-call-detail-close"))
-            compare(made.model.detailOpen, false)
+            compare(made.model.detail.open, false)
             tryVerify(function() { return !sheet.opened })
         }
 
@@ -412,7 +412,7 @@ Item {
             openCall(made, "s2")
             channelCallsFixtures.settle()
             keyClick(Qt.Key_Escape)
-            tryCompare(made.model, "detailOpen", false)
+            tryCompare(made.model.detail, "open", false)
         }
 
         // In-person, new side and approximate timing, in that order.
