@@ -273,6 +273,7 @@ std::shared_ptr<RoomViewModel> RoomViewModel::create(Services services)
 RoomViewModel::RoomViewModel(Services services)
     : services_(std::move(services))
     , flow_(services_.executor, services_.mainQueue)
+    , drillIns_(this)
 {
     if (!services_.now) {
         services_.now = [] { return Support::Date::now(); };
@@ -301,35 +302,6 @@ void RoomViewModel::start()
             });
     }
     refresh();
-}
-
-void RoomViewModel::setChildModels(QObject* wardrobe, QObject* missions, QObject* month)
-{
-    wardrobe_ = wardrobe;
-    missions_ = missions;
-    month_ = month;
-    Q_EMIT childModelsChanged();
-}
-
-void RoomViewModel::setDrillInViews(QUrl wardrobe, QUrl missions, QUrl month)
-{
-    wardrobeView_ = std::move(wardrobe);
-    missionsView_ = std::move(missions);
-    monthView_ = std::move(month);
-}
-
-QUrl RoomViewModel::drillInView(const QString& drillIn) const
-{
-    if (drillIn == QStringLiteral("wardrobe")) {
-        return wardrobeView_;
-    }
-    if (drillIn == QStringLiteral("missions")) {
-        return missionsView_;
-    }
-    if (drillIn == QStringLiteral("month")) {
-        return monthView_;
-    }
-    return {};
 }
 
 RoomViewModel::Snapshot RoomViewModel::gather(const Services& services, Support::Date now, bool reinviteGranted)

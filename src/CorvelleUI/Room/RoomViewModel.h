@@ -10,10 +10,8 @@
 #include <vector>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +19,7 @@
 #include "AppCore/CompanionRows.h"
 #include "AppCore/DailyMood.h"
 #include "AppCore/SkinCatalog.h"
+#include "CorvelleUI/Room/RoomDrillIns.h"
 #include "CorvelleUI/Room/RoomValues.h"
 #include "CorvelleUI/Room/SkinStyles.h"
 #include "Support/AsyncFlow.h"
@@ -85,10 +84,8 @@ class RoomViewModel : public QObject, public std::enable_shared_from_this<RoomVi
     Q_PROPERTY(QStringList awaySummaries READ awaySummariesValue NOTIFY awaySummariesChanged)
     Q_PROPERTY(bool visitActive READ visitActive NOTIFY visitActiveChanged)
     Q_PROPERTY(CorvelleUI::SkinStyles* styles READ styles CONSTANT)
-    // The drill-ins' models, set by the application; null until they exist.
-    Q_PROPERTY(QObject* wardrobe READ wardrobe NOTIFY childModelsChanged)
-    Q_PROPERTY(QObject* missions READ missions NOTIFY childModelsChanged)
-    Q_PROPERTY(QObject* month READ month NOTIFY childModelsChanged)
+    // The drill-ins' models and pages, set by the application.
+    Q_PROPERTY(CorvelleUI::RoomDrillIns* drillIns READ drillIns CONSTANT)
 
 public:
     using MissionCard = RoomMissionCard;
@@ -156,12 +153,7 @@ public:
     std::function<void()> onBaptized;
     // A one-shot take of the companion by its name ("bigHappyWake", "happyWake", "wave").
     std::function<void(const std::string&)> onCeremonyTake;
-    void setChildModels(QObject* wardrobe, QObject* missions, QObject* month);
-    // The drill-ins' pages (QML files taking `model`, `palette`, `ghostName` and `reduceMotion`);
-    // an empty one shows a placeholder.
-    void setDrillInViews(QUrl wardrobe, QUrl missions, QUrl month);
-    // The page for "wardrobe", "missions" or "month"; empty when none is registered.
-    Q_INVOKABLE QUrl drillInView(const QString& drillIn) const;
+    RoomDrillIns* drillIns() { return &drillIns_; }
 
     // Recomputes every derived field; `then` runs once a refresh begun now or later has
     // published.
@@ -210,9 +202,6 @@ public:
     bool reinviteGrantedThisSession() const { return reinviteGranted_; }
     std::int64_t publishedRefreshes() const { return publishedRefreshes_; }
     SkinStyles* styles() const { return services_.styles.get(); }
-    QObject* wardrobe() const { return wardrobe_; }
-    QObject* missions() const { return missions_; }
-    QObject* month() const { return month_; }
 
     QVariantMap stageStateValue() const;
     bool hasStageState() const { return stageState_.has_value(); }
@@ -245,7 +234,6 @@ Q_SIGNALS:
     void playingCeremonyChanged();
     void awaySummariesChanged();
     void visitActiveChanged();
-    void childModelsChanged();
     // After every published refresh, equal values included.
     void refreshed();
 
@@ -284,12 +272,7 @@ private:
     bool reinviteGranted_ = false;
     bool visitActive_ = false;
     std::int64_t publishedRefreshes_ = 0;
-    QPointer<QObject> wardrobe_;
-    QPointer<QObject> missions_;
-    QPointer<QObject> month_;
-    QUrl wardrobeView_;
-    QUrl missionsView_;
-    QUrl monthView_;
+    RoomDrillIns drillIns_;
 };
 
 } // namespace CorvelleUI
