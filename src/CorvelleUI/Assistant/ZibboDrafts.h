@@ -20,7 +20,7 @@
 namespace Support {
 class Executor;
 class MainQueue;
-}
+} // namespace Support
 
 namespace CorvelleUI {
 

@@ -16,9 +16,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Assistant/ZibboChatModel.h"
 #include "CorvelleUI/Assistant/ZibboChatRowsModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Kit/DateFilter.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Store/ChatRecords.h"

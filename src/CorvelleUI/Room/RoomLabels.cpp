@@ -18,8 +18,9 @@ constexpr std::array<const char*, 12> roomMonthAbbreviations { "Jan", "Feb", "Ma
 std::string RoomLabels::makeReceiptLine(std::int64_t weekWords, std::int64_t minutesSaved, std::int64_t meetings)
 {
     using DisplayFormatting::groupedNumberString;
-    return "This week: " + groupedNumberString(weekWords) + " words dictated \u00B7 ~" + groupedNumberString(minutesSaved)
-        + " min of typing saved \u00B7 " + groupedNumberString(meetings) + " meetings noted.";
+    return "This week: " + groupedNumberString(weekWords) + " words dictated \u00B7 ~"
+        + groupedNumberString(minutesSaved) + " min of typing saved \u00B7 " + groupedNumberString(meetings)
+        + " meetings noted.";
 }
 
 std::string RoomLabels::shortDateLabel(Support::Date date, const Support::Calendar& calendar)

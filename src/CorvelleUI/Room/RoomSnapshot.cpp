@@ -11,8 +11,8 @@
 #include "CharacterKit/CeremonyDirector.h"
 #include "CharacterKit/MissionEngine.h"
 #include "CorvelleUI/GhostName.h"
-#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Room/RoomLabels.h"
 #include "CorvelleUI/Room/SkinStyles.h"
 #include "Store/CompanionStores.h"
@@ -89,8 +89,7 @@ void roomWeekFigures(RoomSnapshot& snapshot, const RoomServices& services, Suppo
     dashboard.minutesSaved = HomeViewModel::minutesSaved(dashboard.weekWords);
     dashboard.todayIndex
         = week ? std::clamp(services.calendar.daysBetween(week->start, services.calendar.startOfDay(now)), 0, 6) : 0;
-    snapshot.receiptLine
-        = RoomLabels::makeReceiptLine(dashboard.weekWords, dashboard.minutesSaved, dashboard.meetings);
+    snapshot.receiptLine = RoomLabels::makeReceiptLine(dashboard.weekWords, dashboard.minutesSaved, dashboard.meetings);
 }
 
 std::optional<RoomMissionCard> roomMissionCard(const RoomServices& services, Support::Date now)
@@ -193,8 +192,8 @@ std::optional<RoomWardrobeCard> roomWardrobeCard(
             if (const auto* mission = spec.criterion.as<AppCore::UnlockCriterion::Mission>()) {
                 const auto& byID = CharacterKit::MissionEngine::catalogByID();
                 const auto definition = byID.find(mission->id);
-                const double target
-                    = std::max<double>(1, definition != byID.end() ? static_cast<double>(definition->second.target) : 1);
+                const double target = std::max<double>(
+                    1, definition != byID.end() ? static_cast<double>(definition->second.target) : 1);
                 const auto row = rows.find(mission->id);
                 if (row != rows.end() && row->second.progress >= 1) {
                     fraction = std::min(static_cast<double>(row->second.progress), target) / target;
@@ -218,8 +217,8 @@ std::optional<RoomWardrobeCard> roomWardrobeCard(
     return card;
 }
 
-bool roomShowsBaptismCard(const RoomServices& services,
-    const std::optional<AppCore::GhostIdentityRow>& identity, Support::Date now, bool reinviteGranted)
+bool roomShowsBaptismCard(const RoomServices& services, const std::optional<AppCore::GhostIdentityRow>& identity,
+    Support::Date now, bool reinviteGranted)
 {
     if (!services.baptize || !identity || identity->name) {
         return false;
@@ -243,9 +242,8 @@ bool roomShowsBaptismCard(const RoomServices& services,
     if (reinviteGranted) {
         return true;
     }
-    const double since = static_cast<double>(
-                             now.microsecondsSince1970() - identity->baptismSkippedAt->microsecondsSince1970())
-        / 1e6;
+    const double since
+        = static_cast<double>(now.microsecondsSince1970() - identity->baptismSkippedAt->microsecondsSince1970()) / 1e6;
     if (since < RoomSnapshot::reinviteAfterSeconds) {
         return false;
     }
@@ -259,7 +257,6 @@ bool roomShowsBaptismCard(const RoomServices& services,
     }
     return !reinvited;
 }
-
 
 } // namespace
 
@@ -275,7 +272,8 @@ RoomSnapshot RoomSnapshot::gather(const RoomServices& services, Support::Date no
     }
     if (snapshot.identity) {
         snapshot.stageSkinID = snapshot.identity->equippedSkinID;
-        snapshot.adoptedLabel = "adopted " + RoomLabels::shortDateLabel(snapshot.identity->adoptedAt, services.calendar);
+        snapshot.adoptedLabel
+            = "adopted " + RoomLabels::shortDateLabel(snapshot.identity->adoptedAt, services.calendar);
     }
     roomWeekFigures(snapshot, services, now);
     snapshot.missionCard = roomMissionCard(services, now);

@@ -90,7 +90,6 @@ public:
     using Services = RoomServices;
     using Snapshot = RoomSnapshot;
 
-
     // Subscribes to the state stream and starts the first refresh.
     static std::shared_ptr<RoomViewModel> create(Services services);
     ~RoomViewModel() override;
