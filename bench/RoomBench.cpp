@@ -448,7 +448,7 @@ void BM_RoomRefreshGather(benchmark::State& state)
     auto& r = run();
     const auto services = r.services();
     for (auto _ : state)
-        benchmark::DoNotOptimize(RoomViewModel::gather(services, r.library.now, false));
+        benchmark::DoNotOptimize(CorvelleUI::RoomSnapshot::gather(services, r.library.now, false));
 }
 
 void BM_RoomRefreshPublished(benchmark::State& state)
@@ -743,7 +743,7 @@ void BM_RoomPortraitPaintFaceFloor(benchmark::State& state)
 // The floor's figures against the room's own refresh; false with a line on stderr when they differ.
 bool floorAgrees(Run& r)
 {
-    const auto snapshot = RoomViewModel::gather(r.services(), r.library.now, false);
+    const auto snapshot = CorvelleUI::RoomSnapshot::gather(r.services(), r.library.now, false);
     RoomFloor floor(r.library.raw);
     const auto figures = floor.gather(r.library.now, roomCalendar());
     const bool agrees = figures.week == snapshot.week && figures.equippedSkinID == snapshot.stageSkinID

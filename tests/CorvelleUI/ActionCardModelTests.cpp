@@ -7,11 +7,11 @@
 
 #include "CorvelleUI/Assistant/EmailActionCardModel.h"
 #include "CorvelleUI/Assistant/EventActionCardModel.h"
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 
 using CorvelleUI::EmailActionCardModel;
 using CorvelleUI::EventActionCardModel;
-using CorvelleUI::ZibboViewModel;
+using CorvelleUI::ZibboDrafts;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
 
@@ -24,13 +24,13 @@ Support::Date at(const char* iso)
     return *Support::Date::parseIso8601(iso);
 }
 
-// A view model whose closures answer as told, with what they were handed.
+// Drafts whose closures answer as told, with what they were handed.
 struct CardFixture {
     bool succeeds = true;
     std::vector<EmailDraft> sentEmails;
     std::vector<EventDraft> scheduledEvents;
     std::map<std::string, std::string> recordingTexts { { "rec1", "Ana (ana@firm.com) will send the deck." } };
-    ZibboViewModel model { ZibboViewModel::DraftActions {
+    ZibboDrafts model { ZibboDrafts::Actions {
         .saveNote = {},
         .sendEmail =
             [this](const EmailDraft& draft, const std::optional<std::string>&) {
@@ -203,7 +203,7 @@ TEST(EmailActionCardModel, BlockedSendingReachesNoMailClient)
     EXPECT_TRUE(unconfirmed.errorText().isEmpty());
 }
 
-TEST(ZibboViewModel, KeepsEachCardsEditsByDraftIdAndFillsItFromTheDraftOnlyTheFirstTime)
+TEST(ZibboDrafts, KeepsEachCardsEditsByDraftIdAndFillsItFromTheDraftOnlyTheFirstTime)
 {
     CardFixture fixture;
     EmailActionCardModel& email = fixture.model.emailCard(emailTo({ "ana@firm.com" }));

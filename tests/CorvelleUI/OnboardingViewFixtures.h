@@ -42,7 +42,7 @@ public:
         actions.setGhostName = [this](const std::string& name) { note(QStringLiteral("name ") + QString::fromStdString(name)); };
         actions.plantFirstCallMission = [this] { note(QStringLiteral("plant")); };
         actions.markDone = [this] { QMetaObject::invokeMethod(this, [this] { note(QStringLiteral("done")); }); };
-        const auto parsed = CorvelleUI::OnboardingModel::useCaseFromString(useCase.toStdString());
+        const auto parsed = CorvelleUI::OnboardingScript::useCaseFromString(useCase.toStdString());
         auto model = CorvelleUI::OnboardingModel::create(parsed.value_or(CorvelleUI::OnboardingModel::UseCase::dictation),
             std::move(actions), { executor_, queue_, "right Super" });
         QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);

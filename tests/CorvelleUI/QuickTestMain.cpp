@@ -15,7 +15,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
@@ -148,7 +148,7 @@ private:
     std::vector<std::shared_ptr<CorvelleUI::LiveCallPanelSelection>> selections_;
 };
 
-// Assistant view models for the action cards' view tests, over closures that take or refuse
+// The assistant's drafts for the action cards' view tests, over closures that take or refuse
 // each draft as `succeeds` says and keep what reached them; drafts made from plain values,
 // since QML cannot build the draft structs. The recording "rec1" names ana@firm.com.
 class DraftCards : public QObject {
@@ -168,7 +168,7 @@ public:
         lastRecipients_.clear();
         lastAttendees_.clear();
         Q_EMIT changed();
-        auto model = std::make_unique<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {
+        auto model = std::make_unique<CorvelleUI::ZibboDrafts>(CorvelleUI::ZibboDrafts::Actions {
             .saveNote = [this](const std::string&, const std::string&) { return succeeds_; },
             .sendEmail =
                 [this](const ZibboCore::EmailDraft& draft, const std::optional<std::string>&) {
@@ -200,7 +200,7 @@ public:
     }
     Q_INVOKABLE void setSelfEmail(QObject* model, const QString& address)
     {
-        qobject_cast<CorvelleUI::ZibboViewModel*>(model)->setSelfEmail(
+        qobject_cast<CorvelleUI::ZibboDrafts*>(model)->setSelfEmail(
             address.isEmpty() ? std::nullopt : std::optional(address.toStdString()));
     }
     Q_INVOKABLE QVariant emailDraft(const QString& id, const QStringList& to, const QVariantMap& provenance)
@@ -247,7 +247,7 @@ private:
         return provenance;
     }
 
-    std::vector<std::unique_ptr<CorvelleUI::ZibboViewModel>> models_;
+    std::vector<std::unique_ptr<CorvelleUI::ZibboDrafts>> models_;
     bool succeeds_ = true;
     int sendCount_ = 0;
     int scheduleCount_ = 0;

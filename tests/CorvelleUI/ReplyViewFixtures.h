@@ -1,7 +1,7 @@
 #pragma once
 
 // What the reply view's tests hand to QML: an opener that only records the addresses it gets,
-// assistant view models whose note saves succeed or fail on demand, and the typewriter's frame
+// the assistant's drafts whose note saves succeed or fail on demand, and the typewriter's frame
 // of a text at a moment of a manual clock.
 #include <memory>
 #include <vector>
@@ -12,7 +12,7 @@
 #include <QVariantMap>
 
 #include "CorvelleUI/Assistant/ZibboStyledText.h"
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "ZibboCore/ZibboTypewriter.h"
 
 class RecordingLinkOpener : public CorvelleUI::LinkOpener {
@@ -44,10 +44,10 @@ class ReplyFixtures : public QObject {
     Q_PROPERTY(int savedNotes MEMBER savedNotes_ NOTIFY changed)
 
 public:
-    // An assistant view model whose notes save as `savesSucceed` says; owned here.
+    // The assistant's drafts, whose notes save as `savesSucceed` says; owned here.
     Q_INVOKABLE QObject* viewModel()
     {
-        auto model = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {
+        auto model = std::make_shared<CorvelleUI::ZibboDrafts>(CorvelleUI::ZibboDrafts::Actions {
             .saveNote =
                 [this](const std::string&, const std::string&) {
                     if (savesSucceed_) {
@@ -89,7 +89,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::vector<std::shared_ptr<CorvelleUI::ZibboViewModel>> models_;
+    std::vector<std::shared_ptr<CorvelleUI::ZibboDrafts>> models_;
     bool savesSucceed_ = true;
     int savedNotes_ = 0;
 };

@@ -83,8 +83,8 @@ std::shared_ptr<CompanionRoom> CompanionRoom::create(Dependencies dependencies)
     made->room_ = CorvelleUI::RoomViewModel::create(std::move(services));
     made->makeMissionsBoard(dependencies);
     made->makeWardrobe(dependencies);
-    made->room_->setChildModels(made->wardrobe_.get(), made->missionsBoard_.get(), made->month_.get());
-    made->room_->setDrillInViews(QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/WardrobeView.qml")),
+    made->room_->drillIns()->setModels(made->wardrobe_.get(), made->missionsBoard_.get(), made->month_.get());
+    made->room_->drillIns()->setViews(QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/WardrobeView.qml")),
         QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/MissionsBoardView.qml")),
         QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/MonthView.qml")));
 

@@ -4,20 +4,20 @@
 
 #include <QStringList>
 
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 
 namespace CorvelleUI {
 
 ActionCardModel::ActionCardModel(
-    const std::string& draftId, const char* headerTitle, const char* headerSymbol, ZibboViewModel& viewModel)
-    : QObject(&viewModel)
-    , viewModel_(viewModel)
+    const std::string& draftId, const char* headerTitle, const char* headerSymbol, ZibboDrafts& drafts)
+    : QObject(&drafts)
+    , drafts_(drafts)
     , draftId_(QString::fromStdString(draftId))
     , headerTitle_(QString::fromUtf8(headerTitle))
     , headerSymbol_(QString::fromUtf8(headerSymbol))
 {
-    connect(&viewModel_, &ZibboViewModel::committedActionIDsChanged, this, [this] { refresh(); });
-    connect(&viewModel_, &ZibboViewModel::selfEmailChanged, this, [this] { refresh(); });
+    connect(&drafts_, &ZibboDrafts::committedActionIDsChanged, this, [this] { refresh(); });
+    connect(&drafts_, &ZibboDrafts::selfEmailChanged, this, [this] { refresh(); });
 }
 
 void ActionCardModel::setCitedSources(const QVariant& sources)
@@ -34,7 +34,7 @@ void ActionCardModel::setCitedSources(const QVariant& sources)
 
 void ActionCardModel::dismiss()
 {
-    viewModel_.dismissAction(draftId_);
+    drafts_.dismissAction(draftId_);
 }
 
 bool ActionCardModel::settle(bool succeeded, const char* failureText)
@@ -62,7 +62,7 @@ bool ActionCardModel::claimsGrounding(const ZibboCore::DraftProvenance& provenan
 
 std::vector<std::string> ActionCardModel::withOwnAddress(const std::vector<std::string>& entries) const
 {
-    const std::optional<std::string>& ownAddress = viewModel_.selfEmail();
+    const std::optional<std::string>& ownAddress = drafts_.selfEmail();
     std::vector<std::string> replaced;
     for (const std::string& entry : entries) {
         if (entry != "me")

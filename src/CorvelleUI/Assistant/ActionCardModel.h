@@ -13,12 +13,12 @@
 
 namespace CorvelleUI {
 
-class ZibboViewModel;
+class ZibboDrafts;
 
 // What the e-mail and event cards' models share: the draft id, the header, the reply's cited
 // recordings (which a "grounded:" provenance is checked against), the error line of the last
-// failed commit, dismissing, and following the view model's committed set and own address. The
-// view model is the parent and outlives the card. Main thread only.
+// failed commit, dismissing, and following the drafts' committed set and own address. The
+// drafts object (ZibboDrafts) is the parent and outlives the card. Main thread only.
 class ActionCardModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -29,7 +29,7 @@ class ActionCardModel : public QObject {
     Q_PROPERTY(QVariant citedSources READ citedSources WRITE setCitedSources NOTIFY citedSourcesChanged)
     // Empty while the last commit did not fail.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
-    // The view model's committed set holds the draft's id.
+    // The drafts' committed set holds the draft's id.
     Q_PROPERTY(bool committed READ committed NOTIFY derivedChanged)
     Q_PROPERTY(bool commitEnabled READ commitEnabled NOTIFY derivedChanged)
     // The Cancel button beside the commit button shows until the draft is committed.
@@ -51,7 +51,7 @@ public:
     virtual QString commitText() const = 0;
     virtual QString commitSymbol() const = 0;
 
-    // Puts the draft's id into the view model's dismissed set.
+    // Puts the draft's id into the drafts' dismissed set.
     Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
@@ -62,9 +62,9 @@ Q_SIGNALS:
 
 protected:
     ActionCardModel(
-        const std::string& draftId, const char* headerTitle, const char* headerSymbol, ZibboViewModel& viewModel);
+        const std::string& draftId, const char* headerTitle, const char* headerSymbol, ZibboDrafts& drafts);
 
-    ZibboViewModel& viewModel() const { return viewModel_; }
+    ZibboDrafts& drafts() const { return drafts_; }
     const std::vector<Store::ZibboSource>& citedSourceList() const { return citedSources_; }
     // Reads again what depends on the cited recordings (called when they change, not per edit).
     virtual void checkGrounding() = 0;
@@ -82,7 +82,7 @@ protected:
     static QString joined(const std::vector<std::string>& entries);
 
 private:
-    ZibboViewModel& viewModel_;
+    ZibboDrafts& drafts_;
     const QString draftId_;
     const QString headerTitle_;
     const QString headerSymbol_;

@@ -145,9 +145,9 @@ Column {
                                 : reveal.revealId === row.messageId ? reveal.revealedText : ""
                             wordAlphas: row.revealing ? reveal.wordAlphas : []
                             blockAlpha: row.revealing ? reveal.blockAlpha : -1
-                            savedDraftIds: row.pane.viewModel.savedDraftIDs
-                            saveDraftHandler: (id, title, body) => row.pane.viewModel.saveNoteDraft(id, title, body)
-                            actionViewModel: row.pane.viewModel
+                            savedDraftIds: row.pane.viewModel.drafts.savedDraftIDs
+                            saveDraftHandler: (id, title, body) => row.pane.viewModel.drafts.saveNoteDraft(id, title, body)
+                            actionViewModel: row.pane.viewModel.drafts
                             citedSources: row.sources
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text

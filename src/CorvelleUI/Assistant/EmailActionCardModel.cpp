@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 
 namespace CorvelleUI {
 
-EmailActionCardModel::EmailActionCardModel(ZibboCore::EmailDraft draft, ZibboViewModel& viewModel)
-    : ActionCardModel(draft.id, headerTitle, headerSymbol, viewModel)
+EmailActionCardModel::EmailActionCardModel(ZibboCore::EmailDraft draft, ZibboDrafts& drafts)
+    : ActionCardModel(draft.id, headerTitle, headerSymbol, drafts)
     , draft_(std::move(draft))
     , subject_(QString::fromStdString(draft_.subject))
     , bodyText_(QString::fromStdString(draft_.body))
@@ -45,7 +45,7 @@ void EmailActionCardModel::setBodyText(const QString& text)
 
 void EmailActionCardModel::checkGrounding()
 {
-    needsReview_ = viewModel().recipientsNeedReview(draft_, citedSourceList());
+    needsReview_ = drafts().recipientsNeedReview(draft_, citedSourceList());
     // A "grounded:" claim the cited recordings do not bear out is as good as a guess.
     claimedGroundingFails_ = claimsGrounding(draft_.provenance, "to") && needsReview_;
 }
@@ -53,7 +53,7 @@ void EmailActionCardModel::checkGrounding()
 EmailActionCardModel::Derived EmailActionCardModel::derive() const
 {
     Derived derived;
-    derived.committed = viewModel().committedActionIDs().contains(draftId());
+    derived.committed = drafts().committedActionIDs().contains(draftId());
     derived.needsReview = needsReview_;
     derived.draftToText = joined(withOwnAddress(draft_.to));
 
@@ -61,7 +61,7 @@ EmailActionCardModel::Derived EmailActionCardModel::derive() const
     const bool noEntries = ZibboCore::RecipientListParser::split(text).empty();
     const bool invalid = !ZibboCore::RecipientListParser::invalidEntries(text).empty();
     const bool meWithoutAddress
-        = !viewModel().selfEmail() && std::find(draft_.to.begin(), draft_.to.end(), "me") != draft_.to.end();
+        = !drafts().selfEmail() && std::find(draft_.to.begin(), draft_.to.end(), "me") != draft_.to.end();
     derived.toMarked
         = provenanceIs(draft_.provenance, "to", "inferred") || claimedGroundingFails_ || meWithoutAddress || invalid;
     if (meWithoutAddress && noEntries)
@@ -100,7 +100,7 @@ bool EmailActionCardModel::send()
 {
     if (derived_.sendBlocked && !derived_.committed)
         return false;
-    return settle(viewModel().sendEmailDraft(editedDraft()), sendFailedText);
+    return settle(drafts().sendEmailDraft(editedDraft()), sendFailedText);
 }
 
 } // namespace CorvelleUI

@@ -8,14 +8,14 @@
 namespace CorvelleUI {
 
 // The state behind the card of a proposed e-mail: the editable To, subject and body, and every
-// flag and text the card derives from them, the draft, the user's own address and the view
-// model's committed set. The view model makes one per draft id and keeps it for its own life, so
+// flag and text the card derives from them, the draft, the user's own address and the drafts'
+// committed set. The drafts object makes one per draft id and keeps it for its own life, so
 // edits outlive the card's view; it is filled from the draft when made, never again. Sending
-// hands the edited draft to the view model; nothing here composes a message. Main thread only.
+// hands the edited draft to the drafts object; nothing here composes a message. Main thread only.
 class EmailActionCardModel : public ActionCardModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The view model makes the card models")
+    QML_UNCREATABLE("The drafts make the card models")
     Q_PROPERTY(QString confirmRecipientNote MEMBER confirmRecipientText CONSTANT)
     Q_PROPERTY(QString to READ to WRITE setTo NOTIFY toChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
@@ -43,7 +43,7 @@ public:
     static constexpr const char* sendFailedText = "Couldn't open your mail client — try again.";
 
     // Filled from `draft`; follows `viewModel`, its parent.
-    EmailActionCardModel(ZibboCore::EmailDraft draft, ZibboViewModel& viewModel);
+    EmailActionCardModel(ZibboCore::EmailDraft draft, ZibboDrafts& drafts);
 
     const ZibboCore::EmailDraft& draft() const { return draft_; }
     QString to() const { return to_; }
@@ -68,7 +68,7 @@ public:
     // The draft as the user left it: the To entries as typed (none when the field is empty),
     // the subject and body untrimmed, the id and provenance of the proposed draft.
     ZibboCore::EmailDraft editedDraft() const;
-    // Hands the edited draft to the view model: false with the error line when the mail client
+    // Hands the edited draft to the drafts object: false with the error line when the mail client
     // did not open; false and nothing else while sending is blocked; true at once when sent.
     Q_INVOKABLE bool send();
 

@@ -6,7 +6,7 @@
 
 #include <QLocale>
 
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 
 namespace CorvelleUI {
 
@@ -22,8 +22,8 @@ Support::Date dateOf(const QDateTime& time)
 
 } // namespace
 
-EventActionCardModel::EventActionCardModel(ZibboCore::EventDraft draft, ZibboViewModel& viewModel, Support::Date now)
-    : ActionCardModel(draft.id, headerTitle, headerSymbol, viewModel)
+EventActionCardModel::EventActionCardModel(ZibboCore::EventDraft draft, ZibboDrafts& drafts, Support::Date now)
+    : ActionCardModel(draft.id, headerTitle, headerSymbol, drafts)
     , draft_(std::move(draft))
     , title_(QString::fromStdString(draft_.title))
     , start_(draft_.start.value_or(now))
@@ -91,7 +91,7 @@ void EventActionCardModel::checkGrounding()
 {
     // A "grounded:" claim the cited recordings do not bear out is marked like a guess.
     claimedGroundingFails_
-        = claimsGrounding(draft_.provenance, "attendees") && viewModel().attendeesNeedReview(draft_, citedSourceList());
+        = claimsGrounding(draft_.provenance, "attendees") && drafts().attendeesNeedReview(draft_, citedSourceList());
 }
 
 std::vector<std::string> EventActionCardModel::attendees() const
@@ -105,7 +105,7 @@ EventActionCardModel::Derived EventActionCardModel::derive() const
     const std::string text = invitees_.toStdString();
     const bool invalid = !ZibboCore::RecipientListParser::invalidEntries(text).empty();
     return Derived {
-        .committed = viewModel().committedActionIDs().contains(draftId()),
+        .committed = drafts().committedActionIDs().contains(draftId()),
         .hasStart = hasStart_,
         .hasAttendees = !attendees().empty(),
         .inviteesMarked = provenanceIs(draft_.provenance, "attendees", "inferred") || claimedGroundingFails_ || invalid,
@@ -151,7 +151,7 @@ bool EventActionCardModel::addToCalendar()
 {
     if (!hasStart_)
         return false;
-    return settle(viewModel().scheduleEventDraft(editedDraft()), commitFailedText);
+    return settle(drafts().scheduleEventDraft(editedDraft()), commitFailedText);
 }
 
 } // namespace CorvelleUI

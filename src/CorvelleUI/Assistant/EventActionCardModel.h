@@ -13,14 +13,14 @@ namespace CorvelleUI {
 
 // The state behind the card of a proposed meeting: the editable title, start, invitees and
 // notes, whether a start is known, and the flags and texts
-// the card derives from them, the draft and the view model's committed set. Made once per draft
-// id by the view model and kept for its life, filled from the draft when made, never again.
-// Adding hands the edited draft to the view model; nothing here writes calendar data. Main
+// the card derives from them, the draft and the drafts' committed set. Made once per draft
+// id by the drafts object and kept for its life, filled from the draft when made, never again.
+// Adding hands the edited draft to the drafts object; nothing here writes calendar data. Main
 // thread only.
 class EventActionCardModel : public ActionCardModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The view model makes the card models")
+    QML_UNCREATABLE("The drafts make the card models")
     Q_PROPERTY(QString whenCaption MEMBER whenCaptionText CONSTANT)
     Q_PROPERTY(QString setTimeNote MEMBER setTimeText CONSTANT)
     Q_PROPERTY(QString inviteesHint MEMBER inviteesHintText CONSTANT)
@@ -58,7 +58,7 @@ public:
 
     // Filled from `draft`; a draft without a start leaves `start` at `now`. Follows `viewModel`,
     // its parent.
-    EventActionCardModel(ZibboCore::EventDraft draft, ZibboViewModel& viewModel, Support::Date now);
+    EventActionCardModel(ZibboCore::EventDraft draft, ZibboDrafts& drafts, Support::Date now);
 
     const ZibboCore::EventDraft& draft() const { return draft_; }
     QString title() const { return title_; }
@@ -91,7 +91,7 @@ public:
     // The draft as the user left it: title and notes untrimmed, the chosen start, an end that
     // keeps the proposed length, the attendees above.
     ZibboCore::EventDraft editedDraft() const;
-    // Hands the edited draft to the view model: false with the error line when the calendar
+    // Hands the edited draft to the drafts object: false with the error line when the calendar
     // did not take it; false and nothing else while no start is known.
     Q_INVOKABLE bool addToCalendar();
 

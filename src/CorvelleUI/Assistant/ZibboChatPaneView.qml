@@ -22,7 +22,7 @@ Item {
     signal typingChanged(bool typing)
 
     readonly property bool reducesMotion: reduceMotionOverride === true || reduceMotionOverride === false
-                                          ? reduceMotionOverride : viewModel.reduceMotion
+                                          ? reduceMotionOverride : viewModel.drafts.reduceMotion
     readonly property bool compact: skin === "compactOverlay"
     readonly property bool showsEmptyState: viewModel.isEmptyChat && !viewModel.thinking
     readonly property bool canSend: composer.draft.trim().length > 0 && !viewModel.thinking

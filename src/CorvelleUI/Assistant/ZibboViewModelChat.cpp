@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <QQmlEngine>
+
 #include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
@@ -33,14 +35,15 @@ struct TurnOutcome {
 
 ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject* parent)
     : QObject(parent)
-    , actions_(std::move(actions))
     , services_(std::move(services))
     , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {}, {} }))
+    , drafts_(std::move(actions), services_.executor, services_.mainQueue, this)
     , conversationRows_({ "title", "storedTitle", "timeLabel", "folderID", "selected" })
 {
     // The rows are this object's own: the closures go with them.
     conversationRows_.setFetching(
         [this] { return canFetchMoreConversations(); }, [this] { fetchMoreConversations(); });
+    QQmlEngine::setObjectOwnership(&drafts_, QQmlEngine::CppOwnership);
 }
 
 Support::Date ZibboViewModel::now() const

@@ -4,7 +4,7 @@
 
 #include "CallPipeline/LiveNote.h"
 #include "CorvelleUI/Assistant/DraftTypes.h"
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Calls/CallRecap.h"
 #include "Support/Text.h"
 
@@ -37,13 +37,13 @@ CallPageModel::CallPageModel(QObject* parent)
     , topics_(new CallTopics())
 {
     topics_->setParent(this);
-    ZibboViewModel::DraftActions actions;
+    ZibboDrafts::Actions actions;
     actions.sendEmail = [page = QPointer<CallPageModel>(this)](
                             const ZibboCore::EmailDraft& draft, const std::optional<std::string>& selfEmail) {
         return page && page->calls_ && page->calls_->sendEmail && page->calls_->sendEmail(draft, selfEmail);
     };
-    followUpHost_ = new ZibboViewModel(std::move(actions), this);
-    connect(followUpHost_, &ZibboViewModel::dismissedActionIDsChanged, this, &CallPageModel::followUpChanged);
+    followUpHost_ = new ZibboDrafts(std::move(actions), {}, {}, this);
+    connect(followUpHost_, &ZibboDrafts::dismissedActionIDsChanged, this, &CallPageModel::followUpChanged);
 }
 
 void CallPageModel::setCalls(CallsViewModel* calls)

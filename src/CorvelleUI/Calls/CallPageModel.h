@@ -19,7 +19,7 @@
 
 namespace CorvelleUI {
 
-class ZibboViewModel;
+class ZibboDrafts;
 
 // The tabs of a call's page: the recap's sections, then Moments and Live notes when the call
 // has them, then Transcript and Notes, always.
@@ -79,8 +79,8 @@ class CallPageModel : public QObject {
     Q_PROPERTY(bool canEmailRecap READ canEmailRecap NOTIFY callChanged)
     // The recap sheet's model while the sheet shows; null otherwise.
     Q_PROPERTY(CorvelleUI::EmailRecapModel* emailRecap READ emailRecap NOTIFY emailRecapChanged)
-    // The follow-up e-mail: the assistant model its card edits and sends through (this page's
-    // own, loading no conversation), the draft on show, and whether its card shows.
+    // The follow-up e-mail: the drafts its card edits and sends through (this page's own), the
+    // draft on show, and whether its card shows.
     Q_PROPERTY(QObject* followUpHost READ followUpHost CONSTANT)
     Q_PROPERTY(QVariant followUpDraft READ followUpDraft NOTIFY followUpChanged)
     Q_PROPERTY(QString followUpDraftID READ followUpDraftID NOTIFY followUpChanged)
@@ -177,7 +177,7 @@ private:
     int derivations_ = 0;
     std::shared_ptr<EmailRecapModel> emailRecap_;
     std::shared_ptr<EmailRecapModel> retiredRecap_;
-    ZibboViewModel* followUpHost_ = nullptr;
+    ZibboDrafts* followUpHost_ = nullptr;
     std::optional<ZibboCore::EmailDraft> followUpDraft_;
     int followUpSequence_ = 0;
     bool hasShareTargets_ = false;

@@ -185,7 +185,7 @@ FocusScope {
                 }
             }
             Connections {
-                target: view.tour
+                target: view.tour ? view.tour.access : null
                 function onHopCountChanged() {
                     if (view.reduced)
                         return
@@ -194,6 +194,9 @@ FocusScope {
                     hop.target = -18
                     landing.restart()
                 }
+            }
+            Connections {
+                target: view.tour
                 function onCommittedNameChanged() {
                     if (!view.reduced && view.tour.hasCommittedName)
                         turn.target += 360
@@ -271,13 +274,13 @@ FocusScope {
                 delegate: PermissionChip {
                     required property string modelData
                     kind: modelData
-                    title: view.tour.titleOf(modelData)
-                    reason: view.tour.reasonOf(modelData)
-                    deniedText: view.tour.deniedOf(modelData)
-                    state_: view.tour.permissions[modelData] || "pending"
-                    isRequesting: view.tour.requesting === modelData
+                    title: view.tour.access.titleOf(modelData)
+                    reason: view.tour.access.reasonOf(modelData)
+                    deniedText: view.tour.access.deniedOf(modelData)
+                    state_: view.tour.access.permissions[modelData] || "pending"
+                    isRequesting: view.tour.access.requesting === modelData
                     reduced: view.reduced
-                    onGrant: view.tour.request(modelData)
+                    onGrant: view.tour.access.request(modelData)
                 }
             }
             Item { width: 1; height: 4 }
@@ -285,7 +288,7 @@ FocusScope {
                 objectName: "onboarding-primary"
                 anchors.horizontalCenter: parent.horizontalCenter
                 title: view.texts.continueTitle
-                dimmed: !view.tour.allAnswered
+                dimmed: !view.tour.access.allAnswered
                 onClicked: view.tour.advance(true)
             }
         }

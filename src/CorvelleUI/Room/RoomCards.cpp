@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CorvelleUI/Kit/DisplayFormatting.h"
-#include "CorvelleUI/Room/RoomViewModel.h"
+#include "CorvelleUI/Room/RoomLabels.h"
 
 namespace CorvelleUI {
 
@@ -85,7 +85,7 @@ QString RoomCards::meetings(qint64 meetings)
 QString RoomCards::weekSummary(const RoomWeekDashboard& dashboard)
 {
     return QString::fromStdString(
-               RoomViewModel::makeReceiptLine(dashboard.weekWords, dashboard.minutesSaved, dashboard.meetings))
+               RoomLabels::makeReceiptLine(dashboard.weekWords, dashboard.minutesSaved, dashboard.meetings))
         + QStringLiteral(" Open the month view.");
 }
 

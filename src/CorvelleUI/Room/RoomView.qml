@@ -34,7 +34,7 @@ Item {
         if (holder && holder.reload)
             holder.reload()
         drillIn = name
-        var view = room ? room.drillInView(name) : ""
+        var view = room ? room.drillIns.view(name) : ""
         if (view.toString().length > 0 && holder) {
             var properties = { model: holder, palette: page.palette, ghostName: page.ghostName,
                                reduceMotion: page.reduceMotion }
@@ -241,7 +241,7 @@ Item {
                         present: page.room ? page.room.hasMissionCard : false
                         mission: page.room ? page.room.missionCard : undefined
                         styles: page.room ? page.room.styles : null
-                        onOpen: page.openDrillIn("missions", page.room ? page.room.missions : null)
+                        onOpen: page.openDrillIn("missions", page.room ? page.room.drillIns.missions : null)
                     }
                     RoomWardrobeCard {
                         objectName: "room-wardrobe"
@@ -250,7 +250,7 @@ Item {
                         present: page.room ? page.room.hasWardrobeCard : false
                         wardrobe: page.room ? page.room.wardrobeCard : undefined
                         styles: page.room ? page.room.styles : null
-                        onOpen: page.openDrillIn("wardrobe", page.room ? page.room.wardrobe : null)
+                        onOpen: page.openDrillIn("wardrobe", page.room ? page.room.drillIns.wardrobe : null)
                     }
                     RoomReferralCard {
                         objectName: "room-referral"
@@ -268,7 +268,7 @@ Item {
             width: parent.width
             palette: page.palette
             dashboard: page.room ? page.room.weekDashboard : undefined
-            onOpen: page.openDrillIn("month", page.room ? page.room.month : null)
+            onOpen: page.openDrillIn("month", page.room ? page.room.drillIns.month : null)
         }
 
         // The ceremony: a scrim over the page that ends it on a click, and its content by kind,

@@ -10,10 +10,8 @@
 #include <vector>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,22 +19,15 @@
 #include "AppCore/CompanionRows.h"
 #include "AppCore/DailyMood.h"
 #include "AppCore/SkinCatalog.h"
+#include "CorvelleUI/Room/RoomDrillIns.h"
+#include "CorvelleUI/Room/RoomLabels.h"
+#include "CorvelleUI/Room/RoomServices.h"
+#include "CorvelleUI/Room/RoomSnapshot.h"
 #include "CorvelleUI/Room/RoomValues.h"
 #include "CorvelleUI/Room/SkinStyles.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 #include "Support/Subscription.h"
-
-namespace CharacterKit {
-class CeremonyDirector;
-}
-namespace Store {
-class EventLog;
-class IdentityStore;
-class MissionStore;
-class RecordingStore;
-class SkinStateStore;
-} // namespace Store
 
 namespace CorvelleUI {
 
@@ -85,10 +76,8 @@ class RoomViewModel : public QObject, public std::enable_shared_from_this<RoomVi
     Q_PROPERTY(QStringList awaySummaries READ awaySummariesValue NOTIFY awaySummariesChanged)
     Q_PROPERTY(bool visitActive READ visitActive NOTIFY visitActiveChanged)
     Q_PROPERTY(CorvelleUI::SkinStyles* styles READ styles CONSTANT)
-    // The drill-ins' models, set by the application; null until they exist.
-    Q_PROPERTY(QObject* wardrobe READ wardrobe NOTIFY childModelsChanged)
-    Q_PROPERTY(QObject* missions READ missions NOTIFY childModelsChanged)
-    Q_PROPERTY(QObject* month READ month NOTIFY childModelsChanged)
+    // The drill-ins' models and pages, set by the application.
+    Q_PROPERTY(CorvelleUI::RoomDrillIns* drillIns READ drillIns CONSTANT)
 
 public:
     using MissionCard = RoomMissionCard;
@@ -97,54 +86,9 @@ public:
     using WeekDashboard = RoomWeekDashboard;
     using PlayingCeremony = RoomPlayingCeremony;
 
-    static constexpr double reinviteAfterSeconds = 172'800;
-    static constexpr const char* reinvitedFlag = "baptism.reinvited";
-
-    struct Services {
-        // Subscribes to the companion's resolved state; delivers the current value at once and
-        // every change on the UI thread. Empty: the stage keeps the resting state.
-        std::function<Support::Subscription(std::function<void(const AppCore::CharacterState&)>)> stateStream;
-        std::shared_ptr<SkinStyles> styles;
-        std::shared_ptr<Store::IdentityStore> identity;
-        std::shared_ptr<Store::SkinStateStore> skins;
-        std::shared_ptr<Store::MissionStore> missionStore;
-        std::shared_ptr<Store::RecordingStore> recordings;
-        // The name every balloon shows ("Zib" until named). UI thread.
-        std::function<std::string()> ghostName;
-        // Today's mood. UI thread.
-        std::function<AppCore::DailyMood()> dailyMood;
-        // Queued, unplayed ceremonies. UI thread.
-        std::function<std::int64_t()> pendingCeremonyCount;
-        std::shared_ptr<Store::EventLog> events;
-        // Stores a checked name; true for the companion's first. Runs on the executor; throws
-        // when the name is refused or the write fails. Empty: the room cannot name him.
-        std::function<bool(const std::string&)> baptize;
-        // A stored name, on the UI thread: the name holder takes it.
-        std::function<void(const std::string&)> named;
-        std::shared_ptr<CharacterKit::CeremonyDirector> ceremonies;
-        // The persistent flags; run on the executor.
-        std::function<bool(const std::string&)> flagRead;
-        std::function<void(const std::string&)> flagSet;
-        std::function<Support::Date()> now;
-        // Weeks from Monday in the user's zone; day and date labels.
-        Support::Calendar calendar = Support::Calendar::current();
-        std::shared_ptr<Support::Executor> executor;
-        std::shared_ptr<Support::MainQueue> mainQueue;
-        // Reloads the month statistics; called on every refresh. May be empty.
-        std::function<void()> reloadMonth;
-    };
-
-    // What one refresh gathers off the UI thread.
-    struct Snapshot {
-        std::optional<AppCore::GhostIdentityRow> identity;
-        std::string stageSkinID = std::string(AppCore::SkinCatalog::commonSkinID);
-        std::optional<std::string> adoptedLabel;
-        WeekDashboard week;
-        std::string receiptLine;
-        std::optional<MissionCard> missionCard;
-        std::optional<WardrobeCard> wardrobeCard;
-        bool showsBaptismCard = false;
-    };
+    // What the room reads and calls, and what one refresh gathers (RoomSnapshot::gather).
+    using Services = RoomServices;
+    using Snapshot = RoomSnapshot;
 
     // Subscribes to the state stream and starts the first refresh.
     static std::shared_ptr<RoomViewModel> create(Services services);
@@ -156,12 +100,7 @@ public:
     std::function<void()> onBaptized;
     // A one-shot take of the companion by its name ("bigHappyWake", "happyWake", "wave").
     std::function<void(const std::string&)> onCeremonyTake;
-    void setChildModels(QObject* wardrobe, QObject* missions, QObject* month);
-    // The drill-ins' pages (QML files taking `model`, `palette`, `ghostName` and `reduceMotion`);
-    // an empty one shows a placeholder.
-    void setDrillInViews(QUrl wardrobe, QUrl missions, QUrl month);
-    // The page for "wardrobe", "missions" or "month"; empty when none is registered.
-    Q_INVOKABLE QUrl drillInView(const QString& drillIn) const;
+    RoomDrillIns* drillIns() { return &drillIns_; }
 
     // Recomputes every derived field; `then` runs once a refresh begun now or later has
     // published.
@@ -183,17 +122,6 @@ public:
     // The stage was clicked.
     Q_INVOKABLE void poke();
 
-    // ---- The rules; pure, any thread ----
-    static Snapshot gather(const Services& services, Support::Date now, bool reinviteGranted);
-    // "This week: 1,234 words dictated · ~23 min of typing saved · 2 meetings noted."
-    static std::string makeReceiptLine(std::int64_t weekWords, std::int64_t minutesSaved, std::int64_t meetings);
-    // "Mar 5" in the calendar's zone.
-    static std::string shortDateLabel(Support::Date date, const Support::Calendar& calendar);
-    static std::string moodLabel(AppCore::DailyMood mood);
-    static std::string awayLine(const AppCore::QueuedCeremony& ceremony);
-    // The take a ceremony asks of the companion when it starts; none for a milestone.
-    static std::optional<std::string> takeFor(const PlayingCeremony& ceremony);
-
     const std::optional<AppCore::CharacterState>& stageState() const { return stageState_; }
     const std::string& stageSkinID() const { return stageSkinID_; }
     const std::string& name() const { return name_; }
@@ -210,9 +138,6 @@ public:
     bool reinviteGrantedThisSession() const { return reinviteGranted_; }
     std::int64_t publishedRefreshes() const { return publishedRefreshes_; }
     SkinStyles* styles() const { return services_.styles.get(); }
-    QObject* wardrobe() const { return wardrobe_; }
-    QObject* missions() const { return missions_; }
-    QObject* month() const { return month_; }
 
     QVariantMap stageStateValue() const;
     bool hasStageState() const { return stageState_.has_value(); }
@@ -245,7 +170,6 @@ Q_SIGNALS:
     void playingCeremonyChanged();
     void awaySummariesChanged();
     void visitActiveChanged();
-    void childModelsChanged();
     // After every published refresh, equal values included.
     void refreshed();
 
@@ -272,7 +196,7 @@ private:
     std::string name_ = "Zib";
     std::optional<std::string> adoptedLabel_;
     std::string moodLabel_ = "feeling: calm";
-    std::string receiptLine_ = makeReceiptLine(0, 0, 0);
+    std::string receiptLine_ = RoomLabels::makeReceiptLine(0, 0, 0);
     WeekDashboard week_;
     std::optional<MissionCard> missionCard_;
     std::optional<WardrobeCard> wardrobeCard_;
@@ -284,12 +208,7 @@ private:
     bool reinviteGranted_ = false;
     bool visitActive_ = false;
     std::int64_t publishedRefreshes_ = 0;
-    QPointer<QObject> wardrobe_;
-    QPointer<QObject> missions_;
-    QPointer<QObject> month_;
-    QUrl wardrobeView_;
-    QUrl missionsView_;
-    QUrl monthView_;
+    RoomDrillIns drillIns_;
 };
 
 } // namespace CorvelleUI

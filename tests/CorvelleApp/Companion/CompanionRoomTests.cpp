@@ -126,9 +126,9 @@ TEST(CompanionRoom, AFirstNamingIsStoredAndFeedsTheNamingMission)
 TEST(CompanionRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobe)
 {
     RoomRig rig;
-    EXPECT_EQ(rig.model().month(), rig.room->month().get());
-    EXPECT_EQ(rig.model().missions(), rig.room->missionsBoard().get());
-    EXPECT_EQ(rig.model().wardrobe(), rig.room->wardrobe().get());
+    EXPECT_EQ(rig.model().drillIns()->month(), rig.room->month().get());
+    EXPECT_EQ(rig.model().drillIns()->missions(), rig.room->missionsBoard().get());
+    EXPECT_EQ(rig.model().drillIns()->wardrobe(), rig.room->wardrobe().get());
     ASSERT_TRUE(rig.room->month() && rig.room->missionsBoard() && rig.room->wardrobe());
     const std::pair<const char*, const char*> pages[] = {
         { "month", "qrc:/CorvelleUI/Missions/MonthView.qml" },
@@ -136,7 +136,7 @@ TEST(CompanionRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobe)
         { "wardrobe", "qrc:/CorvelleUI/Missions/WardrobeView.qml" },
     };
     for (const auto& [drillIn, page] : pages) {
-        EXPECT_EQ(rig.model().drillInView(QString::fromLatin1(drillIn)), QUrl(QString::fromLatin1(page))) << drillIn;
+        EXPECT_EQ(rig.model().drillIns()->view(QString::fromLatin1(drillIn)), QUrl(QString::fromLatin1(page))) << drillIn;
     }
     EXPECT_FALSE(rig.room->missionsBoard()->sections().empty()) << "the board reads the catalogue's missions";
 

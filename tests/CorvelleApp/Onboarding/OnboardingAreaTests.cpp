@@ -203,7 +203,7 @@ TEST(OnboardingAreaActions, TheActionsReachTheirServices)
     ASSERT_NE(tour, nullptr);
     tour->advance();
     for (const auto* kind : { "mic", "screen", "accessibility" }) {
-        tour->request(QString::fromUtf8(kind));
+        tour->access()->request(QString::fromUtf8(kind));
         launch.settle();
     }
     EXPECT_EQ(launch.asks, (std::vector<PermissionAsk> { PermissionAsk::mic, PermissionAsk::screen,

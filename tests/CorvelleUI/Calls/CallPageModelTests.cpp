@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 
 #include "CorvelleUI/Assistant/DraftTypes.h"
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Calls/CallPageModel.h"
 #include "Store/MemoryStore.h"
 
@@ -241,7 +241,7 @@ TEST_F(CallPageModelTest, TheFollowUpButtonMakesANewDraftEachTimeItsCardIsNotSho
     EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#2"));
 
     // The card's own close hides it with the draft kept; the button then makes the next one.
-    auto* host = qobject_cast<ZibboViewModel*>(page.followUpHost());
+    auto* host = qobject_cast<ZibboDrafts*>(page.followUpHost());
     ASSERT_NE(host, nullptr);
     host->dismissAction(page.followUpDraftID());
     EXPECT_FALSE(page.showsFollowUp());

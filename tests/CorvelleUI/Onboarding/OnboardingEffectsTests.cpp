@@ -82,7 +82,7 @@ TEST(OnboardingCyclingPlaceholder, ANameTakesTwiceItsLengthAndTwelveTicks)
 
 TEST(OnboardingCyclingPlaceholder, AfterTheLastNameItStartsAgainWithTheFirst)
 {
-    const auto& names = CorvelleUI::OnboardingModel::placeholderNames();
+    const auto& names = CorvelleUI::OnboardingScript::placeholderNames();
     int ticks = 0;
     for (const auto& name : names) {
         ticks += 2 * static_cast<int>(name.size()) + 12;

@@ -17,6 +17,7 @@
 namespace OnboardingModelTesting {
 
 using CorvelleUI::OnboardingModel;
+using CorvelleUI::OnboardingScript;
 using Kind = OnboardingModel::PermissionKind;
 using State = OnboardingModel::PermissionState;
 using Step = OnboardingModel::Step;
@@ -128,24 +129,24 @@ TEST(OnboardingModel, TheUseCaseChoosesTheOrderOfTheSteps)
         { UseCase::calls, callsOrder } };
     for (const auto& item : cases) {
         Tour tour(item.useCase);
-        EXPECT_EQ(tour.model->sequence(), item.sequence) << OnboardingModel::toString(item.useCase);
+        EXPECT_EQ(tour.model->sequence(), item.sequence) << OnboardingScript::toString(item.useCase);
     }
 }
 
-TEST(OnboardingModel, RawValuesRoundTripAndUnknownOnesGiveNothing)
+TEST(OnboardingScript, RawValuesRoundTripAndUnknownOnesGiveNothing)
 {
-    for (const auto step : OnboardingModel::allSteps) {
-        EXPECT_EQ(OnboardingModel::stepFromString(OnboardingModel::toString(step)), step);
+    for (const auto step : OnboardingScript::allSteps) {
+        EXPECT_EQ(OnboardingScript::stepFromString(OnboardingScript::toString(step)), step);
     }
-    for (const auto kind : OnboardingModel::allPermissionKinds) {
-        EXPECT_EQ(OnboardingModel::permissionKindFromString(OnboardingModel::toString(kind)), kind);
+    for (const auto kind : OnboardingScript::allPermissionKinds) {
+        EXPECT_EQ(OnboardingScript::permissionKindFromString(OnboardingScript::toString(kind)), kind);
     }
-    EXPECT_EQ(OnboardingModel::useCaseFromString("calls"), UseCase::calls);
-    EXPECT_EQ(OnboardingModel::useCaseFromString("Calls"), std::nullopt);
-    EXPECT_EQ(OnboardingModel::stepFromString("party_trick"), std::nullopt);
-    EXPECT_EQ(OnboardingModel::permissionKindFromString(""), std::nullopt);
-    EXPECT_EQ(OnboardingModel::toString(Step::partyTrick), "partyTrick");
-    EXPECT_EQ(OnboardingModel::toString(Step::firstCall), "firstCall");
+    EXPECT_EQ(OnboardingScript::useCaseFromString("calls"), UseCase::calls);
+    EXPECT_EQ(OnboardingScript::useCaseFromString("Calls"), std::nullopt);
+    EXPECT_EQ(OnboardingScript::stepFromString("party_trick"), std::nullopt);
+    EXPECT_EQ(OnboardingScript::permissionKindFromString(""), std::nullopt);
+    EXPECT_EQ(OnboardingScript::toString(Step::partyTrick), "partyTrick");
+    EXPECT_EQ(OnboardingScript::toString(Step::firstCall), "firstCall");
 }
 
 TEST(OnboardingModel, ANewModelStandsOnItsFirstStepWithNothingAnswered)
@@ -156,16 +157,16 @@ TEST(OnboardingModel, ANewModelStandsOnItsFirstStepWithNothingAnswered)
     EXPECT_TRUE(model.isFirst());
     EXPECT_FALSE(model.isLast());
     EXPECT_DOUBLE_EQ(model.progress(), 0.2);
-    EXPECT_EQ(model.permissions().size(), 3U);
-    for (const auto kind : OnboardingModel::allPermissionKinds) {
-        EXPECT_EQ(model.state(kind), State::pending);
+    EXPECT_EQ(model.access()->permissions().size(), 3U);
+    for (const auto kind : OnboardingScript::allPermissionKinds) {
+        EXPECT_EQ(model.access()->state(kind), State::pending);
     }
-    EXPECT_FALSE(model.allAnswered());
-    EXPECT_EQ(model.grantedCount(), 0);
+    EXPECT_FALSE(model.access()->allAnswered());
+    EXPECT_EQ(model.access()->grantedCount(), 0);
     EXPECT_EQ(model.namingReply(), std::nullopt);
     EXPECT_EQ(model.qmlNamingReply(), QString());
     EXPECT_FALSE(model.isComplete());
-    EXPECT_EQ(model.requestingName(), QString());
+    EXPECT_EQ(model.access()->requestingName(), QString());
 }
 
 TEST(OnboardingModel, FiveAdvancesCompleteTheTourAndMarkItDoneOnce)
@@ -257,55 +258,55 @@ TEST(OnboardingModel, SkippingTheFirstStepCompletesWithoutMovingOrPlanting)
 TEST(OnboardingModel, AGrantedRequestHopsAndIsNotAskedAgain)
 {
     Tour tour;
-    QSignalSpy hops(tour.model.get(), &OnboardingModel::hopCountChanged);
-    tour.model->request(QStringLiteral("mic"));
-    EXPECT_EQ(tour.model->requesting(), Kind::mic);
-    EXPECT_EQ(tour.model->requestingName(), QStringLiteral("mic"));
-    EXPECT_EQ(tour.model->state(Kind::mic), State::pending);
+    QSignalSpy hops(tour.model->access(), &CorvelleUI::OnboardingPermissions::hopCountChanged);
+    tour.model->access()->request(QStringLiteral("mic"));
+    EXPECT_EQ(tour.model->access()->requesting(), Kind::mic);
+    EXPECT_EQ(tour.model->access()->requestingName(), QStringLiteral("mic"));
+    EXPECT_EQ(tour.model->access()->state(Kind::mic), State::pending);
     tour.settle();
     EXPECT_EQ(tour.micAsks, 1);
-    EXPECT_EQ(tour.model->requesting(), std::nullopt);
-    EXPECT_EQ(tour.model->state(Kind::mic), State::granted);
-    EXPECT_EQ(tour.model->hopCount(), 1);
+    EXPECT_EQ(tour.model->access()->requesting(), std::nullopt);
+    EXPECT_EQ(tour.model->access()->state(Kind::mic), State::granted);
+    EXPECT_EQ(tour.model->access()->hopCount(), 1);
     EXPECT_EQ(hops.count(), 1);
-    EXPECT_EQ(tour.model->grantedCount(), 1);
-    tour.model->request(Kind::mic);
+    EXPECT_EQ(tour.model->access()->grantedCount(), 1);
+    tour.model->access()->request(Kind::mic);
     tour.settle();
     EXPECT_EQ(tour.micAsks, 1);
-    EXPECT_EQ(tour.model->hopCount(), 1);
+    EXPECT_EQ(tour.model->access()->hopCount(), 1);
 }
 
 TEST(OnboardingModel, ARefusedRequestIsRecordedAndMayBeAskedAgain)
 {
     Tour tour;
     tour.screenAnswer = false;
-    tour.model->request(Kind::screen);
+    tour.model->access()->request(Kind::screen);
     tour.settle();
-    EXPECT_EQ(tour.model->state(Kind::screen), State::denied);
-    EXPECT_EQ(tour.model->permissionMap().value(QStringLiteral("screen")).toString(), QStringLiteral("denied"));
-    EXPECT_EQ(tour.model->hopCount(), 0);
+    EXPECT_EQ(tour.model->access()->state(Kind::screen), State::denied);
+    EXPECT_EQ(tour.model->access()->permissionMap().value(QStringLiteral("screen")).toString(), QStringLiteral("denied"));
+    EXPECT_EQ(tour.model->access()->hopCount(), 0);
     tour.screenAnswer = true;
-    tour.model->request(Kind::screen);
+    tour.model->access()->request(Kind::screen);
     tour.settle();
     EXPECT_EQ(tour.screenAsks, 2);
-    EXPECT_EQ(tour.model->state(Kind::screen), State::granted);
-    EXPECT_EQ(tour.model->hopCount(), 1);
+    EXPECT_EQ(tour.model->access()->state(Kind::screen), State::granted);
+    EXPECT_EQ(tour.model->access()->hopCount(), 1);
 }
 
 TEST(OnboardingModel, ARequestWhileAnotherWaitsIsDroppedNotQueued)
 {
     Tour tour;
-    tour.model->request(Kind::mic);
-    tour.model->request(Kind::accessibility);
-    tour.model->request(QStringLiteral("screen"));
+    tour.model->access()->request(Kind::mic);
+    tour.model->access()->request(Kind::accessibility);
+    tour.model->access()->request(QStringLiteral("screen"));
     EXPECT_EQ(tour.executor->pending(), 1U);
     tour.settle();
     EXPECT_EQ(tour.micAsks, 1);
     EXPECT_EQ(tour.accessibilityAsks, 0);
     EXPECT_EQ(tour.screenAsks, 0);
-    EXPECT_EQ(tour.model->state(Kind::accessibility), State::pending);
-    EXPECT_EQ(tour.model->state(Kind::screen), State::pending);
-    tour.model->request(QStringLiteral("nonsense"));
+    EXPECT_EQ(tour.model->access()->state(Kind::accessibility), State::pending);
+    EXPECT_EQ(tour.model->access()->state(Kind::screen), State::pending);
+    tour.model->access()->request(QStringLiteral("nonsense"));
     EXPECT_EQ(tour.executor->pending(), 0U);
 }
 
@@ -313,14 +314,14 @@ TEST(OnboardingModel, EveryKindAnsweredMakesAllAnswered)
 {
     Tour tour;
     tour.accessibilityAnswer = false;
-    for (const auto kind : OnboardingModel::allPermissionKinds) {
-        EXPECT_FALSE(tour.model->allAnswered());
-        tour.model->request(kind);
+    for (const auto kind : OnboardingScript::allPermissionKinds) {
+        EXPECT_FALSE(tour.model->access()->allAnswered());
+        tour.model->access()->request(kind);
         tour.settle();
     }
-    EXPECT_TRUE(tour.model->allAnswered());
-    EXPECT_EQ(tour.model->grantedCount(), 2);
-    EXPECT_EQ(tour.model->hopCount(), 2);
+    EXPECT_TRUE(tour.model->access()->allAnswered());
+    EXPECT_EQ(tour.model->access()->grantedCount(), 2);
+    EXPECT_EQ(tour.model->access()->hopCount(), 2);
 }
 
 TEST(OnboardingModel, AnAnswerLandingAfterTheModelIsGoneChangesNothing)
@@ -329,7 +330,7 @@ TEST(OnboardingModel, AnAnswerLandingAfterTheModelIsGoneChangesNothing)
     auto executor = tour->executor;
     auto mainQueue = tour->mainQueue;
     std::weak_ptr<OnboardingModel> weak = tour->model;
-    tour->model->request(Kind::mic);
+    tour->model->access()->request(Kind::mic);
     tour->model.reset();
     // The request under way keeps the model alive until its answer has landed.
     EXPECT_FALSE(weak.expired());
@@ -398,7 +399,7 @@ TEST(OnboardingModel, TheDemonstrationStartsOnlyOnItsOwnStep)
         Tour tour;
         tour.goTo(step);
         tour.model->startDemo();
-        EXPECT_FALSE(tour.model->isDemoListening()) << OnboardingModel::toString(step);
+        EXPECT_FALSE(tour.model->isDemoListening()) << OnboardingScript::toString(step);
         EXPECT_EQ(std::count(tour.calls.begin(), tour.calls.end(), "start"), 0);
     }
 }
@@ -451,18 +452,18 @@ TEST(OnboardingModel, TheTextsUseThisDesktopsWords)
 {
     Tour tour;
     EXPECT_EQ(tour.model->partyTrickPromptText(), QStringLiteral("Hold right Alt. Say anything. Watch."));
-    EXPECT_EQ(OnboardingModel::partyTrickPromptFor(""), "Hold right Super. Say anything. Watch.");
-    EXPECT_EQ(std::string(OnboardingModel::greetingTail),
+    EXPECT_EQ(OnboardingScript::partyTrickPromptFor(""), "Hold right Super. Say anything. Watch.");
+    EXPECT_EQ(std::string(OnboardingScript::greetingTail),
         "I live on your desktop now. Let me show you around \u2014 3 minutes, tops.");
-    EXPECT_EQ(OnboardingModel::permissionTitle(Kind::accessibility), "Accessibility");
-    EXPECT_EQ(OnboardingModel::permissionReason(Kind::accessibility),
+    EXPECT_EQ(OnboardingScript::permissionTitle(Kind::accessibility), "Accessibility");
+    EXPECT_EQ(OnboardingScript::permissionReason(Kind::accessibility),
         "So I can type your words right where your cursor is.");
-    EXPECT_EQ(OnboardingModel::permissionDenied(Kind::accessibility),
+    EXPECT_EQ(OnboardingScript::permissionDenied(Kind::accessibility),
         "No accessibility yet \u2014 I'll still type for you, a little slower.");
-    EXPECT_EQ(OnboardingModel::permissionDenied(Kind::mic),
+    EXPECT_EQ(OnboardingScript::permissionDenied(Kind::mic),
         "No mic yet \u2014 check it in Sound Settings whenever you like.");
-    EXPECT_EQ(tour.model->titleOf(QStringLiteral("screen")), QStringLiteral("System audio"));
-    EXPECT_EQ(OnboardingModel::placeholderNames(),
+    EXPECT_EQ(tour.model->access()->titleOf(QStringLiteral("screen")), QStringLiteral("System audio"));
+    EXPECT_EQ(OnboardingScript::placeholderNames(),
         (std::vector<std::string> { "Zib", "Boo", "Nova", "Pixel", "Momo" }));
 }
 

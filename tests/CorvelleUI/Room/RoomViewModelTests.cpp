@@ -23,6 +23,8 @@
 namespace {
 
 using AppCore::Recording;
+using CorvelleUI::RoomLabels;
+using CorvelleUI::RoomSnapshot;
 using CorvelleUI::RoomViewModel;
 using Kind = AppCore::Recording::Kind;
 
@@ -292,7 +294,7 @@ void saveWeekEdges(Store::RecordingStore& store, Support::Date now)
 
 } // namespace
 
-TEST(RoomViewModel, TheWeekFromStoredCountsEqualsTheWeekCountedFromTranscripts)
+TEST(RoomSnapshot, TheWeekFromStoredCountsEqualsTheWeekCountedFromTranscripts)
 {
     // A Thursday, the first instant of a week, and a Sunday night in the week whose Sunday has 23 hours.
     for (const auto now : { march(12), berlin().date(2026, 3, 9, 0, 0), berlin().date(2026, 3, 29, 23, 30) }) {
@@ -308,16 +310,16 @@ TEST(RoomViewModel, TheWeekFromStoredCountsEqualsTheWeekCountedFromTranscripts)
         for (Store::RecordingStore* store : { static_cast<Store::RecordingStore*>(scratch.store.get()),
                  static_cast<Store::RecordingStore*>(&memory) }) {
             SCOPED_TRACE(store == &memory ? "memory store" : "SQLite store");
-            SCOPED_TRACE(RoomViewModel::shortDateLabel(now, berlin()));
+            SCOPED_TRACE(RoomLabels::shortDateLabel(now, berlin()));
             Room room;
             room.now = now;
             auto services = room.services();
             services.recordings = std::shared_ptr<Store::RecordingStore>(store, [](Store::RecordingStore*) {});
-            const auto snapshot = RoomViewModel::gather(services, now, false);
+            const auto snapshot = RoomSnapshot::gather(services, now, false);
             const auto expected = weekFromTranscripts(*store, now);
             EXPECT_EQ(snapshot.week, expected);
             EXPECT_EQ(snapshot.receiptLine,
-                RoomViewModel::makeReceiptLine(expected.weekWords, expected.minutesSaved, expected.meetings));
+                RoomLabels::makeReceiptLine(expected.weekWords, expected.minutesSaved, expected.meetings));
             // The fixture reaches both edges: the take at the next Monday's first instant counts in
             // the total but has no bar, and the calls at both edges are meetings.
             std::int64_t barWords = 0;
@@ -339,18 +341,18 @@ TEST(RoomViewModel, TodayIsMondayFirstInTheIsoWeek)
     }
 }
 
-TEST(RoomViewModel, ReceiptLinesGroupEveryNumberAndHaveNoSingular)
+TEST(RoomLabels, ReceiptLinesGroupEveryNumberAndHaveNoSingular)
 {
-    EXPECT_EQ(RoomViewModel::makeReceiptLine(1234, 23, 2),
+    EXPECT_EQ(RoomLabels::makeReceiptLine(1234, 23, 2),
         "This week: 1,234 words dictated \u00B7 ~23 min of typing saved \u00B7 2 meetings noted.");
-    EXPECT_EQ(RoomViewModel::makeReceiptLine(1, 0, 1),
+    EXPECT_EQ(RoomLabels::makeReceiptLine(1, 0, 1),
         "This week: 1 words dictated \u00B7 ~0 min of typing saved \u00B7 1 meetings noted.");
-    EXPECT_EQ(RoomViewModel::makeReceiptLine(0, 0, 1234),
+    EXPECT_EQ(RoomLabels::makeReceiptLine(0, 0, 1234),
         "This week: 0 words dictated \u00B7 ~0 min of typing saved \u00B7 1,234 meetings noted.");
-    EXPECT_EQ(RoomViewModel::shortDateLabel(march(5), berlin()), "Mar 5");
+    EXPECT_EQ(RoomLabels::shortDateLabel(march(5), berlin()), "Mar 5");
     // Late on 31 December in Berlin is already 1 January elsewhere; the label follows the zone.
-    EXPECT_EQ(RoomViewModel::shortDateLabel(berlin().date(2026, 12, 31, 23, 30), berlin()), "Dec 31");
-    EXPECT_EQ(RoomViewModel::shortDateLabel(berlin().date(2026, 12, 31, 23, 30),
+    EXPECT_EQ(RoomLabels::shortDateLabel(berlin().date(2026, 12, 31, 23, 30), berlin()), "Dec 31");
+    EXPECT_EQ(RoomLabels::shortDateLabel(berlin().date(2026, 12, 31, 23, 30),
                   CorvelleUI::HomeViewModel::isoCalendar("Asia/Tokyo")),
         "Jan 1");
 }
@@ -491,7 +493,7 @@ TEST(RoomViewModel, TheNamingCardFollowsTheDictationsAndTheOneReinvitation)
             }
         });
         if (c.flag) {
-            room.flags.insert(RoomViewModel::reinvitedFlag);
+            room.flags.insert(RoomSnapshot::reinvitedFlag);
         }
         EXPECT_EQ(room.make().showsBaptismCard(), c.shown) << c.what;
     }
@@ -514,7 +516,7 @@ TEST(RoomViewModel, AVisitAfterASkipGrantsTheReinvitationOnceForTheRun)
     ASSERT_TRUE(model.showsBaptismCard());
     model.hubOpened();
     room.settle();
-    EXPECT_TRUE(room.flags.contains(RoomViewModel::reinvitedFlag));
+    EXPECT_TRUE(room.flags.contains(RoomSnapshot::reinvitedFlag));
     EXPECT_TRUE(model.reinviteGrantedThisSession());
     model.refresh();
     room.settle();
@@ -601,7 +603,7 @@ TEST(RoomViewModel, OneCeremonyPlaysTheOthersBecomeAwayLines)
     EXPECT_EQ(playing.count(), 2) << "nothing playing, nothing happens";
 }
 
-TEST(RoomViewModel, AwayLinesTakesAndHoldTimesFollowTheCeremonyKind)
+TEST(RoomLabels, AwayLinesTakesAndHoldTimesFollowTheCeremonyKind)
 {
     using CeremonyRow = AppCore::QueuedCeremony;
     struct Case {
@@ -622,9 +624,9 @@ TEST(RoomViewModel, AwayLinesTakesAndHoldTimesFollowTheCeremonyKind)
              Case { "cer_milestone", std::nullopt, "a little milestone passed.", std::nullopt, 3.0, 1.5 },
              Case { "cer_party", std::nullopt, "a little milestone passed.", std::nullopt, 3.0, 1.5 },
          }) {
-        EXPECT_EQ(RoomViewModel::awayLine(CeremonyRow { 1, c.cerID, c.payload, {} }), c.line) << c.cerID;
+        EXPECT_EQ(RoomLabels::awayLine(CeremonyRow { 1, c.cerID, c.payload, {} }), c.line) << c.cerID;
         const RoomViewModel::PlayingCeremony playing { 1, c.cerID, c.payload };
-        EXPECT_EQ(RoomViewModel::takeFor(playing), c.take) << c.cerID;
+        EXPECT_EQ(RoomLabels::takeFor(playing), c.take) << c.cerID;
         EXPECT_DOUBLE_EQ(playing.holdDuration(false), c.hold) << c.cerID;
         EXPECT_DOUBLE_EQ(playing.holdDuration(true), c.reducedHold) << c.cerID;
     }

@@ -68,7 +68,7 @@ Item {
             var button = findChild(made.view, "onboarding-allow-" + kind)
             verify(button && button.visible, "Allow " + kind)
             mouseClick(button)
-            tryVerify(function() { return made.tour.permissions[kind] !== "pending" }, 5000, kind + " answered")
+            tryVerify(function() { return made.tour.access.permissions[kind] !== "pending" }, 5000, kind + " answered")
         }
 
         function pose(made) {

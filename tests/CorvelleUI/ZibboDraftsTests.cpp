@@ -1,4 +1,4 @@
-#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboDrafts.h"
 
 #include <functional>
 #include <future>
@@ -13,16 +13,18 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleUI/Assistant/NoteDraftCard.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
+using CorvelleUI::ZibboDrafts;
 using CorvelleUI::ZibboViewModel;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
 
 namespace {
 
-// The closures of a view model, answering as told and recording what reached them.
+// The closures of the drafts, answering as told and recording what reached them.
 struct FakeDraftActions {
     bool succeeds = true;
     int saveNoteCalls = 0;
@@ -34,7 +36,7 @@ struct FakeDraftActions {
     std::optional<EventDraft> scheduledDraft;
     std::map<std::string, std::string> recordingTexts;
 
-    ZibboViewModel::DraftActions actions()
+    ZibboDrafts::Actions actions()
     {
         return {
             .saveNote =
@@ -71,7 +73,7 @@ struct FakeDraftActions {
 // How often a signal of `model` was emitted since it was made.
 struct SignalCount {
     int count = 0;
-    template <typename Signal> SignalCount(const ZibboViewModel& model, Signal signal)
+    template <typename Signal> SignalCount(const ZibboDrafts& model, Signal signal)
     {
         QObject::connect(&model, signal, [this] { ++count; });
     }
@@ -84,33 +86,33 @@ Store::ZibboSource cited(const std::string& id)
 
 } // namespace
 
-TEST(ZibboViewModel, CarriesEachKindOfDraftOutOnceAfterASuccessAndTriesAgainAfterAFailure)
+TEST(ZibboDrafts, CarriesEachKindOfDraftOutOnceAfterASuccessAndTriesAgainAfterAFailure)
 {
     struct Operation {
         const char* name;
-        std::function<bool(ZibboViewModel&)> run;
+        std::function<bool(ZibboDrafts&)> run;
         std::function<int(const FakeDraftActions&)> calls;
-        std::function<QStringList(const ZibboViewModel&)> set;
-        void (ZibboViewModel::*changed)();
+        std::function<QStringList(const ZibboDrafts&)> set;
+        void (ZibboDrafts::*changed)();
     };
     const std::vector<Operation> operations {
-        { "note", [](ZibboViewModel& model) { return model.saveNoteDraft("m1#0", "Plan", "Body"); },
+        { "note", [](ZibboDrafts& model) { return model.saveNoteDraft("m1#0", "Plan", "Body"); },
             [](const FakeDraftActions& fake) { return fake.saveNoteCalls; },
-            [](const ZibboViewModel& model) { return model.savedDraftIDs(); }, &ZibboViewModel::savedDraftIDsChanged },
+            [](const ZibboDrafts& model) { return model.savedDraftIDs(); }, &ZibboDrafts::savedDraftIDsChanged },
         { "email",
-            [](ZibboViewModel& model) { return model.sendEmailDraft(EmailDraft { .id = "m1#0", .to = { "a@b.co" } }); },
+            [](ZibboDrafts& model) { return model.sendEmailDraft(EmailDraft { .id = "m1#0", .to = { "a@b.co" } }); },
             [](const FakeDraftActions& fake) { return fake.sendEmailCalls; },
-            [](const ZibboViewModel& model) { return model.committedActionIDs(); },
-            &ZibboViewModel::committedActionIDsChanged },
-        { "event", [](ZibboViewModel& model) { return model.scheduleEventDraft(EventDraft { .id = "m1#0" }); },
+            [](const ZibboDrafts& model) { return model.committedActionIDs(); },
+            &ZibboDrafts::committedActionIDsChanged },
+        { "event", [](ZibboDrafts& model) { return model.scheduleEventDraft(EventDraft { .id = "m1#0" }); },
             [](const FakeDraftActions& fake) { return fake.scheduleEventCalls; },
-            [](const ZibboViewModel& model) { return model.committedActionIDs(); },
-            &ZibboViewModel::committedActionIDsChanged },
+            [](const ZibboDrafts& model) { return model.committedActionIDs(); },
+            &ZibboDrafts::committedActionIDsChanged },
     };
     for (const Operation& operation : operations) {
         SCOPED_TRACE(operation.name);
         FakeDraftActions fake;
-        ZibboViewModel model(fake.actions());
+        ZibboDrafts model(fake.actions());
         SignalCount changed(model, operation.changed);
 
         fake.succeeds = false;
@@ -130,7 +132,7 @@ TEST(ZibboViewModel, CarriesEachKindOfDraftOutOnceAfterASuccessAndTriesAgainAfte
     }
 }
 
-TEST(ZibboViewModel, ANoteIsWrittenOffTheMainThreadShownSavedAtOnceAndOfferedAgainIfTheWriteFailed)
+TEST(ZibboDrafts, ANoteIsWrittenOffTheMainThreadShownSavedAtOnceAndOfferedAgainIfTheWriteFailed)
 {
     for (const bool succeeds : { true, false }) {
         SCOPED_TRACE(succeeds ? "the write goes through" : "the write fails");
@@ -138,19 +140,21 @@ TEST(ZibboViewModel, ANoteIsWrittenOffTheMainThreadShownSavedAtOnceAndOfferedAga
         std::optional<std::thread::id> writer;
         std::promise<void> release;
         auto held = release.get_future().share();
-        ZibboViewModel::DraftActions actions;
+        ZibboDrafts::Actions actions;
         actions.saveNote = [&, held](const std::string&, const std::string&) {
             writer = std::this_thread::get_id();
             held.wait();
             return succeeds;
         };
         auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+        // The chat's model hands its executor and main queue to its drafts.
         ZibboViewModel::Services services;
         services.mainQueue = mainQueue;
         services.executor = std::make_shared<Support::ThreadPoolExecutor>();
-        ZibboViewModel model(std::move(actions), services);
+        ZibboViewModel chat(std::move(actions), services);
+        ZibboDrafts& model = *chat.drafts();
         CorvelleUI::NoteDraftCard card;
-        QObject::connect(&model, &ZibboViewModel::savedDraftIDsChanged,
+        QObject::connect(&model, &ZibboDrafts::savedDraftIDsChanged,
             [&] { card.setIsSaved(model.savedDraftIDs().contains("m#0")); });
 
         // The click returns while the store still writes; the card shows the note saved.
@@ -175,10 +179,10 @@ TEST(ZibboViewModel, ANoteIsWrittenOffTheMainThreadShownSavedAtOnceAndOfferedAga
     }
 }
 
-TEST(ZibboViewModel, EMailAndEventDraftsShareTheCommittedSetSoOneIdIsCarriedOutOnce)
+TEST(ZibboDrafts, EMailAndEventDraftsShareTheCommittedSetSoOneIdIsCarriedOutOnce)
 {
     FakeDraftActions fake;
-    ZibboViewModel model(fake.actions());
+    ZibboDrafts model(fake.actions());
     ASSERT_TRUE(model.scheduleEventDraft(EventDraft { .id = "m2#1" }));
     EXPECT_TRUE(model.sendEmailDraft(EmailDraft { .id = "m2#1" }));
     EXPECT_EQ(fake.sendEmailCalls, 0);
@@ -187,25 +191,28 @@ TEST(ZibboViewModel, EMailAndEventDraftsShareTheCommittedSetSoOneIdIsCarriedOutO
     EXPECT_EQ(fake.saveNoteCalls, 1);
 }
 
-TEST(ZibboViewModel, ADraftThatLaterFailedToGoThroughCanBeCommittedAgain)
+TEST(ZibboDrafts, ADraftThatLaterFailedToGoThroughCanBeCommittedAgain)
 {
+    // The application tells the chat's model, which hands the failure to its drafts.
     FakeDraftActions fake;
-    ZibboViewModel model(fake.actions());
+    ZibboViewModel chat(fake.actions());
+    CorvelleUI::ZibboChatModel& told = chat;
+    ZibboDrafts& model = *chat.drafts();
     ASSERT_TRUE(model.sendEmailDraft(EmailDraft { .id = "m3#0" }));
     ASSERT_TRUE(model.scheduleEventDraft(EventDraft { .id = "m3#1" }));
-    QSignalSpy changes(&model, &ZibboViewModel::committedActionIDsChanged);
-    model.draftActionFailed("m3#0");
+    QSignalSpy changes(&model, &ZibboDrafts::committedActionIDsChanged);
+    told.draftActionFailed("m3#0");
     EXPECT_EQ(model.committedActionIDs(), QStringList { "m3#1" });
     EXPECT_EQ(changes.count(), 1);
     // An id that is not committed changes nothing.
     model.draftActionFailed("m3#0");
-    model.draftActionFailed("other");
+    told.draftActionFailed("other");
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(model.sendEmailDraft(EmailDraft { .id = "m3#0" }));
     EXPECT_EQ(fake.sendEmailCalls, 2);
 }
 
-TEST(ZibboViewModel, HandsTheComposerTheDraftAndTheOwnAddressABlankAddressCountingAsNone)
+TEST(ZibboDrafts, HandsTheComposerTheDraftAndTheOwnAddressABlankAddressCountingAsNone)
 {
     struct Case {
         std::optional<std::string> set;
@@ -215,7 +222,7 @@ TEST(ZibboViewModel, HandsTheComposerTheDraftAndTheOwnAddressABlankAddressCounti
     for (const Case& c : std::vector<Case> { { "me@home.org", "me@home.org", "me@home.org" },
              { std::nullopt, std::nullopt, "" }, { "  ", std::nullopt, "" } }) {
         FakeDraftActions fake;
-        ZibboViewModel model(fake.actions());
+        ZibboDrafts model(fake.actions());
         model.setSelfEmail(c.set);
         EXPECT_EQ(model.selfEmailText(), c.shown);
         const EmailDraft draft { .id = "m#3", .to = { "me", "x@y.io" }, .subject = "Hi", .body = "Body" };
@@ -225,7 +232,7 @@ TEST(ZibboViewModel, HandsTheComposerTheDraftAndTheOwnAddressABlankAddressCounti
     }
 }
 
-TEST(ZibboViewModel, TellsWhenRecipientsNeedReviewCheckingAGroundingAgainstTheCitedRecording)
+TEST(ZibboDrafts, TellsWhenRecipientsNeedReviewCheckingAGroundingAgainstTheCitedRecording)
 {
     struct Case {
         const char* name;
@@ -250,7 +257,7 @@ TEST(ZibboViewModel, TellsWhenRecipientsNeedReviewCheckingAGroundingAgainstTheCi
         SCOPED_TRACE(c.name);
         FakeDraftActions fake;
         fake.recordingTexts["rec1"] = "Call with Ana (ana@firm.com) about the launch.";
-        ZibboViewModel model(fake.actions());
+        ZibboDrafts model(fake.actions());
         std::vector<Store::ZibboSource> sources;
         for (const std::string& id : c.citedIDs)
             sources.push_back(cited(id));
@@ -270,17 +277,17 @@ TEST(ZibboViewModel, TellsWhenRecipientsNeedReviewCheckingAGroundingAgainstTheCi
     }
 }
 
-TEST(ZibboViewModel, DismissesACardOnceAndKeepsEachWrittenSetFreeOfRepeats)
+TEST(ZibboDrafts, DismissesACardOnceAndKeepsEachWrittenSetFreeOfRepeats)
 {
     FakeDraftActions fake;
-    ZibboViewModel model(fake.actions());
-    SignalCount dismissed(model, &ZibboViewModel::dismissedActionIDsChanged);
+    ZibboDrafts model(fake.actions());
+    SignalCount dismissed(model, &ZibboDrafts::dismissedActionIDsChanged);
     model.dismissAction("m#0");
     model.dismissAction("m#0");
     EXPECT_EQ(model.dismissedActionIDs(), QStringList { "m#0" });
     EXPECT_EQ(dismissed.count, 1);
 
-    SignalCount saved(model, &ZibboViewModel::savedDraftIDsChanged);
+    SignalCount saved(model, &ZibboDrafts::savedDraftIDsChanged);
     model.setSavedDraftIDs({ "a", "b", "a" });
     EXPECT_EQ(model.savedDraftIDs(), (QStringList { "a", "b" }));
     model.setSavedDraftIDs({ "a", "b" });
@@ -289,10 +296,10 @@ TEST(ZibboViewModel, DismissesACardOnceAndKeepsEachWrittenSetFreeOfRepeats)
     EXPECT_EQ(fake.saveNoteCalls, 0);
 }
 
-TEST(ZibboViewModel, TakesDraftsFromQmlInTheirVariantsAndRefusesAnythingElse)
+TEST(ZibboDrafts, TakesDraftsFromQmlInTheirVariantsAndRefusesAnythingElse)
 {
     FakeDraftActions fake;
-    ZibboViewModel model(fake.actions());
+    ZibboDrafts model(fake.actions());
     EXPECT_FALSE(model.sendEmailDraft(QVariant(QStringLiteral("m#0"))));
     EXPECT_FALSE(model.scheduleEventDraft(QVariant::fromValue(EmailDraft { .id = "m#0" })));
     EXPECT_EQ(fake.sendEmailCalls + fake.scheduleEventCalls, 0);
@@ -304,9 +311,9 @@ TEST(ZibboViewModel, TakesDraftsFromQmlInTheirVariantsAndRefusesAnythingElse)
     EXPECT_EQ(model.committedActionIDs(), QStringList { "m#1" });
 }
 
-TEST(ZibboViewModel, CountsAMissingClosureAsAFailure)
+TEST(ZibboDrafts, CountsAMissingClosureAsAFailure)
 {
-    ZibboViewModel model({});
+    ZibboDrafts model({});
     EXPECT_FALSE(model.saveNoteDraft("n", "t", "c"));
     EXPECT_FALSE(model.sendEmailDraft(EmailDraft { .id = "e" }));
     EXPECT_FALSE(model.scheduleEventDraft(EventDraft { .id = "v" }));
