@@ -94,11 +94,16 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         }
     }
     // The shell and the gate, made by the root view as the sign-in state asks; their parent
-    // is the engine, which outlives the window's items.
-    auto* shellView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/HubShellView.qml")), engine);
-    auto* gateView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/SignInGateView.qml")), engine);
-    auto* onboardingView
-        = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Onboarding/OnboardingView.qml")), engine);
+    // is the engine, which outlives the window's items. Each window's engine is new, so their
+    // QML (the shell's is every page's) is compiled at each first open: on the engine's loader
+    // thread, the root view's loaders making the items once it is done. Loaded synchronously,
+    // the UI thread waited seconds for that thread on a busy machine, its event loop stopped.
+    const auto component = [engine](const char* url) {
+        return new QQmlComponent(engine, QUrl(QString::fromUtf8(url)), QQmlComponent::Asynchronous, engine);
+    };
+    auto* shellView = component("qrc:/CorvelleUI/Hub/HubShellView.qml");
+    auto* gateView = component("qrc:/CorvelleUI/Hub/SignInGateView.qml");
+    auto* onboardingView = component("qrc:/CorvelleUI/Onboarding/OnboardingView.qml");
     const QVariantMap properties {
         { QStringLiteral("account"), QVariant::fromValue(account) },
         { QStringLiteral("shellModel"), QVariant::fromValue(static_cast<QObject*>(shell_.get())) },

@@ -283,6 +283,26 @@ void tap(const char* key)
     PlatformTests::releaseKey("Control_L");
 }
 
+// The shell's QML, every page's, is compiled at the window's first open off the UI thread: the
+// window is made while it compiles, with nothing of the shell yet, and the shell comes once the
+// event loop has had the compiled component.
+TEST_F(EndToEndHubArea, TheHubsFirstOpenCompilesItsShellOffTheUIThreadAndShowsItOnceCompiled)
+{
+    area_->opener(HubSection::modes)();
+    ASSERT_NE(area_->window(), nullptr);
+    QQuickView& view = area_->window()->view();
+    ASSERT_NE(view.rootObject(), nullptr) << "the root view loads";
+    auto* shellHolder = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-shell"));
+    ASSERT_NE(shellHolder, nullptr);
+    // A Loader's status: 1 ready, 2 loading.
+    EXPECT_EQ(shellHolder->property("status").toInt(), 2) << "the shell was compiled before the window was made";
+    EXPECT_EQ(shellHolder->property("item").value<QObject*>(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return shellHolder->property("item").value<QObject*>() != nullptr; }))
+        << "the shell never came";
+    EXPECT_EQ(shellHolder->property("status").toInt(), 1);
+    EXPECT_EQ(area_->shell().section(), HubSection::modes);
+}
+
 TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
 {
     PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
