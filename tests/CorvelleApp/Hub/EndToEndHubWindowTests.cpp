@@ -268,6 +268,14 @@ protected:
     std::shared_ptr<Store::MemoryStore> store_ = std::make_shared<Store::MemoryStore>();
 
     GhostX11::Window areaHubID() const { return static_cast<GhostX11::Window>(area_->window()->view().winId()); }
+    // The shell is made once its QML is compiled, after the window is.
+    bool pumpUntilTheShellIsMade()
+    {
+        QQuickItem* root = area_->window()->view().rootObject();
+        auto* holder = root != nullptr ? root->findChild<QQuickItem*>(QStringLiteral("hub-shell")) : nullptr;
+        return holder != nullptr
+            && pumpUntil([holder] { return holder->property("item").value<QObject*>() != nullptr; });
+    }
 
     std::shared_ptr<CorvelleApp::MainMenu> mainMenu_;
     std::shared_ptr<CorvelleApp::HubArea> area_;
@@ -368,6 +376,7 @@ TEST_F(EndToEndHubArea, TabShowsWhereTheKeyboardIsInTheSidebar)
     ASSERT_NE(area_->window(), nullptr);
     QQuickView& view = area_->window()->view();
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+    ASSERT_TRUE(pumpUntilTheShellIsMade());
     pump(std::chrono::milliseconds(300));
     const QImage before = view.grabWindow();
     PlatformTests::pressKey("Tab");
