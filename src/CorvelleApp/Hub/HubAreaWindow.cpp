@@ -93,12 +93,6 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }
     }
-    // The shell and the gate, made by the root view as the sign-in state asks; their parent
-    // is the engine, which outlives the window's items.
-    auto* shellView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/HubShellView.qml")), engine);
-    auto* gateView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/SignInGateView.qml")), engine);
-    auto* onboardingView
-        = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Onboarding/OnboardingView.qml")), engine);
     const QVariantMap properties {
         { QStringLiteral("account"), QVariant::fromValue(account) },
         { QStringLiteral("shellModel"), QVariant::fromValue(static_cast<QObject*>(shell_.get())) },
@@ -113,11 +107,24 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         { QStringLiteral("systemReduceMotion"),
             dependencies_.systemReduceMotion ? dependencies_.systemReduceMotion() : false },
         { QStringLiteral("drawsInSoftware"), drawsInSoftware() },
-        { QStringLiteral("shell"), QVariant::fromValue(shellView) },
-        { QStringLiteral("gate"), QVariant::fromValue(gateView) },
-        { QStringLiteral("onboardingView"), QVariant::fromValue(onboardingView) },
     };
     window_ = std::make_shared<QtHubWindow>(engine, dependencies_.rootView, properties, dependencies_.desktop);
+    // The shell and the gate, made by the root view as the sign-in state asks; their parent
+    // is the engine, which outlives the window's items. Each window's engine is new, so their
+    // QML (the shell's is every page's) is compiled at each first open: on the engine's loader
+    // thread, the root view's loaders making the items once it is done. Loaded synchronously,
+    // the UI thread waited seconds for that thread on a busy machine, its event loop stopped.
+    // They are asked for once the root view is made, which the window loads synchronously and
+    // would otherwise wait behind them on the loader thread.
+    if (QQuickItem* root = window_->view().rootObject()) {
+        for (const auto& [property, url] : { std::pair { "shell", "qrc:/CorvelleUI/Hub/HubShellView.qml" },
+                 std::pair { "gate", "qrc:/CorvelleUI/Hub/SignInGateView.qml" },
+                 std::pair { "onboardingView", "qrc:/CorvelleUI/Onboarding/OnboardingView.qml" } }) {
+            auto* component
+                = new QQmlComponent(engine, QUrl(QString::fromUtf8(url)), QQmlComponent::Asynchronous, engine);
+            root->setProperty(property, QVariant::fromValue(component));
+        }
+    }
     showGhostName_ = [view = &window_->view()](const std::string& name) {
         if (QQuickItem* root = view->rootObject()) {
             root->setProperty("ghostName", QString::fromStdString(name));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -829,8 +830,12 @@ TEST_F(EndToEndDictation, AnUnreadableSettingsFileIsMovedAsideAndSaidOnce)
 
 // The program killed at a random point of each take, from the moment its key went up to well
 // after its end: every take leaves its audio, or its text once that came, and each start offers
-// every take still without text, whose retry then gives it its text. CORVELLE_KILL_TAKES sets
-// the number of takes (50 by default), CORVELLE_KILL_SEED the seed (random; printed).
+// every take still without text, whose retry then gives it its text. The kill window is cut into
+// as many equal stretches as there are takes, and each take is killed at a random point of its
+// own stretch, taken in a random order: no stretch of the window goes untried, and with 50 takes
+// no two kills are more than 60 ms apart.
+// CORVELLE_KILL_TAKES sets the number of takes (50 by default), CORVELLE_KILL_SEED the seed
+// (random; printed).
 class EndToEndTakeSurvival : public EndToEndDictation {
 protected:
     std::uint64_t envNumber(const char* name, std::uint64_t fallback) const
@@ -875,11 +880,21 @@ protected:
 
 TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStartOffersIt)
 {
-    const auto takes = static_cast<int>(envNumber("CORVELLE_KILL_TAKES", 50));
+    const auto takes = std::max(1, static_cast<int>(envNumber("CORVELLE_KILL_TAKES", 50)));
     const std::uint64_t seed = envNumber("CORVELLE_KILL_SEED", std::random_device()());
     std::cout << "CORVELLE_KILL_SEED=" << seed << " replays this run\n";
     std::mt19937_64 random(seed);
-    std::uniform_int_distribution<int> killAfterMs(0, 1500);
+    constexpr int killWindowMs = 1500;
+    std::vector<int> stretches(static_cast<std::size_t>(takes));
+    std::iota(stretches.begin(), stretches.end(), 0);
+    std::shuffle(stretches.begin(), stretches.end(), random);
+    // The moment of the kill after the release, within the take's own stretch of the window.
+    const auto killAfterMs = [&](int take) {
+        const int stretch = stretches[static_cast<std::size_t>(take - 1)];
+        const int from = stretch * killWindowMs / takes;
+        const int to = std::max(from, (stretch + 1) * killWindowMs / takes - 1);
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
 
     serve(FakeSpeechService::Realtime::speaks);
     // A service about as slow as a real one, so that most kills land inside a take.
@@ -933,7 +948,7 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
         std::optional<std::string> id;
         ASSERT_TRUE(PlatformTests::waitUntil([&] { return (id = pendingTakeIn(readFile(logFile))).has_value(); }))
             << readFile(logFile);
-        const int delay = killAfterMs(random);
+        const int delay = killAfterMs(take);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(app->processId(), SIGKILL);
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(10)), 128 + SIGKILL);

@@ -268,6 +268,14 @@ protected:
     std::shared_ptr<Store::MemoryStore> store_ = std::make_shared<Store::MemoryStore>();
 
     GhostX11::Window areaHubID() const { return static_cast<GhostX11::Window>(area_->window()->view().winId()); }
+    // The shell is made once its QML is compiled, after the window is.
+    bool pumpUntilTheShellIsMade()
+    {
+        QQuickItem* root = area_->window()->view().rootObject();
+        auto* holder = root != nullptr ? root->findChild<QQuickItem*>(QStringLiteral("hub-shell")) : nullptr;
+        return holder != nullptr
+            && pumpUntil([holder] { return holder->property("item").value<QObject*>() != nullptr; });
+    }
 
     std::shared_ptr<CorvelleApp::MainMenu> mainMenu_;
     std::shared_ptr<CorvelleApp::HubArea> area_;
@@ -281,6 +289,26 @@ void tap(const char* key)
     PlatformTests::pressKey(key);
     PlatformTests::releaseKey(key);
     PlatformTests::releaseKey("Control_L");
+}
+
+// The shell's QML, every page's, is compiled at the window's first open off the UI thread: the
+// window is made while it compiles, with nothing of the shell yet, and the shell comes once the
+// event loop has had the compiled component.
+TEST_F(EndToEndHubArea, TheHubsFirstOpenCompilesItsShellOffTheUIThreadAndShowsItOnceCompiled)
+{
+    area_->opener(HubSection::modes)();
+    ASSERT_NE(area_->window(), nullptr);
+    QQuickView& view = area_->window()->view();
+    ASSERT_NE(view.rootObject(), nullptr) << "the root view loads";
+    auto* shellHolder = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-shell"));
+    ASSERT_NE(shellHolder, nullptr);
+    // A Loader's status: 1 ready, 2 loading.
+    EXPECT_EQ(shellHolder->property("status").toInt(), 2) << "the shell was compiled before the window was made";
+    EXPECT_EQ(shellHolder->property("item").value<QObject*>(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return shellHolder->property("item").value<QObject*>() != nullptr; }))
+        << "the shell never came";
+    EXPECT_EQ(shellHolder->property("status").toInt(), 1);
+    EXPECT_EQ(area_->shell().section(), HubSection::modes);
 }
 
 TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
@@ -348,6 +376,7 @@ TEST_F(EndToEndHubArea, TabShowsWhereTheKeyboardIsInTheSidebar)
     ASSERT_NE(area_->window(), nullptr);
     QQuickView& view = area_->window()->view();
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+    ASSERT_TRUE(pumpUntilTheShellIsMade());
     pump(std::chrono::milliseconds(300));
     const QImage before = view.grabWindow();
     PlatformTests::pressKey("Tab");
