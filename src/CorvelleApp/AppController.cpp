@@ -366,7 +366,8 @@ void AppController::makeHub()
                     strong->attach(window, std::move(close));
                 }
             },
-        .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
+        .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove,
+            ghostDesktop_.timers },
         .rootView = {},
         .flags = library_->flagStore(),
         .defaults = environment_.defaults,

@@ -195,6 +195,7 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
 TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsSection)
 {
     fillLibrary(3);
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     const auto app = launchToTheGhost();
     ASSERT_NE(ghost, 0u) << log();
     ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
@@ -206,8 +207,7 @@ TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsS
     EXPECT_EQ(CorvelleAppTests::occurrences(log(), "settled fresh=Y"), 1u);
 
     ASSERT_TRUE(closeHub(*app));
-    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
-        << log();
+    ASSERT_TRUE(waitForHubLetGo(*app)) << log();
 
     // A second start brings it forward again: a new window, on the library.
     ProgramRun second({}, environment, folder / "second.log");
