@@ -91,6 +91,7 @@
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
+#include "Support/ClockSleeper.h"
 #include "Support/Sleeper.h"
 #include "Support/UserDefaults.h"
 #include "VoiceClient/KeychainKeyStore.h"
@@ -156,7 +157,7 @@ AppController::AppController(Environment environment)
     , early_(environment_.early ? std::move(*environment_.early) : startEarlyWork(environment_.arguments))
     , executor_(early_.executor)
     , clock_(environment_.clock ? environment_.clock : std::make_shared<Support::SystemClock>())
-    , sleeper_(std::make_shared<Support::SystemSleeper>())
+    , sleeper_(std::make_shared<Support::ClockSleeper>(clock_))
     , http_(Support::CurlHttpTransport::create())
 {
     if (!environment_.ghostDesktop) {

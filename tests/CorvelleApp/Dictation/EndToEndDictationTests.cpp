@@ -1737,7 +1737,8 @@ TEST_F(EndToEndDictation, ATakeOnAFullDiskEndsWithItsWordsInThePanelAndTheProgra
         disk / "config" / "Corvelle" / "settings.json", std::filesystem::copy_options::overwrite_existing);
     environment = { "HOME=" + (disk / "home").string(), "XDG_CONFIG_HOME=" + (disk / "config").string(),
         "XDG_DATA_HOME=" + (disk / "data").string(), "XDG_CACHE_HOME=" + (disk / "cache").string(),
-        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0" };
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0",
+        "CORVELLE_DEBUG_HOOKS=1" };
     PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
     const auto app = launchOver(window);
     ASSERT_FALSE(HasFailure());
@@ -1757,6 +1758,16 @@ TEST_F(EndToEndDictation, ATakeOnAFullDiskEndsWithItsWordsInThePanelAndTheProgra
         << "the second take did not arrive: \"" << window.text() << "\"\n"
         << log();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(2)), -1) << log();
+    // Each take's save is asked again after pauses, and the quit waits for the last try: the
+    // pauses are the program's own time, moved on rather than waited out, until both takes'
+    // last tries have failed.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        if (occurrences(log(), "Corvelle: recording save failed: ") >= 2) {
+            return true;
+        }
+        app->skipClock(4);
+        return false;
+    })) << log();
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
