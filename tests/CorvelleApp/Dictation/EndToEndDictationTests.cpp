@@ -241,7 +241,8 @@ protected:
                              "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
             0);
         const auto raw = folder / "speech.wav";
-        ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + spokenText + "' && sox '" + raw.string()
+        ASSERT_EQ(runCommand("espeak-ng -s " + std::to_string(wordsPerMinute) + " -w '" + raw.string() + "' '"
+                      + spokenText + "' && sox '" + raw.string()
                       + "' -r 16000 -c 1 '" + speech.string() + "'"),
             0);
     }
@@ -333,6 +334,8 @@ protected:
     TestSupport::ScratchFolder scratch_ { "e2e" };
     std::filesystem::path folder;
     std::filesystem::path speech;
+    // How fast the user speaks the take's words (espeak's default unless a suite says otherwise).
+    int wordsPerMinute = 175;
     std::unique_ptr<FakeSpeechService> api;
     std::vector<std::string> environment;
 };
@@ -585,6 +588,9 @@ std::ostream& operator<<(std::ostream& out, const ServiceFailureCase& c)
 class EndToEndServiceFailure : public EndToEndDictation, public ::testing::WithParamInterface<ServiceFailureCase> {
 protected:
     using Failure = FakeSpeechService::Failure;
+
+    // The same words, spoken briskly: a failed take needs seconds of audio, not a slow speaker.
+    EndToEndServiceFailure() { wordsPerMinute = 230; }
 
     // The saved dictations, read from the program's database.
     std::vector<AppCore::Recording> savedDictations() const
