@@ -88,10 +88,10 @@
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
+#include "Support/ClockSleeper.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
-#include "Support/Sleeper.h"
 #include "Support/UserDefaults.h"
 #include "VoiceClient/KeychainKeyStore.h"
 #include "VoiceClient/VoiceTransport.h"
@@ -156,7 +156,7 @@ AppController::AppController(Environment environment)
     , early_(environment_.early ? std::move(*environment_.early) : startEarlyWork(environment_.arguments))
     , executor_(early_.executor)
     , clock_(environment_.clock ? environment_.clock : std::make_shared<Support::SystemClock>())
-    , sleeper_(std::make_shared<Support::SystemSleeper>())
+    , sleeper_(std::make_shared<Support::ClockSleeper>(clock_))
     , http_(Support::CurlHttpTransport::create())
 {
     if (!environment_.ghostDesktop) {
@@ -366,7 +366,8 @@ void AppController::makeHub()
                     strong->attach(window, std::move(close));
                 }
             },
-        .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
+        .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove,
+            ghostDesktop_.timers },
         .rootView = {},
         .flags = library_->flagStore(),
         .defaults = environment_.defaults,

@@ -1,6 +1,9 @@
+#include "Support/ClockSleeper.h"
 #include "Support/Sleeper.h"
+#include "Support/SkippableClock.h"
 
 #include <chrono>
+#include <atomic>
 #include <latch>
 #include <memory>
 #include <stop_token>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using Support::ClockSleeper;
 using Support::ManualClock;
 using Support::ManualSleeper;
 using Support::SystemSleeper;
@@ -83,4 +87,44 @@ TEST(SystemSleeper, ReportsAShortSleepCompleteAndAStoppedOneCutShort)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(sleeper.sleep(24h, stop.get_token()));
+}
+
+// A day's sleep on a skippable clock ends with the skip that passes its deadline, reported whole:
+// the skips go on until the sleep, wherever it began, has been passed.
+TEST(ClockSleeper, ASkipPastTheDeadlineEndsTheSleepAsIfItsTimeHadPassed)
+{
+    auto clock = std::make_shared<Support::SkippableClock>();
+    ClockSleeper sleeper(clock);
+    std::atomic<bool> done = false;
+    bool result = false;
+    std::thread sleeping([&] {
+        result = sleeper.sleep(24h, {});
+        done = true;
+    });
+    while (!done) {
+        clock->skip(24h);
+        std::this_thread::yield();
+    }
+    sleeping.join();
+    EXPECT_TRUE(result);
+}
+
+TEST(ClockSleeper, AStopRequestWakesALongSleepAndAShortOneCompletesOnTheSystemClock)
+{
+    ClockSleeper sleeper(std::make_shared<Support::SystemClock>());
+    EXPECT_TRUE(sleeper.sleep(1ms, {}));
+    std::stop_source stop;
+    bool result = true;
+    std::latch started(1);
+    std::thread sleeping([&] {
+        started.count_down();
+        result = sleeper.sleep(24h, stop.get_token());
+    });
+    started.wait();
+    stop.request_stop();
+    sleeping.join();
+    EXPECT_FALSE(result);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(sleeper.sleep(24h, stopped.get_token()));
 }

@@ -28,8 +28,30 @@ public:
     std::function<void()> onClose;
     std::map<int, std::function<void()>> focusLost;
     int nextObserver = 0;
+    // The closed window's pause before it may go: on `timers`, the program's clock, when given
+    // (a test build's skip then ends it at once); on a Qt timer otherwise.
+    std::shared_ptr<Support::MainThreadTimers> timers;
+    std::chrono::milliseconds releaseDelay = releaseAfterClosed;
     QTimer release;
+    std::unique_ptr<Support::OneShotTimer> timedRelease;
     std::function<void()> onClosedLongEnough;
+
+    void startRelease()
+    {
+        if (!timers) {
+            release.start(releaseDelay);
+            return;
+        }
+        timedRelease = timers->schedule(std::chrono::duration<double>(releaseDelay).count(), [this] {
+            timedRelease.reset();
+            closedLongEnough();
+        });
+    }
+    void stopRelease()
+    {
+        release.stop();
+        timedRelease.reset();
+    }
 
     // Closed long enough: the owner may let the window go, unless the root view holds text the
     // user typed that lives nowhere else (a question not yet sent), which would go with it.
@@ -42,7 +64,7 @@ public:
         QQuickItem* root = rootObject();
         if (root != nullptr && root->metaObject()->indexOfMethod("holdsTypedText()") >= 0
             && QMetaObject::invokeMethod(root, "holdsTypedText", Q_RETURN_ARG(QVariant, holds)) && holds.toBool()) {
-            release.start();
+            startRelease();
             return;
         }
         if (onClosedLongEnough) {
@@ -59,7 +81,7 @@ protected:
                 onClose();
             }
             hide();
-            release.start();
+            startRelease();
             return true;
         }
         if (event->type() == QEvent::FocusOut) {
@@ -87,15 +109,15 @@ QtHubWindow::QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVarian
     // Owned by the window. Without it a control that assistive technology first meets while it is
     // hidden (a page kept off screen, a drill-in's back button) never reports where it is.
     view_->shownItems = new CorvelleUI::ShownItemsAccessibility(*view_);
+    view_->timers = desktop_.timers;
     view_->release.setSingleShot(true);
-    view_->release.setInterval(releaseAfterClosed);
     View* view = view_.get();
     QObject::connect(&view_->release, &QTimer::timeout, view, [view] { view->closedLongEnough(); });
 }
 
 void QtHubWindow::setReleaseDelay(std::chrono::milliseconds delay)
 {
-    view_->release.setInterval(delay);
+    view_->releaseDelay = delay;
 }
 
 // Each item unparents itself as it is destroyed, which changes its visibility; Qt 6.4 then tells
@@ -168,7 +190,7 @@ void QtHubWindow::deminiaturize()
 void QtHubWindow::orderFront()
 {
     if (!view_->isVisible()) {
-        view_->release.stop();
+        view_->stopRelease();
         view_->setFlag(Qt::WindowStaysOnTopHint, level_ == floatingLevel);
         view_->show();
     }

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "CorvelleApp/Hub/WindowManager.h"
+#include "Support/MainThreadTimers.h"
 
 namespace CorvelleApp {
 
@@ -28,6 +29,8 @@ public:
         std::function<bool(QWindow&)> isOnCurrentDesktop;
         // Adds or removes the above state of a mapped window.
         std::function<void(QWindow&, bool above)> setAbove;
+        // Times the closed window's release; a Qt timer when empty.
+        std::shared_ptr<Support::MainThreadTimers> timers;
     };
 
     QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVariantMap& properties, Desktop desktop);

@@ -242,7 +242,8 @@ protected:
                              "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
             0);
         const auto raw = folder / "speech.wav";
-        ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + spokenText + "' && sox '" + raw.string()
+        ASSERT_EQ(runCommand("espeak-ng -s " + std::to_string(wordsPerMinute) + " -w '" + raw.string() + "' '"
+                      + spokenText + "' && sox '" + raw.string()
                       + "' -r 16000 -c 1 '" + speech.string() + "'"),
             0);
     }
@@ -334,6 +335,8 @@ protected:
     TestSupport::ScratchFolder scratch_ { "e2e" };
     std::filesystem::path folder;
     std::filesystem::path speech;
+    // How fast the user speaks the take's words (espeak's default unless a suite says otherwise).
+    int wordsPerMinute = 175;
     std::unique_ptr<FakeSpeechService> api;
     std::vector<std::string> environment;
 };
@@ -586,6 +589,9 @@ std::ostream& operator<<(std::ostream& out, const ServiceFailureCase& c)
 class EndToEndServiceFailure : public EndToEndDictation, public ::testing::WithParamInterface<ServiceFailureCase> {
 protected:
     using Failure = FakeSpeechService::Failure;
+
+    // The same words, spoken briskly: a failed take needs seconds of audio, not a slow speaker.
+    EndToEndServiceFailure() { wordsPerMinute = 230; }
 
     // The saved dictations, read from the program's database.
     std::vector<AppCore::Recording> savedDictations() const
@@ -1752,7 +1758,8 @@ TEST_F(EndToEndDictation, ATakeOnAFullDiskEndsWithItsWordsInThePanelAndTheProgra
         disk / "config" / "Corvelle" / "settings.json", std::filesystem::copy_options::overwrite_existing);
     environment = { "HOME=" + (disk / "home").string(), "XDG_CONFIG_HOME=" + (disk / "config").string(),
         "XDG_DATA_HOME=" + (disk / "data").string(), "XDG_CACHE_HOME=" + (disk / "cache").string(),
-        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0" };
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0",
+        "CORVELLE_DEBUG_HOOKS=1" };
     PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
     const auto app = launchOver(window);
     ASSERT_FALSE(HasFailure());
@@ -1772,6 +1779,16 @@ TEST_F(EndToEndDictation, ATakeOnAFullDiskEndsWithItsWordsInThePanelAndTheProgra
         << "the second take did not arrive: \"" << window.text() << "\"\n"
         << log();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(2)), -1) << log();
+    // Each take's save is asked again after pauses, and the quit waits for the last try: the
+    // pauses are the program's own time, moved on rather than waited out, until both takes'
+    // last tries have failed.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        if (occurrences(log(), "Corvelle: recording save failed: ") >= 2) {
+            return true;
+        }
+        app->skipClock(4);
+        return false;
+    })) << log();
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }

@@ -38,7 +38,8 @@ protected:
             0);
         const auto raw = folder / "speech.wav";
         speech = folder / "speech16.wav";
-        ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string() + "' 'send the update to quorrela by friday' && sox '"
+        // Spoken briskly: each take needs only its words heard, not a slow speaker's seconds.
+        ASSERT_EQ(std::system(("espeak-ng -s 230 -w '" + raw.string() + "' 'send the update to quorrela by friday' && sox '"
                       + raw.string() + "' -r 16000 -c 1 '" + speech.string() + "'")
                                   .c_str()),
             0);

@@ -195,6 +195,7 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
 TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsSection)
 {
     fillLibrary(3);
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     const auto app = launchToTheGhost();
     ASSERT_NE(ghost, 0u) << log();
     ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
@@ -206,8 +207,7 @@ TEST_F(EndToEndHubProgram, AHubClosedLongEnoughLetsItsPagesGoAndOpensAgainOnItsS
     EXPECT_EQ(CorvelleAppTests::occurrences(log(), "settled fresh=Y"), 1u);
 
     ASSERT_TRUE(closeHub(*app));
-    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
-        << log();
+    ASSERT_TRUE(waitForHubLetGo(*app)) << log();
 
     // A second start brings it forward again: a new window, on the library.
     ProgramRun second({}, environment, folder / "second.log");
@@ -307,7 +307,8 @@ TEST_F(EndToEndHubProgram, ATakeDictatedIntoAnotherWindowBringsOneHomeRefreshTha
         0);
     const auto raw = folder / "speech.wav";
     const auto speech = folder / "speech16.wav";
-    ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string()
+    // Spoken briskly: each take needs only its words heard, not a slow speaker's seconds.
+    ASSERT_EQ(std::system(("espeak-ng -s 230 -w '" + raw.string()
                               + "' 'so the quarterly numbers look good send them to the team' && sox '" + raw.string()
                               + "' -r 16000 -c 1 '" + speech.string() + "'")
                               .c_str()),

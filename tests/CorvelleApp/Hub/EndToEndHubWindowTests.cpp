@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
@@ -74,8 +75,8 @@ protected:
             ++windowsMade_;
             window_ = std::make_shared<CorvelleApp::QtHubWindow>(engine_.get(),
                 QUrl::fromLocalFile(QString::fromStdString(rootView_)), QVariantMap {},
-                CorvelleApp::QtHubWindow::Desktop {
-                    Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove });
+                CorvelleApp::QtHubWindow::Desktop { Platform::X11DesktopWindows::isOnCurrentDesktop,
+                    Platform::X11DesktopWindows::setAbove, releaseTimers_ });
             return window_;
         };
         services.environment = { [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
@@ -135,6 +136,8 @@ protected:
     std::unique_ptr<QQmlEngine> engine_;
     std::shared_ptr<CorvelleApp::QtHubWindow> window_;
     int windowsMade_ = 0;
+    // The timers of the windows made from now on; Qt's own when empty.
+    std::shared_ptr<CharacterKit::FakeMainThreadTimers> releaseTimers_;
     std::shared_ptr<WindowManager> manager_;
 };
 
@@ -165,6 +168,31 @@ TEST_F(EndToEndHubWindow, TheHubOfAnInactiveApplicationBecomesTheActiveWindowAls
     manager_->showHub(HubSection::calls, false);
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a minimized hub comes forward";
     EXPECT_FALSE(window_->isMinimized());
+}
+
+// Given the program's timers, the closed hub's pause runs on them rather than on real time: the
+// window stays until they have passed its release time, however long that takes, and goes then.
+TEST_F(EndToEndHubWindow, AHubOnTheProgramsTimersGoesOnceTheyPassItsReleaseTime)
+{
+    releaseTimers_ = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return window_->view().isVisible() && window_->view().isExposed(); }));
+    QPointer<QQuickItem> root = window_->view().rootObject();
+    ASSERT_FALSE(root.isNull());
+
+    window_->view().close();
+    ASSERT_TRUE(pumpUntil([&] { return !window_->view().isVisible(); }));
+    EXPECT_EQ(releaseTimers_->pendingCount(), 1u) << "the pause waits on the timers given";
+    const double pause = std::chrono::duration<double>(CorvelleApp::QtHubWindow::releaseAfterClosed).count();
+    releaseTimers_->advance(pause - 0.5);
+    pump();
+    EXPECT_FALSE(root.isNull()) << "before its release time the window stays";
+    EXPECT_EQ(manager_->windowsLetGo(), 0);
+
+    releaseTimers_->advance(0.5);
+    ASSERT_TRUE(pumpUntil([&] { return root.isNull(); })) << "the pages go";
+    EXPECT_EQ(manager_->windowsLetGo(), 1);
+    EXPECT_EQ(releaseTimers_->pendingCount(), 0u);
 }
 
 // Closed past its release time, the hub's window goes with its root view and every item in it

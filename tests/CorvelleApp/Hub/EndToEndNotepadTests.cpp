@@ -129,13 +129,13 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
 // second start brings the hub back on the notepad, which lists the note with what was typed.
 TEST_F(EndToEndNotepad, ANoteTypedBeforeTheHubsPagesWentShowsWhenTheHubComesBack)
 {
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     const auto app = launch();
     ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
     ASSERT_TRUE(openNotepad(*app)) << log();
     // The close comes well within the save pause.
     ASSERT_NO_FATAL_FAILURE(typeNewNote(*app, "errands", "post the letter", "ctrl+w"));
-    ASSERT_TRUE(app->waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30)))
-        << log();
+    ASSERT_TRUE(waitForHubLetGo(*app)) << log();
 
     CorvelleAppTests::ProgramRun second({}, environment, folder / "second.log");
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");

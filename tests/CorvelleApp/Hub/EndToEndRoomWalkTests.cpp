@@ -217,7 +217,8 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
         0);
     const auto raw = folder / "speech.wav";
     const auto speech = folder / "speech16.wav";
-    ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string()
+    // Spoken briskly: each take needs only its words heard, not a slow speaker's seconds.
+    ASSERT_EQ(std::system(("espeak-ng -s 230 -w '" + raw.string()
                               + "' 'so the quarterly numbers look good send them to the team' && sox '" + raw.string()
                               + "' -r 16000 -c 1 '" + speech.string() + "'")
                               .c_str()),

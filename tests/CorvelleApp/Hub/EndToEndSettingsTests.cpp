@@ -262,7 +262,8 @@ protected:
         EndToEndSettings::SetUp();
         const auto raw = folder / "speech.wav";
         speech = folder / "speech16.wav";
-        ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string() + "' 'send the numbers to the team today' && sox '"
+        // Spoken briskly: each take needs only its words heard, not a slow speaker's seconds.
+        ASSERT_EQ(std::system(("espeak-ng -s 230 -w '" + raw.string() + "' 'send the numbers to the team today' && sox '"
                                   + raw.string() + "' -r 16000 -c 1 '" + speech.string() + "'")
                                   .c_str()),
             0);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "AppCore/Recording.h"
+#include "CorvelleApp/Hub/QtHubWindow.h"
 #include "CorvelleApp/ProgramRun.h"
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
@@ -73,6 +74,18 @@ protected:
         auto app = std::make_unique<ProgramRun>(arguments, environment, folder / "corvelle.log");
         EXPECT_TRUE(app->started());
         return app;
+    }
+
+    // Waits until the hub, closed, has let its window and pages go. The pause before is the
+    // program's own time, moved on rather than waited out when the run has CORVELLE_DEBUG_HOOKS=1
+    // (waited out otherwise).
+    static bool waitForHubLetGo(const ProgramRun& app)
+    {
+        if (!app.waitForLog("Corvelle hub: closed")) {
+            return false;
+        }
+        app.skipClock(std::chrono::duration<double>(CorvelleApp::QtHubWindow::releaseAfterClosed).count());
+        return app.waitForLog("Corvelle hub: closed long enough, its window and pages let go", std::chrono::seconds(30));
     }
 
     // The program's window that is active now, none when another program's is.
