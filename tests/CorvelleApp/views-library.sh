@@ -52,7 +52,10 @@ db.commit()' "$XDG_DATA_HOME/Corvelle/quorrel.sqlite" || fail "the data folder c
 # Starts the program on a private desktop and waits (bounded) until its log has the line `$1` or
 # the program has ended; the log is $scratch/log.
 run_until() {
-  eval "$("$services" start desktop)" || fail "the private desktop did not start"
+  # The start's own status: `eval "$(…)"` would take an empty output for success and leave the
+  # display and folder of the desktop before in place.
+  started=$("$services" start desktop) || fail "the private desktop did not start"
+  eval "$started"
   folder=$CORVELLE_TEST_SERVICES_DIR
   "$run_program" --mock >"$scratch/log" 2>&1 &
   program_pid=$!
