@@ -57,6 +57,10 @@ run_until() {
   started=$("$services" start desktop) || fail "the private desktop did not start"
   eval "$started"
   folder=$CORVELLE_TEST_SERVICES_DIR
+  # Emptied here, before the program starts: the background job truncates the log only once it
+  # runs, and until then the loop below would read the log of the start before, find the line
+  # there, and have the talk key pressed before this program listens.
+  : >"$scratch/log"
   "$run_program" --mock >"$scratch/log" 2>&1 &
   program_pid=$!
   tries=0
