@@ -52,8 +52,15 @@ db.commit()' "$XDG_DATA_HOME/Corvelle/quorrel.sqlite" || fail "the data folder c
 # Starts the program on a private desktop and waits (bounded) until its log has the line `$1` or
 # the program has ended; the log is $scratch/log.
 run_until() {
-  eval "$("$services" start desktop)" || fail "the private desktop did not start"
+  # The start's own status: `eval "$(…)"` would take an empty output for success and leave the
+  # display and folder of the desktop before in place.
+  started=$("$services" start desktop) || fail "the private desktop did not start"
+  eval "$started"
   folder=$CORVELLE_TEST_SERVICES_DIR
+  # Emptied here, before the program starts: the background job truncates the log only once it
+  # runs, and until then the loop below would read the log of the start before, find the line
+  # there, and have the talk key pressed before this program listens.
+  : >"$scratch/log"
   "$run_program" --mock >"$scratch/log" 2>&1 &
   program_pid=$!
   tries=0
