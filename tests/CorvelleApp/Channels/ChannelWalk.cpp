@@ -371,7 +371,7 @@ std::optional<Place> settled(const std::string& name, Pick pick, std::chrono::mi
                                        : std::optional(*std::max_element(places.begin(), places.end(), further));
             }
             if (!place) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return false;
             }
             if (!before || before->x != place->x || before->y != place->y) {
