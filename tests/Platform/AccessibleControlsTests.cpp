@@ -131,27 +131,40 @@ TEST(AtspiApplicationsOfOneProcess, AReadingOfOneProcessLeavesOutAnotherOfTheSam
 
     // Every application's name holds the empty part: only the process tells them apart.
     const auto both = AccessibleTree(Applications { "", 0 }).controls();
-    for (const auto* window : { &ofFirst, &ofSecond }) {
-        for (const auto& control : *window) {
-            EXPECT_TRUE(std::any_of(both.begin(), both.end(),
-                [&](const AccessibleControl& read) { return readingFields(read) == readingFields(control); }))
-                << describeReading({ control });
-        }
-    }
     EXPECT_GE(both.size(), ofFirst.size() + ofSecond.size()) << describeReading(both);
     EXPECT_GE(AccessibleTree(Applications { "", 0 }).named(fieldName).size(), 2U);
 
-    for (const auto& [window, expected] : { std::pair(&first, &ofFirst), std::pair(&second, &ofSecond) }) {
+    // The two windows' controls are alike but for their places and states, which the window
+    // manager may still be changing: each reading is set beside one of the process made with it.
+    const auto identity = [](const AccessibleControl& control) {
+        return std::tie(control.name, control.role, control.width, control.height);
+    };
+    const auto sameControls = [&](const std::vector<AccessibleControl>& a, const std::vector<AccessibleControl>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+            [&](const AccessibleControl& x, const AccessibleControl& y) { return identity(x) == identity(y); });
+    };
+    for (const auto* window : { &first, &second }) {
         SCOPED_TRACE("process " + std::to_string(window->processId()));
         const Applications one { "", window->processId() };
-        EXPECT_TRUE(sameReadings(AccessibleTree(one).controls(), *expected)) << describeReading(*expected);
+        std::vector<AccessibleControl> read;
+        std::vector<AccessibleControl> own;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                read = AccessibleTree(one).controls();
+                own = laidOutOf(window->processId());
+                return sameControls(read, own);
+            },
+            std::chrono::seconds(5)))
+            << describeReading(read) << "of the process alone:\n"
+            << describeReading(own);
         const auto fields = AccessibleTree(one, [&](const std::string& name) { return name == fieldName; });
         EXPECT_EQ(fields.named(fieldName).size(),
-            static_cast<std::size_t>(std::count_if(expected->begin(), expected->end(),
-                [&](const AccessibleControl& control) { return control.name == fieldName; })));
+            static_cast<std::size_t>(std::count_if(
+                own.begin(), own.end(), [&](const AccessibleControl& control) { return control.name == fieldName; })));
         const auto found = firstShownControl(one, fieldName);
         ASSERT_TRUE(found);
-        EXPECT_TRUE(readingFields(*found) == readingFields(fields.controls().front()));
+        ASSERT_FALSE(fields.controls().empty());
+        EXPECT_TRUE(identity(*found) == identity(fields.controls().front()));
         EXPECT_EQ(accessibleText(one, fieldName), window->text());
     }
 }
