@@ -17,22 +17,33 @@ std::optional<Support::Date> asDate(const std::string& text)
 
 } // namespace
 
-int compareColumnValues(const std::string& left, const std::string& right)
+ColumnValue columnValue(std::string text)
 {
-    const auto leftDate = asDate(left);
-    const auto rightDate = asDate(right);
-    if (leftDate && rightDate)
-        return *leftDate < *rightDate ? -1 : *rightDate < *leftDate ? 1 : 0;
+    ColumnValue value { std::move(text), std::nullopt, std::nullopt };
+    if (const auto date = asDate(value.text))
+        value.microseconds = date->microsecondsSince1970();
     try {
-        std::size_t leftEnd = 0;
-        std::size_t rightEnd = 0;
-        const double a = std::stod(left, &leftEnd);
-        const double b = std::stod(right, &rightEnd);
-        if (leftEnd == left.size() && rightEnd == right.size())
-            return a < b ? -1 : b < a ? 1 : 0;
+        std::size_t end = 0;
+        const double number = std::stod(value.text, &end);
+        if (end == value.text.size())
+            value.number = number;
     } catch (...) {
     }
-    return left < right ? -1 : right < left ? 1 : 0;
+    return value;
+}
+
+int compareColumnValues(const ColumnValue& left, const ColumnValue& right)
+{
+    if (left.microseconds && right.microseconds)
+        return *left.microseconds < *right.microseconds ? -1 : *right.microseconds < *left.microseconds ? 1 : 0;
+    if (left.number && right.number)
+        return *left.number < *right.number ? -1 : *right.number < *left.number ? 1 : 0;
+    return left.text < right.text ? -1 : right.text < left.text ? 1 : 0;
+}
+
+int compareColumnValues(const std::string& left, const std::string& right)
+{
+    return compareColumnValues(columnValue(left), columnValue(right));
 }
 
 namespace {

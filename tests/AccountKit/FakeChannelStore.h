@@ -98,6 +98,15 @@ bool matchesFilters(const nlohmann::json& row, const ChannelQuery& query);
 // -1, 0 or 1: two column texts compared as dates when both are, as numbers when both are, else as
 // text.
 int compareColumnValues(const std::string& left, const std::string& right);
+// A column text read once as a date and as a number, for many comparisons (a sort of a big table).
+struct ColumnValue {
+    std::string text;
+    std::optional<std::int64_t> microseconds;
+    std::optional<double> number;
+};
+ColumnValue columnValue(std::string text);
+// As compareColumnValues compares their texts.
+int compareColumnValues(const ColumnValue& left, const ColumnValue& right);
 // The text of a column's value as filters compare it; none for null or a missing column.
 std::optional<std::string> columnText(const nlohmann::json& row, const std::string& column);
 

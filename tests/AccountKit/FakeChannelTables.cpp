@@ -392,10 +392,11 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::select(
     const Request& request, const std::string& table, const std::string& user)
 {
     const auto items = query(request);
-    std::vector<Json> rows;
+    // The rows are copied only once picked: a big table is read for every page of it.
+    std::vector<const Json*> rows;
     for (const auto& row : tables[table])
         if (canSee(user, table, row) && matchesFilters(row, items))
-            rows.push_back(row);
+            rows.push_back(&row);
     if (const auto order = item(items, "order")) {
         // "a.desc,b.asc": later keys break the ties of earlier ones.
         std::vector<std::pair<std::string, bool>> keys;
@@ -409,10 +410,25 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::select(
                 break;
             start = comma + 1;
         }
-        std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
-            for (const auto& [column, descending] : keys) {
-                const auto left = columnText(a, column);
-                const auto right = columnText(b, column);
+        // Each row's values of the keys, read once rather than at every comparison.
+        struct Keyed {
+            const Json* row;
+            std::vector<std::optional<ColumnValue>> values;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(rows.size());
+        for (const auto* row : rows) {
+            Keyed each { row, {} };
+            for (const auto& key : keys) {
+                auto text = columnText(*row, key.first);
+                each.values.push_back(text ? std::optional(columnValue(std::move(*text))) : std::nullopt);
+            }
+            keyed.push_back(std::move(each));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const auto& left = a.values[k];
+                const auto& right = b.values[k];
                 if (!left || !right) {
                     if (left.has_value() != right.has_value())
                         return left.has_value();
@@ -420,16 +436,19 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::select(
                 }
                 const int order = compareColumnValues(*left, *right);
                 if (order != 0)
-                    return descending ? order > 0 : order < 0;
+                    return keys[k].second ? order > 0 : order < 0;
             }
             return false;
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            rows[i] = keyed[i].row;
     }
     if (const auto limit = item(items, "limit"); limit && rows.size() > std::stoul(*limit))
         rows.resize(std::stoul(*limit));
     const auto columns = item(items, "select").value_or("*");
     Json body = Json::array();
-    for (auto& row : rows) {
+    for (const auto* picked : rows) {
+        const auto& row = *picked;
         if (columns == "*") {
             body.push_back(row);
             continue;
@@ -440,7 +459,7 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::select(
             const auto comma = columns.find(',', start);
             const auto column = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             if (row.contains(column))
-                projected[column] = row[column];
+                projected[column] = row.at(column);
             if (comma == std::string::npos)
                 break;
             start = comma + 1;

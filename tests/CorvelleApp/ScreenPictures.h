@@ -24,8 +24,9 @@ inline QImage screenImage()
     const auto shot = PlatformTests::GhostX11::screenshot();
     QImage image(shot.width, shot.height, QImage::Format_RGB32);
     for (int y = 0; y < shot.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < shot.width; ++x) {
-            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+            row[x] = 0xFF000000 | shot.at(x, y);
         }
     }
     return image;
@@ -35,7 +36,8 @@ inline QImage screenImage()
 inline QImage savePicture(const std::filesystem::path& path)
 {
     QImage image = screenImage();
-    if (image.save(QString::fromStdString(path.string()))) {
+    // Light compression: a desktop of flat colours still comes out small, and a walk saves many.
+    if (image.save(QString::fromStdString(path.string()), nullptr, 85)) {
         std::cout << "picture: " << path.string() << "\n";
     }
     return image;

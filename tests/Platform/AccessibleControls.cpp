@@ -144,6 +144,16 @@ bool nameHolds(AtspiAccessible* application, const std::string& part)
     return takeString(atspi_accessible_get_name(application, nullptr)).find(part) != std::string::npos;
 }
 
+// Whether the application is one of those: its process is asked only when a process is given.
+bool isOneOf(AtspiAccessible* application, const Applications& applications)
+{
+    if (!nameHolds(application, applications.name)) {
+        return false;
+    }
+    return applications.pid <= 0
+        || static_cast<pid_t>(atspi_accessible_get_process_id(application, nullptr)) == applications.pid;
+}
+
 std::string onOneLine(std::string name)
 {
     std::replace(name.begin(), name.end(), '\n', ' ');
@@ -233,9 +243,9 @@ std::optional<AccessibleControl> findAccessibleControl(
     return found;
 }
 
-AccessibleTree::AccessibleTree(const std::string& applicationName, const std::function<bool(const std::string&)>& keep)
+AccessibleTree::AccessibleTree(const Applications& applications, const std::function<bool(const std::string&)>& keep)
 {
-    forEachApplication([&](AtspiAccessible* application) { return nameHolds(application, applicationName); },
+    forEachApplication([&](AtspiAccessible* application) { return isOneOf(application, applications); },
         [&](AtspiAccessible* application) {
             walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& name) {
                 if (!keep || keep(name)) {
@@ -249,10 +259,10 @@ AccessibleTree::AccessibleTree(const std::string& applicationName, const std::fu
         });
 }
 
-std::optional<AccessibleControl> firstShownControl(const std::string& applicationName, const std::string& name)
+std::optional<AccessibleControl> firstShownControl(const Applications& applications, const std::string& name)
 {
     std::optional<AccessibleControl> found;
-    forEachApplication([&](AtspiAccessible* application) { return nameHolds(application, applicationName); },
+    forEachApplication([&](AtspiAccessible* application) { return isOneOf(application, applications); },
         [&](AtspiAccessible* application) {
             walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& shown) {
                 if (shown == name) {
@@ -290,10 +300,10 @@ std::vector<std::string> AccessibleTree::namesHolding(const std::string& part) c
     return namesTopToBottom(controls_, [&](const std::string& name) { return name.find(part) != std::string::npos; });
 }
 
-std::optional<std::string> accessibleText(const std::string& applicationName, const std::string& name)
+std::optional<std::string> accessibleText(const Applications& applications, const std::string& name)
 {
     std::optional<std::string> text;
-    forEachApplication([&](AtspiAccessible* application) { return nameHolds(application, applicationName); },
+    forEachApplication([&](AtspiAccessible* application) { return isOneOf(application, applications); },
         [&](AtspiAccessible* application) {
             walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& shown) {
                 if (shown != name) {

@@ -46,15 +46,23 @@ std::optional<AccessibleControl> findAccessibleControl(
 std::optional<AccessibleControl> waitForSteadyControl(pid_t pid, const std::string& name,
     const std::optional<std::string>& role, std::chrono::milliseconds timeout);
 
-// The showing accessibles of the applications whose accessible name holds `applicationName`,
-// read in one walk of their trees, so that one reading answers several questions. Only objects
-// that take room on the screen are kept, and of those only the ones whose names `keep` keeps when
-// it is given (their states and places are read only for them: a busy program answers each
-// reading slowly).
+// Which applications of the desktop a reading walks: those whose accessible name holds `name`,
+// and of those only the one of process `pid` when it is given. A program of the same name may
+// share the bus (one on its way out, or a second start handing over to the first), and its tree
+// would answer beside the program's own.
+struct Applications {
+    std::string name;
+    pid_t pid = 0;
+};
+
+// The showing accessibles of the applications, read in one walk of their trees, so that one
+// reading answers several questions. Only objects that take room on the screen are kept, and of
+// those only the ones whose names `keep` keeps when it is given (their states and places are read
+// only for them: a busy program answers each reading slowly).
 class AccessibleTree {
 public:
     explicit AccessibleTree(
-        const std::string& applicationName, const std::function<bool(const std::string&)>& keep = {});
+        const Applications& applications, const std::function<bool(const std::string&)>& keep = {});
     // The controls of a reading made elsewhere (a reader on another accessibility bus).
     explicit AccessibleTree(std::vector<AccessibleControl> controls)
         : controls_(std::move(controls))
@@ -76,13 +84,13 @@ private:
     std::vector<AccessibleControl> controls_;
 };
 
-// The first showing object named `name` that takes room on the screen, in the applications whose
-// accessible name holds `applicationName`; the walk ends there. None while there is none.
-std::optional<AccessibleControl> firstShownControl(const std::string& applicationName, const std::string& name);
+// The first showing object named `name` that takes room on the screen, in the applications; the
+// walk ends there. None while there is none.
+std::optional<AccessibleControl> firstShownControl(const Applications& applications, const std::string& name);
 
-// The text of the first showing object named `name` that has text to read, in the applications
-// whose accessible name holds `applicationName`; none while there is none.
-std::optional<std::string> accessibleText(const std::string& applicationName, const std::string& name);
+// The text of the first showing object named `name` that has text to read, in the applications;
+// none while there is none.
+std::optional<std::string> accessibleText(const Applications& applications, const std::string& name);
 
 // One accessible object of another process, found once by name and then read alone: a reading
 // is one call to that object, where a walk of a busy program's tree can take seconds.

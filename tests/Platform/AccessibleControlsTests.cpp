@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "Platform/DesktopTestTools.h"
 
@@ -90,6 +92,82 @@ TEST_P(AtspiTestReadings, TheNamedReadingsAnswerAsTheWholeReadingDoes)
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiTestReadings, ::testing::Values(Toolkit::gtk, Toolkit::qt),
     [](const ::testing::TestParamInfo<Toolkit>& info) { return info.param == Toolkit::gtk ? "Gtk" : "Qt"; });
+
+// Two windows of one program, each its own process and its own application of the same name on
+// the bus: a reading of the name reads both trees, a reading of the name and a process only that
+// process's, whichever of the two it is.
+TEST(AtspiApplicationsOfOneProcess, AReadingOfOneProcessLeavesOutAnotherOfTheSameName)
+{
+    TestTextWindow first(Toolkit::qt);
+    ASSERT_TRUE(first.waitUntilFocused());
+    TestTextWindow second(Toolkit::qt);
+    ASSERT_TRUE(second.waitUntilFocused());
+    // Only the second window's field holds text.
+    ASSERT_EQ(std::system("xdotool type --delay 12 second"), 0);
+    ASSERT_EQ(second.waitForText("second"), "second");
+    const auto laidOutOf = [](pid_t pid) {
+        auto controls = accessibleControls(pid);
+        std::erase_if(controls, [](const AccessibleControl& control) { return !control.laidOut(); });
+        return controls;
+    };
+    // Both shown and placed: two readings alike.
+    std::vector<AccessibleControl> ofFirst;
+    std::vector<AccessibleControl> ofSecond;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto before = std::pair(ofFirst, ofSecond);
+            ofFirst = laidOutOf(first.processId());
+            ofSecond = laidOutOf(second.processId());
+            return !ofFirst.empty() && !ofSecond.empty() && sameReadings(before.first, ofFirst)
+                && sameReadings(before.second, ofSecond);
+        },
+        std::chrono::seconds(20)))
+        << describeReading(ofFirst) << describeReading(ofSecond);
+    // The field's name, shown in both.
+    const auto field = std::find_if(
+        ofFirst.begin(), ofFirst.end(), [](const AccessibleControl& control) { return control.editable; });
+    ASSERT_NE(field, ofFirst.end()) << describeReading(ofFirst);
+    const auto fieldName = field->name;
+
+    // Every application's name holds the empty part: only the process tells them apart.
+    const auto both = AccessibleTree(Applications { "", 0 }).controls();
+    EXPECT_GE(both.size(), ofFirst.size() + ofSecond.size()) << describeReading(both);
+    EXPECT_GE(AccessibleTree(Applications { "", 0 }).named(fieldName).size(), 2U);
+
+    // The two windows' controls are alike but for their places and states, which the window
+    // manager may still be changing: each reading is set beside one of the process made with it.
+    const auto identity = [](const AccessibleControl& control) {
+        return std::tie(control.name, control.role, control.width, control.height);
+    };
+    const auto sameControls = [&](const std::vector<AccessibleControl>& a, const std::vector<AccessibleControl>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+            [&](const AccessibleControl& x, const AccessibleControl& y) { return identity(x) == identity(y); });
+    };
+    for (const auto* window : { &first, &second }) {
+        SCOPED_TRACE("process " + std::to_string(window->processId()));
+        const Applications one { "", window->processId() };
+        std::vector<AccessibleControl> read;
+        std::vector<AccessibleControl> own;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                read = AccessibleTree(one).controls();
+                own = laidOutOf(window->processId());
+                return sameControls(read, own);
+            },
+            std::chrono::seconds(5)))
+            << describeReading(read) << "of the process alone:\n"
+            << describeReading(own);
+        const auto fields = AccessibleTree(one, [&](const std::string& name) { return name == fieldName; });
+        EXPECT_EQ(fields.named(fieldName).size(),
+            static_cast<std::size_t>(std::count_if(
+                own.begin(), own.end(), [&](const AccessibleControl& control) { return control.name == fieldName; })));
+        const auto found = firstShownControl(one, fieldName);
+        ASSERT_TRUE(found);
+        ASSERT_FALSE(fields.controls().empty());
+        EXPECT_TRUE(identity(*found) == identity(fields.controls().front()));
+        EXPECT_EQ(accessibleText(one, fieldName), window->text());
+    }
+}
 
 } // namespace
 } // namespace PlatformTests

@@ -1,6 +1,7 @@
 #include "GhostWindowTestTools.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include <dlfcn.h>
@@ -259,10 +260,22 @@ Screenshot screenshot()
     }
     Screenshot shot { attributes.width, attributes.height, {} };
     shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+    // A 24-bit desktop comes as 32-bit pixels, here in this machine's byte order: read row by
+    // row rather than a call for each pixel.
+    const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00
+        && image->blue_mask == 0xFF
+        && image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < shot.height; ++y) {
+        auto* row = shot.pixels.data() + static_cast<std::size_t>(y) * shot.width;
+        if (plain) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
+            for (int xx = 0; xx < shot.width; ++xx) {
+                row[xx] = from[xx] & 0xFFFFFF;
+            }
+            continue;
+        }
         for (int xx = 0; xx < shot.width; ++xx) {
-            shot.pixels[static_cast<std::size_t>(y) * shot.width + xx]
-                = static_cast<std::uint32_t>(XGetPixel(image, xx, y) & 0xFFFFFF);
+            row[xx] = static_cast<std::uint32_t>(XGetPixel(image, xx, y) & 0xFFFFFF);
         }
     }
     XDestroyImage(image);

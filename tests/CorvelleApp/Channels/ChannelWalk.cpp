@@ -161,11 +161,20 @@ namespace {
 // first, in this process.
 TreeReader* remoteReader = nullptr;
 
+// The first seat's latest program: only its windows are read, not those of a program of the same
+// name still on the bus (one on its way out, or a second start handing over).
+pid_t firstProgram = 0;
+
+PlatformTests::Applications firstSeat()
+{
+    return { programName, firstProgram };
+}
+
 PlatformTests::AccessibleTree treeOf(
     const nlohmann::json& question, const std::function<bool(const std::string&)>& keep)
 {
     return remoteReader != nullptr ? PlatformTests::AccessibleTree(remoteReader->controls(question))
-                                   : PlatformTests::AccessibleTree(programName, keep);
+                                   : PlatformTests::AccessibleTree(firstSeat(), keep);
 }
 
 PlatformTests::AccessibleTree controlsNamed(const std::string& name)
@@ -276,7 +285,7 @@ std::optional<Place> named(const std::string& name)
         const auto controls = remoteReader->controls({ { "first", name } });
         return controls.empty() ? std::nullopt : std::optional(placeOf(controls.front()));
     }
-    const auto control = PlatformTests::firstShownControl(programName, name);
+    const auto control = PlatformTests::firstShownControl(firstSeat(), name);
     return control ? std::optional(placeOf(*control)) : std::nullopt;
 }
 
@@ -343,7 +352,7 @@ std::string fieldText(const std::string& name)
         const auto answer = remoteReader->ask({ { "text", name } });
         return answer.value("text", nlohmann::json()).is_string() ? answer.at("text").get<std::string>() : "";
     }
-    return PlatformTests::accessibleText(programName, name).value_or("");
+    return PlatformTests::accessibleText(firstSeat(), name).value_or("");
 }
 
 std::optional<Place> settled(const std::string& name, Pick pick, std::chrono::milliseconds limit)
@@ -362,7 +371,7 @@ std::optional<Place> settled(const std::string& name, Pick pick, std::chrono::mi
                                        : std::optional(*std::max_element(places.begin(), places.end(), further));
             }
             if (!place) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return false;
             }
             if (!before || before->x != place->x || before->y != place->y) {
@@ -593,6 +602,9 @@ std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName
     }
     if (seat == Seat::second && secondReader) {
         secondReader->program = app->processId();
+    }
+    if (seat == Seat::first) {
+        firstProgram = app->processId();
     }
     if (!app->waitForLog(ready)) {
         ADD_FAILURE() << "the program's log never said \"" << ready << "\"";
