@@ -52,8 +52,9 @@ function(corvelle_views_library executable module)
   list(POP_FRONT ARG_UI ui)
   _corvelle_objects_regex(app_quick ${app} ${ARG_APP})
   _corvelle_objects_regex(ui_quick ${ui} ${ARG_UI})
-  # The halves are told apart by their objects' names, so a Qt Quick source is compiled alone,
-  # never in a unity batch beside sources of the other half (CorvelleUnityBuild.cmake).
+  # The halves are told apart by their objects' names, so a Qt Quick source is never in a unity
+  # batch beside sources of the other half: it is batched only with the Qt Quick sources of its
+  # module, in the batches named `<module>_quick_<n>` (CorvelleUnityBuild.cmake).
   foreach(pair IN ITEMS "app;ARG_APP" "ui;ARG_UI")
     list(GET pair 0 owner_var)
     list(GET pair 1 sources_var)
@@ -64,8 +65,10 @@ function(corvelle_views_library executable module)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${owner_dir}" NORMALIZE OUTPUT_VARIABLE path)
       list(APPEND paths "${path}")
     endforeach()
-    set_source_files_properties(${paths} TARGET_DIRECTORY ${owner} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${paths} TARGET_DIRECTORY ${owner} PROPERTIES CORVELLE_UNITY_GROUP quick)
   endforeach()
+  string(APPEND app_quick "|/${app}\\.dir/.*/CorvelleUnity/${app}/${app}_quick_[0-9]+\\.cpp\\.o$")
+  string(APPEND ui_quick "|/${ui}\\.dir/.*/CorvelleUnity/${ui}/${ui}_quick_[0-9]+\\.cpp\\.o$")
   # The UI module's compiled views and type registrations belong to the Qt Quick half too.
   set(ui_quick "${ui_quick}|/${ui}\\.dir/.*(_qml|_qmltyperegistrations)\\.cpp\\.o$")
 
