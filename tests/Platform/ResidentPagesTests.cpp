@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,12 @@ TEST(ResidentPages, ChosenReadOnlyMappingsGiveTheirPagesBackAndReadTheSame)
     // Beside the test program, on the disk: pages of a file in memory (tmpfs) have nowhere to go.
     const TestSupport::ScratchFolder scratch(
         "resident-pages", std::filesystem::canonical("/proc/self/exe").parent_path());
+    struct statfs disk { };
+    constexpr long tmpfsMagic = 0x01021994;
+    ASSERT_EQ(::statfs(scratch.path().c_str(), &disk), 0);
+    if (static_cast<long>(disk.f_type) == tmpfsMagic) {
+        GTEST_SKIP() << "the build folder is in memory (tmpfs): its files' pages have nowhere to go";
+    }
     const Mapping chosen(writePages(scratch / "chosen.bin"), PROT_READ);
     const Mapping other(writePages(scratch / "other.bin"), PROT_READ);
     const Mapping written(writePages(scratch / "chosen-written.bin"), PROT_READ | PROT_WRITE);
