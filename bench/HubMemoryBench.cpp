@@ -16,7 +16,9 @@
 //    whether in software or with OpenGL).
 // Also the time from the request to the hub's "settled" log line: the first open (the views
 // library loads), a reopen of the kept window, and a reopen after the window was let go.
-// Three runs of each desktop; min / median / max after them. Runs about eight minutes.
+// Three runs of each desktop; min / median / max after them. Runs about eight minutes. "--runs N"
+// changes the runs, "--desktop plain" or "--desktop compositor" keeps one desktop, and
+// "--smaps FOLDER" keeps the program's mappings at each reading (see keepSmaps).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,6 +53,21 @@ const std::vector<std::string> sections { "zibbo", "home", "library", "notepad",
     "settings" };
 constexpr int rounds = 20;
 constexpr double goalOverSettledMB = 30;
+
+// With "--smaps FOLDER": the program's /proc/<pid>/smaps at each reading, as
+// FOLDER/<desktop>-<run>-<reading>.smaps, to see which mappings hold what stays.
+fs::path smapsFolder;
+std::string smapsPrefix;
+
+void keepSmaps(pid_t pid, const std::string& reading)
+{
+    if (smapsFolder.empty()) {
+        return;
+    }
+    fs::create_directories(smapsFolder);
+    std::ofstream(smapsFolder / (smapsPrefix + reading + ".smaps"))
+        << readFile("/proc/" + std::to_string(pid) + "/smaps");
+}
 
 struct Program {
     ReturningUserHome home { "corvelle-hubmemory" };
@@ -104,6 +121,7 @@ bool runProgram(Figures& figures, bool& drawnInSoftware)
     }
     const auto settled = settledMemory(program.child.pid, 5s);
     addMemory(figures, "settled_", settled);
+    keepSmaps(program.child.pid, "settled");
     drawnInSoftware = occurrences(program.child.text(), "Corvelle launch: panels drawn with software") > 0;
 
     int failed = 0;
@@ -127,10 +145,12 @@ bool runProgram(Figures& figures, bool& drawnInSoftware)
         }
     }
     addMemory(figures, "open_", settledMemory(program.child.pid, 1s));
+    keepSmaps(program.child.pid, "open");
     failed += program.close() ? 0 : 1;
     const bool letGo = program.child.waitForLog("Corvelle hub: closed long enough", 1, 60s);
     const auto givenBack = settledMemory(program.child.pid, 3s);
     addMemory(figures, "given_back_", givenBack);
+    keepSmaps(program.child.pid, "given_back");
     figures.add("given_back_rss_over_settled_MB", givenBack.residentMB - settled.residentMB);
     figures.add("given_back_pss_over_settled_MB", givenBack.pssMB - settled.pssMB);
 
@@ -199,8 +219,23 @@ void print(const std::string& desktop, const Figures& figures)
 int main(int argc, char** argv)
 {
     const int runs = LaunchedProgram::runsAsked(argc, argv, 3);
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--smaps") {
+            smapsFolder = argv[i + 1];
+        } else if (std::string(argv[i]) == "--desktop") {
+            only = argv[i + 1];
+        }
+    }
+    if (!only.empty() && only != "plain" && only != "compositor") {
+        std::fprintf(stderr, "HubMemoryBench: --desktop takes plain or compositor, not %s\n", only.c_str());
+        return 1;
+    }
     int status = 0;
     for (const bool composited : { false, true }) {
+        if (!only.empty() && only != (composited ? "compositor" : "plain")) {
+            continue;
+        }
         const auto services
             = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, composited ? "desktop compositor" : "desktop");
         if (services.empty()) {
@@ -211,6 +246,7 @@ int main(int argc, char** argv)
         bool ran = true;
         for (int run = 0; run < runs && ran; ++run) {
             bool software = false;
+            smapsPrefix = std::string(composited ? "compositor-" : "plain-") + std::to_string(run + 1) + "-";
             ran = runProgram(figures, software)
                 && runFloor(figures, fs::path(services) / "bare-quick.log", software);
             figures.add("drawn_in_software", software ? 1 : 0);

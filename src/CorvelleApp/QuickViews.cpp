@@ -91,6 +91,20 @@ const std::shared_ptr<CorvelleUI::PanelViews>& LazyPanelViews::get()
     return views_;
 }
 
+bool isQuickHalfFile(std::string_view file)
+{
+    const auto slash = file.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    if (name == viewsLibraryName) {
+        return true;
+    }
+    // Qt's own: libQt6Quick*.so.6 (Templates2, Controls2 and their kin) and libQt6Qml*.so.6
+    // (Models, WorkerScript), and any library under a QML import folder ("/qml/QtQuick/…").
+    const bool qtQuickOrQml = name.starts_with("libQt6Quick") || name.starts_with("libQt6Qml");
+    return (qtQuickOrQml && name.find(".so") != std::string_view::npos)
+        || (file.find("/qml/") != std::string_view::npos && name.ends_with(".so"));
+}
+
 bool hasQuickViews()
 {
     if (corvelle_quick_views != nullptr || findViewsLibrary()) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "CorvelleApp/Overlays/LiveCallWindows.h"
 #include "CorvelleApp/Overlays/QuickPanelWindows.h"
@@ -87,6 +88,12 @@ bool hasQuickViews();
 // the views library path=… reason=…") and the process ends with status 1, as when its resources
 // are missing. UI thread.
 QuickViews& quickViews();
+
+// Whether `file` (a path) holds code or data that only the Qt Quick half runs: the views library,
+// Qt's Qt Quick and QML libraries and its QML modules' plugins. The ghost and the rest of the
+// program run none of it, so its resident pages may go once the hub is let go: a panel shown
+// later reads back from the files what it uses.
+bool isQuickHalfFile(std::string_view file);
 
 // The Qt Quick half draws in software from its load on (QuickDrawing). UI thread, before the first
 // `quickViews()`.

@@ -13,6 +13,7 @@
 #include "CorvelleUI/Calls/CallsPageSection.h"
 #include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
+#include "Platform/ResidentPages.h"
 #include "Support/AsyncFlow.h"
 #include "Support/SerialQueue.h"
 
@@ -175,8 +176,13 @@ void HubArea::windowLetGo()
         engine_.release()->deleteLater();
     }
     // What the pages, the engine and the scene graph freed goes back to the system, instead of
-    // staying in malloc's free lists for the rest of the run.
-    QTimer::singleShot(100, qApp, [] { ::malloc_trim(0); });
+    // staying in malloc's free lists for the rest of the run; so do the pages of the views
+    // library and of Qt Quick that the hub read (its compiled views, their code, the symbol
+    // tables bound at the library's load), which stay resident long after their last use.
+    QTimer::singleShot(100, qApp, [] {
+        ::malloc_trim(0);
+        Platform::pageOutFileMappings(isQuickHalfFile);
+    });
 }
 
 bool HubArea::runDebugProbe(const std::string& probe)

@@ -32,8 +32,9 @@ enum class HubSection;
 
 // The hub window as the application has it: the window manager, made at launch with nothing
 // built, and the window with its QML engine made at the first request to show the hub. Once the
-// closed window is let go (WindowManager), its engine goes too and malloc hands the freed memory
-// back to the system; the next request makes both again over the same models. The
+// closed window is let go (WindowManager), its engine goes too, malloc hands the freed memory
+// back to the system and so do the resident pages of the Qt Quick half's files
+// (isQuickHalfFile); the next request makes both again over the same models. The
 // window gets the main menu's keys (Ctrl+W hides it, Ctrl+M minimizes it, Ctrl+Q quits). Its
 // content is the hub's root view over the account model, with the shell model (made here, on
 // the section home, its choices read from the flag store and the user defaults) and the page
