@@ -90,7 +90,7 @@ std::shared_ptr<CompanionRoom> CompanionRoom::create(Dependencies dependencies)
 
     auto& room = *made->room_;
     room.onPoke = [hub] { hub->fire(AppCore::CharacterTrigger::poke()); };
-    room.onCeremonyTake = [hub](const std::string& take) { hub->fire(AppCore::CharacterTrigger::take(take)); };
+    room.ceremonies()->onCeremonyTake = [hub](const std::string& take) { hub->fire(AppCore::CharacterTrigger::take(take)); };
     room.onBaptized = [companion] {
         if (const auto strong = companion.lock(); strong && strong->missionEngine()) {
             strong->missionEngine()->recordBaptism();
@@ -102,7 +102,7 @@ std::shared_ptr<CompanionRoom> CompanionRoom::create(Dependencies dependencies)
         = [weakRoom = std::weak_ptr(made->room_), onScreen = dependencies.roomOnScreen](bool pending) {
               const auto strong = weakRoom.lock();
               if (strong && pending && onScreen && onScreen()) {
-                  strong->refreshAwaySummaries();
+                  strong->ceremonies()->refreshAwaySummaries();
               }
           };
     Support::Log::info("Corvelle room: the companion's room is made");

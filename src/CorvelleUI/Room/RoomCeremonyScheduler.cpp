@@ -14,11 +14,11 @@ void RoomCeremonyScheduler::setModel(RoomViewModel* model)
         return;
     }
     if (model_) {
-        disconnect(model_, nullptr, this, nullptr);
+        disconnect(model_->ceremonies(), nullptr, this, nullptr);
     }
     model_ = model;
     if (model_) {
-        connect(model_, &RoomViewModel::playingCeremonyChanged, this, [this] {
+        connect(model_->ceremonies(), &RoomCeremonies::playingCeremonyChanged, this, [this] {
             if (active_) {
                 schedule();
             }
@@ -50,18 +50,18 @@ void RoomCeremonyScheduler::setReduceMotion(bool reduce)
 
 void RoomCeremonyScheduler::schedule()
 {
-    if (!model_ || !model_->playingCeremony()) {
+    if (!model_ || !model_->ceremonies()->playingCeremony()) {
         return;
     }
-    const auto ceremony = *model_->playingCeremony();
+    const auto ceremony = *model_->ceremonies()->playingCeremony();
     if (scheduledCeremonyID_ == ceremony.id) {
         return;
     }
     scheduledCeremonyID_ = ceremony.id;
     Q_EMIT scheduled();
     delay_(ceremony.holdDuration(reduceMotion_), [model = model_, id = ceremony.id] {
-        if (model && model->playingCeremony() && model->playingCeremony()->id == id) {
-            model->ceremonyFinished();
+        if (model && model->ceremonies()->playingCeremony() && model->ceremonies()->playingCeremony()->id == id) {
+            model->ceremonies()->ceremonyFinished();
         }
     });
 }

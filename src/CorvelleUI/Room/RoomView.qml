@@ -19,8 +19,8 @@ Item {
     readonly property QtObject room: model
     // "", "wardrobe", "missions" or "month".
     property string drillIn: ""
-    readonly property bool playing: room ? room.hasPlayingCeremony : false
-    readonly property string kind: playing ? room.playingCeremony.kind : ""
+    readonly property bool playing: room ? room.ceremonies.hasPlayingCeremony : false
+    readonly property string kind: playing ? room.ceremonies.playingCeremony.kind : ""
     readonly property int fadeMilliseconds: reduceMotion ? 200 : 450
 
     RoomCeremonyScheduler {
@@ -170,8 +170,8 @@ Item {
                         id: adopted
                         objectName: "room-adopted"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: page.room ? page.room.hasAdoptedLabel : false
-                        text: page.room ? page.room.adoptedLabel : ""
+                        visible: page.room ? page.room.deck.hasAdoptedLabel : false
+                        text: page.room ? page.room.deck.adoptedLabel : ""
                         textFormat: Text.PlainText
                         color: page.palette.textTertiary
                         font.family: GhostTheme.fontFamily
@@ -189,7 +189,7 @@ Item {
                         Text {
                             id: moodText
                             anchors.centerIn: parent
-                            text: page.room ? page.room.moodLabel : ""
+                            text: page.room ? page.room.deck.moodLabel : ""
                             textFormat: Text.PlainText
                             color: page.palette.royal
                             font.family: GhostTheme.fontFamily
@@ -230,16 +230,16 @@ Item {
                     RoomAwayCard {
                         objectName: "room-away"
                         width: parent.width
-                        visible: page.room !== null && page.room.awaySummaries.length > 0
+                        visible: page.room !== null && page.room.ceremonies.awaySummaries.length > 0
                         palette: page.palette
-                        lines: page.room ? page.room.awaySummaries : []
+                        lines: page.room ? page.room.ceremonies.awaySummaries : []
                     }
                     RoomMissionCard {
                         objectName: "room-mission"
                         width: parent.width
                         palette: page.palette
-                        present: page.room ? page.room.hasMissionCard : false
-                        mission: page.room ? page.room.missionCard : undefined
+                        present: page.room ? page.room.deck.hasMissionCard : false
+                        mission: page.room ? page.room.deck.missionCard : undefined
                         styles: page.room ? page.room.styles : null
                         onOpen: page.openDrillIn("missions", page.room ? page.room.drillIns.missions : null)
                     }
@@ -247,8 +247,8 @@ Item {
                         objectName: "room-wardrobe"
                         width: parent.width
                         palette: page.palette
-                        present: page.room ? page.room.hasWardrobeCard : false
-                        wardrobe: page.room ? page.room.wardrobeCard : undefined
+                        present: page.room ? page.room.deck.hasWardrobeCard : false
+                        wardrobe: page.room ? page.room.deck.wardrobeCard : undefined
                         styles: page.room ? page.room.styles : null
                         onOpen: page.openDrillIn("wardrobe", page.room ? page.room.drillIns.wardrobe : null)
                     }
@@ -267,7 +267,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             palette: page.palette
-            dashboard: page.room ? page.room.weekDashboard : undefined
+            dashboard: page.room ? page.room.deck.weekDashboard : undefined
             onOpen: page.openDrillIn("month", page.room ? page.room.drillIns.month : null)
         }
 
@@ -286,11 +286,11 @@ Item {
             Behavior on opacity { NumberAnimation { duration: page.fadeMilliseconds; easing.type: Easing.InOutQuad } }
             Accessible.role: Accessible.Button
             Accessible.name: "Ceremony playing — tap to continue"
-            Accessible.onPressAction: page.room.ceremonyFinished()
+            Accessible.onPressAction: page.room.ceremonies.ceremonyFinished()
             MouseArea {
                 anchors.fill: parent
                 enabled: page.playing
-                onClicked: page.room.ceremonyFinished()
+                onClicked: page.room.ceremonies.ceremonyFinished()
             }
         }
         Item {
@@ -356,7 +356,7 @@ Item {
                         y: ceremony.nameTop
                         palette: page.palette
                         reduced: page.reduceMotion
-                        name: page.room.playingCeremony.hasPayload ? page.room.playingCeremony.payload : page.room.name
+                        name: page.room.ceremonies.playingCeremony.hasPayload ? page.room.ceremonies.playingCeremony.payload : page.room.name
                     }
                 }
             }
@@ -381,7 +381,7 @@ Item {
                 x: ceremony.nameCentreX - width / 2
                 y: ceremony.nameTop
                 visible: coat.visible && text.length > 0
-                text: page.room ? page.room.ceremonySkinName : ""
+                text: page.room ? page.room.ceremonies.ceremonySkinName : ""
                 textFormat: Text.PlainText
                 color: page.palette.textPrimary
                 font.family: "serif"

@@ -24,7 +24,10 @@ RoomViewModel::RoomViewModel(Services services)
     : services_(std::move(services))
     , flow_(services_.executor, services_.mainQueue)
     , drillIns_(this)
+    , ceremonies_(services_.ceremonies, services_.styles, this)
+    , deck_(this)
 {
+    connect(&ceremonies_, &RoomCeremonies::coatSkinChanged, this, &RoomViewModel::updateShownSkin);
     if (!services_.now) {
         services_.now = [] { return Support::Date::now(); };
     }
@@ -76,7 +79,6 @@ void RoomViewModel::refresh(std::function<void()> then)
 
 void RoomViewModel::publish(Snapshot snapshot)
 {
-    const QString shownBefore = shownSkinID();
     const std::string name = services_.ghostName ? services_.ghostName() : std::string(GhostName::defaultName);
     if (name != name_) {
         name_ = name;
@@ -86,33 +88,15 @@ void RoomViewModel::publish(Snapshot snapshot)
         stageSkinID_ = snapshot.stageSkinID;
         Q_EMIT stageSkinChanged();
     }
-    const std::string mood = RoomLabels::moodLabel(services_.dailyMood ? services_.dailyMood() : AppCore::DailyMood::calm);
-    if (mood != moodLabel_ || snapshot.adoptedLabel != adoptedLabel_) {
-        moodLabel_ = mood;
-        adoptedLabel_ = snapshot.adoptedLabel;
-        Q_EMIT labelsChanged();
-    }
+    deck_.publishLabels(
+        snapshot, RoomLabels::moodLabel(services_.dailyMood ? services_.dailyMood() : AppCore::DailyMood::calm));
     if (services_.reloadMonth) {
         services_.reloadMonth();
     }
-    if (snapshot.week != week_ || snapshot.receiptLine != receiptLine_) {
-        week_ = snapshot.week;
-        receiptLine_ = snapshot.receiptLine;
-        Q_EMIT weekChanged();
-    }
-    if (snapshot.missionCard != missionCard_) {
-        missionCard_ = snapshot.missionCard;
-        Q_EMIT missionCardChanged();
-    }
-    if (snapshot.wardrobeCard != wardrobeCard_) {
-        wardrobeCard_ = snapshot.wardrobeCard;
-        Q_EMIT wardrobeCardChanged();
-    }
+    deck_.publishCards(snapshot);
     setShowsBaptismCard(snapshot.showsBaptismCard);
     lastIdentity_ = std::move(snapshot.identity);
-    if (shownSkinID() != shownBefore) {
-        Q_EMIT shownSkinChanged();
-    }
+    updateShownSkin();
     ++publishedRefreshes_;
     Q_EMIT refreshed();
     // Work that waited for this refresh; what it starts waits for a later one.
@@ -132,31 +116,15 @@ void RoomViewModel::setStageState(const AppCore::CharacterState& state)
     Q_EMIT stageStateChanged();
 }
 
-void RoomViewModel::setPlaying(std::optional<PlayingCeremony> playing)
+void RoomViewModel::updateShownSkin()
 {
-    if (playing == playingCeremony_) {
+    const auto coat = ceremonies_.coatSkinID();
+    const QString shown = QString::fromStdString(coat ? *coat : stageSkinID_);
+    if (shown == shownSkinID_) {
         return;
     }
-    const QString shownBefore = shownSkinID();
-    if (playing) {
-        Support::Log::info("Corvelle room: ceremony playing id={} cer={}", playing->id, playing->cerID);
-    } else if (playingCeremony_) {
-        Support::Log::info("Corvelle room: ceremony finished id={}", playingCeremony_->id);
-    }
-    playingCeremony_ = std::move(playing);
-    Q_EMIT playingCeremonyChanged();
-    if (shownSkinID() != shownBefore) {
-        Q_EMIT shownSkinChanged();
-    }
-}
-
-void RoomViewModel::setAwaySummaries(std::vector<std::string> lines)
-{
-    if (lines == awaySummaries_) {
-        return;
-    }
-    awaySummaries_ = std::move(lines);
-    Q_EMIT awaySummariesChanged();
+    shownSkinID_ = shown;
+    Q_EMIT shownSkinChanged();
 }
 
 void RoomViewModel::setShowsBaptismCard(bool shows)
@@ -190,7 +158,7 @@ void RoomViewModel::hubOpened()
     }
     visitActive_ = true;
     Q_EMIT visitActiveChanged();
-    setAwaySummaries({});
+    ceremonies_.clearAwaySummaries();
     refresh([this] {
         grantReinviteIfDue();
         const auto pending = services_.pendingCeremonyCount ? services_.pendingCeremonyCount() : 0;
@@ -198,7 +166,7 @@ void RoomViewModel::hubOpened()
         if (onRoomOpened) {
             onRoomOpened();
         }
-        refreshAwaySummaries();
+        ceremonies_.refreshAwaySummaries();
     });
 }
 
@@ -261,7 +229,7 @@ void RoomViewModel::baptize(const QString& proposed, bool viaDice)
             } else {
                 self.refresh();
             }
-            self.refreshAwaySummaries();
+            self.ceremonies_.refreshAwaySummaries();
         });
 }
 
@@ -308,45 +276,6 @@ void RoomViewModel::skipBaptism()
         [](RoomViewModel& self) { self.refresh(); });
 }
 
-void RoomViewModel::refreshAwaySummaries()
-{
-    if (playingCeremony_ || !services_.ceremonies) {
-        return;
-    }
-    const auto pending = services_.ceremonies->pendingCeremonies();
-    if (!pending) {
-        return;
-    }
-    const auto& [play, summarize] = *pending;
-    const PlayingCeremony playing { .id = play.id, .cerID = play.cerID, .payload = play.payload };
-    setPlaying(playing);
-    if (!summarize.empty()) {
-        std::vector<std::string> lines;
-        for (const auto& ceremony : summarize) {
-            lines.push_back(RoomLabels::awayLine(ceremony));
-        }
-        setAwaySummaries(std::move(lines));
-        for (const auto& ceremony : summarize) {
-            services_.ceremonies->markPlayed(ceremony.id);
-        }
-    }
-    if (const auto take = RoomLabels::takeFor(playing); take && onCeremonyTake) {
-        onCeremonyTake(*take);
-    }
-}
-
-void RoomViewModel::ceremonyFinished()
-{
-    if (!playingCeremony_) {
-        return;
-    }
-    if (services_.ceremonies) {
-        services_.ceremonies->markPlayed(playingCeremony_->id);
-    }
-    setPlaying(std::nullopt);
-    refreshAwaySummaries();
-}
-
 void RoomViewModel::poke()
 {
     if (onPoke) {
@@ -363,35 +292,6 @@ QVariantMap RoomViewModel::stageStateValue() const
         { QStringLiteral("mood"), QString::fromStdString(AppCore::toString(stageState_->mood)) },
         { QStringLiteral("moodIntensity"), stageState_->moodIntensity },
         { QStringLiteral("audioLevel"), stageState_->audioLevel } };
-}
-
-QString RoomViewModel::shownSkinID() const
-{
-    if (playingCeremony_ && playingCeremony_->payload) {
-        const auto kind = playingCeremony_->kind();
-        if (kind == CharacterKit::CeremonyID::founding || kind == CharacterKit::CeremonyID::skinUnlock) {
-            return QString::fromStdString(*playingCeremony_->payload);
-        }
-    }
-    return QString::fromStdString(stageSkinID_);
-}
-
-QString RoomViewModel::ceremonySkinName() const
-{
-    if (!playingCeremony_ || !playingCeremony_->payload || !services_.styles) {
-        return {};
-    }
-    const auto skin = services_.styles->catalog().skin(*playingCeremony_->payload);
-    return skin ? QString::fromStdString(skin->name) : QString();
-}
-
-QStringList RoomViewModel::awaySummariesValue() const
-{
-    QStringList lines;
-    for (const auto& line : awaySummaries_) {
-        lines.append(QString::fromStdString(line));
-    }
-    return lines;
 }
 
 } // namespace CorvelleUI

@@ -19,6 +19,8 @@
 #include "AppCore/CompanionRows.h"
 #include "AppCore/DailyMood.h"
 #include "AppCore/SkinCatalog.h"
+#include "CorvelleUI/Room/RoomCeremonies.h"
+#include "CorvelleUI/Room/RoomDeck.h"
 #include "CorvelleUI/Room/RoomDrillIns.h"
 #include "CorvelleUI/Room/RoomLabels.h"
 #include "CorvelleUI/Room/RoomServices.h"
@@ -32,9 +34,8 @@
 namespace CorvelleUI {
 
 // The companion's room: what the hub's Room page shows (the stage's state and skin, the name,
-// the adoption and mood labels, the week's figures, the mission and wardrobe cards, whether the
-// naming card is offered, the ceremony on stage and the lines of what happened while the user
-// was away) and what it does (visits, naming, skipping it, ceremonies one at a time).
+// whether the naming card is offered; the labels and cards in `deck`, the ceremony on stage and
+// the away lines in `ceremonies`) and what it does (visits, naming, skipping it).
 //
 // A refresh reads every store in one job on the executor and publishes every field in one turn
 // of the UI thread; of two refreshes in flight only the newer publishes, and work that waits for
@@ -58,33 +59,17 @@ class RoomViewModel : public QObject, public std::enable_shared_from_this<RoomVi
     // `stageSkinID`.
     Q_PROPERTY(QString shownSkinID READ shownSkinID NOTIFY shownSkinChanged)
     Q_PROPERTY(QString name READ nameValue NOTIFY nameChanged)
-    // "" when absent.
-    Q_PROPERTY(QString adoptedLabel READ adoptedLabelValue NOTIFY labelsChanged)
-    Q_PROPERTY(bool hasAdoptedLabel READ hasAdoptedLabel NOTIFY labelsChanged)
-    Q_PROPERTY(QString moodLabel READ moodLabelValue NOTIFY labelsChanged)
-    Q_PROPERTY(QString receiptLine READ receiptLineValue NOTIFY weekChanged)
-    Q_PROPERTY(CorvelleUI::RoomWeekDashboard weekDashboard READ weekDashboard NOTIFY weekChanged)
-    Q_PROPERTY(bool hasMissionCard READ hasMissionCard NOTIFY missionCardChanged)
-    Q_PROPERTY(CorvelleUI::RoomMissionCard missionCard READ missionCardValue NOTIFY missionCardChanged)
-    Q_PROPERTY(bool hasWardrobeCard READ hasWardrobeCard NOTIFY wardrobeCardChanged)
-    Q_PROPERTY(CorvelleUI::RoomWardrobeCard wardrobeCard READ wardrobeCardValue NOTIFY wardrobeCardChanged)
     Q_PROPERTY(bool showsBaptismCard READ showsBaptismCard NOTIFY showsBaptismCardChanged)
-    Q_PROPERTY(bool hasPlayingCeremony READ hasPlayingCeremony NOTIFY playingCeremonyChanged)
-    Q_PROPERTY(CorvelleUI::RoomPlayingCeremony playingCeremony READ playingCeremonyValue NOTIFY playingCeremonyChanged)
-    // The name of the skin a new or founding coat's ceremony names, "" when the catalogue has none.
-    Q_PROPERTY(QString ceremonySkinName READ ceremonySkinName NOTIFY playingCeremonyChanged)
-    Q_PROPERTY(QStringList awaySummaries READ awaySummariesValue NOTIFY awaySummariesChanged)
     Q_PROPERTY(bool visitActive READ visitActive NOTIFY visitActiveChanged)
     Q_PROPERTY(CorvelleUI::SkinStyles* styles READ styles CONSTANT)
     // The drill-ins' models and pages, set by the application.
     Q_PROPERTY(CorvelleUI::RoomDrillIns* drillIns READ drillIns CONSTANT)
+    // The ceremony on stage and the away lines.
+    Q_PROPERTY(CorvelleUI::RoomCeremonies* ceremonies READ ceremonies CONSTANT)
+    // The adoption and mood labels, the week's, the mission's and the wardrobe's cards.
+    Q_PROPERTY(CorvelleUI::RoomDeck* deck READ deck CONSTANT)
 
 public:
-    using MissionCard = RoomMissionCard;
-    using WardrobeSlot = RoomWardrobeSlot;
-    using WardrobeCard = RoomWardrobeCard;
-    using WeekDashboard = RoomWeekDashboard;
-    using PlayingCeremony = RoomPlayingCeremony;
 
     // What the room reads and calls, and what one refresh gathers (RoomSnapshot::gather).
     using Services = RoomServices;
@@ -98,9 +83,10 @@ public:
     std::function<void()> onPoke;
     std::function<void()> onRoomOpened;
     std::function<void()> onBaptized;
-    // A one-shot take of the companion by its name ("bigHappyWake", "happyWake", "wave").
-    std::function<void(const std::string&)> onCeremonyTake;
     RoomDrillIns* drillIns() { return &drillIns_; }
+    // Its take handler is set by the application too.
+    RoomCeremonies* ceremonies() { return &ceremonies_; }
+    RoomDeck* deck() { return &deck_; }
 
     // Recomputes every derived field; `then` runs once a refresh begun now or later has
     // published.
@@ -116,24 +102,13 @@ public:
     Q_INVOKABLE void baptize(const QString& name, bool viaDice);
     void logBaptism(const std::string& name, bool viaDice);
     Q_INVOKABLE void skipBaptism();
-    // Starts the next pending ceremony when none plays; the others become away lines.
-    Q_INVOKABLE void refreshAwaySummaries();
-    Q_INVOKABLE void ceremonyFinished();
     // The stage was clicked.
     Q_INVOKABLE void poke();
 
     const std::optional<AppCore::CharacterState>& stageState() const { return stageState_; }
     const std::string& stageSkinID() const { return stageSkinID_; }
     const std::string& name() const { return name_; }
-    const std::optional<std::string>& adoptedLabel() const { return adoptedLabel_; }
-    const std::string& moodLabel() const { return moodLabel_; }
-    const std::string& receiptLine() const { return receiptLine_; }
-    const WeekDashboard& weekDashboard() const { return week_; }
-    const std::optional<MissionCard>& missionCard() const { return missionCard_; }
-    const std::optional<WardrobeCard>& wardrobeCard() const { return wardrobeCard_; }
     bool showsBaptismCard() const { return showsBaptismCard_; }
-    const std::optional<PlayingCeremony>& playingCeremony() const { return playingCeremony_; }
-    const std::vector<std::string>& awaySummaries() const { return awaySummaries_; }
     bool visitActive() const { return visitActive_; }
     bool reinviteGrantedThisSession() const { return reinviteGranted_; }
     std::int64_t publishedRefreshes() const { return publishedRefreshes_; }
@@ -142,33 +117,15 @@ public:
     QVariantMap stageStateValue() const;
     bool hasStageState() const { return stageState_.has_value(); }
     QString stageSkinIDValue() const { return QString::fromStdString(stageSkinID_); }
-    QString shownSkinID() const;
+    QString shownSkinID() const { return shownSkinID_; }
     QString nameValue() const { return QString::fromStdString(name_); }
-    QString adoptedLabelValue() const { return QString::fromStdString(adoptedLabel_.value_or("")); }
-    bool hasAdoptedLabel() const { return adoptedLabel_.has_value(); }
-    QString moodLabelValue() const { return QString::fromStdString(moodLabel_); }
-    QString receiptLineValue() const { return QString::fromStdString(receiptLine_); }
-    bool hasMissionCard() const { return missionCard_.has_value(); }
-    MissionCard missionCardValue() const { return missionCard_.value_or(MissionCard {}); }
-    bool hasWardrobeCard() const { return wardrobeCard_.has_value(); }
-    WardrobeCard wardrobeCardValue() const { return wardrobeCard_.value_or(WardrobeCard {}); }
-    bool hasPlayingCeremony() const { return playingCeremony_.has_value(); }
-    PlayingCeremony playingCeremonyValue() const { return playingCeremony_.value_or(PlayingCeremony {}); }
-    QString ceremonySkinName() const;
-    QStringList awaySummariesValue() const;
 
 Q_SIGNALS:
     void stageStateChanged();
     void stageSkinChanged();
     void shownSkinChanged();
     void nameChanged();
-    void labelsChanged();
-    void weekChanged();
-    void missionCardChanged();
-    void wardrobeCardChanged();
     void showsBaptismCardChanged();
-    void playingCeremonyChanged();
-    void awaySummariesChanged();
     void visitActiveChanged();
     // After every published refresh, equal values included.
     void refreshed();
@@ -178,8 +135,8 @@ private:
     void start();
     void publish(Snapshot snapshot);
     void setStageState(const AppCore::CharacterState& state);
-    void setPlaying(std::optional<PlayingCeremony> playing);
-    void setAwaySummaries(std::vector<std::string> lines);
+    // Sends `shownSkinChanged` when the stage's skin or the coat a ceremony shows changed it.
+    void updateShownSkin();
     void setShowsBaptismCard(bool shows);
     void grantReinviteIfDue();
     void logEvent(std::string name, std::map<std::string, std::string> properties);
@@ -193,22 +150,17 @@ private:
 
     std::optional<AppCore::CharacterState> stageState_;
     std::string stageSkinID_ = std::string(AppCore::SkinCatalog::commonSkinID);
+    QString shownSkinID_ = QString::fromStdString(stageSkinID_);
     std::string name_ = "Zib";
-    std::optional<std::string> adoptedLabel_;
-    std::string moodLabel_ = "feeling: calm";
-    std::string receiptLine_ = RoomLabels::makeReceiptLine(0, 0, 0);
-    WeekDashboard week_;
-    std::optional<MissionCard> missionCard_;
-    std::optional<WardrobeCard> wardrobeCard_;
     bool showsBaptismCard_ = false;
-    std::optional<PlayingCeremony> playingCeremony_;
-    std::vector<std::string> awaySummaries_;
     // The identity row the last refresh read, for the re-invitation.
     std::optional<AppCore::GhostIdentityRow> lastIdentity_;
     bool reinviteGranted_ = false;
     bool visitActive_ = false;
     std::int64_t publishedRefreshes_ = 0;
     RoomDrillIns drillIns_;
+    RoomCeremonies ceremonies_;
+    RoomDeck deck_;
 };
 
 } // namespace CorvelleUI

@@ -97,7 +97,7 @@ TEST(CompanionRoom, APokeAndACeremonysTakeReachTheGhost)
 
     rig.onScreen = true;
     rig.companion->ceremonyDirector()->enqueue(CharacterKit::CeremonyID::firstDictation, std::nullopt);
-    ASSERT_TRUE(rig.model().playingCeremony()) << "queued while the room shows: it starts there";
+    ASSERT_TRUE(rig.model().ceremonies()->playingCeremony()) << "queued while the room shows: it starts there";
     EXPECT_EQ(rig.watcher->firedTriggers.back(), AppCore::CharacterTrigger::take("bigHappyWake"));
 }
 
@@ -105,10 +105,10 @@ TEST(CompanionRoom, ACeremonyQueuedWhileTheRoomIsAwayWaitsForTheVisit)
 {
     RoomRig rig;
     rig.companion->ceremonyDirector()->enqueue(CharacterKit::CeremonyID::milestone, std::nullopt);
-    EXPECT_FALSE(rig.model().playingCeremony());
+    EXPECT_FALSE(rig.model().ceremonies()->playingCeremony());
     rig.model().hubOpened();
     rig.ghost.queue->drain();
-    EXPECT_TRUE(rig.model().playingCeremony());
+    EXPECT_TRUE(rig.model().ceremonies()->playingCeremony());
     EXPECT_EQ(rig.opened, 1) << "the visit is reported for the room's mission";
 }
 

@@ -1,6 +1,9 @@
 #include "CorvelleUI/Room/RoomCards.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include "CorvelleUI/Room/RoomDeck.h"
 
 namespace {
 
@@ -99,4 +102,42 @@ TEST(RoomCards, TheCeremonyCardSpeaksForTheFirstWorkAndEverythingShownAsAMilesto
     for (const char* kind : { "cer_baptism", "cer_founding", "cer_skin_unlock" }) {
         EXPECT_TRUE(RoomCards::ceremonyCardText(QString::fromUtf8(kind)).isEmpty()) << kind;
     }
+}
+
+TEST(RoomDeck, EachLabelAndCardSignalsOnlyWhenItsValuesChanged)
+{
+    CorvelleUI::RoomDeck deck;
+    EXPECT_EQ(deck.moodLabel(), "feeling: calm");
+    EXPECT_EQ(deck.receiptLine(), "This week: 0 words dictated \u00B7 ~0 min of typing saved \u00B7 0 meetings noted.");
+    EXPECT_FALSE(deck.hasMissionCard());
+    EXPECT_FALSE(deck.hasWardrobeCard());
+    QSignalSpy labels(&deck, &CorvelleUI::RoomDeck::labelsChanged);
+    QSignalSpy week(&deck, &CorvelleUI::RoomDeck::weekChanged);
+    QSignalSpy missions(&deck, &CorvelleUI::RoomDeck::missionCardChanged);
+    QSignalSpy wardrobe(&deck, &CorvelleUI::RoomDeck::wardrobeCardChanged);
+
+    CorvelleUI::RoomSnapshot snapshot;
+    snapshot.receiptLine = deck.receiptLine();
+    deck.publishLabels(snapshot, "feeling: calm");
+    deck.publishCards(snapshot);
+    EXPECT_EQ(labels.count() + week.count() + missions.count() + wardrobe.count(), 0) << "nothing changed";
+
+    snapshot.adoptedLabel = "adopted Mar 5";
+    snapshot.missionCard = mission(1, 3);
+    deck.publishLabels(snapshot, "feeling: calm");
+    deck.publishCards(snapshot);
+    EXPECT_EQ(labels.count(), 1);
+    EXPECT_EQ(deck.adoptedLabelValue(), QStringLiteral("adopted Mar 5"));
+    EXPECT_EQ(missions.count(), 1);
+    EXPECT_EQ(deck.missionCardValue().title, "The Tailor");
+    EXPECT_EQ(week.count() + wardrobe.count(), 0);
+
+    snapshot.week.weekWords = 12;
+    deck.publishLabels(snapshot, "feeling: cozy");
+    deck.publishCards(snapshot);
+    EXPECT_EQ(labels.count(), 2) << "the mood alone changed the labels";
+    EXPECT_EQ(deck.moodLabelValue(), QStringLiteral("feeling: cozy"));
+    EXPECT_EQ(week.count(), 1);
+    EXPECT_EQ(deck.weekDashboard().weekWords, 12);
+    EXPECT_EQ(missions.count(), 1);
 }

@@ -280,11 +280,11 @@ TEST(RoomCeremonyScheduler, EndsEachCeremonyOnceAndOnlyWhileItStillPlays)
     scheduler.setModel(model.get());
 
     director->enqueue(CharacterKit::CeremonyID::firstDictation, std::nullopt); // 1
-    model->refreshAwaySummaries();
+    model->ceremonies()->refreshAwaySummaries();
     director->enqueue(CharacterKit::CeremonyID::milestone, std::nullopt); // 2
-    model->ceremonyFinished(); // the first plays while the room is off screen, then ends
-    ASSERT_TRUE(model->playingCeremony());
-    EXPECT_EQ(model->playingCeremony()->id, 2);
+    model->ceremonies()->ceremonyFinished(); // the first plays while the room is off screen, then ends
+    ASSERT_TRUE(model->ceremonies()->playingCeremony());
+    EXPECT_EQ(model->ceremonies()->playingCeremony()->id, 2);
     EXPECT_TRUE(clock.pending.empty()) << "nothing scheduled off screen";
 
     scheduler.setReduceMotion(true);
@@ -293,29 +293,29 @@ TEST(RoomCeremonyScheduler, EndsEachCeremonyOnceAndOnlyWhileItStillPlays)
     scheduler.schedule();
     EXPECT_EQ(clock.pending.size(), 1U) << "the same ceremony is not scheduled twice";
     clock.advanceTo(1.49);
-    EXPECT_TRUE(model->playingCeremony());
+    EXPECT_TRUE(model->ceremonies()->playingCeremony());
     clock.advanceTo(1.5);
-    EXPECT_FALSE(model->playingCeremony()) << "a reduced milestone holds 1.5 s";
+    EXPECT_FALSE(model->ceremonies()->playingCeremony()) << "a reduced milestone holds 1.5 s";
 
     // A click ends one early; its timer then finds the next ceremony and leaves it alone.
     director->enqueue(CharacterKit::CeremonyID::baptism, "Pip"); // 3
     director->enqueue(CharacterKit::CeremonyID::skinUnlock, "skin_scribe"); // 4
     scheduler.setReduceMotion(false);
-    model->refreshAwaySummaries();
-    EXPECT_EQ(model->playingCeremony()->id, 3);
-    model->refreshAwaySummaries();
-    EXPECT_EQ(model->awaySummaries().size(), 1U);
+    model->ceremonies()->refreshAwaySummaries();
+    EXPECT_EQ(model->ceremonies()->playingCeremony()->id, 3);
+    model->ceremonies()->refreshAwaySummaries();
+    EXPECT_EQ(model->ceremonies()->awaySummaries().size(), 1U);
     clock.advanceTo(2.0);
-    model->ceremonyFinished();
-    EXPECT_FALSE(model->playingCeremony()) << "4 was summarised at 3's start";
+    model->ceremonies()->ceremonyFinished();
+    EXPECT_FALSE(model->ceremonies()->playingCeremony()) << "4 was summarised at 3's start";
     director->enqueue(CharacterKit::CeremonyID::firstDictation, std::nullopt); // 5
-    model->refreshAwaySummaries();
+    model->ceremonies()->refreshAwaySummaries();
     EXPECT_EQ(scheduler.scheduledCeremonyID(), 5);
     clock.advanceTo(1.5 + 4.0 + 0.01); // 3's timer: 5 plays, untouched
-    EXPECT_TRUE(model->playingCeremony());
-    EXPECT_EQ(model->playingCeremony()->id, 5);
+    EXPECT_TRUE(model->ceremonies()->playingCeremony());
+    EXPECT_EQ(model->ceremonies()->playingCeremony()->id, 5);
     clock.advanceTo(2.0 + 4.0 + 0.01);
-    EXPECT_FALSE(model->playingCeremony()) << "5 ends after its own 4 s";
+    EXPECT_FALSE(model->ceremonies()->playingCeremony()) << "5 ends after its own 4 s";
 }
 
 TEST(CeremonyGlints, EightGlintsOfFourPointedStars)

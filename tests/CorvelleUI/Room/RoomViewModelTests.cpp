@@ -161,7 +161,7 @@ struct Room {
     RoomViewModel& make(bool withStores = true)
     {
         model = RoomViewModel::create(services(withStores));
-        model->onCeremonyTake = [this](const std::string& take) { takes.push_back(take); };
+        model->ceremonies()->onCeremonyTake = [this](const std::string& take) { takes.push_back(take); };
         model->onRoomOpened = [this] { ++roomOpened; };
         model->onBaptized = [this] { ++baptismsReported; };
         main->drain();
@@ -181,16 +181,16 @@ TEST(RoomViewModel, WithEveryStoreAbsentShowsTheNameAndEmptyFigures)
     room.ghostName = "Pip";
     auto& model = room.make(false);
     EXPECT_EQ(model.name(), "Pip");
-    EXPECT_EQ(model.moodLabel(), "feeling: cozy");
-    EXPECT_FALSE(model.adoptedLabel());
-    EXPECT_FALSE(model.missionCard());
-    EXPECT_FALSE(model.wardrobeCard());
-    EXPECT_EQ(model.weekDashboard().weekWords, 0);
-    EXPECT_EQ(model.weekDashboard().minutesSaved, 0);
-    EXPECT_EQ(model.weekDashboard().meetings, 0);
-    EXPECT_EQ(model.weekDashboard().weekBars, std::vector<std::int64_t>(7, 0));
-    EXPECT_EQ(model.weekDashboard().todayIndex, 3) << "today still has its place in the week";
-    EXPECT_EQ(model.receiptLine(), "This week: 0 words dictated \u00B7 ~0 min of typing saved \u00B7 0 meetings noted.");
+    EXPECT_EQ(model.deck()->moodLabel(), "feeling: cozy");
+    EXPECT_FALSE(model.deck()->adoptedLabel());
+    EXPECT_FALSE(model.deck()->missionCard());
+    EXPECT_FALSE(model.deck()->wardrobeCard());
+    EXPECT_EQ(model.deck()->weekDashboard().weekWords, 0);
+    EXPECT_EQ(model.deck()->weekDashboard().minutesSaved, 0);
+    EXPECT_EQ(model.deck()->weekDashboard().meetings, 0);
+    EXPECT_EQ(model.deck()->weekDashboard().weekBars, std::vector<std::int64_t>(7, 0));
+    EXPECT_EQ(model.deck()->weekDashboard().todayIndex, 3) << "today still has its place in the week";
+    EXPECT_EQ(model.deck()->receiptLine(), "This week: 0 words dictated \u00B7 ~0 min of typing saved \u00B7 0 meetings noted.");
     EXPECT_FALSE(model.showsBaptismCard());
     EXPECT_EQ(model.stageSkinID(), "skin_common");
     EXPECT_EQ(model.publishedRefreshes(), 1);
@@ -206,8 +206,8 @@ TEST(RoomViewModel, TheWeekCountsThisWeeksDictationsAndCallsOnly)
         Room room;
         room.store->saveRecording(take("d1", Kind::dictation, c.words, march(10)));
         auto& model = room.make();
-        EXPECT_EQ(model.weekDashboard().weekWords, c.words);
-        EXPECT_EQ(model.weekDashboard().minutesSaved, c.minutes) << c.words;
+        EXPECT_EQ(model.deck()->weekDashboard().weekWords, c.words);
+        EXPECT_EQ(model.deck()->weekDashboard().minutesSaved, c.minutes) << c.words;
     }
     Room room;
     room.store->saveRecording(take("mon", Kind::dictation, 5, march(9, 8)));
@@ -217,12 +217,12 @@ TEST(RoomViewModel, TheWeekCountsThisWeeksDictationsAndCallsOnly)
     room.store->saveRecording(take("oldCall", Kind::call, 40, march(8)));
     room.store->saveRecording(take("oldTake", Kind::dictation, 9, march(8)));
     auto& model = room.make();
-    const auto& week = model.weekDashboard();
+    const auto& week = model.deck()->weekDashboard();
     EXPECT_EQ(week.weekWords, 12) << "notes, calls and last week's takes have no words here";
     EXPECT_EQ(week.meetings, 1) << "last week's call is not counted";
     EXPECT_EQ(week.weekBars, (std::vector<std::int64_t> { 5, 0, 0, 7, 0, 0, 0 }));
     EXPECT_EQ(week.todayIndex, 3);
-    EXPECT_EQ(model.receiptLine(), "This week: 12 words dictated \u00B7 ~0 min of typing saved \u00B7 1 meetings noted.");
+    EXPECT_EQ(model.deck()->receiptLine(), "This week: 12 words dictated \u00B7 ~0 min of typing saved \u00B7 1 meetings noted.");
     EXPECT_EQ(week.weekWords, CorvelleUI::HomeViewModel::weekWordTotal(room.store->allRecordings(), room.now, berlin()));
     EXPECT_EQ(week.weekBars, CorvelleUI::HomeViewModel::weekWordBars(room.store->allRecordings(), room.now, berlin()));
 }
@@ -337,7 +337,7 @@ TEST(RoomViewModel, TodayIsMondayFirstInTheIsoWeek)
     for (const auto& [day, index] : std::vector<std::pair<unsigned, int>> { { 9, 0 }, { 12, 3 }, { 15, 6 } }) {
         Room room;
         room.now = march(day, 23);
-        EXPECT_EQ(room.make().weekDashboard().todayIndex, index) << day;
+        EXPECT_EQ(room.make().deck()->weekDashboard().todayIndex, index) << day;
     }
 }
 
@@ -365,15 +365,15 @@ TEST(RoomViewModel, TheIdentityGivesTheAdoptionTheStageSkinAndTheEquippedName)
         row.equippedSkinID = "skin_frost";
     });
     auto& model = room.make();
-    EXPECT_EQ(model.adoptedLabel(), "adopted Mar 5");
+    EXPECT_EQ(model.deck()->adoptedLabel(), "adopted Mar 5");
     EXPECT_EQ(model.stageSkinID(), "skin_frost");
-    ASSERT_TRUE(model.wardrobeCard());
-    EXPECT_EQ(model.wardrobeCard()->equippedName, "Frost");
+    ASSERT_TRUE(model.deck()->wardrobeCard());
+    EXPECT_EQ(model.deck()->wardrobeCard()->equippedName, "Frost");
 
     room.store->saveIdentity([](AppCore::GhostIdentityRow& row) { row.equippedSkinID = "skin_gone"; });
     model.refresh();
     room.settle();
-    EXPECT_EQ(model.wardrobeCard()->equippedName, "Common") << "the card is still built";
+    EXPECT_EQ(model.deck()->wardrobeCard()->equippedName, "Common") << "the card is still built";
     EXPECT_EQ(model.stageSkinID(), "skin_gone");
 
     Room broken;
@@ -381,15 +381,15 @@ TEST(RoomViewModel, TheIdentityGivesTheAdoptionTheStageSkinAndTheEquippedName)
     services.identity = std::make_shared<BrokenIdentity>();
     auto failing = RoomViewModel::create(services);
     broken.settle();
-    EXPECT_FALSE(failing->adoptedLabel());
-    ASSERT_TRUE(failing->wardrobeCard());
-    EXPECT_EQ(failing->wardrobeCard()->equippedID, "skin_common");
+    EXPECT_FALSE(failing->deck()->adoptedLabel());
+    ASSERT_TRUE(failing->deck()->wardrobeCard());
+    EXPECT_EQ(failing->deck()->wardrobeCard()->equippedID, "skin_common");
     EXPECT_FALSE(failing->showsBaptismCard());
 }
 
 TEST(RoomViewModel, WardrobeSlotsComeFromOwnedThenEveryonesThenTheNearestMissionSkins)
 {
-    using Slot = RoomViewModel::WardrobeSlot;
+    using Slot = CorvelleUI::RoomWardrobeSlot;
     struct Case {
         const char* what;
         std::vector<AppCore::OwnedSkin> owned;
@@ -421,15 +421,15 @@ TEST(RoomViewModel, WardrobeSlotsComeFromOwnedThenEveryonesThenTheNearestMission
             room.store->saveMission(mission);
         }
         auto& model = room.make();
-        ASSERT_TRUE(model.wardrobeCard()) << c.what;
-        EXPECT_EQ(model.wardrobeCard()->next, c.expected) << c.what;
+        ASSERT_TRUE(model.deck()->wardrobeCard()) << c.what;
+        EXPECT_EQ(model.deck()->wardrobeCard()->next, c.expected) << c.what;
     }
     // Equal fractions: by id. Frost is worn, so nobody's skin comes first.
     Room room;
     room.store->saveIdentity([](AppCore::GhostIdentityRow& r) { r.equippedSkinID = "skin_frost"; });
     room.skins->fails = true;
     auto& model = room.make();
-    EXPECT_EQ(model.wardrobeCard()->next,
+    EXPECT_EQ(model.deck()->wardrobeCard()->next,
         (std::vector<Slot> { Slot { "skin_common", "Common", true }, Slot { "skin_scribe", "Scribe", false } }));
 }
 
@@ -437,10 +437,10 @@ TEST(RoomViewModel, TheMissionCardShowsTheActiveMissionAndItsReward)
 {
     Room room;
     auto& model = room.make();
-    ASSERT_TRUE(model.missionCard());
-    EXPECT_EQ(model.missionCard()->id, "m_first_dictation");
-    EXPECT_FALSE(model.missionCard()->rewardSkinID);
-    EXPECT_FALSE(model.missionCard()->rewardSkinName) << "a mission without a reward";
+    ASSERT_TRUE(model.deck()->missionCard());
+    EXPECT_EQ(model.deck()->missionCard()->id, "m_first_dictation");
+    EXPECT_FALSE(model.deck()->missionCard()->rewardSkinID);
+    EXPECT_FALSE(model.deck()->missionCard()->rewardSkinName) << "a mission without a reward";
 
     AppCore::MissionRow scribe;
     scribe.mID = "m_first_meeting";
@@ -448,18 +448,18 @@ TEST(RoomViewModel, TheMissionCardShowsTheActiveMissionAndItsReward)
     room.store->pinMission("m_first_meeting");
     model.refresh();
     room.settle();
-    ASSERT_TRUE(model.missionCard());
-    EXPECT_EQ(model.missionCard()->title, "The Scribe");
-    EXPECT_EQ(model.missionCard()->rewardSkinName, "Scribe");
-    EXPECT_EQ(model.missionCard()->target, 1);
+    ASSERT_TRUE(model.deck()->missionCard());
+    EXPECT_EQ(model.deck()->missionCard()->title, "The Scribe");
+    EXPECT_EQ(model.deck()->missionCard()->rewardSkinName, "Scribe");
+    EXPECT_EQ(model.deck()->missionCard()->target, 1);
 
     room.catalog = AppCore::SkinCatalog {};
     auto& bare = room.make();
-    ASSERT_TRUE(bare.missionCard());
-    EXPECT_EQ(bare.missionCard()->rewardSkinName, "A new coat") << "a reward the catalogue lacks";
+    ASSERT_TRUE(bare.deck()->missionCard());
+    EXPECT_EQ(bare.deck()->missionCard()->rewardSkinName, "A new coat") << "a reward the catalogue lacks";
 
     Room none;
-    EXPECT_FALSE(none.make(false).missionCard()) << "no mission store, no card";
+    EXPECT_FALSE(none.make(false).deck()->missionCard()) << "no mission store, no card";
 }
 
 TEST(RoomViewModel, TheNamingCardFollowsTheDictationsAndTheOneReinvitation)
@@ -551,9 +551,9 @@ TEST(RoomViewModel, VisitsLogOnceUntilTheyEnd)
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(opened[0].props, (std::map<std::string, std::string> { { "pending_count", "1" }, { "tab", "room" } }));
     EXPECT_EQ(room.roomOpened, 1);
-    EXPECT_TRUE(model.playingCeremony());
+    EXPECT_TRUE(model.ceremonies()->playingCeremony());
 
-    model.ceremonyFinished();
+    model.ceremonies()->ceremonyFinished();
     model.visitEnded();
     EXPECT_FALSE(model.visitActive());
     model.hubOpened();
@@ -579,27 +579,27 @@ TEST(RoomViewModel, OneCeremonyPlaysTheOthersBecomeAwayLines)
     room.store->markCeremonyPlayed(6);
     room.director->enqueue(CharacterKit::CeremonyID::milestone, std::nullopt); // 7
     auto& model = room.make();
-    QSignalSpy playing(&model, &RoomViewModel::playingCeremonyChanged);
+    QSignalSpy playing(model.ceremonies(), &CorvelleUI::RoomCeremonies::playingCeremonyChanged);
     model.hubOpened();
     room.settle();
-    ASSERT_TRUE(model.playingCeremony());
-    EXPECT_EQ(model.playingCeremony()->id, 5);
-    EXPECT_EQ(model.playingCeremony()->cerID, "cer_first_dictation");
+    ASSERT_TRUE(model.ceremonies()->playingCeremony());
+    EXPECT_EQ(model.ceremonies()->playingCeremony()->id, 5);
+    EXPECT_EQ(model.ceremonies()->playingCeremony()->cerID, "cer_first_dictation");
     EXPECT_EQ(room.takes, std::vector<std::string> { "bigHappyWake" });
-    EXPECT_EQ(model.awaySummaries(),
+    EXPECT_EQ(model.ceremonies()->awaySummaries(),
         (std::vector<std::string> { "a new coat waits in his closet.", "a little milestone passed." }));
     const auto pending = room.store->pendingCeremonies();
     ASSERT_EQ(pending.size(), 1U) << "3 and 7 are marked at once";
     EXPECT_EQ(pending[0].id, 5);
     EXPECT_EQ(playing.count(), 1);
 
-    model.refreshAwaySummaries();
-    EXPECT_EQ(model.playingCeremony()->id, 5) << "one at a time";
-    model.ceremonyFinished();
-    EXPECT_FALSE(model.playingCeremony());
+    model.ceremonies()->refreshAwaySummaries();
+    EXPECT_EQ(model.ceremonies()->playingCeremony()->id, 5) << "one at a time";
+    model.ceremonies()->ceremonyFinished();
+    EXPECT_FALSE(model.ceremonies()->playingCeremony());
     EXPECT_TRUE(room.store->pendingCeremonies().empty());
-    EXPECT_EQ(model.awaySummaries().size(), 2U) << "the lines stay until the next visit";
-    model.ceremonyFinished();
+    EXPECT_EQ(model.ceremonies()->awaySummaries().size(), 2U) << "the lines stay until the next visit";
+    model.ceremonies()->ceremonyFinished();
     EXPECT_EQ(playing.count(), 2) << "nothing playing, nothing happens";
 }
 
@@ -625,7 +625,7 @@ TEST(RoomLabels, AwayLinesTakesAndHoldTimesFollowTheCeremonyKind)
              Case { "cer_party", std::nullopt, "a little milestone passed.", std::nullopt, 3.0, 1.5 },
          }) {
         EXPECT_EQ(RoomLabels::awayLine(CeremonyRow { 1, c.cerID, c.payload, {} }), c.line) << c.cerID;
-        const RoomViewModel::PlayingCeremony playing { 1, c.cerID, c.payload };
+        const CorvelleUI::RoomPlayingCeremony playing { 1, c.cerID, c.payload };
         EXPECT_EQ(RoomLabels::takeFor(playing), c.take) << c.cerID;
         EXPECT_DOUBLE_EQ(playing.holdDuration(false), c.hold) << c.cerID;
         EXPECT_DOUBLE_EQ(playing.holdDuration(true), c.reducedHold) << c.cerID;
@@ -639,10 +639,10 @@ TEST(RoomViewModel, ANewCoatsCeremonyDressesTheStageInIt)
     auto& model = room.make();
     EXPECT_EQ(model.shownSkinID(), QStringLiteral("skin_common"));
     QSignalSpy shown(&model, &RoomViewModel::shownSkinChanged);
-    model.refreshAwaySummaries();
+    model.ceremonies()->refreshAwaySummaries();
     EXPECT_EQ(model.shownSkinID(), QStringLiteral("skin_scribe"));
-    EXPECT_EQ(model.ceremonySkinName(), QStringLiteral("Scribe"));
-    model.ceremonyFinished();
+    EXPECT_EQ(model.ceremonies()->ceremonySkinName(), QStringLiteral("Scribe"));
+    model.ceremonies()->ceremonyFinished();
     EXPECT_EQ(model.shownSkinID(), QStringLiteral("skin_common"));
     EXPECT_EQ(shown.count(), 2);
 }
@@ -673,19 +673,19 @@ TEST(RoomViewModel, NamingStoresLogsAndQueuesItsCeremonyOnlyTheFirstTime)
     ASSERT_EQ(named.size(), 1U);
     EXPECT_EQ(named[0].props, (std::map<std::string, std::string> {
                                   { "named", "true" }, { "name_len", "3" }, { "via_dice", "true" } }));
-    ASSERT_TRUE(model.playingCeremony()) << "the naming ceremony starts";
-    EXPECT_EQ(model.playingCeremony()->cerID, "cer_baptism");
-    EXPECT_EQ(model.playingCeremony()->payload, "Pip");
+    ASSERT_TRUE(model.ceremonies()->playingCeremony()) << "the naming ceremony starts";
+    EXPECT_EQ(model.ceremonies()->playingCeremony()->cerID, "cer_baptism");
+    EXPECT_EQ(model.ceremonies()->playingCeremony()->payload, "Pip");
     EXPECT_EQ(room.takes, std::vector<std::string> { "happyWake" });
     EXPECT_EQ(model.name(), "Pip");
     EXPECT_FALSE(model.showsBaptismCard());
 
-    model.ceremonyFinished();
+    model.ceremonies()->ceremonyFinished();
     model.baptize(QStringLiteral("Pippin"), false);
     room.settle();
     EXPECT_EQ(room.baptized.back(), "Pippin");
     EXPECT_EQ(room.events("ev_baptism").size(), 1U) << "a renaming logs nothing";
-    EXPECT_FALSE(model.playingCeremony()) << "and queues nothing";
+    EXPECT_FALSE(model.ceremonies()->playingCeremony()) << "and queues nothing";
     EXPECT_EQ(model.name(), "Pippin");
     EXPECT_EQ(room.baptismsReported, 1);
 }
@@ -722,7 +722,7 @@ TEST(RoomViewModel, ANewerRefreshWinsAndAWaitingVisitRunsOnceItPublishes)
     QSignalSpy refreshed(&model, &RoomViewModel::refreshed);
     room.settle();
     EXPECT_EQ(refreshed.count(), 1) << "the older result is dropped";
-    EXPECT_EQ(model.weekDashboard().weekWords, 10);
+    EXPECT_EQ(model.deck()->weekDashboard().weekWords, 10);
     EXPECT_EQ(room.events("ev_hub_opened").size(), 1U) << "the visit's work ran after the newer refresh";
 }
 
@@ -805,5 +805,5 @@ TEST(RoomViewModel, AStoreThatBlocksForTwoSecondsKeepsTheUiThreadTurningWhileThe
     EXPECT_LE(run.worstLateness, std::chrono::milliseconds(50))
         << "the probe was held up " << run.worstAt.count() << " ms into the run";
     EXPECT_EQ(model->stageSkinID(), "skin_frost");
-    EXPECT_EQ(model->weekDashboard().weekWords, 42);
+    EXPECT_EQ(model->deck()->weekDashboard().weekWords, 42);
 }

@@ -123,8 +123,8 @@ Item {
             compare(card.cardModel.name, "Pip")
             verify(confirm.enabled)
             keyClick(Qt.Key_Return)
-            tryCompare(made.room, "hasPlayingCeremony", true)
-            compare(made.room.playingCeremony.cerID, "cer_baptism")
+            tryCompare(made.room.ceremonies, "hasPlayingCeremony", true)
+            compare(made.room.ceremonies.playingCeremony.cerID, "cer_baptism")
             compare(roomFixtures.storedName(), "Pip")
             compare(roomFixtures.eventCount("ev_baptism"), 1)
             var naming = findChild(made.view, "ceremony-naming")
@@ -140,7 +140,7 @@ Item {
             verify(findChild(naming.item, "glint-0") !== null, "the glints rise")
             tryVerify(function() { return !card.visible }, 2000, "a ceremony hides the card")
             shoot(made, "naming-ceremony")
-            tryCompare(made.room, "hasPlayingCeremony", false, 6000)
+            tryCompare(made.room.ceremonies, "hasPlayingCeremony", false, 6000)
             compare(stageItem.Accessible.name, "Pip — tap to poke him")
         }
 
@@ -176,7 +176,7 @@ Item {
                 ceremony.payload = data.payload
             hubFixtures.systemDark = data.night === true
             var made = open({ name: "Pip", dictation: true, ceremonies: [ceremony] })
-            tryCompare(made.room, "hasPlayingCeremony", true)
+            tryCompare(made.room.ceremonies, "hasPlayingCeremony", true)
             var scrim = findChild(made.view, "ceremony-scrim")
             compare(scrim.Accessible.name, "Ceremony playing — tap to continue")
             var card = findChild(made.view, "ceremony-card")
@@ -209,7 +209,7 @@ Item {
             // The ceremony's content takes no click: the scrim under it does.
             var content = findChild(made.view, "ceremony-content")
             mouseClick(content, content.width / 2, content.height / 2 - 150)
-            compare(made.room.hasPlayingCeremony, false)
+            compare(made.room.ceremonies.hasPlayingCeremony, false)
             hubFixtures.systemDark = false
         }
 
@@ -219,7 +219,7 @@ Item {
                 { cerID: "cer_first_dictation" },
                 { cerID: "cer_baptism" },
                 { cerID: "cer_milestone" } ] })
-            tryCompare(made.room, "hasPlayingCeremony", true)
+            tryCompare(made.room.ceremonies, "hasPlayingCeremony", true)
             var away = findChild(made.view, "room-away")
             tryVerify(function() { return away.visible })
             compare(away.Accessible.name, "While you were away: a new coat waits in his closet. "
@@ -329,7 +329,7 @@ Item {
             hubFixtures.systemDark = true
             var made = open({ dictation: true, ceremonies: [{ cerID: "cer_baptism", payload: "Pip" }] },
                             { reduceMotion: true })
-            tryCompare(made.room, "hasPlayingCeremony", true)
+            tryCompare(made.room.ceremonies, "hasPlayingCeremony", true)
             var naming = findChild(made.view, "ceremony-naming")
             tryVerify(function() { return naming.item !== null })
             compare(findChild(naming.item, "glint-0"), null, "no glints under reduced motion")
@@ -337,7 +337,7 @@ Item {
             verify(findChild(made.view, "room-portrait").reducedMotion)
             shoot(made, "night-reduced-naming")
             // A reduced naming ends by itself after 2.2 s.
-            tryCompare(made.room, "hasPlayingCeremony", false, 4000)
+            tryCompare(made.room.ceremonies, "hasPlayingCeremony", false, 4000)
             hubFixtures.systemDark = false
         }
     }
