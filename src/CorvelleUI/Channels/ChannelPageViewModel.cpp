@@ -3,6 +3,7 @@
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -34,6 +35,7 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     : context_(new ChannelContext(std::move(channel), std::move(service), std::move(identity), std::move(runtime),
           std::move(seeds.members), std::move(seeds.emailByUserID), this))
     , messageModel_(new ChannelMessageListModel(this))
+    , chat_(new ChannelChatTab(*context_, *this))
     , tasks_(std::move(seeds.tasks))
     , seededSettings_(std::move(seeds.seededSettings))
     , seededOverview_(std::move(seeds.seededOverview))
@@ -59,8 +61,6 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     connect(taskComposers_, &ChannelTaskComposers::changed, this, &ChannelPageViewModel::taskBoardChanged);
     titleEdit_ = new ChannelTaskTitleEdit(*this);
     connect(titleEdit_, &ChannelTaskTitleEdit::changed, this, &ChannelPageViewModel::taskBoardChanged);
-    // The mention list offers the members there are now.
-    connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }
 
 ChannelPageViewModel::~ChannelPageViewModel()
@@ -85,11 +85,7 @@ ChannelPageViewModel::~ChannelPageViewModel()
 
 CHANNEL_PAGE_SETTER(setPhase, phase_, ChannelsLoadPhase, phaseChanged)
 CHANNEL_PAGE_SETTER(setShowWelcome, showWelcome_, bool, showWelcomeChanged)
-CHANNEL_PAGE_SETTER(setMessageError, messageError_, std::optional<std::string>, messageErrorChanged)
-CHANNEL_PAGE_SETTER(setIsSending, isSending_, bool, isSendingChanged)
 CHANNEL_PAGE_SETTER(setIsRefreshing, isRefreshing_, bool, isRefreshingChanged)
-CHANNEL_PAGE_SETTER(setZibboThinking, zibboThinking_, bool, zibboThinkingChanged)
-CHANNEL_PAGE_SETTER(setZibboAskError, zibboAskError_, std::optional<std::string>, zibboAskErrorChanged)
 CHANNEL_PAGE_SETTER(setRealtimeDegraded, realtimeDegraded_, bool, realtimeDegradedChanged)
 CHANNEL_PAGE_SETTER(setAddMemberError, addMemberError_, std::optional<std::string>, addMemberErrorChanged)
 CHANNEL_PAGE_SETTER(setIsAddingMember, isAddingMember_, bool, isAddingMemberChanged)
@@ -98,7 +94,6 @@ CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMenti
 CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
 CHANNEL_PAGE_SETTER(setFollowUpError, followUpError_, std::optional<std::string>, followUpErrorChanged)
 CHANNEL_PAGE_SETTER(setTaskError, taskError_, std::optional<std::string>, taskErrorChanged)
-CHANNEL_PAGE_SETTER(setMentionHighlightIndex, mentionHighlightIndex_, int, mentionHighlightIndexChanged)
 
 #undef CHANNEL_PAGE_SETTER
 
@@ -127,17 +122,6 @@ void ChannelPageViewModel::noteSubTabChange(ChannelSubTab previous)
     }
 }
 
-void ChannelPageViewModel::setMessageDraft(std::string draft)
-{
-    if (draft == messageDraft_) {
-        return;
-    }
-    messageDraft_ = std::move(draft);
-    mentionSuppressed_ = false;
-    Q_EMIT messageDraftChanged();
-    Q_EMIT mentionSuggestionsChanged();
-}
-
 void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> sessionID)
 {
     openRecordingSessionID_ = std::move(sessionID);
@@ -145,6 +129,11 @@ void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> 
         realtime_->stop();
         realtime_->start(realtimeTopics());
     }
+}
+
+QObject* ChannelPageViewModel::chatObject() const
+{
+    return chat_;
 }
 
 // --- Members and the welcome card ------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTaskComposers.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTaskTitleEdit.h"
@@ -49,13 +50,8 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
     Q_PROPERTY(QString subTab READ subTabText WRITE setSubTabText NOTIFY subTabChanged)
     Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY showWelcomeChanged)
-    Q_PROPERTY(QString messageDraft READ messageDraftText WRITE setMessageDraftText NOTIFY messageDraftChanged)
-    Q_PROPERTY(QString messageError READ messageErrorText NOTIFY messageErrorChanged)
-    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(int unseenMentionCount READ unseenMentionCount NOTIFY unseenMentionCountChanged)
-    Q_PROPERTY(bool zibboThinking READ zibboThinking NOTIFY zibboThinkingChanged)
-    Q_PROPERTY(QString zibboAskError READ zibboAskErrorText NOTIFY zibboAskErrorChanged)
     Q_PROPERTY(bool realtimeDegraded READ realtimeDegraded NOTIFY realtimeDegradedChanged)
     Q_PROPERTY(QString addMemberEmail READ addMemberEmailText WRITE setAddMemberEmailText NOTIFY addMemberEmailChanged)
     Q_PROPERTY(QString addMemberError READ addMemberErrorText NOTIFY addMemberErrorChanged)
@@ -64,8 +60,6 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QString followUpError READ followUpErrorText NOTIFY followUpErrorChanged)
     Q_PROPERTY(QString taskError READ taskErrorText NOTIFY taskErrorChanged)
     Q_PROPERTY(QObject* messages READ messageModel CONSTANT)
-    Q_PROPERTY(int mentionHighlightIndex READ mentionHighlightIndex NOTIFY mentionHighlightIndexChanged)
-    Q_PROPERTY(bool showsMentionSuggestions READ showsMentionSuggestions NOTIFY mentionSuggestionsChanged)
     // The task board's state; each announced by taskBoardChanged.
     Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
@@ -75,6 +69,8 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QObject* settingsModel READ settingsModelObject CONSTANT)
     // The Tasks tab's columns, by-person rows, composers and controls (ChannelTasksPaneModel).
     Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
+    // The Chat tab's draft, mentions, send and the companion's answer (ChannelChatTab).
+    Q_PROPERTY(QObject* chat READ chatObject CONSTANT)
     // The task sheet's draft, save and delete (ChannelTaskDetail).
     Q_PROPERTY(QObject* taskDetail READ taskDetailObject CONSTANT)
     // A card's title retyped in place (ChannelTaskTitleEdit).
@@ -125,30 +121,27 @@ public:
     ChannelSubTab subTab() const { return subTab_; }
     ChannelTasksView tasksView() const { return tasksView_; }
     bool showWelcome() const { return showWelcome_; }
-    const std::string& messageDraft() const { return messageDraft_; }
-    const std::optional<std::string>& messageError() const { return messageError_; }
-    bool isSending() const { return isSending_; }
     bool isRefreshing() const { return isRefreshing_; }
     int unseenMentionCount() const { return unseenMentionCount_; }
     const std::optional<std::string>& seenMarker() const { return seenMarker_; }
-    bool zibboThinking() const { return zibboThinking_; }
-    const std::optional<std::string>& zibboAskError() const { return zibboAskError_; }
     bool realtimeDegraded() const { return realtimeDegraded_; }
     bool hasLoaded() const { return hasLoaded_; }
     bool hasOlderMessages() const { return hasOlderMessages_; }
     std::int64_t realtimeEpoch() const { return realtimeEpoch_; }
     bool hasRealtime() const { return realtime_ != nullptr; }
-    const std::vector<MentionToken>& mentionTokens() const { return mentionTokens_; }
     const std::string& addMemberEmail() const { return addMemberEmail_; }
     const std::optional<std::string>& addMemberError() const { return addMemberError_; }
     bool isAddingMember() const { return isAddingMember_; }
     const std::optional<std::string>& openRecordingSessionID() const { return openRecordingSessionID_; }
     ChannelMessageListModel* messageModel() const { return messageModel_; }
+    // The Chat tab: its draft, its mentions, its send and the companion's answer.
+    ChannelChatTab& chat() const { return *chat_; }
 
     void setSubTab(ChannelSubTab tab);
-    void setMessageDraft(std::string draft);
     void setAddMemberEmail(std::string email);
     void setOpenRecordingSessionID(std::optional<std::string> sessionID);
+    // Tells the list when a request's failure was the backend's `forbidden`; true when it was.
+    bool noteRefusal(const std::exception_ptr& failure);
 
     // --- Members and the welcome card ----------------------------------------------------------
     bool canManage() const;
@@ -224,27 +217,6 @@ public:
     void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
     void setTaskError(std::optional<std::string> error);
 
-    // --- Chat ---------------------------------------------------------------------------------
-    Q_INVOKABLE void sendMessage();
-    // The "@" word being typed at the end of the draft, and the rows it suggests: the companion
-    // first while "zibbo" starts with the query, then the matching members in member order.
-    std::optional<ActiveMention> activeMentionQuery() const;
-    std::vector<ChannelMemberDisplay> matchingMentionMembers() const;
-    std::vector<ChannelMentionRow> mentionSuggestions() const;
-    // An "@" word is typed, something matches and the list was not dismissed.
-    bool showsMentionSuggestions() const;
-    int mentionHighlightIndex() const { return mentionHighlightIndex_; }
-    bool mentionSuppressed() const { return mentionSuppressed_; }
-    // The arrow keys: moves the highlight, stopping at the first and last rows.
-    Q_INVOKABLE void moveMentionHighlight(int delta);
-    // Return: inserts the highlighted row (the first when the highlight is past the end).
-    Q_INVOKABLE void acceptMentionHighlight();
-    // Escape: hides the list until the draft changes.
-    Q_INVOKABLE void dismissMentions();
-    void insertMention(const ChannelMemberDisplay& member);
-    Q_INVOKABLE void insertZibboMention();
-    void askZibbo(std::string question);
-
     // --- Tab models ---------------------------------------------------------------------------
     // Each made (or taken from the seeds) and wired at its first call, then the same instance
     // for the life of the page. The tab holds the page only weakly.
@@ -282,16 +254,13 @@ private:
     int phaseValue() const { return static_cast<int>(phase_); }
     QString subTabText() const { return QString::fromStdString(toString(subTab_)); }
     void setSubTabText(const QString& text);
-    QString messageDraftText() const { return QString::fromStdString(messageDraft_); }
-    void setMessageDraftText(const QString& text) { setMessageDraft(text.toStdString()); }
-    QString messageErrorText() const { return QString::fromStdString(messageError_.value_or(std::string())); }
-    QString zibboAskErrorText() const { return QString::fromStdString(zibboAskError_.value_or(std::string())); }
     QString addMemberEmailText() const { return QString::fromStdString(addMemberEmail_); }
     void setAddMemberEmailText(const QString& text) { setAddMemberEmail(text.toStdString()); }
     QString addMemberErrorText() const { return QString::fromStdString(addMemberError_.value_or(std::string())); }
     QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
     QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
     QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
+    QObject* chatObject() const;
     QObject* tasksPaneObject();
     QObject* taskDetailObject() const;
     QObject* titleEditObject() const;
@@ -299,17 +268,12 @@ private:
 
     void setPhase(ChannelsLoadPhase phase);
     void setShowWelcome(bool shown);
-    void setMessageError(std::optional<std::string> error);
-    void setIsSending(bool sending);
     void setIsRefreshing(bool refreshing);
-    void setZibboThinking(bool thinking);
-    void setZibboAskError(std::optional<std::string> error);
     void setRealtimeDegraded(bool degraded);
     void setAddMemberError(std::optional<std::string> error);
     void setIsAddingMember(bool adding);
     void setHasOlderMessages(bool older);
     void setUnseenMentionCount(int count);
-    void setMentionHighlightIndex(int index);
     void noteSubTabChange(ChannelSubTab previous);
     void markSeenOrRecount();
 
@@ -339,12 +303,8 @@ private:
     void scheduleRealtimeRestart();
     void cancelRealtimeRestart();
 
-    void finishAsk(std::uint64_t token, std::optional<std::string> error);
-
     // The tab models' view of the page.
     void channelWasChanged(const ChannelsKit::Channel& channel);
-    // Tells the list when a request's failure was the backend's `forbidden`; true when it was.
-    bool noteRefusal(const std::exception_ptr& failure);
     void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
     void setOverviewDirty(bool dirty);
     // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
@@ -357,28 +317,19 @@ private:
 
     ChannelContext* context_;
     ChannelMessageListModel* messageModel_;
+    ChannelChatTab* chat_;
     std::vector<ChannelsKit::ChannelTask> tasks_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     ChannelSubTab subTab_ = ChannelSubTab::overview;
     ChannelTasksView tasksView_ = ChannelTasksView::board;
     bool showWelcome_ = false;
-    std::string messageDraft_;
-    std::optional<std::string> messageError_;
-    bool isSending_ = false;
     bool isRefreshing_ = false;
-    bool mentionSuppressed_ = false;
-    int mentionHighlightIndex_ = 0;
-    std::vector<MentionToken> mentionTokens_;
     int unseenMentionCount_ = 0;
     std::optional<std::string> seenMarker_;
     // The visits marked on this page, so that a record of the visit read before one of them
     // cannot replace it.
     std::uint64_t seenMarks_ = 0;
     ParsedTimestamps times_;
-    bool zibboThinking_ = false;
-    std::optional<std::string> zibboAskError_;
-    std::uint64_t zibboAskToken_ = 0;
-    int zibboInFlight_ = 0;
     std::shared_ptr<ChannelsKit::ChannelRealtime> realtime_;
     std::int64_t realtimeEpoch_ = 0;
     bool realtimeDegraded_ = false;
@@ -422,13 +373,8 @@ Q_SIGNALS:
     void phaseChanged();
     void subTabChanged();
     void showWelcomeChanged();
-    void messageDraftChanged();
-    void messageErrorChanged();
-    void isSendingChanged();
     void isRefreshingChanged();
     void unseenMentionCountChanged();
-    void zibboThinkingChanged();
-    void zibboAskErrorChanged();
     void realtimeDegradedChanged();
     void addMemberEmailChanged();
     void addMemberErrorChanged();
@@ -441,9 +387,6 @@ Q_SIGNALS:
     void membersChanged();
     // Any of the task board's composers, its in-place edit or its detail sheet changed.
     void taskBoardChanged();
-    void mentionHighlightIndexChanged();
-    // The draft, the members or the list's dismissal changed.
-    void mentionSuggestionsChanged();
 };
 
 // The user text of a failed channel operation.

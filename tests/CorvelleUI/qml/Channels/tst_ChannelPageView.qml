@@ -270,7 +270,7 @@ Item {
             compare(made.view.initialFocus, composer)
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_I)
-            compare(made.page.messageDraft, "hi", "typed straight into the composer")
+            compare(made.page.chat.messageDraft, "hi", "typed straight into the composer")
             shoot(made.view, "chat-composer-focused-" + data.tag)
             // Away to the calls and back: the composer has it again.
             clickCentre(findChild(made.view, "channel-subtab-calls"))
