@@ -4,6 +4,7 @@
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksTab.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -36,7 +37,7 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
           std::move(seeds.members), std::move(seeds.emailByUserID), this))
     , messageModel_(new ChannelMessageListModel(this))
     , chat_(new ChannelChatTab(*context_, *this))
-    , tasks_(std::move(seeds.tasks))
+    , tasks_(new ChannelTasksTab(*context_, *this, std::move(seeds.tasks)))
     , seededSettings_(std::move(seeds.seededSettings))
     , seededOverview_(std::move(seeds.seededOverview))
     , seededAgenda_(std::move(seeds.seededAgenda))
@@ -48,19 +49,13 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     if (seededMessages) {
         messageModel_->resetRows(std::move(seeds.messages));
     }
-    if (!context_->members().empty() || seededMessages || !tasks_.empty()) {
+    if (!context_->members().empty() || seededMessages || !tasks_->list().empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
     if (seededMessages) {
         unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, context_->myUserID(), times_);
     }
-    taskDetail_ = new ChannelTaskDetail(*this);
-    connect(taskDetail_, &ChannelTaskDetail::changed, this, &ChannelPageViewModel::taskBoardChanged);
-    taskComposers_ = new ChannelTaskComposers(*this);
-    connect(taskComposers_, &ChannelTaskComposers::changed, this, &ChannelPageViewModel::taskBoardChanged);
-    titleEdit_ = new ChannelTaskTitleEdit(*this);
-    connect(titleEdit_, &ChannelTaskTitleEdit::changed, this, &ChannelPageViewModel::taskBoardChanged);
 }
 
 ChannelPageViewModel::~ChannelPageViewModel()
@@ -92,8 +87,6 @@ CHANNEL_PAGE_SETTER(setIsAddingMember, isAddingMember_, bool, isAddingMemberChan
 CHANNEL_PAGE_SETTER(setHasOlderMessages, hasOlderMessages_, bool, hasOlderMessagesChanged)
 CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMentionCountChanged)
 CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
-CHANNEL_PAGE_SETTER(setFollowUpError, followUpError_, std::optional<std::string>, followUpErrorChanged)
-CHANNEL_PAGE_SETTER(setTaskError, taskError_, std::optional<std::string>, taskErrorChanged)
 
 #undef CHANNEL_PAGE_SETTER
 
@@ -134,6 +127,11 @@ void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> 
 QObject* ChannelPageViewModel::chatObject() const
 {
     return chat_;
+}
+
+QObject* ChannelPageViewModel::tasksObject() const
+{
+    return tasks_;
 }
 
 // --- Members and the welcome card ------------------------------------------------------------------
@@ -210,77 +208,6 @@ void ChannelPageViewModel::addMember()
                     }
                     setIsAddingMember(false);
                 });
-        });
-}
-
-// --- Tasks and follow-ups ------------------------------------------------------------------------
-
-ZibboCore::EmailDraft ChannelPageViewModel::memberFollowUpDraft(const TaskPersonGroup& group) const
-{
-    return ChannelFollowUps::memberFollowUpDraft(group, context_->channel().name);
-}
-
-ZibboCore::EmailDraft ChannelPageViewModel::taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const
-{
-    return ChannelFollowUps::taskFollowUpDraft(
-        task, [this](const std::optional<std::string>& userID) { return context_->memberDisplay(userID); });
-}
-
-void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
-{
-    setFollowUpError(std::nullopt);
-    if (!callbacks.sendEmail) {
-        setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
-        return;
-    }
-    // The mail client takes a moment to open: the UI thread does not wait for it.
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [send = callbacks.sendEmail, draft, sender = callbacks.selfEmail](std::stop_token) {
-            try {
-                return send(draft, sender);
-            } catch (...) {
-                return false;
-            }
-        },
-        [this](bool opened) {
-            if (!opened) {
-                setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
-            }
-        });
-}
-
-void ChannelPageViewModel::patchTask(
-    const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch, std::function<void(bool)> then)
-{
-    if (!context_->service()) {
-        if (then) {
-            then(false);
-        }
-        return;
-    }
-    setTaskError(std::nullopt);
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), taskID = task.id, patch](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->updateTask(taskID, patch, stop); });
-        },
-        [this, then = std::move(then)](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {
-            if (!updated.ok()) {
-                setTaskError(channelFailureText(updated.error));
-            } else {
-                // A reply for a task that is gone meanwhile is dropped.
-                for (auto& held : tasks_) {
-                    if (held.id == updated.value->id) {
-                        held = *updated.value;
-                        Q_EMIT tasksChanged();
-                        break;
-                    }
-                }
-            }
-            if (then) {
-                then(updated.ok());
-            }
         });
 }
 

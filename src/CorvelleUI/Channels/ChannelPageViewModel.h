@@ -24,9 +24,7 @@
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
-#include "CorvelleUI/Channels/Tasks/ChannelTaskComposers.h"
-#include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
-#include "CorvelleUI/Channels/Tasks/ChannelTaskTitleEdit.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksTab.h"
 #include "Support/Executor.h"
 
 namespace CorvelleUI {
@@ -37,10 +35,9 @@ class ChannelDashboardViewModel;
 class ChannelOverviewViewModel;
 class ChannelReportsViewModel;
 class ChannelSettingsViewModel;
-class ChannelTasksPaneModel;
 
-// One channel's page: members, the chat with its seen marker and unseen mentions, tasks, the
-// welcome card and the live feed. One instance per channel, made and cached by ChannelsViewModel
+// One channel's page: members, the messages with their seen marker and unseen mentions, the
+// welcome card and the live feed, and the tabs' models (the Chat and Tasks tabs' among them). One instance per channel, made and cached by ChannelsViewModel
 // and held by std::shared_ptr. Its state lives on the UI thread; every service call blocks on
 // the executor and continues here.
 class ChannelPageViewModel final : public QObject, public std::enable_shared_from_this<ChannelPageViewModel> {
@@ -57,24 +54,16 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QString addMemberError READ addMemberErrorText NOTIFY addMemberErrorChanged)
     Q_PROPERTY(bool isAddingMember READ isAddingMember NOTIFY isAddingMemberChanged)
     Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
-    Q_PROPERTY(QString followUpError READ followUpErrorText NOTIFY followUpErrorChanged)
-    Q_PROPERTY(QString taskError READ taskErrorText NOTIFY taskErrorChanged)
     Q_PROPERTY(QObject* messages READ messageModel CONSTANT)
-    // The task board's state; each announced by taskBoardChanged.
-    Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
     // The Settings tab's model, made at the first read and kept for the life of the page.
     Q_PROPERTY(QObject* settingsModel READ settingsModelObject CONSTANT)
-    // The Tasks tab's columns, by-person rows, composers and controls (ChannelTasksPaneModel).
-    Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
     // The Chat tab's draft, mentions, send and the companion's answer (ChannelChatTab).
     Q_PROPERTY(QObject* chat READ chatObject CONSTANT)
-    // The task sheet's draft, save and delete (ChannelTaskDetail).
-    Q_PROPERTY(QObject* taskDetail READ taskDetailObject CONSTANT)
-    // A card's title retyped in place (ChannelTaskTitleEdit).
-    Q_PROPERTY(QObject* titleEdit READ titleEditObject CONSTANT)
+    // The Tasks tab's tasks, board, composers, sheet and follow-ups (ChannelTasksTab).
+    Q_PROPERTY(QObject* tasks READ tasksObject CONSTANT)
 
 public:
     // Rows a page asks for at a time.
@@ -116,10 +105,8 @@ public:
     // The channel, its service, the user and the members, shared with every tab.
     ChannelContext& context() const { return *context_; }
     const std::vector<ChannelsKit::ChannelMessage>& messages() const { return messageModel_->rows(); }
-    const std::vector<ChannelsKit::ChannelTask>& tasks() const { return tasks_; }
     ChannelsLoadPhase phase() const { return phase_; }
     ChannelSubTab subTab() const { return subTab_; }
-    ChannelTasksView tasksView() const { return tasksView_; }
     bool showWelcome() const { return showWelcome_; }
     bool isRefreshing() const { return isRefreshing_; }
     int unseenMentionCount() const { return unseenMentionCount_; }
@@ -136,6 +123,8 @@ public:
     ChannelMessageListModel* messageModel() const { return messageModel_; }
     // The Chat tab: its draft, its mentions, its send and the companion's answer.
     ChannelChatTab& chat() const { return *chat_; }
+    // The Tasks tab: the tasks held, the board, its composers and sheet, the follow-ups.
+    ChannelTasksTab& tasks() const { return *tasks_; }
 
     void setSubTab(ChannelSubTab tab);
     void setAddMemberEmail(std::string email);
@@ -166,56 +155,6 @@ public:
     Q_INVOKABLE void markSeen();
     void recountUnseenMentions();
     std::vector<ChannelsKit::RealtimeTopic> realtimeTopics() const;
-
-    // --- Tasks and follow-ups -------------------------------------------------------------------
-    const std::optional<std::string>& followUpError() const { return followUpError_; }
-    const std::optional<std::string>& taskError() const { return taskError_; }
-    ZibboCore::EmailDraft memberFollowUpDraft(const TaskPersonGroup& group) const;
-    ZibboCore::EmailDraft taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const;
-    // Opens the draft in the mail composer off the UI thread; the error shows when none opened.
-    void sendFollowUpEmail(const ZibboCore::EmailDraft& draft);
-    // Sends one task's change and takes the stored row back; no row changes before the answer.
-    // `then` runs after the answer, whatever it was, told whether the change was stored.
-    void patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch,
-        std::function<void(bool stored)> then = {});
-
-    // --- The task board ---------------------------------------------------------------------------
-    // Made at the first call, then the same one for the life of the page, which owns it.
-    ChannelTasksPaneModel* tasksPane();
-    // The layout, written to the local settings on each change.
-    void setTasksView(ChannelTasksView view);
-    // One status column: dated tasks first by date, then by position; ties keep the list's order.
-    std::vector<ChannelsKit::ChannelTask> columnTasks(ChannelsKit::ChannelTaskStatus status) const;
-    // One group per assignee; unassigned tasks are in none.
-    std::vector<TaskPersonGroup> personGroups() const;
-    static TaskDateChip dateChip(const std::optional<std::string>& dueDate, std::optional<std::int64_t> weekday)
-    {
-        return ChannelTaskRules::dateChip(dueDate, weekday);
-    }
-    static bool isRestricted(const ChannelsKit::ChannelTask& task) { return task.visibilityRecordingID.has_value(); }
-    // Each column's composer: its title, assignee, due date and error.
-    ChannelTaskComposers& taskComposers() const { return *taskComposers_; }
-    // Retitling in place.
-    ChannelTaskTitleEdit& titleEdit() const { return *titleEdit_; }
-    // The quick edits of a card.
-    void moveTask(const ChannelsKit::ChannelTask& task, ChannelsKit::ChannelTaskStatus status);
-    void setTaskDueDate(const ChannelsKit::ChannelTask& task, std::optional<std::string> dueDate);
-    void setTaskWeekday(const ChannelsKit::ChannelTask& task, std::int64_t weekday);
-    void setTaskAssignee(const ChannelsKit::ChannelTask& task, std::optional<std::string> userID);
-    void sendTaskFollowUp(const ChannelsKit::ChannelTask& task);
-    void sendMemberFollowUp(const TaskPersonGroup& group);
-
-    // The task sheet: the open task's draft, its save and its delete.
-    ChannelTaskDetail& taskDetail() const { return *taskDetail_; }
-    // The sheet's own save and delete: the stored row replaces the held one with its id; a deleted
-    // task's row goes.
-    void replaceHeldTask(const ChannelsKit::ChannelTask& task);
-    void removeHeldTask(const std::string& taskID);
-    // A task row from the feed, a re-list or the board's own add, on the UI thread: another
-    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
-    // is appended.
-    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
-    void setTaskError(std::optional<std::string> error);
 
     // --- Tab models ---------------------------------------------------------------------------
     // Each made (or taken from the seeds) and wired at its first call, then the same instance
@@ -257,14 +196,8 @@ private:
     QString addMemberEmailText() const { return QString::fromStdString(addMemberEmail_); }
     void setAddMemberEmailText(const QString& text) { setAddMemberEmail(text.toStdString()); }
     QString addMemberErrorText() const { return QString::fromStdString(addMemberError_.value_or(std::string())); }
-    QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
-    QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
-    QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
     QObject* chatObject() const;
-    QObject* tasksPaneObject();
-    QObject* taskDetailObject() const;
-    QObject* titleEditObject() const;
-    void setFollowUpError(std::optional<std::string> error);
+    QObject* tasksObject() const;
 
     void setPhase(ChannelsLoadPhase phase);
     void setShowWelcome(bool shown);
@@ -310,18 +243,15 @@ private:
     // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
     std::function<std::optional<std::string>(const std::string& userID)> knownEmails();
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
-    // After the feed comes back: the tasks listed once and applied by id (the newest re-list wins).
-    void relistTasks();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
     void catchUpReports();
 
     ChannelContext* context_;
     ChannelMessageListModel* messageModel_;
     ChannelChatTab* chat_;
-    std::vector<ChannelsKit::ChannelTask> tasks_;
+    ChannelTasksTab* tasks_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     ChannelSubTab subTab_ = ChannelSubTab::overview;
-    ChannelTasksView tasksView_ = ChannelTasksView::board;
     bool showWelcome_ = false;
     bool isRefreshing_ = false;
     int unseenMentionCount_ = 0;
@@ -345,10 +275,7 @@ private:
     bool hasOlderMessages_ = true;
     std::optional<std::string> openRecordingSessionID_;
     std::vector<std::function<void()>> pendingAfterReload_;
-    std::optional<std::string> followUpError_;
-    std::optional<std::string> taskError_;
     bool overviewDirty_ = false;
-    std::uint64_t taskListGeneration_ = 0;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
     std::shared_ptr<ChannelSettingsViewModel> settings_;
     std::shared_ptr<ChannelOverviewViewModel> seededOverview_;
@@ -363,10 +290,6 @@ private:
     std::shared_ptr<ChannelReportsViewModel> reportsPane_;
     // An older page is on its way: reaching the top again asks for nothing more meanwhile.
     bool loadingOlderMessages_ = false;
-    ChannelTasksPaneModel* tasksPane_ = nullptr;
-    ChannelTaskDetail* taskDetail_ = nullptr;
-    ChannelTaskComposers* taskComposers_ = nullptr;
-    ChannelTaskTitleEdit* titleEdit_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();
@@ -380,13 +303,8 @@ Q_SIGNALS:
     void addMemberErrorChanged();
     void isAddingMemberChanged();
     void hasOlderMessagesChanged();
-    void followUpErrorChanged();
-    void taskErrorChanged();
-    void tasksChanged();
     void overviewDirtyChanged();
     void membersChanged();
-    // Any of the task board's composers, its in-place edit or its detail sheet changed.
-    void taskBoardChanged();
 };
 
 // The user text of a failed channel operation.

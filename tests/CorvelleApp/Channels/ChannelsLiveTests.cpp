@@ -344,22 +344,22 @@ TEST(ChannelsLive, AFollowUpOpensInTheDesktopsMailClientWithTheStoredAddress)
     const ZibboCore::EmailDraft draft { .id = "d1", .to = { "bo@example.com" }, .subject = "Follow-up: design" };
 
     // Before the desktop's services are made there is no mail client to open.
-    page->sendFollowUpEmail(draft);
-    ASSERT_TRUE(live.fixture.until([&] { return page->followUpError().has_value(); }));
-    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
+    page->tasks().sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return page->tasks().followUpError().has_value(); }));
+    EXPECT_EQ(page->tasks().followUpError(), "Couldn't open the email composer.");
 
     const auto mail = std::make_shared<CorvelleApp::MockEmailComposer>();
     live.area->setEmailComposer(mail);
-    page->sendFollowUpEmail(draft);
+    page->tasks().sendFollowUpEmail(draft);
     ASSERT_TRUE(live.fixture.until([&] { return !mail->composed().empty(); }));
     live.fixture.settle();
     EXPECT_EQ(mail->composed().at(0).draft, draft);
     EXPECT_EQ(mail->composed().at(0).selfEmail, "ana@example.com") << "the stored address, read once";
-    EXPECT_EQ(page->followUpError(), std::nullopt);
+    EXPECT_EQ(page->tasks().followUpError(), std::nullopt);
 
     mail->setResult(CorvelleApp::ActionError { .kind = CorvelleApp::ActionError::Kind::noMailClient });
-    page->sendFollowUpEmail(draft);
-    ASSERT_TRUE(live.fixture.until([&] { return page->followUpError().has_value(); }));
+    page->tasks().sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return page->tasks().followUpError().has_value(); }));
     EXPECT_EQ(mail->composed().size(), 2u);
 }
 
@@ -410,7 +410,7 @@ TEST(ChannelsAsk, TheCompanionAnswersFromThePageTheOpenTaskTheSharedCallAndTheCh
     live.boClient->postMessage(id, "The deck is in the shared drive.");
     ASSERT_TRUE(live.fixture.until([&] { return page->messages().size() == 1; }));
     page->refresh();
-    ASSERT_TRUE(live.fixture.until([&] { return !page->isRefreshing() && page->tasks().size() == 1; }));
+    ASSERT_TRUE(live.fixture.until([&] { return !page->isRefreshing() && page->tasks().list().size() == 1; }));
     live.api.scriptChats({ "We ship Friday." });
 
     live.ask(*page, "@zibbo what did we decide?");

@@ -84,7 +84,7 @@ TEST(ChannelPageViewModel, ReloadsInOrderAndRepairsAMissingOwnerRow)
     ASSERT_EQ(f.page->context().members().size(), 2u);
     EXPECT_EQ(f.page->context().members()[1].role, ChannelRole::owner);
     EXPECT_EQ(f.page->context().emailByUserID().at(me), "ana@example.com");
-    EXPECT_EQ(f.page->tasksView(), ChannelTasksView::person);
+    EXPECT_EQ(f.page->tasks().tasksView(), ChannelTasksView::person);
     EXPECT_TRUE(f.page->showWelcome());
     EXPECT_EQ(f.feeds.size(), 1u) << "the first load starts the feed";
     EXPECT_EQ(f.feeds[0]->lastTopics[0].name, "channel:c1");
@@ -114,7 +114,7 @@ TEST(ChannelPageViewModel, StoredSettingsApplyOnlyInTheirExactForm)
             f.settings["channel.welcomed.c1"] = *c.welcomed;
         }
         f.loaded();
-        EXPECT_EQ(f.page->tasksView(), c.layout) << c.tasksView.value_or("none");
+        EXPECT_EQ(f.page->tasks().tasksView(), c.layout) << c.tasksView.value_or("none");
         EXPECT_EQ(f.page->showWelcome(), c.welcome) << c.welcomed.value_or("none");
     }
 }

@@ -238,7 +238,7 @@ void ChannelChatTab::askZibbo(std::string question)
         std::string onBehalfOf;
     };
     Snapshot snapshot;
-    for (const auto& task : page_.tasks()) {
+    for (const auto& task : page_.tasks().list()) {
         if (!task.visibilityRecordingID) {
             snapshot.openTasks.push_back(task);
         }

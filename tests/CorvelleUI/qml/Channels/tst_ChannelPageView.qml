@@ -234,7 +234,7 @@ Item {
             tryVerify(function() { return content.item !== null && content.kind === "tasks" })
             var pane = findChild(content.item, "channel-tasks-pane")
             verify(pane)
-            compare(pane.pane, made.page.tasksPane)
+            compare(pane.pane, made.page.tasks.tasksPane)
             // The sheet's host makes nothing while no task is open.
             compare(findChild(content.item, "channel-task-sheet-host").item, null)
             clickCentre(findChild(made.view, "channel-subtab-reports"))
