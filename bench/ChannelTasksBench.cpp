@@ -227,8 +227,8 @@ struct TasksRun : ChannelBench::QuickRun {
     std::vector<std::vector<ChannelTask>> shownColumns()
     {
         auto held = page();
-        return { held->columnTasks(ChannelTaskStatus::todo), held->columnTasks(ChannelTaskStatus::doing),
-            held->columnTasks(ChannelTaskStatus::done) };
+        return { held->tasks().columnTasks(ChannelTaskStatus::todo),
+            held->tasks().columnTasks(ChannelTaskStatus::doing), held->tasks().columnTasks(ChannelTaskStatus::done) };
     }
     QuietQuickView view(const std::string& source, const QVariantMap& properties)
     {

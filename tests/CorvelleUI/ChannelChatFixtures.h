@@ -166,7 +166,7 @@ public:
     Q_INVOKABLE QStringList mentionTokens(QObject* page)
     {
         QStringList tokens;
-        for (const auto& token : entry(page).page->mentionTokens()) {
+        for (const auto& token : entry(page).page->chat().mentionTokens()) {
             tokens.append(QString::fromStdString(token.display + ":" + token.userID));
         }
         return tokens;

@@ -298,7 +298,7 @@ public:
         services_.push_back(service);
         clocks_.push_back(clock);
         pages_.push_back(page);
-        auto* pane = page->tasksPane();
+        auto* pane = page->tasks().tasksPane();
         QQmlEngine::setObjectOwnership(pane, QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
         return pane;
@@ -457,7 +457,7 @@ public:
     Q_INVOKABLE void advanceDays(int days)
     {
         clocks_.back()->advance(std::chrono::hours(24 * days));
-        static_cast<CorvelleUI::ChannelTasksPaneModel*>(pages_.back()->tasksPane())->noteClockTick();
+        static_cast<CorvelleUI::ChannelTasksPaneModel*>(pages_.back()->tasks().tasksPane())->noteClockTick();
     }
     QStringList mailed() const { return mailed_; }
     // The layout choices the newest page stored, each "key=value".

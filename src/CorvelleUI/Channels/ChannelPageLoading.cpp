@@ -80,9 +80,8 @@ void ChannelPageViewModel::reload()
 void ChannelPageViewModel::applySettings(const LocalSettings& settings)
 {
     if (settings.tasksView) {
-        if (const auto view = channelTasksViewFromString(*settings.tasksView); view && *view != tasksView_) {
-            tasksView_ = *view;
-            Q_EMIT taskBoardChanged();
+        if (const auto view = channelTasksViewFromString(*settings.tasksView)) {
+            tasks_->restoreTasksView(*view);
         }
     }
     setShowWelcome(!settings.welcomed.has_value());
@@ -175,7 +174,7 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
             setHasOlderMessages(static_cast<std::int64_t>(messages().size()) >= messagePageSize);
             messagesJustFetched_ = true;
             // A re-list still under way is older than this list.
-            ++taskListGeneration_;
+            tasks_->supersedeRelists();
             const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
             flow.run(self,
                 [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
@@ -188,8 +187,7 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
                         finishReload();
                         return;
                     }
-                    tasks_ = std::move(*listed.value);
-                    Q_EMIT tasksChanged();
+                    tasks_->replaceAll(std::move(*listed.value));
                     setPhase(ChannelsLoadPhase::loaded);
                     hasLoaded_ = true;
                     loadSeen(std::move(self), settings.seen);
@@ -208,7 +206,7 @@ void ChannelPageViewModel::refresh()
         cancelRealtimeRestart();
         restartRealtimeClient();
     }
-    ++taskListGeneration_;
+    tasks_->supersedeRelists();
     struct Fetched {
         Outcome<std::vector<ChannelMember>> members;
         Outcome<std::vector<ChannelMessage>> messages;
@@ -238,8 +236,7 @@ void ChannelPageViewModel::refresh()
                 storeMessagePage(std::move(*fetched.messages.value));
             }
             if (fetched.tasks.ok()) {
-                tasks_ = std::move(*fetched.tasks.value);
-                Q_EMIT tasksChanged();
+                tasks_->replaceAll(std::move(*fetched.tasks.value));
             }
             setIsRefreshing(false);
             markSeenOrRecount();

@@ -140,7 +140,7 @@ void ChannelPageViewModel::startRealtime()
     realtime_->setOnTaskChange([weak, mainQueue](const ChannelsKit::ChannelTask& task, bool deleted) {
         mainQueue->post([weak, task, deleted] {
             if (const auto self = weak.lock()) {
-                self->handleTaskChange(task, deleted);
+                self->tasks_->handleTaskChange(task, deleted);
             }
         });
     });
@@ -199,7 +199,7 @@ void ChannelPageViewModel::connectionChanged(RealtimeConnectionState state)
         cancelRealtimeRestart();
         // Read before the messages' catch-up takes the mark: a reload has just listed the tasks too.
         if (!messagesJustFetched_) {
-            relistTasks();
+            tasks_->relistTasks();
         }
         catchUpMissedMessages();
         // Sides shared while the feed was away never come through it either.

@@ -223,17 +223,17 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
     // The task figures are the board's: its rows, its people, its today.
     model->tasksProvider = [weak] {
         const auto self = weak.lock();
-        return self ? self->tasks() : std::vector<ChannelsKit::ChannelTask> {};
+        return self ? self->tasks_->list() : std::vector<ChannelsKit::ChannelTask> {};
     };
     model->personGroupsProvider = [weak] {
         const auto self = weak.lock();
-        return self ? self->personGroups() : std::vector<TaskPersonGroup> {};
+        return self ? self->tasks_->personGroups() : std::vector<TaskPersonGroup> {};
     };
     model->todayProvider = [weak] {
         const auto self = weak.lock();
         return self ? ChannelTaskRules::dueDateKey(self->context_->now()) : std::string();
     };
-    connect(this, &ChannelPageViewModel::tasksChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
+    connect(tasks_, &ChannelTasksTab::tasksChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
     connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
     dashboard_ = std::move(model);
     return dashboard_;

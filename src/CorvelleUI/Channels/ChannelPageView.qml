@@ -37,14 +37,14 @@ Item {
     Component { id: agendaContent; ChannelAgendaView { palette: view.palette; agenda: pageShell.agendaModel } }
     Component { id: callsContent; ChannelCallsView { palette: view.palette; calls: pageShell.callsModel } }
     Component { id: chatContent; ChannelChatView { palette: view.palette; page: pageShell.page; amber: view.amber } }
-    Component { id: tasksContent; Item { id: tasksArea; readonly property QtObject pane: pageShell.page.tasksPane; ChannelTasksPane { anchors.fill: parent; pane: tasksArea.pane; palette: view.palette; amber: view.amber } Loader { objectName: "channel-task-sheet-host"; active: tasksArea.pane.sheet.hasDraft; sourceComponent: taskSheet } } }
+    Component { id: tasksContent; Item { id: tasksArea; readonly property QtObject pane: pageShell.page.tasks.tasksPane; ChannelTasksPane { anchors.fill: parent; pane: tasksArea.pane; palette: view.palette; amber: view.amber } Loader { objectName: "channel-task-sheet-host"; active: tasksArea.pane.sheet.hasDraft; sourceComponent: taskSheet } } }
     Component { id: dashboardContent; ChannelDashboardView { palette: view.palette; dashboard: pageShell.dashboardModel; reduceMotion: view.reduceMotion } }
     Component { id: reportsContent; ChannelReportsView { palette: view.palette; reports: pageShell.reportsModel; amber: view.amber } }
     Component { id: settingsContent; ChannelSettingsView { colors: view.palette; settings: pageShell.settingsModel } }
 
     // The task sheet, made while the page holds a task's draft and only under the Tasks tab; a
     // system dismissal (Escape, a click outside) closes the draft.
-    Component { id: taskSheet; ChannelTaskDetailSheet { pane: pageShell.page.tasksPane; palette: view.palette; amber: view.amber } }
+    Component { id: taskSheet; ChannelTaskDetailSheet { pane: pageShell.page.tasks.tasksPane; palette: view.palette; amber: view.amber } }
 
     Item {
         id: frame

@@ -3,6 +3,8 @@
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksTab.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -34,7 +36,8 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     : context_(new ChannelContext(std::move(channel), std::move(service), std::move(identity), std::move(runtime),
           std::move(seeds.members), std::move(seeds.emailByUserID), this))
     , messageModel_(new ChannelMessageListModel(this))
-    , tasks_(std::move(seeds.tasks))
+    , chat_(new ChannelChatTab(*context_, *this))
+    , tasks_(new ChannelTasksTab(*context_, *this, std::move(seeds.tasks)))
     , seededSettings_(std::move(seeds.seededSettings))
     , seededOverview_(std::move(seeds.seededOverview))
     , seededAgenda_(std::move(seeds.seededAgenda))
@@ -46,21 +49,13 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     if (seededMessages) {
         messageModel_->resetRows(std::move(seeds.messages));
     }
-    if (!context_->members().empty() || seededMessages || !tasks_.empty()) {
+    if (!context_->members().empty() || seededMessages || !tasks_->list().empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
     }
     if (seededMessages) {
         unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, context_->myUserID(), times_);
     }
-    taskDetail_ = new ChannelTaskDetail(*this);
-    connect(taskDetail_, &ChannelTaskDetail::changed, this, &ChannelPageViewModel::taskBoardChanged);
-    taskComposers_ = new ChannelTaskComposers(*this);
-    connect(taskComposers_, &ChannelTaskComposers::changed, this, &ChannelPageViewModel::taskBoardChanged);
-    titleEdit_ = new ChannelTaskTitleEdit(*this);
-    connect(titleEdit_, &ChannelTaskTitleEdit::changed, this, &ChannelPageViewModel::taskBoardChanged);
-    // The mention list offers the members there are now.
-    connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }
 
 ChannelPageViewModel::~ChannelPageViewModel()
@@ -85,20 +80,13 @@ ChannelPageViewModel::~ChannelPageViewModel()
 
 CHANNEL_PAGE_SETTER(setPhase, phase_, ChannelsLoadPhase, phaseChanged)
 CHANNEL_PAGE_SETTER(setShowWelcome, showWelcome_, bool, showWelcomeChanged)
-CHANNEL_PAGE_SETTER(setMessageError, messageError_, std::optional<std::string>, messageErrorChanged)
-CHANNEL_PAGE_SETTER(setIsSending, isSending_, bool, isSendingChanged)
 CHANNEL_PAGE_SETTER(setIsRefreshing, isRefreshing_, bool, isRefreshingChanged)
-CHANNEL_PAGE_SETTER(setZibboThinking, zibboThinking_, bool, zibboThinkingChanged)
-CHANNEL_PAGE_SETTER(setZibboAskError, zibboAskError_, std::optional<std::string>, zibboAskErrorChanged)
 CHANNEL_PAGE_SETTER(setRealtimeDegraded, realtimeDegraded_, bool, realtimeDegradedChanged)
 CHANNEL_PAGE_SETTER(setAddMemberError, addMemberError_, std::optional<std::string>, addMemberErrorChanged)
 CHANNEL_PAGE_SETTER(setIsAddingMember, isAddingMember_, bool, isAddingMemberChanged)
 CHANNEL_PAGE_SETTER(setHasOlderMessages, hasOlderMessages_, bool, hasOlderMessagesChanged)
 CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMentionCountChanged)
 CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
-CHANNEL_PAGE_SETTER(setFollowUpError, followUpError_, std::optional<std::string>, followUpErrorChanged)
-CHANNEL_PAGE_SETTER(setTaskError, taskError_, std::optional<std::string>, taskErrorChanged)
-CHANNEL_PAGE_SETTER(setMentionHighlightIndex, mentionHighlightIndex_, int, mentionHighlightIndexChanged)
 
 #undef CHANNEL_PAGE_SETTER
 
@@ -127,17 +115,6 @@ void ChannelPageViewModel::noteSubTabChange(ChannelSubTab previous)
     }
 }
 
-void ChannelPageViewModel::setMessageDraft(std::string draft)
-{
-    if (draft == messageDraft_) {
-        return;
-    }
-    messageDraft_ = std::move(draft);
-    mentionSuppressed_ = false;
-    Q_EMIT messageDraftChanged();
-    Q_EMIT mentionSuggestionsChanged();
-}
-
 void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> sessionID)
 {
     openRecordingSessionID_ = std::move(sessionID);
@@ -145,6 +122,16 @@ void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> 
         realtime_->stop();
         realtime_->start(realtimeTopics());
     }
+}
+
+QObject* ChannelPageViewModel::chatObject() const
+{
+    return chat_;
+}
+
+QObject* ChannelPageViewModel::tasksObject() const
+{
+    return tasks_;
 }
 
 // --- Members and the welcome card ------------------------------------------------------------------
@@ -221,77 +208,6 @@ void ChannelPageViewModel::addMember()
                     }
                     setIsAddingMember(false);
                 });
-        });
-}
-
-// --- Tasks and follow-ups ------------------------------------------------------------------------
-
-ZibboCore::EmailDraft ChannelPageViewModel::memberFollowUpDraft(const TaskPersonGroup& group) const
-{
-    return ChannelFollowUps::memberFollowUpDraft(group, context_->channel().name);
-}
-
-ZibboCore::EmailDraft ChannelPageViewModel::taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const
-{
-    return ChannelFollowUps::taskFollowUpDraft(
-        task, [this](const std::optional<std::string>& userID) { return context_->memberDisplay(userID); });
-}
-
-void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
-{
-    setFollowUpError(std::nullopt);
-    if (!callbacks.sendEmail) {
-        setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
-        return;
-    }
-    // The mail client takes a moment to open: the UI thread does not wait for it.
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [send = callbacks.sendEmail, draft, sender = callbacks.selfEmail](std::stop_token) {
-            try {
-                return send(draft, sender);
-            } catch (...) {
-                return false;
-            }
-        },
-        [this](bool opened) {
-            if (!opened) {
-                setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
-            }
-        });
-}
-
-void ChannelPageViewModel::patchTask(
-    const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch, std::function<void(bool)> then)
-{
-    if (!context_->service()) {
-        if (then) {
-            then(false);
-        }
-        return;
-    }
-    setTaskError(std::nullopt);
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), taskID = task.id, patch](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->updateTask(taskID, patch, stop); });
-        },
-        [this, then = std::move(then)](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {
-            if (!updated.ok()) {
-                setTaskError(channelFailureText(updated.error));
-            } else {
-                // A reply for a task that is gone meanwhile is dropped.
-                for (auto& held : tasks_) {
-                    if (held.id == updated.value->id) {
-                        held = *updated.value;
-                        Q_EMIT tasksChanged();
-                        break;
-                    }
-                }
-            }
-            if (then) {
-                then(updated.ok());
-            }
         });
 }
 

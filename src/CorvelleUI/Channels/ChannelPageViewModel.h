@@ -23,9 +23,8 @@
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
-#include "CorvelleUI/Channels/Tasks/ChannelTaskComposers.h"
-#include "CorvelleUI/Channels/Tasks/ChannelTaskDetail.h"
-#include "CorvelleUI/Channels/Tasks/ChannelTaskTitleEdit.h"
+#include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksTab.h"
 #include "Support/Executor.h"
 
 namespace CorvelleUI {
@@ -36,10 +35,9 @@ class ChannelDashboardViewModel;
 class ChannelOverviewViewModel;
 class ChannelReportsViewModel;
 class ChannelSettingsViewModel;
-class ChannelTasksPaneModel;
 
-// One channel's page: members, the chat with its seen marker and unseen mentions, tasks, the
-// welcome card and the live feed. One instance per channel, made and cached by ChannelsViewModel
+// One channel's page: members, the messages with their seen marker and unseen mentions, the
+// welcome card and the live feed, and the tabs' models (the Chat and Tasks tabs' among them). One instance per channel, made and cached by ChannelsViewModel
 // and held by std::shared_ptr. Its state lives on the UI thread; every service call blocks on
 // the executor and continues here.
 class ChannelPageViewModel final : public QObject, public std::enable_shared_from_this<ChannelPageViewModel> {
@@ -49,36 +47,23 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
     Q_PROPERTY(QString subTab READ subTabText WRITE setSubTabText NOTIFY subTabChanged)
     Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY showWelcomeChanged)
-    Q_PROPERTY(QString messageDraft READ messageDraftText WRITE setMessageDraftText NOTIFY messageDraftChanged)
-    Q_PROPERTY(QString messageError READ messageErrorText NOTIFY messageErrorChanged)
-    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(int unseenMentionCount READ unseenMentionCount NOTIFY unseenMentionCountChanged)
-    Q_PROPERTY(bool zibboThinking READ zibboThinking NOTIFY zibboThinkingChanged)
-    Q_PROPERTY(QString zibboAskError READ zibboAskErrorText NOTIFY zibboAskErrorChanged)
     Q_PROPERTY(bool realtimeDegraded READ realtimeDegraded NOTIFY realtimeDegradedChanged)
     Q_PROPERTY(QString addMemberEmail READ addMemberEmailText WRITE setAddMemberEmailText NOTIFY addMemberEmailChanged)
     Q_PROPERTY(QString addMemberError READ addMemberErrorText NOTIFY addMemberErrorChanged)
     Q_PROPERTY(bool isAddingMember READ isAddingMember NOTIFY isAddingMemberChanged)
     Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
-    Q_PROPERTY(QString followUpError READ followUpErrorText NOTIFY followUpErrorChanged)
-    Q_PROPERTY(QString taskError READ taskErrorText NOTIFY taskErrorChanged)
     Q_PROPERTY(QObject* messages READ messageModel CONSTANT)
-    Q_PROPERTY(int mentionHighlightIndex READ mentionHighlightIndex NOTIFY mentionHighlightIndexChanged)
-    Q_PROPERTY(bool showsMentionSuggestions READ showsMentionSuggestions NOTIFY mentionSuggestionsChanged)
-    // The task board's state; each announced by taskBoardChanged.
-    Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
     // The Settings tab's model, made at the first read and kept for the life of the page.
     Q_PROPERTY(QObject* settingsModel READ settingsModelObject CONSTANT)
-    // The Tasks tab's columns, by-person rows, composers and controls (ChannelTasksPaneModel).
-    Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
-    // The task sheet's draft, save and delete (ChannelTaskDetail).
-    Q_PROPERTY(QObject* taskDetail READ taskDetailObject CONSTANT)
-    // A card's title retyped in place (ChannelTaskTitleEdit).
-    Q_PROPERTY(QObject* titleEdit READ titleEditObject CONSTANT)
+    // The Chat tab's draft, mentions, send and the companion's answer (ChannelChatTab).
+    Q_PROPERTY(QObject* chat READ chatObject CONSTANT)
+    // The Tasks tab's tasks, board, composers, sheet and follow-ups (ChannelTasksTab).
+    Q_PROPERTY(QObject* tasks READ tasksObject CONSTANT)
 
 public:
     // Rows a page asks for at a time.
@@ -120,35 +105,32 @@ public:
     // The channel, its service, the user and the members, shared with every tab.
     ChannelContext& context() const { return *context_; }
     const std::vector<ChannelsKit::ChannelMessage>& messages() const { return messageModel_->rows(); }
-    const std::vector<ChannelsKit::ChannelTask>& tasks() const { return tasks_; }
     ChannelsLoadPhase phase() const { return phase_; }
     ChannelSubTab subTab() const { return subTab_; }
-    ChannelTasksView tasksView() const { return tasksView_; }
     bool showWelcome() const { return showWelcome_; }
-    const std::string& messageDraft() const { return messageDraft_; }
-    const std::optional<std::string>& messageError() const { return messageError_; }
-    bool isSending() const { return isSending_; }
     bool isRefreshing() const { return isRefreshing_; }
     int unseenMentionCount() const { return unseenMentionCount_; }
     const std::optional<std::string>& seenMarker() const { return seenMarker_; }
-    bool zibboThinking() const { return zibboThinking_; }
-    const std::optional<std::string>& zibboAskError() const { return zibboAskError_; }
     bool realtimeDegraded() const { return realtimeDegraded_; }
     bool hasLoaded() const { return hasLoaded_; }
     bool hasOlderMessages() const { return hasOlderMessages_; }
     std::int64_t realtimeEpoch() const { return realtimeEpoch_; }
     bool hasRealtime() const { return realtime_ != nullptr; }
-    const std::vector<MentionToken>& mentionTokens() const { return mentionTokens_; }
     const std::string& addMemberEmail() const { return addMemberEmail_; }
     const std::optional<std::string>& addMemberError() const { return addMemberError_; }
     bool isAddingMember() const { return isAddingMember_; }
     const std::optional<std::string>& openRecordingSessionID() const { return openRecordingSessionID_; }
     ChannelMessageListModel* messageModel() const { return messageModel_; }
+    // The Chat tab: its draft, its mentions, its send and the companion's answer.
+    ChannelChatTab& chat() const { return *chat_; }
+    // The Tasks tab: the tasks held, the board, its composers and sheet, the follow-ups.
+    ChannelTasksTab& tasks() const { return *tasks_; }
 
     void setSubTab(ChannelSubTab tab);
-    void setMessageDraft(std::string draft);
     void setAddMemberEmail(std::string email);
     void setOpenRecordingSessionID(std::optional<std::string> sessionID);
+    // Tells the list when a request's failure was the backend's `forbidden`; true when it was.
+    bool noteRefusal(const std::exception_ptr& failure);
 
     // --- Members and the welcome card ----------------------------------------------------------
     bool canManage() const;
@@ -173,77 +155,6 @@ public:
     Q_INVOKABLE void markSeen();
     void recountUnseenMentions();
     std::vector<ChannelsKit::RealtimeTopic> realtimeTopics() const;
-
-    // --- Tasks and follow-ups -------------------------------------------------------------------
-    const std::optional<std::string>& followUpError() const { return followUpError_; }
-    const std::optional<std::string>& taskError() const { return taskError_; }
-    ZibboCore::EmailDraft memberFollowUpDraft(const TaskPersonGroup& group) const;
-    ZibboCore::EmailDraft taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const;
-    // Opens the draft in the mail composer off the UI thread; the error shows when none opened.
-    void sendFollowUpEmail(const ZibboCore::EmailDraft& draft);
-    // Sends one task's change and takes the stored row back; no row changes before the answer.
-    // `then` runs after the answer, whatever it was, told whether the change was stored.
-    void patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch,
-        std::function<void(bool stored)> then = {});
-
-    // --- The task board ---------------------------------------------------------------------------
-    // Made at the first call, then the same one for the life of the page, which owns it.
-    ChannelTasksPaneModel* tasksPane();
-    // The layout, written to the local settings on each change.
-    void setTasksView(ChannelTasksView view);
-    // One status column: dated tasks first by date, then by position; ties keep the list's order.
-    std::vector<ChannelsKit::ChannelTask> columnTasks(ChannelsKit::ChannelTaskStatus status) const;
-    // One group per assignee; unassigned tasks are in none.
-    std::vector<TaskPersonGroup> personGroups() const;
-    static TaskDateChip dateChip(const std::optional<std::string>& dueDate, std::optional<std::int64_t> weekday)
-    {
-        return ChannelTaskRules::dateChip(dueDate, weekday);
-    }
-    static bool isRestricted(const ChannelsKit::ChannelTask& task) { return task.visibilityRecordingID.has_value(); }
-    // Each column's composer: its title, assignee, due date and error.
-    ChannelTaskComposers& taskComposers() const { return *taskComposers_; }
-    // Retitling in place.
-    ChannelTaskTitleEdit& titleEdit() const { return *titleEdit_; }
-    // The quick edits of a card.
-    void moveTask(const ChannelsKit::ChannelTask& task, ChannelsKit::ChannelTaskStatus status);
-    void setTaskDueDate(const ChannelsKit::ChannelTask& task, std::optional<std::string> dueDate);
-    void setTaskWeekday(const ChannelsKit::ChannelTask& task, std::int64_t weekday);
-    void setTaskAssignee(const ChannelsKit::ChannelTask& task, std::optional<std::string> userID);
-    void sendTaskFollowUp(const ChannelsKit::ChannelTask& task);
-    void sendMemberFollowUp(const TaskPersonGroup& group);
-
-    // The task sheet: the open task's draft, its save and its delete.
-    ChannelTaskDetail& taskDetail() const { return *taskDetail_; }
-    // The sheet's own save and delete: the stored row replaces the held one with its id; a deleted
-    // task's row goes.
-    void replaceHeldTask(const ChannelsKit::ChannelTask& task);
-    void removeHeldTask(const std::string& taskID);
-    // A task row from the feed, a re-list or the board's own add, on the UI thread: another
-    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
-    // is appended.
-    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
-    void setTaskError(std::optional<std::string> error);
-
-    // --- Chat ---------------------------------------------------------------------------------
-    Q_INVOKABLE void sendMessage();
-    // The "@" word being typed at the end of the draft, and the rows it suggests: the companion
-    // first while "zibbo" starts with the query, then the matching members in member order.
-    std::optional<ActiveMention> activeMentionQuery() const;
-    std::vector<ChannelMemberDisplay> matchingMentionMembers() const;
-    std::vector<ChannelMentionRow> mentionSuggestions() const;
-    // An "@" word is typed, something matches and the list was not dismissed.
-    bool showsMentionSuggestions() const;
-    int mentionHighlightIndex() const { return mentionHighlightIndex_; }
-    bool mentionSuppressed() const { return mentionSuppressed_; }
-    // The arrow keys: moves the highlight, stopping at the first and last rows.
-    Q_INVOKABLE void moveMentionHighlight(int delta);
-    // Return: inserts the highlighted row (the first when the highlight is past the end).
-    Q_INVOKABLE void acceptMentionHighlight();
-    // Escape: hides the list until the draft changes.
-    Q_INVOKABLE void dismissMentions();
-    void insertMention(const ChannelMemberDisplay& member);
-    Q_INVOKABLE void insertZibboMention();
-    void askZibbo(std::string question);
 
     // --- Tab models ---------------------------------------------------------------------------
     // Each made (or taken from the seeds) and wired at its first call, then the same instance
@@ -282,34 +193,20 @@ private:
     int phaseValue() const { return static_cast<int>(phase_); }
     QString subTabText() const { return QString::fromStdString(toString(subTab_)); }
     void setSubTabText(const QString& text);
-    QString messageDraftText() const { return QString::fromStdString(messageDraft_); }
-    void setMessageDraftText(const QString& text) { setMessageDraft(text.toStdString()); }
-    QString messageErrorText() const { return QString::fromStdString(messageError_.value_or(std::string())); }
-    QString zibboAskErrorText() const { return QString::fromStdString(zibboAskError_.value_or(std::string())); }
     QString addMemberEmailText() const { return QString::fromStdString(addMemberEmail_); }
     void setAddMemberEmailText(const QString& text) { setAddMemberEmail(text.toStdString()); }
     QString addMemberErrorText() const { return QString::fromStdString(addMemberError_.value_or(std::string())); }
-    QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
-    QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
-    QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
-    QObject* tasksPaneObject();
-    QObject* taskDetailObject() const;
-    QObject* titleEditObject() const;
-    void setFollowUpError(std::optional<std::string> error);
+    QObject* chatObject() const;
+    QObject* tasksObject() const;
 
     void setPhase(ChannelsLoadPhase phase);
     void setShowWelcome(bool shown);
-    void setMessageError(std::optional<std::string> error);
-    void setIsSending(bool sending);
     void setIsRefreshing(bool refreshing);
-    void setZibboThinking(bool thinking);
-    void setZibboAskError(std::optional<std::string> error);
     void setRealtimeDegraded(bool degraded);
     void setAddMemberError(std::optional<std::string> error);
     void setIsAddingMember(bool adding);
     void setHasOlderMessages(bool older);
     void setUnseenMentionCount(int count);
-    void setMentionHighlightIndex(int index);
     void noteSubTabChange(ChannelSubTab previous);
     void markSeenOrRecount();
 
@@ -339,46 +236,30 @@ private:
     void scheduleRealtimeRestart();
     void cancelRealtimeRestart();
 
-    void finishAsk(std::uint64_t token, std::optional<std::string> error);
-
     // The tab models' view of the page.
     void channelWasChanged(const ChannelsKit::Channel& channel);
-    // Tells the list when a request's failure was the backend's `forbidden`; true when it was.
-    bool noteRefusal(const std::exception_ptr& failure);
     void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
     void setOverviewDirty(bool dirty);
     // The tabs' view of `emailByUserID`, holding the page weakly: none once the page is gone.
     std::function<std::optional<std::string>(const std::string& userID)> knownEmails();
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
-    // After the feed comes back: the tasks listed once and applied by id (the newest re-list wins).
-    void relistTasks();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
     void catchUpReports();
 
     ChannelContext* context_;
     ChannelMessageListModel* messageModel_;
-    std::vector<ChannelsKit::ChannelTask> tasks_;
+    ChannelChatTab* chat_;
+    ChannelTasksTab* tasks_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     ChannelSubTab subTab_ = ChannelSubTab::overview;
-    ChannelTasksView tasksView_ = ChannelTasksView::board;
     bool showWelcome_ = false;
-    std::string messageDraft_;
-    std::optional<std::string> messageError_;
-    bool isSending_ = false;
     bool isRefreshing_ = false;
-    bool mentionSuppressed_ = false;
-    int mentionHighlightIndex_ = 0;
-    std::vector<MentionToken> mentionTokens_;
     int unseenMentionCount_ = 0;
     std::optional<std::string> seenMarker_;
     // The visits marked on this page, so that a record of the visit read before one of them
     // cannot replace it.
     std::uint64_t seenMarks_ = 0;
     ParsedTimestamps times_;
-    bool zibboThinking_ = false;
-    std::optional<std::string> zibboAskError_;
-    std::uint64_t zibboAskToken_ = 0;
-    int zibboInFlight_ = 0;
     std::shared_ptr<ChannelsKit::ChannelRealtime> realtime_;
     std::int64_t realtimeEpoch_ = 0;
     bool realtimeDegraded_ = false;
@@ -394,10 +275,7 @@ private:
     bool hasOlderMessages_ = true;
     std::optional<std::string> openRecordingSessionID_;
     std::vector<std::function<void()>> pendingAfterReload_;
-    std::optional<std::string> followUpError_;
-    std::optional<std::string> taskError_;
     bool overviewDirty_ = false;
-    std::uint64_t taskListGeneration_ = 0;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
     std::shared_ptr<ChannelSettingsViewModel> settings_;
     std::shared_ptr<ChannelOverviewViewModel> seededOverview_;
@@ -412,38 +290,21 @@ private:
     std::shared_ptr<ChannelReportsViewModel> reportsPane_;
     // An older page is on its way: reaching the top again asks for nothing more meanwhile.
     bool loadingOlderMessages_ = false;
-    ChannelTasksPaneModel* tasksPane_ = nullptr;
-    ChannelTaskDetail* taskDetail_ = nullptr;
-    ChannelTaskComposers* taskComposers_ = nullptr;
-    ChannelTaskTitleEdit* titleEdit_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();
     void phaseChanged();
     void subTabChanged();
     void showWelcomeChanged();
-    void messageDraftChanged();
-    void messageErrorChanged();
-    void isSendingChanged();
     void isRefreshingChanged();
     void unseenMentionCountChanged();
-    void zibboThinkingChanged();
-    void zibboAskErrorChanged();
     void realtimeDegradedChanged();
     void addMemberEmailChanged();
     void addMemberErrorChanged();
     void isAddingMemberChanged();
     void hasOlderMessagesChanged();
-    void followUpErrorChanged();
-    void taskErrorChanged();
-    void tasksChanged();
     void overviewDirtyChanged();
     void membersChanged();
-    // Any of the task board's composers, its in-place edit or its detail sheet changed.
-    void taskBoardChanged();
-    void mentionHighlightIndexChanged();
-    // The draft, the members or the list's dismissal changed.
-    void mentionSuggestionsChanged();
 };
 
 // The user text of a failed channel operation.

@@ -254,16 +254,16 @@ TEST(ChannelsLive, BadRepliesGiveTheFailedPhaseOrTheTextAndKeepTheDraft)
     live.fixture.settle();
 
     // A send that meets a 500 gives the text back with its picked mention.
-    page->setMessageDraft("hi @b");
-    page->insertMention(CorvelleUI::ChannelMemberDisplay { live.bo.userID, "bo@example.com", "member" });
+    page->chat().setMessageDraft("hi @b");
+    page->chat().insertMention(CorvelleUI::ChannelMemberDisplay { live.bo.userID, "bo@example.com", "member" });
     tables.failNext(1, 500, R"({"message":"boom"})");
-    page->sendMessage();
-    ASSERT_TRUE(live.fixture.until([&] { return !page->isSending(); }));
-    EXPECT_EQ(page->messageDraft(), "hi @bo");
-    ASSERT_EQ(page->mentionTokens().size(), 1u);
-    EXPECT_EQ(page->mentionTokens()[0].userID, live.bo.userID);
-    ASSERT_TRUE(page->messageError().has_value());
-    EXPECT_FALSE(page->messageError()->empty());
+    page->chat().sendMessage();
+    ASSERT_TRUE(live.fixture.until([&] { return !page->chat().isSending(); }));
+    EXPECT_EQ(page->chat().messageDraft(), "hi @bo");
+    ASSERT_EQ(page->chat().mentionTokens().size(), 1u);
+    EXPECT_EQ(page->chat().mentionTokens()[0].userID, live.bo.userID);
+    ASSERT_TRUE(page->chat().messageError().has_value());
+    EXPECT_FALSE(page->chat().messageError()->empty());
     for (const auto& message : page->messages()) {
         EXPECT_NE(message.id.rfind("temp-", 0), 0u) << "the optimistic row is rolled back";
     }
@@ -344,22 +344,22 @@ TEST(ChannelsLive, AFollowUpOpensInTheDesktopsMailClientWithTheStoredAddress)
     const ZibboCore::EmailDraft draft { .id = "d1", .to = { "bo@example.com" }, .subject = "Follow-up: design" };
 
     // Before the desktop's services are made there is no mail client to open.
-    page->sendFollowUpEmail(draft);
-    ASSERT_TRUE(live.fixture.until([&] { return page->followUpError().has_value(); }));
-    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
+    page->tasks().sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return page->tasks().followUpError().has_value(); }));
+    EXPECT_EQ(page->tasks().followUpError(), "Couldn't open the email composer.");
 
     const auto mail = std::make_shared<CorvelleApp::MockEmailComposer>();
     live.area->setEmailComposer(mail);
-    page->sendFollowUpEmail(draft);
+    page->tasks().sendFollowUpEmail(draft);
     ASSERT_TRUE(live.fixture.until([&] { return !mail->composed().empty(); }));
     live.fixture.settle();
     EXPECT_EQ(mail->composed().at(0).draft, draft);
     EXPECT_EQ(mail->composed().at(0).selfEmail, "ana@example.com") << "the stored address, read once";
-    EXPECT_EQ(page->followUpError(), std::nullopt);
+    EXPECT_EQ(page->tasks().followUpError(), std::nullopt);
 
     mail->setResult(CorvelleApp::ActionError { .kind = CorvelleApp::ActionError::Kind::noMailClient });
-    page->sendFollowUpEmail(draft);
-    ASSERT_TRUE(live.fixture.until([&] { return page->followUpError().has_value(); }));
+    page->tasks().sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return page->tasks().followUpError().has_value(); }));
     EXPECT_EQ(mail->composed().size(), 2u);
 }
 
@@ -392,9 +392,9 @@ struct AskingChannels : LiveChannels {
     // Asks in the page's chat and waits for the ask to end.
     void ask(CorvelleUI::ChannelPageViewModel& page, const std::string& question)
     {
-        page.setMessageDraft(question);
-        page.sendMessage();
-        ASSERT_TRUE(fixture.until([&] { return !page.isSending() && !page.zibboThinking(); })) << question;
+        page.chat().setMessageDraft(question);
+        page.chat().sendMessage();
+        ASSERT_TRUE(fixture.until([&] { return !page.chat().isSending() && !page.chat().zibboThinking(); })) << question;
     }
 };
 
@@ -410,7 +410,7 @@ TEST(ChannelsAsk, TheCompanionAnswersFromThePageTheOpenTaskTheSharedCallAndTheCh
     live.boClient->postMessage(id, "The deck is in the shared drive.");
     ASSERT_TRUE(live.fixture.until([&] { return page->messages().size() == 1; }));
     page->refresh();
-    ASSERT_TRUE(live.fixture.until([&] { return !page->isRefreshing() && page->tasks().size() == 1; }));
+    ASSERT_TRUE(live.fixture.until([&] { return !page->isRefreshing() && page->tasks().list().size() == 1; }));
     live.api.scriptChats({ "We ship Friday." });
 
     live.ask(*page, "@zibbo what did we decide?");
@@ -435,7 +435,7 @@ TEST(ChannelsAsk, TheCompanionAnswersFromThePageTheOpenTaskTheSharedCallAndTheCh
     EXPECT_EQ(answer.content.rfind("We ship Friday.", 0), 0u) << answer.content;
     const std::string attribution = "· asked by ana — searched 1 calls";
     EXPECT_EQ(answer.content.substr(answer.content.size() - attribution.size()), attribution) << answer.content;
-    EXPECT_EQ(page->zibboAskError(), std::nullopt);
+    EXPECT_EQ(page->chat().zibboAskError(), std::nullopt);
     // The teammate reads it as the channel's message.
     const auto seen = live.boClient->listMessages(id);
     ASSERT_FALSE(seen.empty());
@@ -448,11 +448,11 @@ TEST(ChannelsAsk, AnEmptyOrFailedAnswerSaysTheCompanionCouldNotAnswer)
     const auto page = live.openDesign();
     live.api.scriptChats({ "" });
     live.ask(*page, "@zibbo anything?");
-    EXPECT_EQ(page->zibboAskError(), "Zibbo couldn't answer right now.");
+    EXPECT_EQ(page->chat().zibboAskError(), "Zibbo couldn't answer right now.");
 
     live.api.fail(CorvelleAppTests::FakeSpeechService::Failure::serverError);
     live.ask(*page, "@zibbo and now?");
-    EXPECT_EQ(page->zibboAskError(), "Zibbo couldn't answer right now.");
+    EXPECT_EQ(page->chat().zibboAskError(), "Zibbo couldn't answer right now.");
     for (const auto& message : page->messages()) {
         EXPECT_NE(message.authorKind, "zibbo") << message.content;
     }

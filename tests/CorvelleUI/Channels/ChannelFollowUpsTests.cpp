@@ -92,9 +92,9 @@ TEST(ChannelFollowUps, ASendWithoutAComposerSaysSoAndTheNextClearsIt)
     ModelFixture f;
     const auto page = CorvelleUI::ChannelPageViewModel::create(
         Channel { .id = "c1", .name = "design" }, f.service, std::nullopt, {}, f.runtime());
-    const auto draft = page->taskFollowUpDraft(task("t1", "x"));
-    page->sendFollowUpEmail(draft);
-    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
+    const auto draft = page->tasks().taskFollowUpDraft(task("t1", "x"));
+    page->tasks().sendFollowUpEmail(draft);
+    EXPECT_EQ(page->tasks().followUpError(), "Couldn't open the email composer.");
     std::vector<std::optional<std::string>> senders;
     bool opens = false;
     page->callbacks.selfEmail = "ana@example.com";
@@ -102,22 +102,22 @@ TEST(ChannelFollowUps, ASendWithoutAComposerSaysSoAndTheNextClearsIt)
         senders.push_back(sender);
         return opens;
     };
-    page->sendFollowUpEmail(draft);
-    EXPECT_EQ(page->followUpError(), std::nullopt) << "a new send clears the last error";
+    page->tasks().sendFollowUpEmail(draft);
+    EXPECT_EQ(page->tasks().followUpError(), std::nullopt) << "a new send clears the last error";
     EXPECT_TRUE(senders.empty()) << "the mail client opens off the UI thread";
     f.settle();
-    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
+    EXPECT_EQ(page->tasks().followUpError(), "Couldn't open the email composer.");
     opens = true;
-    page->sendFollowUpEmail(draft);
+    page->tasks().sendFollowUpEmail(draft);
     f.settle();
-    EXPECT_EQ(page->followUpError(), std::nullopt);
+    EXPECT_EQ(page->tasks().followUpError(), std::nullopt);
     // A composer that throws is one that did not open.
     page->callbacks.sendEmail = [](const ZibboCore::EmailDraft&, const std::optional<std::string>&) -> bool {
         throw std::runtime_error("no mail client");
     };
-    page->sendFollowUpEmail(draft);
+    page->tasks().sendFollowUpEmail(draft);
     f.settle();
-    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
+    EXPECT_EQ(page->tasks().followUpError(), "Couldn't open the email composer.");
     EXPECT_EQ(senders, (std::vector<std::optional<std::string>> { "ana@example.com", "ana@example.com" }));
 }
 
@@ -131,24 +131,24 @@ TEST(ChannelTaskPatch, TheStoredRowReplacesTheTaskOnlyWhenTheServerAnswers)
     page->callbacks = f.callbacks();
     page->load();
     f.settle();
-    ASSERT_EQ(page->tasks().size(), 2u);
+    ASSERT_EQ(page->tasks().list().size(), 2u);
 
-    page->patchTask(page->tasks()[1], TaskPatch { .status = ChannelTaskStatus::done });
-    EXPECT_EQ(page->tasks()[1].status, ChannelTaskStatus::todo) << "no row moves before the answer";
+    page->tasks().patchTask(page->tasks().list()[1], TaskPatch { .status = ChannelTaskStatus::done });
+    EXPECT_EQ(page->tasks().list()[1].status, ChannelTaskStatus::todo) << "no row moves before the answer";
     f.settle();
-    EXPECT_EQ(page->tasks()[1].status, ChannelTaskStatus::done);
-    EXPECT_EQ(page->taskError(), std::nullopt);
+    EXPECT_EQ(page->tasks().list()[1].status, ChannelTaskStatus::done);
+    EXPECT_EQ(page->tasks().taskError(), std::nullopt);
 
     // A task the server does not know: the page keeps its rows and says why.
-    page->patchTask(task("t9", "gone"), TaskPatch { .title = "x" });
+    page->tasks().patchTask(task("t9", "gone"), TaskPatch { .title = "x" });
     f.settle();
-    EXPECT_EQ(page->taskError(), std::string(ChannelsError::server("no such task").userMessage()));
-    EXPECT_EQ(page->tasks().size(), 2u);
+    EXPECT_EQ(page->tasks().taskError(), std::string(ChannelsError::server("no such task").userMessage()));
+    EXPECT_EQ(page->tasks().list().size(), 2u);
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(std::runtime_error("reset by peer"));
-    page->patchTask(page->tasks()[0], TaskPatch { .title = "y" });
+    page->tasks().patchTask(page->tasks().list()[0], TaskPatch { .title = "y" });
     f.settle();
-    EXPECT_EQ(page->taskError(), "Something went wrong — please try again.");
-    EXPECT_EQ(page->tasks()[0].title, "Send the deck");
+    EXPECT_EQ(page->tasks().taskError(), "Something went wrong — please try again.");
+    EXPECT_EQ(page->tasks().list()[0].title, "Send the deck");
 }
 
 } // namespace

@@ -44,7 +44,7 @@ struct MentionFixture : ModelFixture {
     std::vector<std::string> suggested() const
     {
         std::vector<std::string> ids;
-        for (const auto& row : page->mentionSuggestions()) {
+        for (const auto& row : page->chat().mentionSuggestions()) {
             ids.push_back(row.id());
         }
         return ids;
@@ -71,77 +71,77 @@ TEST(ChannelMentionSuggestions, TheTypedWordPicksTheRows)
     MentionFixture f;
     for (const auto& [draft, rows] : cases) {
         SCOPED_TRACE(draft);
-        f.page->setMessageDraft(draft);
+        f.page->chat().setMessageDraft(draft);
         EXPECT_EQ(f.suggested(), rows);
-        EXPECT_EQ(f.page->showsMentionSuggestions(), !rows.empty());
+        EXPECT_EQ(f.page->chat().showsMentionSuggestions(), !rows.empty());
     }
 }
 
 TEST(ChannelMentionSuggestions, ADismissedListStaysClosedUntilTheDraftChanges)
 {
     MentionFixture f;
-    f.page->setMessageDraft("hi @a");
-    ASSERT_TRUE(f.page->showsMentionSuggestions());
-    QSignalSpy changed(f.page.get(), &ChannelPageViewModel::mentionSuggestionsChanged);
-    f.page->dismissMentions();
-    EXPECT_FALSE(f.page->showsMentionSuggestions());
-    EXPECT_FALSE(f.page->mentionSuggestions().empty()) << "the rows are still there, only hidden";
-    f.page->setMessageDraft("hi @a");
-    EXPECT_FALSE(f.page->showsMentionSuggestions()) << "the same text is no keystroke";
-    f.page->setMessageDraft("hi @an");
-    EXPECT_TRUE(f.page->showsMentionSuggestions());
+    f.page->chat().setMessageDraft("hi @a");
+    ASSERT_TRUE(f.page->chat().showsMentionSuggestions());
+    QSignalSpy changed(&f.page->chat(), &CorvelleUI::ChannelChatTab::mentionSuggestionsChanged);
+    f.page->chat().dismissMentions();
+    EXPECT_FALSE(f.page->chat().showsMentionSuggestions());
+    EXPECT_FALSE(f.page->chat().mentionSuggestions().empty()) << "the rows are still there, only hidden";
+    f.page->chat().setMessageDraft("hi @a");
+    EXPECT_FALSE(f.page->chat().showsMentionSuggestions()) << "the same text is no keystroke";
+    f.page->chat().setMessageDraft("hi @an");
+    EXPECT_TRUE(f.page->chat().showsMentionSuggestions());
     EXPECT_EQ(changed.count(), 2);
 }
 
 TEST(ChannelMentionSuggestions, TheHighlightStopsAtBothEndsAndAcceptsTheFirstRowPastTheEnd)
 {
     MentionFixture f;
-    f.page->moveMentionHighlight(3);
-    EXPECT_EQ(f.page->mentionHighlightIndex(), 0) << "no list, no highlight";
+    f.page->chat().moveMentionHighlight(3);
+    EXPECT_EQ(f.page->chat().mentionHighlightIndex(), 0) << "no list, no highlight";
 
-    f.page->setMessageDraft("@");
-    f.page->moveMentionHighlight(-1);
-    EXPECT_EQ(f.page->mentionHighlightIndex(), 0);
-    f.page->moveMentionHighlight(100);
-    EXPECT_EQ(f.page->mentionHighlightIndex(), 5);
-    f.page->moveMentionHighlight(-2);
-    EXPECT_EQ(f.page->mentionHighlightIndex(), 3);
+    f.page->chat().setMessageDraft("@");
+    f.page->chat().moveMentionHighlight(-1);
+    EXPECT_EQ(f.page->chat().mentionHighlightIndex(), 0);
+    f.page->chat().moveMentionHighlight(100);
+    EXPECT_EQ(f.page->chat().mentionHighlightIndex(), 5);
+    f.page->chat().moveMentionHighlight(-2);
+    EXPECT_EQ(f.page->chat().mentionHighlightIndex(), 3);
 
     // The list narrows to two rows under the highlight: the first is taken.
-    f.page->setMessageDraft("@an");
-    f.page->acceptMentionHighlight();
-    EXPECT_EQ(f.page->messageDraft(), "@ana ");
-    EXPECT_EQ(f.page->mentionHighlightIndex(), 0);
-    EXPECT_FALSE(f.page->showsMentionSuggestions()) << "a pick ends with a space";
+    f.page->chat().setMessageDraft("@an");
+    f.page->chat().acceptMentionHighlight();
+    EXPECT_EQ(f.page->chat().messageDraft(), "@ana ");
+    EXPECT_EQ(f.page->chat().mentionHighlightIndex(), 0);
+    EXPECT_FALSE(f.page->chat().showsMentionSuggestions()) << "a pick ends with a space";
 
-    f.page->setMessageDraft("ask @z");
-    f.page->acceptMentionHighlight();
-    EXPECT_EQ(f.page->messageDraft(), "ask @zibbo ");
-    EXPECT_TRUE(f.page->mentionTokens().size() == 1) << "the companion leaves no token";
+    f.page->chat().setMessageDraft("ask @z");
+    f.page->chat().acceptMentionHighlight();
+    EXPECT_EQ(f.page->chat().messageDraft(), "ask @zibbo ");
+    EXPECT_TRUE(f.page->chat().mentionTokens().size() == 1) << "the companion leaves no token";
 
-    f.page->setMessageDraft("no word");
-    f.page->acceptMentionHighlight();
-    EXPECT_EQ(f.page->messageDraft(), "no word");
+    f.page->chat().setMessageDraft("no word");
+    f.page->chat().acceptMentionHighlight();
+    EXPECT_EQ(f.page->chat().messageDraft(), "no word");
 }
 
 TEST(ChannelMentionSuggestions, APickWritesTheShortNameAndSendsItsMemberOnce)
 {
     MentionFixture f;
-    f.page->setMessageDraft("hi @an");
-    f.page->moveMentionHighlight(1);
-    f.page->acceptMentionHighlight();
-    EXPECT_EQ(f.page->messageDraft(), "hi @ann.lee ");
-    EXPECT_EQ(f.page->mentionTokens(), (std::vector<CorvelleUI::MentionToken> { { "ann.lee", "u-ann" } }));
-    f.page->setMessageDraft(f.page->messageDraft() + "and @ann.lee again");
-    f.page->sendMessage();
+    f.page->chat().setMessageDraft("hi @an");
+    f.page->chat().moveMentionHighlight(1);
+    f.page->chat().acceptMentionHighlight();
+    EXPECT_EQ(f.page->chat().messageDraft(), "hi @ann.lee ");
+    EXPECT_EQ(f.page->chat().mentionTokens(), (std::vector<CorvelleUI::MentionToken> { { "ann.lee", "u-ann" } }));
+    f.page->chat().setMessageDraft(f.page->chat().messageDraft() + "and @ann.lee again");
+    f.page->chat().sendMessage();
     f.settle();
     ASSERT_FALSE(f.page->messages().empty());
     EXPECT_EQ(f.page->messages().back().mentions, (std::vector<std::string> { "u-ann" }));
 
-    f.page->setMessageDraft("hi @an");
-    f.page->acceptMentionHighlight();
-    f.page->setMessageDraft("hi ana ");
-    f.page->sendMessage();
+    f.page->chat().setMessageDraft("hi @an");
+    f.page->chat().acceptMentionHighlight();
+    f.page->chat().setMessageDraft("hi ana ");
+    f.page->chat().sendMessage();
     f.settle();
     EXPECT_TRUE(f.page->messages().back().mentions.empty()) << "with its @ gone the pick mentions nobody";
 }
@@ -149,14 +149,14 @@ TEST(ChannelMentionSuggestions, APickWritesTheShortNameAndSendsItsMemberOnce)
 TEST(ChannelMentionSuggestions, TwoMembersPickedUnderOneNameAreBothSent)
 {
     MentionFixture f({ { mentionMe, "ana@example.com" }, { "u-sam1", "sam@one.example" }, { "u-sam2", "sam@two.example" } });
-    f.page->setMessageDraft("@sam");
+    f.page->chat().setMessageDraft("@sam");
     ASSERT_EQ(f.suggested(), (std::vector<std::string> { "u-sam1", "u-sam2" }));
-    f.page->acceptMentionHighlight();
-    f.page->setMessageDraft(f.page->messageDraft() + "@sa");
-    f.page->moveMentionHighlight(1);
-    f.page->acceptMentionHighlight();
-    f.page->setMessageDraft("@sam can you two check?");
-    f.page->sendMessage();
+    f.page->chat().acceptMentionHighlight();
+    f.page->chat().setMessageDraft(f.page->chat().messageDraft() + "@sa");
+    f.page->chat().moveMentionHighlight(1);
+    f.page->chat().acceptMentionHighlight();
+    f.page->chat().setMessageDraft("@sam can you two check?");
+    f.page->chat().sendMessage();
     f.settle();
     EXPECT_EQ(f.page->messages().back().mentions, (std::vector<std::string> { "u-sam1", "u-sam2" }));
 }

@@ -350,10 +350,10 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     EXPECT_FALSE(dashboard->isEmpty());
     // A task done on the board is done on the dashboard.
     QSignalSpy changed(dashboard.get(), &ChannelDashboardViewModel::snapshotChanged);
-    const auto shipIt = std::find_if(
-        f.page->tasks().begin(), f.page->tasks().end(), [](const ChannelTask& task) { return task.id == "t1"; });
-    ASSERT_NE(shipIt, f.page->tasks().end());
-    f.page->moveTask(*shipIt, ChannelTaskStatus::done);
+    const auto shipIt = std::find_if(f.page->tasks().list().begin(), f.page->tasks().list().end(),
+        [](const ChannelTask& task) { return task.id == "t1"; });
+    ASSERT_NE(shipIt, f.page->tasks().list().end());
+    f.page->tasks().moveTask(*shipIt, ChannelTaskStatus::done);
     f.settle();
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(dashboard->personRows()[1].done, 2);

@@ -84,7 +84,7 @@ TEST(ChannelPageViewModel, ReloadsInOrderAndRepairsAMissingOwnerRow)
     ASSERT_EQ(f.page->context().members().size(), 2u);
     EXPECT_EQ(f.page->context().members()[1].role, ChannelRole::owner);
     EXPECT_EQ(f.page->context().emailByUserID().at(me), "ana@example.com");
-    EXPECT_EQ(f.page->tasksView(), ChannelTasksView::person);
+    EXPECT_EQ(f.page->tasks().tasksView(), ChannelTasksView::person);
     EXPECT_TRUE(f.page->showWelcome());
     EXPECT_EQ(f.feeds.size(), 1u) << "the first load starts the feed";
     EXPECT_EQ(f.feeds[0]->lastTopics[0].name, "channel:c1");
@@ -114,7 +114,7 @@ TEST(ChannelPageViewModel, StoredSettingsApplyOnlyInTheirExactForm)
             f.settings["channel.welcomed.c1"] = *c.welcomed;
         }
         f.loaded();
-        EXPECT_EQ(f.page->tasksView(), c.layout) << c.tasksView.value_or("none");
+        EXPECT_EQ(f.page->tasks().tasksView(), c.layout) << c.tasksView.value_or("none");
         EXPECT_EQ(f.page->showWelcome(), c.welcome) << c.welcomed.value_or("none");
     }
 }
@@ -346,29 +346,29 @@ TEST(ChannelPageViewModel, SendsOptimisticallyAndRestoresTheDraftOnFailure)
     PageFixture f;
     f.service->messages = { message("m1", "u-bo", "2024-05-01T10:00:00Z") };
     f.loaded();
-    f.page->setMessageDraft("hi @b");
-    f.page->insertMention(ChannelMemberDisplay { "u-bo", "bo@example.com", "member" });
-    EXPECT_EQ(f.page->messageDraft(), "hi @bo ");
-    f.page->setMessageDraft(f.page->messageDraft() + " look  \n");
+    f.page->chat().setMessageDraft("hi @b");
+    f.page->chat().insertMention(ChannelMemberDisplay { "u-bo", "bo@example.com", "member" });
+    EXPECT_EQ(f.page->chat().messageDraft(), "hi @bo ");
+    f.page->chat().setMessageDraft(f.page->chat().messageDraft() + " look  \n");
     f.service->failures["postMessageWithMentions:hi @bo  look"] = std::make_exception_ptr(std::runtime_error("500"));
-    f.page->sendMessage();
+    f.page->chat().sendMessage();
     ASSERT_EQ(f.page->messages().size(), 2u);
     EXPECT_EQ(f.page->messages()[1].id.rfind("temp-", 0), 0u);
     EXPECT_EQ(f.page->messages()[1].id.size(), 5u + 36u);
     EXPECT_EQ(f.page->messages()[1].mentions, std::vector<std::string> { "u-bo" });
-    EXPECT_EQ(f.page->messageDraft(), "");
-    EXPECT_TRUE(f.page->isSending());
+    EXPECT_EQ(f.page->chat().messageDraft(), "");
+    EXPECT_TRUE(f.page->chat().isSending());
     f.settle();
     EXPECT_EQ(ids(f.page->messages()), std::vector<std::string> { "m1" });
-    EXPECT_EQ(f.page->messageDraft(), "hi @bo  look");
-    EXPECT_EQ(f.page->mentionTokens().size(), 1u);
-    EXPECT_EQ(f.page->messageError(), "Something went wrong — please try again.");
-    EXPECT_FALSE(f.page->isSending());
+    EXPECT_EQ(f.page->chat().messageDraft(), "hi @bo  look");
+    EXPECT_EQ(f.page->chat().mentionTokens().size(), 1u);
+    EXPECT_EQ(f.page->chat().messageError(), "Something went wrong — please try again.");
+    EXPECT_FALSE(f.page->chat().isSending());
 
     f.service->failures.clear();
-    f.page->sendMessage();
+    f.page->chat().sendMessage();
     f.settle();
-    EXPECT_EQ(f.page->messageError(), std::nullopt);
+    EXPECT_EQ(f.page->chat().messageError(), std::nullopt);
     EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m-posted-1" }));
 }
 
@@ -379,12 +379,12 @@ TEST(ChannelPageViewModel, TheOwnMessageStaysWhenARefreshReplacedTheListDuringTh
     f.loaded();
     // The refresh lists before the post lands, and its answer arrives first.
     f.page->refresh();
-    f.page->setMessageDraft("shipping today");
-    f.page->sendMessage();
+    f.page->chat().setMessageDraft("shipping today");
+    f.page->chat().sendMessage();
     ASSERT_EQ(f.executor->pending(), 2u);
     f.settle();
     EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m-posted-1" }));
-    EXPECT_FALSE(f.page->isSending());
+    EXPECT_FALSE(f.page->chat().isSending());
 }
 
 TEST(ChannelPageViewModel, AnAddThatFailsForAnyReasonSaysSo)
@@ -444,9 +444,9 @@ TEST(ChannelPageViewModel, TwoOverlappingAsksShowOnlyTheLatestsError)
         prompts.push_back(system.empty() ? "" : prompt);
         return ++call == 1 ? std::optional<std::string>("We ship Friday.") : std::nullopt;
     };
-    f.page->askZibbo("first?");
-    f.page->askZibbo("second?");
-    EXPECT_TRUE(f.page->zibboThinking());
+    f.page->chat().askZibbo("first?");
+    f.page->chat().askZibbo("second?");
+    EXPECT_TRUE(f.page->chat().zibboThinking());
     // The first runs to its end while the second waits.
     while (f.executor->pending() > 1) {
         f.executor->runNext();
@@ -454,8 +454,8 @@ TEST(ChannelPageViewModel, TwoOverlappingAsksShowOnlyTheLatestsError)
     f.executor->runNext();
     f.drainMain();
     // Both ran; now the answers land: the first finishes first.
-    EXPECT_FALSE(f.page->zibboThinking());
-    EXPECT_EQ(f.page->zibboAskError(), "Zibbo couldn't answer right now.");
+    EXPECT_FALSE(f.page->chat().zibboThinking());
+    EXPECT_EQ(f.page->chat().zibboAskError(), "Zibbo couldn't answer right now.");
     ASSERT_EQ(f.page->messages().size(), 1u);
     EXPECT_EQ(f.page->messages()[0].authorKind, "zibbo");
     EXPECT_NE(f.page->messages()[0].content.find("We ship Friday."), std::string::npos);
@@ -470,14 +470,14 @@ TEST(ChannelPageViewModel, TheFirstAskToFinishLeavesThinkingOnWhileTheSecondRuns
     f.page->callbacks.channelAsk = [](const std::string&, const std::vector<ChannelsKit::ChannelAskContext::Turn>&, const std::string&, std::stop_token) {
         return std::optional<std::string>("ok");
     };
-    f.page->askZibbo("one");
+    f.page->chat().askZibbo("one");
     f.executor->runNext();
-    f.page->askZibbo("two");
+    f.page->chat().askZibbo("two");
     f.drainMain();
-    EXPECT_TRUE(f.page->zibboThinking());
+    EXPECT_TRUE(f.page->chat().zibboThinking());
     f.settle();
-    EXPECT_FALSE(f.page->zibboThinking());
-    EXPECT_EQ(f.page->zibboAskError(), std::nullopt);
+    EXPECT_FALSE(f.page->chat().zibboThinking());
+    EXPECT_EQ(f.page->chat().zibboAskError(), std::nullopt);
     EXPECT_EQ(f.page->messages().size(), 2u);
 }
 
@@ -496,7 +496,7 @@ TEST(ChannelPageViewModel, TheAskLoadsTheRecordingsOfTheFirstEightSharedCallsOnl
     f.page->callbacks.channelAsk = [](const std::string&, const std::vector<ChannelsKit::ChannelAskContext::Turn>&, const std::string&, std::stop_token) {
         return std::optional<std::string>("Noted.");
     };
-    f.page->askZibbo("what did we decide?");
+    f.page->chat().askZibbo("what did we decide?");
     f.settle();
     std::vector<std::string> loaded;
     for (const auto& call : f.service->takeCalls()) {
@@ -530,7 +530,7 @@ TEST(ChannelPageViewModel, TheAskHandsOnlyTheUsersOwnCompanionAnswersAsTheModels
         prompt = text;
         return std::optional<std::string>("Still Friday.");
     };
-    f.page->askZibbo("and now?");
+    f.page->chat().askZibbo("and now?");
     f.settle();
     using Turn = ChannelsKit::ChannelAskContext::Turn;
     EXPECT_EQ(heard,
@@ -547,14 +547,14 @@ TEST(ChannelPageViewModel, ASendMentioningTheCompanionAsksTheQuestion)
         prompts.push_back(prompt);
         return std::optional<std::string>("Friday.");
     };
-    f.page->setMessageDraft("@zibbo what changed?");
-    f.page->sendMessage();
+    f.page->chat().setMessageDraft("@zibbo what changed?");
+    f.page->chat().sendMessage();
     f.settle();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NE(prompts[0].find("what changed?"), std::string::npos);
     EXPECT_EQ(f.page->messages().size(), 2u);
-    f.page->setMessageDraft("@Zibbo what changed?");
-    f.page->sendMessage();
+    f.page->chat().setMessageDraft("@Zibbo what changed?");
+    f.page->chat().sendMessage();
     f.settle();
     EXPECT_EQ(prompts.size(), 1u) << "a capital Z asks nobody";
 }

@@ -114,7 +114,7 @@ TEST(ChannelTaskRules, TheDateChipTakesTheDateThenTheWeekday)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dueDate.value_or("<none>") + " / " + std::to_string(c.weekday.value_or(99)));
-        EXPECT_EQ(ChannelPageViewModel::dateChip(c.dueDate, c.weekday), c.chip);
+        EXPECT_EQ(ChannelTasksTab::dateChip(c.dueDate, c.weekday), c.chip);
     }
     EXPECT_NE(TaskDateChip::date("Mon"), TaskDateChip::weekday("Mon"));
 }
@@ -190,15 +190,15 @@ TEST(ChannelTaskBoard, TheLayoutIsWrittenOncePerChange)
 {
     BoardFixture f;
     f.build({});
-    QSignalSpy announced(f.page.get(), &ChannelPageViewModel::taskBoardChanged);
-    f.page->setTasksView(ChannelTasksView::board);
+    QSignalSpy announced(&f.page->tasks(), &ChannelTasksTab::taskBoardChanged);
+    f.page->tasks().setTasksView(ChannelTasksView::board);
     EXPECT_TRUE(f.writes.empty());
-    f.page->setTasksView(ChannelTasksView::person);
-    f.page->setTasksView(ChannelTasksView::person);
+    f.page->tasks().setTasksView(ChannelTasksView::person);
+    f.page->tasks().setTasksView(ChannelTasksView::person);
     EXPECT_EQ(f.writes, (std::vector<std::pair<std::string, std::string>> { { "channel.tasksview.c1", "person" } }));
-    EXPECT_EQ(f.page->tasksView(), ChannelTasksView::person);
+    EXPECT_EQ(f.page->tasks().tasksView(), ChannelTasksView::person);
     EXPECT_EQ(announced.count(), 1);
-    EXPECT_EQ(f.page->property("tasksView").toString(), "person");
+    EXPECT_EQ(f.page->tasks().property("tasksView").toString(), "person");
 }
 
 TEST(ChannelTaskBoard, AColumnListsDatedTasksFirstThenByPosition)
@@ -207,10 +207,10 @@ TEST(ChannelTaskBoard, AColumnListsDatedTasksFirstThenByPosition)
     f.build({ boardTask("may2", Status::todo, 5, "2024-05-02"), boardTask("may1", Status::todo, 9, "2024-05-01"),
         boardTask("empty", Status::todo, 1, ""), boardTask("none", Status::todo, 0), boardTask("doing", Status::doing, 0),
         boardTask("may1-early", Status::todo, 2, "2024-05-01"), boardTask("none-tie", Status::todo, 0) });
-    EXPECT_EQ(boardTaskIDs(f.page->columnTasks(Status::todo)),
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().columnTasks(Status::todo)),
         (std::vector<std::string> { "may1-early", "may1", "may2", "none", "none-tie", "empty" }));
-    EXPECT_EQ(boardTaskIDs(f.page->columnTasks(Status::doing)), (std::vector<std::string> { "doing" }));
-    EXPECT_TRUE(f.page->columnTasks(Status::done).empty());
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().columnTasks(Status::doing)), (std::vector<std::string> { "doing" }));
+    EXPECT_TRUE(f.page->tasks().columnTasks(Status::done).empty());
 }
 
 TEST(ChannelTaskBoard, PersonGroupsLeaveOutTheUnassignedAndSortByAddressOrInitials)
@@ -231,7 +231,7 @@ TEST(ChannelTaskBoard, PersonGroupsLeaveOutTheUnassignedAndSortByAddressOrInitia
             ChannelMember { .channelID = "c1", .userID = "u-bo" },
             ChannelMember { .channelID = "c1", .userID = "u-zed" } },
         { { "u-zed", "Zed@example.com" } });
-    const auto groups = f.page->personGroups();
+    const auto groups = f.page->tasks().personGroups();
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].member.userID, boardMe);
     EXPECT_EQ(boardTaskIDs(groups[0].tasks), (std::vector<std::string> { "ana-todo", "ana-doing" }));
@@ -250,18 +250,18 @@ TEST(ChannelTaskBoard, TheComposerNeedsAnAssigneeUnlessTheUserIsAlone)
             members.push_back(ChannelMember { .channelID = "c1", .userID = "u-bo" });
         }
         f.build({}, members);
-        f.page->taskComposers().setDraftTitle(Status::todo, "Book the room");
-        f.page->taskComposers().create(Status::todo);
+        f.page->tasks().taskComposers().setDraftTitle(Status::todo, "Book the room");
+        f.page->tasks().taskComposers().create(Status::todo);
         f.settle();
         if (alone) {
             ASSERT_EQ(f.service->createdTasks.size(), 1u);
             EXPECT_EQ(f.service->createdTasks[0].assigneeID, boardMe);
-            EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
+            EXPECT_EQ(f.page->tasks().taskComposers().error(Status::todo), std::nullopt);
         } else {
             EXPECT_TRUE(f.service->takeCalls().empty());
-            EXPECT_EQ(f.page->taskComposers().error(Status::todo), "Pick an assignee.");
-            f.page->taskComposers().setAssignee(Status::todo, "u-bo");
-            EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
+            EXPECT_EQ(f.page->tasks().taskComposers().error(Status::todo), "Pick an assignee.");
+            f.page->tasks().taskComposers().setAssignee(Status::todo, "u-bo");
+            EXPECT_EQ(f.page->tasks().taskComposers().error(Status::todo), std::nullopt);
         }
     }
 }
@@ -270,23 +270,23 @@ TEST(ChannelTaskBoard, ATitleOfSpacesCreatesNothingAndShowsNothing)
 {
     BoardFixture f;
     f.build({});
-    f.page->taskComposers().setDraftTitle(Status::todo, " \n\t ");
-    f.page->taskComposers().create(Status::todo);
+    f.page->tasks().taskComposers().setDraftTitle(Status::todo, " \n\t ");
+    f.page->tasks().taskComposers().create(Status::todo);
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
-    EXPECT_EQ(f.page->taskComposers().error(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->taskError(), std::nullopt);
+    EXPECT_EQ(f.page->tasks().taskComposers().error(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->tasks().taskError(), std::nullopt);
 }
 
 TEST(ChannelTaskBoard, ANewTaskGoesLastInItsColumnAndEmptiesOnlyThatComposer)
 {
     BoardFixture f;
     f.build({ boardTask("a"), boardTask("b", Status::todo, 1), boardTask("c", Status::todo, 2), boardTask("d", Status::doing) });
-    f.page->taskComposers().setDraftTitle(Status::todo, "  Book the room ");
-    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
-    f.page->taskComposers().setDueDate(Status::todo, "2024-05-10");
-    f.page->taskComposers().setDraftTitle(Status::doing, "Keep boardMe");
-    f.page->taskComposers().create(Status::todo);
+    f.page->tasks().taskComposers().setDraftTitle(Status::todo, "  Book the room ");
+    f.page->tasks().taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->tasks().taskComposers().setDueDate(Status::todo, "2024-05-10");
+    f.page->tasks().taskComposers().setDraftTitle(Status::doing, "Keep boardMe");
+    f.page->tasks().taskComposers().create(Status::todo);
     f.settle();
     ASSERT_EQ(f.service->createdTasks.size(), 1u);
     const auto& sent = f.service->createdTasks[0];
@@ -295,11 +295,11 @@ TEST(ChannelTaskBoard, ANewTaskGoesLastInItsColumnAndEmptiesOnlyThatComposer)
     EXPECT_EQ(sent.assigneeID, "u-bo");
     EXPECT_EQ(sent.dueDate, "2024-05-10");
     EXPECT_EQ(sent.weekday, std::nullopt);
-    EXPECT_EQ(f.page->tasks().back().id, sent.id);
-    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::todo), "");
-    EXPECT_EQ(f.page->taskComposers().assignee(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->taskComposers().dueDate(Status::todo), std::nullopt);
-    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::doing), "Keep boardMe");
+    EXPECT_EQ(f.page->tasks().list().back().id, sent.id);
+    EXPECT_EQ(f.page->tasks().taskComposers().draftTitle(Status::todo), "");
+    EXPECT_EQ(f.page->tasks().taskComposers().assignee(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->tasks().taskComposers().dueDate(Status::todo), std::nullopt);
+    EXPECT_EQ(f.page->tasks().taskComposers().draftTitle(Status::doing), "Keep boardMe");
 }
 
 TEST(ChannelTaskBoard, AFailedCreateKeepsTheComposerAndSaysWhy)
@@ -307,58 +307,58 @@ TEST(ChannelTaskBoard, AFailedCreateKeepsTheComposerAndSaysWhy)
     BoardFixture f;
     f.build({});
     f.service->failures["createTaskWithOrigin:Book"] = std::make_exception_ptr(std::runtime_error("socket"));
-    f.page->taskComposers().setDraftTitle(Status::done, "Book");
-    f.page->taskComposers().setAssignee(Status::done, "u-bo");
-    f.page->taskComposers().create(Status::done);
+    f.page->tasks().taskComposers().setDraftTitle(Status::done, "Book");
+    f.page->tasks().taskComposers().setAssignee(Status::done, "u-bo");
+    f.page->tasks().taskComposers().create(Status::done);
     f.settle();
-    EXPECT_EQ(f.page->taskError(), "Something went wrong — please try again.");
-    EXPECT_EQ(f.page->taskComposers().draftTitle(Status::done), "Book");
-    EXPECT_EQ(f.page->taskComposers().assignee(Status::done), "u-bo");
-    EXPECT_TRUE(f.page->tasks().empty());
+    EXPECT_EQ(f.page->tasks().taskError(), "Something went wrong — please try again.");
+    EXPECT_EQ(f.page->tasks().taskComposers().draftTitle(Status::done), "Book");
+    EXPECT_EQ(f.page->tasks().taskComposers().assignee(Status::done), "u-bo");
+    EXPECT_TRUE(f.page->tasks().list().empty());
 }
 
 TEST(ChannelTaskBoard, ATitleEditSendsOnlyARealChangeAndAlwaysEnds)
 {
     BoardFixture f;
     f.build({ boardTask("t1") });
-    f.page->titleEdit().commit();
+    f.page->tasks().titleEdit().commit();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "nothing was being edited";
 
-    f.page->titleEdit().start(f.page->tasks()[0]);
-    EXPECT_EQ(f.page->titleEdit().taskID(), "t1");
-    f.page->titleEdit().setTitle(" Task ");
-    f.page->titleEdit().commit();
+    f.page->tasks().titleEdit().start(f.page->tasks().list()[0]);
+    EXPECT_EQ(f.page->tasks().titleEdit().taskID(), "t1");
+    f.page->tasks().titleEdit().setTitle(" Task ");
+    f.page->tasks().titleEdit().commit();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "an unchanged title sends nothing";
-    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
+    EXPECT_EQ(f.page->tasks().titleEdit().taskID(), std::nullopt);
 
-    f.page->titleEdit().start(f.page->tasks()[0]);
-    f.page->titleEdit().setTitle("Renamed");
-    f.page->titleEdit().commit();
-    EXPECT_EQ(f.page->titleEdit().taskID(), "t1") << "the edit lasts until the answer";
-    EXPECT_EQ(f.page->titleEdit().property("taskID").toString(), "t1");
+    f.page->tasks().titleEdit().start(f.page->tasks().list()[0]);
+    f.page->tasks().titleEdit().setTitle("Renamed");
+    f.page->tasks().titleEdit().commit();
+    EXPECT_EQ(f.page->tasks().titleEdit().taskID(), "t1") << "the edit lasts until the answer";
+    EXPECT_EQ(f.page->tasks().titleEdit().property("taskID").toString(), "t1");
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .title = "Renamed" } }));
-    EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
-    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
-    EXPECT_EQ(f.page->titleEdit().title(), "");
+    EXPECT_EQ(f.page->tasks().list()[0].title, "Renamed");
+    EXPECT_EQ(f.page->tasks().titleEdit().taskID(), std::nullopt);
+    EXPECT_EQ(f.page->tasks().titleEdit().title(), "");
 }
 
 TEST(ChannelTaskBoard, QuickEditsSendTheirOneColumn)
 {
     BoardFixture f;
     f.build({ boardTask("t1", Status::todo, 0, "2024-05-01") });
-    const auto row = f.page->tasks()[0];
-    f.page->moveTask(row, Status::todo);
+    const auto row = f.page->tasks().list()[0];
+    f.page->tasks().moveTask(row, Status::todo);
     f.settle();
     EXPECT_TRUE(f.service->patches.empty()) << "the same status sends nothing";
 
-    f.page->moveTask(row, Status::done);
-    f.page->setTaskDueDate(row, std::nullopt);
-    f.page->setTaskDueDate(row, "2024-06-01");
-    f.page->setTaskWeekday(row, 2);
-    f.page->setTaskAssignee(row, "u-bo");
-    f.page->setTaskAssignee(row, std::nullopt);
+    f.page->tasks().moveTask(row, Status::done);
+    f.page->tasks().setTaskDueDate(row, std::nullopt);
+    f.page->tasks().setTaskDueDate(row, "2024-06-01");
+    f.page->tasks().setTaskWeekday(row, 2);
+    f.page->tasks().setTaskAssignee(row, "u-bo");
+    f.page->tasks().setTaskAssignee(row, std::nullopt);
     f.settle();
     EXPECT_EQ(f.service->patches,
         (std::vector<TaskPatch> {
@@ -369,8 +369,8 @@ TEST(ChannelTaskBoard, QuickEditsSendTheirOneColumn)
             { .assigneeID = "u-bo" },
             {},
         }));
-    EXPECT_EQ(f.page->tasks()[0].dueDate, "2024-06-01") << "the weekday left the date as it was";
-    EXPECT_EQ(f.page->tasks()[0].weekday, 2);
+    EXPECT_EQ(f.page->tasks().list()[0].dueDate, "2024-06-01") << "the weekday left the date as it was";
+    EXPECT_EQ(f.page->tasks().list()[0].weekday, 2);
 }
 
 TEST(ChannelTaskBoard, TheDetailSheetSavesAMinimalPatchAndClosesOnSuccess)
@@ -379,29 +379,29 @@ TEST(ChannelTaskBoard, TheDetailSheetSavesAMinimalPatchAndClosesOnSuccess)
     auto row = boardTask("t1", Status::todo, 0, std::nullopt, "u-bo");
     row.description = "Two pages";
     f.build({ row });
-    f.page->taskDetail().open(row);
-    EXPECT_EQ(f.page->taskDetail().mode(), ChannelOverviewMode::write);
-    EXPECT_FALSE(f.page->taskDetail().hasChanges());
+    f.page->tasks().taskDetail().open(row);
+    EXPECT_EQ(f.page->tasks().taskDetail().mode(), ChannelOverviewMode::write);
+    EXPECT_FALSE(f.page->tasks().taskDetail().hasChanges());
 
-    auto draft = *f.page->taskDetail().draft();
+    auto draft = *f.page->tasks().taskDetail().draft();
     draft.assigneeID = "";
-    f.page->taskDetail().setDraft(draft);
-    EXPECT_FALSE(f.page->taskDetail().hasChanges());
-    f.page->taskDetail().save();
+    f.page->tasks().taskDetail().setDraft(draft);
+    EXPECT_FALSE(f.page->tasks().taskDetail().hasChanges());
+    f.page->tasks().taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->patches.empty()) << "an emptied assignee is not sent";
-    ASSERT_TRUE(f.page->taskDetail().draft().has_value()) << "the sheet stays open";
+    ASSERT_TRUE(f.page->tasks().taskDetail().draft().has_value()) << "the sheet stays open";
 
     draft.description = "";
-    f.page->taskDetail().setDraft(draft);
-    EXPECT_TRUE(f.page->taskDetail().hasChanges());
-    f.page->taskDetail().save();
-    EXPECT_TRUE(f.page->taskDetail().isSaving());
+    f.page->tasks().taskDetail().setDraft(draft);
+    EXPECT_TRUE(f.page->tasks().taskDetail().hasChanges());
+    f.page->tasks().taskDetail().save();
+    EXPECT_TRUE(f.page->tasks().taskDetail().isSaving());
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .description = "" } }));
-    EXPECT_EQ(f.page->tasks()[0].description, "");
-    EXPECT_FALSE(f.page->taskDetail().draft().has_value());
-    EXPECT_FALSE(f.page->taskDetail().isSaving());
+    EXPECT_EQ(f.page->tasks().list()[0].description, "");
+    EXPECT_FALSE(f.page->tasks().taskDetail().draft().has_value());
+    EXPECT_FALSE(f.page->tasks().taskDetail().isSaving());
 }
 
 TEST(ChannelTaskBoard, AFailedSaveOrDeleteKeepsTheSheetWithTheReason)
@@ -410,49 +410,49 @@ TEST(ChannelTaskBoard, AFailedSaveOrDeleteKeepsTheSheetWithTheReason)
     f.build({ boardTask("t1") });
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError::server("down"));
     f.service->failures["deleteTask:t1"] = std::make_exception_ptr(std::runtime_error("socket"));
-    f.page->taskDetail().open(f.page->tasks()[0]);
-    auto draft = *f.page->taskDetail().draft();
+    f.page->tasks().taskDetail().open(f.page->tasks().list()[0]);
+    auto draft = *f.page->tasks().taskDetail().draft();
     draft.title = "New title";
-    f.page->taskDetail().setDraft(draft);
-    f.page->taskDetail().save();
+    f.page->tasks().taskDetail().setDraft(draft);
+    f.page->tasks().taskDetail().save();
     f.settle();
-    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
-    EXPECT_EQ(f.page->taskDetail().draft()->title, "New title");
-    EXPECT_TRUE(f.page->taskDetail().error().has_value());
-    EXPECT_FALSE(f.page->taskDetail().isSaving());
+    ASSERT_TRUE(f.page->tasks().taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->tasks().taskDetail().draft()->title, "New title");
+    EXPECT_TRUE(f.page->tasks().taskDetail().error().has_value());
+    EXPECT_FALSE(f.page->tasks().taskDetail().isSaving());
 
-    f.page->taskDetail().askDelete();
-    EXPECT_EQ(f.page->taskDetail().error(), std::nullopt);
-    f.page->taskDetail().deleteTask();
+    f.page->tasks().taskDetail().askDelete();
+    EXPECT_EQ(f.page->tasks().taskDetail().error(), std::nullopt);
+    f.page->tasks().taskDetail().deleteTask();
     f.settle();
-    EXPECT_EQ(f.page->taskDetail().error(), "Something went wrong — please try again.");
-    EXPECT_TRUE(f.page->taskDetail().confirmingDelete());
-    EXPECT_EQ(f.page->tasks().size(), 1u);
+    EXPECT_EQ(f.page->tasks().taskDetail().error(), "Something went wrong — please try again.");
+    EXPECT_TRUE(f.page->tasks().taskDetail().confirmingDelete());
+    EXPECT_EQ(f.page->tasks().list().size(), 1u);
 }
 
 TEST(ChannelTaskBoard, ASheetWhoseTaskWentAwaySavesNothingButStillDeletes)
 {
     BoardFixture f;
     f.build({ boardTask("t1"), boardTask("t2") });
-    f.page->taskDetail().open(f.page->tasks()[0]);
-    auto draft = *f.page->taskDetail().draft();
+    f.page->tasks().taskDetail().open(f.page->tasks().list()[0]);
+    auto draft = *f.page->tasks().taskDetail().draft();
     draft.title = "Changed";
-    f.page->taskDetail().setDraft(draft);
+    f.page->tasks().taskDetail().setDraft(draft);
     // A refresh meanwhile no longer lists the task.
     f.service->tasks = { boardTask("t2") };
     f.page->refresh();
     f.settle();
     f.service->takeCalls();
-    f.page->taskDetail().save();
+    f.page->tasks().taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
 
-    f.page->taskDetail().askDelete();
-    f.page->taskDetail().deleteTask();
+    f.page->tasks().taskDetail().askDelete();
+    f.page->tasks().taskDetail().deleteTask();
     f.settle();
-    EXPECT_FALSE(f.page->taskDetail().draft().has_value()) << "the reply closes the sheet";
-    EXPECT_FALSE(f.page->taskDetail().confirmingDelete());
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t2" }));
+    EXPECT_FALSE(f.page->tasks().taskDetail().draft().has_value()) << "the reply closes the sheet";
+    EXPECT_FALSE(f.page->tasks().taskDetail().confirmingDelete());
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t2" }));
 }
 
 TEST(ChannelTaskBoard, FollowUpsGoToTheMailComposer)
@@ -460,13 +460,13 @@ TEST(ChannelTaskBoard, FollowUpsGoToTheMailComposer)
     BoardFixture f;
     f.build({ boardTask("t1", Status::todo, 0, std::nullopt, "u-bo") }, { ChannelMember { .channelID = "c1", .userID = boardMe } },
         { { "u-bo", "bo@example.com" } });
-    f.page->taskDetail().sendFollowUp();
+    f.page->tasks().taskDetail().sendFollowUp();
     f.settle();
     EXPECT_TRUE(f.mailed.empty()) << "no sheet open";
-    f.page->sendTaskFollowUp(f.page->tasks()[0]);
-    f.page->sendMemberFollowUp(f.page->personGroups().at(0));
-    f.page->taskDetail().open(f.page->tasks()[0]);
-    f.page->taskDetail().sendFollowUp();
+    f.page->tasks().sendTaskFollowUp(f.page->tasks().list()[0]);
+    f.page->tasks().sendMemberFollowUp(f.page->tasks().personGroups().at(0));
+    f.page->tasks().taskDetail().open(f.page->tasks().list()[0]);
+    f.page->tasks().taskDetail().sendFollowUp();
     f.settle();
     ASSERT_EQ(f.mailed.size(), 3u);
     EXPECT_EQ(f.mailed[0].to, (std::vector<std::string> { "bo@example.com" }));
@@ -521,16 +521,16 @@ TEST(ChannelTaskLive, AFeedRowReplacesItsTaskIsAppendedOrRemovesItAndAnotherChan
     LiveBoardFixture f;
     f.open({ boardTask("t1"), boardTask("t2", Status::doing) });
     int announced = 0;
-    QObject::connect(f.page.get(), &ChannelPageViewModel::tasksChanged, [&] { ++announced; });
+    QObject::connect(&f.page->tasks(), &ChannelTasksTab::tasksChanged, [&] { ++announced; });
 
     auto moved = boardTask("t1", Status::done);
     moved.title = "Moved";
     f.told(moved);
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2" }));
-    EXPECT_EQ(f.page->tasks()[0], moved);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t2" }));
+    EXPECT_EQ(f.page->tasks().list()[0], moved);
 
     f.told(boardTask("t3", Status::todo, 4));
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2", "t3" }));
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t2", "t3" }));
 
     auto elsewhere = boardTask("t9");
     elsewhere.channelID = "c2";
@@ -540,13 +540,13 @@ TEST(ChannelTaskLive, AFeedRowReplacesItsTaskIsAppendedOrRemovesItAndAnotherChan
     elsewhereCopy.title = "Not ours";
     f.told(elsewhereCopy);
     f.told(elsewhereCopy, true);
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2", "t3" }));
-    EXPECT_EQ(f.page->tasks()[0].title, "Moved");
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t2", "t3" }));
+    EXPECT_EQ(f.page->tasks().list()[0].title, "Moved");
 
     f.told(boardTask("t2", Status::doing), true);
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t3" }));
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t3" }));
     f.told(boardTask("t-unknown"), true);
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t3" }));
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t3" }));
     EXPECT_EQ(announced, 3) << "a change, an append and a removal; nothing for the rest";
     EXPECT_TRUE(f.service->takeCalls().empty()) << "a feed row needs no fetch";
 }
@@ -557,9 +557,9 @@ TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyCo
         SCOPED_TRACE(feedFirst ? "feed first" : "reply first");
         LiveBoardFixture f;
         f.open({ boardTask("t1") });
-        f.page->taskComposers().setDraftTitle(Status::todo, "Write the brief");
-        f.page->taskComposers().setAssignee(Status::todo, "u-bo");
-        f.page->taskComposers().create(Status::todo);
+        f.page->tasks().taskComposers().setDraftTitle(Status::todo, "Write the brief");
+        f.page->tasks().taskComposers().setAssignee(Status::todo, "u-bo");
+        f.page->tasks().taskComposers().create(Status::todo);
         // The request has run on the executor; its answer is still to reach the UI thread.
         ASSERT_TRUE(f.executor->runNext());
         ASSERT_EQ(f.service->createdTasks.size(), 1u);
@@ -571,8 +571,8 @@ TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyCo
         if (!feedFirst) {
             f.told(echo);
         }
-        EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", echo.id }));
-        EXPECT_EQ(f.page->taskComposers().draftTitle(Status::todo), "");
+        EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", echo.id }));
+        EXPECT_EQ(f.page->tasks().taskComposers().draftTitle(Status::todo), "");
     }
 }
 
@@ -587,8 +587,8 @@ TEST(ChannelTaskLive, AfterAReconnectThePageListsItsTasksOnceAndAppliesThemById)
     f.connected();
     const auto calls = f.service->takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "listTasks"), 1);
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t3" }));
-    EXPECT_EQ(f.page->tasks()[0].status, Status::doing);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t3" }));
+    EXPECT_EQ(f.page->tasks().list()[0].status, Status::doing);
 }
 
 TEST(ChannelTaskLive, ATaskThatArrivesWhileTheReListRunsStaysThoughTheListLacksIt)
@@ -603,7 +603,7 @@ TEST(ChannelTaskLive, ATaskThatArrivesWhileTheReListRunsStaysThoughTheListLacksI
     ASSERT_GT(f.executor->pending(), 0u);
     f.feeds[0]->task(boardTask("t4"), false);
     f.settle();
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t4" }));
+    EXPECT_EQ(boardTaskIDs(f.page->tasks().list()), (std::vector<std::string> { "t1", "t4" }));
 }
 
 TEST(ChannelTaskLive, TheFirstConnectedAfterAReloadListsNothingMore)
@@ -635,10 +635,10 @@ TEST(ChannelTaskLive, AnOlderReListsAnswerIsDroppedOnceANewerListHasBegun)
     f.service->tasks = { boardTask("t1", Status::done) };
     f.executor->runNewest();
     f.drainMain();
-    ASSERT_EQ(f.page->tasks().at(0).status, Status::done);
+    ASSERT_EQ(f.page->tasks().list().at(0).status, Status::done);
     f.service->tasks = { boardTask("t1", Status::doing) };
     f.settle();
-    EXPECT_EQ(f.page->tasks().at(0).status, Status::done);
+    EXPECT_EQ(f.page->tasks().list().at(0).status, Status::done);
 }
 
 // --- The Tasks tab's lists ----------------------------------------------------------------------------
@@ -663,7 +663,7 @@ struct PaneFixture : LiveBoardFixture {
         page = ChannelPageViewModel::create(channel, service, ChannelsIdentity { "token-a", boardMe, "ana@example.com" },
             { .members = std::move(members), .tasks = std::move(tasks), .emailByUserID = std::move(emails) }, running);
         page->callbacks = callbacks();
-        pane = page->tasksPane();
+        pane = page->tasks().tasksPane();
         for (const auto status : { Status::todo, Status::doing, Status::done }) {
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 pane->column(status), QAbstractItemModelTester::FailureReportingMode::Fatal));
@@ -910,57 +910,58 @@ TEST(ChannelTaskMends, SavingTheSheetKeepsAnotherMembersNewerChangeAndSendsOnlyT
     auto venue = boardTask("t1");
     venue.title = "Book the venue";
     f.open({ venue });
-    f.page->taskDetail().open(f.page->tasks()[0]);
-    auto draft = *f.page->taskDetail().draft();
+    f.page->tasks().taskDetail().open(f.page->tasks().list()[0]);
+    auto draft = *f.page->tasks().taskDetail().draft();
     draft.description = "Two rooms";
-    f.page->taskDetail().setDraft(draft);
+    f.page->tasks().taskDetail().setDraft(draft);
     // Meanwhile the other member renames it and moves it.
     auto renamed = venue;
     renamed.title = "Book the big venue";
     renamed.status = Status::doing;
     f.service->tasks = { renamed };
     f.told(renamed);
-    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
-    EXPECT_EQ(f.page->taskDetail().draft()->title, "Book the big venue") << "an untouched field follows the newer row";
-    EXPECT_EQ(f.page->taskDetail().draft()->status, Status::doing);
-    EXPECT_EQ(f.page->taskDetail().draft()->description, "Two rooms") << "what the user typed stays";
-    EXPECT_TRUE(f.page->taskDetail().hasChanges());
-    f.page->taskDetail().save();
+    ASSERT_TRUE(f.page->tasks().taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->tasks().taskDetail().draft()->title, "Book the big venue")
+        << "an untouched field follows the newer row";
+    EXPECT_EQ(f.page->tasks().taskDetail().draft()->status, Status::doing);
+    EXPECT_EQ(f.page->tasks().taskDetail().draft()->description, "Two rooms") << "what the user typed stays";
+    EXPECT_TRUE(f.page->tasks().taskDetail().hasChanges());
+    f.page->tasks().taskDetail().save();
     f.settle();
     ASSERT_EQ(f.service->patches.size(), 1u);
     EXPECT_EQ(f.service->patches[0], (TaskPatch { .description = "Two rooms" }));
-    EXPECT_EQ(f.page->tasks()[0].title, "Book the big venue");
-    EXPECT_FALSE(f.page->taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->tasks().list()[0].title, "Book the big venue");
+    EXPECT_FALSE(f.page->tasks().taskDetail().draft().has_value());
 }
 
 TEST(ChannelTaskMends, AnOpenSheetWhoseOnlyChangeSomeoneElseMadeHasNothingToSave)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1") });
-    f.page->taskDetail().open(f.page->tasks()[0]);
+    f.page->tasks().taskDetail().open(f.page->tasks().list()[0]);
     auto moved = boardTask("t1", Status::done);
     f.told(moved);
-    EXPECT_FALSE(f.page->taskDetail().hasChanges());
-    EXPECT_EQ(f.page->taskDetail().draft()->status, Status::done);
+    EXPECT_FALSE(f.page->tasks().taskDetail().hasChanges());
+    EXPECT_EQ(f.page->tasks().taskDetail().draft()->status, Status::done);
 }
 
 TEST(ChannelTaskMends, SavingATaskSomeoneElseDeletedSaysSoAndKeepsTheDraft)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1"), boardTask("t2") });
-    f.page->taskDetail().open(f.page->tasks()[0]);
-    auto draft = *f.page->taskDetail().draft();
+    f.page->tasks().taskDetail().open(f.page->tasks().list()[0]);
+    auto draft = *f.page->tasks().taskDetail().draft();
     draft.title = "Mine";
-    f.page->taskDetail().setDraft(draft);
+    f.page->tasks().taskDetail().setDraft(draft);
     f.told(boardTask("t1"), true);
-    EXPECT_EQ(f.page->taskDetail().error(), "Someone else deleted this task.");
-    EXPECT_FALSE(f.page->taskDetail().hasChanges()) << "Save stays off";
-    f.page->taskDetail().save();
+    EXPECT_EQ(f.page->tasks().taskDetail().error(), "Someone else deleted this task.");
+    EXPECT_FALSE(f.page->tasks().taskDetail().hasChanges()) << "Save stays off";
+    f.page->tasks().taskDetail().save();
     f.settle();
     EXPECT_TRUE(f.service->patches.empty());
-    ASSERT_TRUE(f.page->taskDetail().draft().has_value());
-    EXPECT_EQ(f.page->taskDetail().draft()->title, "Mine");
-    EXPECT_EQ(f.page->taskDetail().property("error").toString(), "Someone else deleted this task.");
+    ASSERT_TRUE(f.page->tasks().taskDetail().draft().has_value());
+    EXPECT_EQ(f.page->tasks().taskDetail().draft()->title, "Mine");
+    EXPECT_EQ(f.page->tasks().taskDetail().property("error").toString(), "Someone else deleted this task.");
 }
 
 TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)
@@ -968,40 +969,40 @@ TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)
     BoardFixture f;
     f.build({ boardTask("t1") });
     f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
-    f.page->titleEdit().start(f.page->tasks()[0]);
-    f.page->titleEdit().setTitle("Renamed");
-    f.page->titleEdit().commit();
+    f.page->tasks().titleEdit().start(f.page->tasks().list()[0]);
+    f.page->tasks().titleEdit().setTitle("Renamed");
+    f.page->tasks().titleEdit().commit();
     f.settle();
-    EXPECT_EQ(f.page->titleEdit().taskID(), "t1");
-    EXPECT_EQ(f.page->titleEdit().title(), "Renamed");
-    EXPECT_FALSE(f.page->taskError().value_or("").empty());
+    EXPECT_EQ(f.page->tasks().titleEdit().taskID(), "t1");
+    EXPECT_EQ(f.page->tasks().titleEdit().title(), "Renamed");
+    EXPECT_FALSE(f.page->tasks().taskError().value_or("").empty());
     f.service->failures.clear();
-    f.page->titleEdit().commit();
+    f.page->tasks().titleEdit().commit();
     f.settle();
-    EXPECT_EQ(f.page->titleEdit().taskID(), std::nullopt);
-    EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
+    EXPECT_EQ(f.page->tasks().titleEdit().taskID(), std::nullopt);
+    EXPECT_EQ(f.page->tasks().list()[0].title, "Renamed");
 }
 
 TEST(ChannelTaskMends, ReturnPressedTwiceBeforeTheAnswerAddsTheTaskOnce)
 {
     BoardFixture f;
     f.build({});
-    f.page->taskComposers().setDraftTitle(Status::todo, "Write the brief");
-    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
-    f.page->taskComposers().create(Status::todo);
-    f.page->taskComposers().create(Status::todo);
+    f.page->tasks().taskComposers().setDraftTitle(Status::todo, "Write the brief");
+    f.page->tasks().taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->tasks().taskComposers().create(Status::todo);
+    f.page->tasks().taskComposers().create(Status::todo);
     // Another column is not held up.
-    f.page->taskComposers().setDraftTitle(Status::doing, "Other");
-    f.page->taskComposers().setAssignee(Status::doing, "u-bo");
-    f.page->taskComposers().create(Status::doing);
+    f.page->tasks().taskComposers().setDraftTitle(Status::doing, "Other");
+    f.page->tasks().taskComposers().setAssignee(Status::doing, "u-bo");
+    f.page->tasks().taskComposers().create(Status::doing);
     f.settle();
     ASSERT_EQ(f.service->createdTasks.size(), 2u);
     EXPECT_EQ(f.service->createdTasks[0].title, "Write the brief");
     EXPECT_EQ(f.service->createdTasks[1].title, "Other");
     // Once answered, the column adds again.
-    f.page->taskComposers().setDraftTitle(Status::todo, "Next");
-    f.page->taskComposers().setAssignee(Status::todo, "u-bo");
-    f.page->taskComposers().create(Status::todo);
+    f.page->tasks().taskComposers().setDraftTitle(Status::todo, "Next");
+    f.page->tasks().taskComposers().setAssignee(Status::todo, "u-bo");
+    f.page->tasks().taskComposers().create(Status::todo);
     f.settle();
     EXPECT_EQ(f.service->createdTasks.size(), 3u);
 }

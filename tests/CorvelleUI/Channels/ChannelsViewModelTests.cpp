@@ -240,8 +240,8 @@ TEST(ChannelsViewModel, APageRefusedAsForbiddenReloadsTheListAndGoesOnlyOnALater
         {
             const auto page = weak.lock();
             ASSERT_TRUE(page) << c.name;
-            page->setMessageDraft("hello");
-            page->sendMessage();
+            page->chat().setMessageDraft("hello");
+            page->chat().sendMessage();
         }
         f.settle();
         const auto calls = f.service->takeCalls();
@@ -255,7 +255,7 @@ TEST(ChannelsViewModel, APageRefusedAsForbiddenReloadsTheListAndGoesOnlyOnALater
         } else {
             EXPECT_EQ(f.list->channels().size(), 2u) << c.name;
             EXPECT_FALSE(weak.expired()) << c.name;
-            EXPECT_EQ(weak.lock()->messageDraft(), "hello") << c.name << ": the text is given back";
+            EXPECT_EQ(weak.lock()->chat().messageDraft(), "hello") << c.name << ": the text is given back";
         }
     }
 }

@@ -50,10 +50,10 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             palette: composer.palette
             placeholder: composer.chat ? composer.chat.placeholder : ""
-            text: composer.chat && composer.chat.page ? composer.chat.page.messageDraft : ""
+            text: composer.chat && composer.chat.page ? composer.chat.page.chat.messageDraft : ""
             onTextEdited: {
                 if (composer.chat && composer.chat.page)
-                    composer.chat.page.messageDraft = text
+                    composer.chat.page.chat.messageDraft = text
             }
             Keys.onPressed: (event) => {
                 if (composer.chat)

@@ -30,9 +30,9 @@ void ChannelChatMentions::setPage(ChannelPageViewModel* page)
     page_ = page;
     if (page) {
         connections_.push_back(
-            connect(page, &ChannelPageViewModel::mentionSuggestionsChanged, this, &ChannelChatMentions::update));
+            connect(&page->chat(), &ChannelChatTab::mentionSuggestionsChanged, this, &ChannelChatMentions::update));
         connections_.push_back(
-            connect(page, &ChannelPageViewModel::mentionHighlightIndexChanged, this, &ChannelChatMentions::update));
+            connect(&page->chat(), &ChannelChatTab::mentionHighlightIndexChanged, this, &ChannelChatMentions::update));
     }
     update();
 }
@@ -44,7 +44,7 @@ QObject* ChannelChatMentions::rowsObject() const
 
 bool ChannelChatMentions::shown() const
 {
-    return page_ && page_->showsMentionSuggestions();
+    return page_ && page_->chat().showsMentionSuggestions();
 }
 
 int ChannelChatMentions::shownRows() const
@@ -54,7 +54,7 @@ int ChannelChatMentions::shownRows() const
 
 int ChannelChatMentions::highlightIndex() const
 {
-    return page_ ? page_->mentionHighlightIndex() : 0;
+    return page_ ? page_->chat().mentionHighlightIndex() : 0;
 }
 
 QString ChannelChatMentions::label() const
@@ -70,15 +70,15 @@ void ChannelChatMentions::accept(int row)
     }
     const auto chosen = rows[static_cast<std::size_t>(row)];
     if (chosen.member) {
-        page_->insertMention(*chosen.member);
+        page_->chat().insertMention(*chosen.member);
     } else {
-        page_->insertZibboMention();
+        page_->chat().insertZibboMention();
     }
 }
 
 void ChannelChatMentions::update()
 {
-    rows_->update(page_ ? page_->mentionSuggestions() : std::vector<ChannelMentionRow> {}, highlightIndex());
+    rows_->update(page_ ? page_->chat().mentionSuggestions() : std::vector<ChannelMentionRow> {}, highlightIndex());
     Q_EMIT changed();
 }
 

@@ -14,8 +14,8 @@ class ChannelPageViewModel;
 
 // The suggestion card above the chat composer: the companion and the members whose names match
 // the "@" word being typed, the highlighted row, and a click that inserts a row's mention. The
-// page holds what is typed and the matches; this is what the card shows of them. Made by the
-// chat tab's model, which hands it its page. UI thread.
+// page's ChannelChatTab holds what is typed and the matches; this is what the card shows of them.
+// Made by the chat tab's view model, which hands it its page. UI thread.
 class ChannelChatMentions final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)

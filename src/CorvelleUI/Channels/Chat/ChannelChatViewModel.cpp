@@ -106,11 +106,13 @@ void ChannelChatViewModel::setPage(ChannelPageViewModel* page)
             setFollowsNewest(true);
             Q_EMIT scrollToNewest();
         }));
-        for (const auto signal : { &ChannelPageViewModel::zibboThinkingChanged,
-                 &ChannelPageViewModel::isRefreshingChanged, &ChannelPageViewModel::realtimeDegradedChanged,
-                 &ChannelPageViewModel::isSendingChanged, &ChannelPageViewModel::messageErrorChanged,
-                 &ChannelPageViewModel::zibboAskErrorChanged }) {
+        for (const auto signal :
+            { &ChannelPageViewModel::isRefreshingChanged, &ChannelPageViewModel::realtimeDegradedChanged }) {
             connections_.push_back(connect(page, signal, this, state));
+        }
+        for (const auto signal : { &ChannelChatTab::zibboThinkingChanged, &ChannelChatTab::isSendingChanged,
+                 &ChannelChatTab::messageErrorChanged, &ChannelChatTab::zibboAskErrorChanged }) {
+            connections_.push_back(connect(&page->chat(), signal, this, state));
         }
     }
     shownContent_ = content();
@@ -139,7 +141,7 @@ QString ChannelChatViewModel::emptyHint() const
 
 bool ChannelChatViewModel::showsThinking() const
 {
-    return page_ && page_->zibboThinking();
+    return page_ && page_->chat().zibboThinking();
 }
 
 bool ChannelChatViewModel::canRefresh() const
@@ -154,17 +156,17 @@ bool ChannelChatViewModel::showsDegradedNotice() const
 
 bool ChannelChatViewModel::canSend() const
 {
-    return page_ && !page_->isSending();
+    return page_ && !page_->chat().isSending();
 }
 
 bool ChannelChatViewModel::sendBusy() const
 {
-    return page_ && page_->isSending();
+    return page_ && page_->chat().isSending();
 }
 
 QString ChannelChatViewModel::sendError() const
 {
-    return page_ ? chatViewText(page_->messageError()) : QString();
+    return page_ ? chatViewText(page_->chat().messageError()) : QString();
 }
 
 QString ChannelChatViewModel::sendErrorLabel() const
@@ -174,7 +176,7 @@ QString ChannelChatViewModel::sendErrorLabel() const
 
 QString ChannelChatViewModel::zibboError() const
 {
-    return page_ ? chatViewText(page_->zibboAskError()) : QString();
+    return page_ ? chatViewText(page_->chat().zibboAskError()) : QString();
 }
 
 QString ChannelChatViewModel::zibboErrorLabel() const
@@ -187,14 +189,14 @@ bool ChannelChatViewModel::composerKey(int key)
     if (!page_) {
         return false;
     }
-    const bool listShown = page_->showsMentionSuggestions();
+    const bool listShown = page_->chat().showsMentionSuggestions();
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (listShown) {
-            page_->acceptMentionHighlight();
+            page_->chat().acceptMentionHighlight();
         } else {
-            page_->sendMessage();
+            page_->chat().sendMessage();
         }
         // A one-line field: Return never becomes a line break.
         return true;
@@ -203,13 +205,13 @@ bool ChannelChatViewModel::composerKey(int key)
         if (!listShown) {
             return false;
         }
-        page_->moveMentionHighlight(key == Qt::Key_Up ? -1 : 1);
+        page_->chat().moveMentionHighlight(key == Qt::Key_Up ? -1 : 1);
         return true;
     case Qt::Key_Escape:
         if (!listShown) {
             return false;
         }
-        page_->dismissMentions();
+        page_->chat().dismissMentions();
         return true;
     default:
         return false;
@@ -219,7 +221,7 @@ bool ChannelChatViewModel::composerKey(int key)
 void ChannelChatViewModel::send()
 {
     if (page_) {
-        page_->sendMessage();
+        page_->chat().sendMessage();
     }
 }
 

@@ -17,8 +17,8 @@ class ChannelPageViewModel;
 
 // What the Chat tab shows of a channel page, and what its keys and scrolling do: which content
 // is on screen, the notices, the suggestion card, the composer's keys, and when the feed goes to
-// its newest message or asks for older ones. The page model holds the state; this only reads it
-// and calls it. Made by the view, for the life of the view; UI thread.
+// its newest message or asks for older ones. The page model and its ChannelChatTab hold the
+// state; this only reads it and calls it. Made by the view, for the life of the view; UI thread.
 class ChannelChatViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

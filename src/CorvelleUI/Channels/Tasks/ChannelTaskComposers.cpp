@@ -107,9 +107,9 @@ void ChannelTaskComposers::create(ChannelTaskStatus column)
         Q_EMIT changed();
         return;
     }
-    page_.setTaskError(std::nullopt);
+    page_.tasks().setTaskError(std::nullopt);
     adding_.insert(key);
-    const auto& tasks = page_.tasks();
+    const auto& tasks = page_.tasks().list();
     const auto position = static_cast<std::int64_t>(
         std::count_if(tasks.begin(), tasks.end(), [&](const ChannelTask& task) { return task.status == column; }));
     const Support::AsyncFlow flow(context.runtime().executor, context.runtime().mainQueue);
@@ -125,11 +125,11 @@ void ChannelTaskComposers::create(ChannelTaskStatus column)
             adding_.erase(key);
             if (!created.ok()) {
                 // The column keeps its draft, assignee and date for another try.
-                page_.setTaskError(channelFailureText(created.error));
+                page_.tasks().setTaskError(channelFailureText(created.error));
                 return;
             }
             // The feed's copy of the new row may have come first.
-            page_.handleTaskChange(*created.value, false);
+            page_.tasks().handleTaskChange(*created.value, false);
             drafts_[key] = "";
             assignees_.erase(key);
             dueDates_.erase(key);

@@ -14,7 +14,7 @@ namespace CorvelleUI {
 class ChannelPageViewModel;
 
 // The task board's three column composers: each column's title, assignee, due date and error,
-// and the add that sends them. Made by the page, which it belongs to. UI thread.
+// and the add that sends them. Made by the page's tasks tab; belongs to the page. UI thread.
 class ChannelTaskComposers final : public QObject {
     Q_OBJECT
 

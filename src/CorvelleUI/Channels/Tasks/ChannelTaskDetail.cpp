@@ -12,11 +12,11 @@ using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
 using ChannelsKit::ChannelTask;
 
-ChannelTaskDetail::ChannelTaskDetail(ChannelPageViewModel& page)
+ChannelTaskDetail::ChannelTaskDetail(ChannelPageViewModel& page, ChannelTasksTab& tasks)
     : QObject(&page)
     , page_(page)
 {
-    connect(&page_, &ChannelPageViewModel::tasksChanged, this, &ChannelTaskDetail::rebase);
+    connect(&tasks, &ChannelTasksTab::tasksChanged, this, &ChannelTaskDetail::rebase);
 }
 
 void ChannelTaskDetail::open(const ChannelTask& task)
@@ -58,7 +58,7 @@ std::optional<ChannelTask> ChannelTaskDetail::task() const
     if (!draft_) {
         return std::nullopt;
     }
-    const auto& tasks = page_.tasks();
+    const auto& tasks = page_.tasks().list();
     const auto found
         = std::find_if(tasks.begin(), tasks.end(), [&](const ChannelTask& task) { return task.id == draft_->taskID; });
     return found == tasks.end() ? std::nullopt : std::optional(*found);
@@ -142,7 +142,7 @@ void ChannelTaskDetail::save()
                 Q_EMIT changed();
                 return;
             }
-            page_.replaceHeldTask(*saved.value);
+            page_.tasks().replaceHeldTask(*saved.value);
             draft_.reset();
             base_.reset();
             Q_EMIT changed();
@@ -183,7 +183,7 @@ void ChannelTaskDetail::deleteTask()
                 Q_EMIT changed();
                 return;
             }
-            page_.removeHeldTask(taskID);
+            page_.tasks().removeHeldTask(taskID);
             draft_.reset();
             base_.reset();
             error_.reset();
@@ -195,7 +195,7 @@ void ChannelTaskDetail::deleteTask()
 void ChannelTaskDetail::sendFollowUp()
 {
     if (const auto stored = task()) {
-        page_.sendTaskFollowUp(*stored);
+        page_.tasks().sendTaskFollowUp(*stored);
     }
 }
 

@@ -13,10 +13,11 @@
 namespace CorvelleUI {
 
 class ChannelPageViewModel;
+class ChannelTasksTab;
 
 // The task sheet of one channel page: the draft of the open task against the stored row it was
 // made from, its save and its delete. The change saved is the draft against that row, so a newer
-// row from someone else is never undone. Made by the page, which it belongs to. UI thread.
+// row from someone else is never undone. Made by the page's tasks tab; belongs to the page. UI thread.
 class ChannelTaskDetail final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasDraft READ hasDraft NOTIFY changed)
@@ -27,7 +28,8 @@ class ChannelTaskDetail final : public QObject {
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY changed)
 
 public:
-    explicit ChannelTaskDetail(ChannelPageViewModel& page);
+    // Follows the rows `tasks` holds; made by it while the page is still being made.
+    ChannelTaskDetail(ChannelPageViewModel& page, ChannelTasksTab& tasks);
 
     // The sheet is open while a draft is held.
     void open(const ChannelsKit::ChannelTask& task);

@@ -16,9 +16,9 @@ QString text(const std::string& value)
 // Applies one edit to a copy of the page's draft and hands it back; nothing without a draft.
 template <class Edit> void editDraft(ChannelPageViewModel& page, Edit edit)
 {
-    if (auto draft = page.taskDetail().draft()) {
+    if (auto draft = page.tasks().taskDetail().draft()) {
         edit(*draft);
-        page.taskDetail().setDraft(std::move(*draft));
+        page.tasks().taskDetail().setDraft(std::move(*draft));
     }
 }
 
@@ -29,18 +29,18 @@ ChannelTaskSheet::ChannelTaskSheet(ChannelPageViewModel& page, QObject* parent)
     , page_(page)
 {
     // The draft, its save and its delete change with the board; a member's name with the members.
-    connect(&page_, &ChannelPageViewModel::taskBoardChanged, this, &ChannelTaskSheet::draftChanged);
+    connect(&page_.tasks(), &ChannelTasksTab::taskBoardChanged, this, &ChannelTaskSheet::draftChanged);
     connect(&page_, &ChannelPageViewModel::membersChanged, this, &ChannelTaskSheet::draftChanged);
 }
 
 bool ChannelTaskSheet::hasDraft() const
 {
-    return page_.taskDetail().draft().has_value();
+    return page_.tasks().taskDetail().draft().has_value();
 }
 
 QVariantMap ChannelTaskSheet::draft() const
 {
-    const auto& detail = page_.taskDetail();
+    const auto& detail = page_.tasks().taskDetail();
     const auto& draft = detail.draft();
     if (!draft) {
         return {};
@@ -79,7 +79,7 @@ QVariantMap ChannelTaskSheet::draft() const
 
 void ChannelTaskSheet::close()
 {
-    page_.taskDetail().close();
+    page_.tasks().taskDetail().close();
 }
 
 void ChannelTaskSheet::setTitle(const QString& title)
@@ -130,36 +130,37 @@ void ChannelTaskSheet::setStatus(const QString& status)
 
 void ChannelTaskSheet::setMode(const QString& mode)
 {
-    page_.taskDetail().setMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
+    page_.tasks().taskDetail().setMode(
+        mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
 }
 
 void ChannelTaskSheet::askDelete()
 {
-    page_.taskDetail().askDelete();
+    page_.tasks().taskDetail().askDelete();
 }
 
 void ChannelTaskSheet::cancelDelete()
 {
-    page_.taskDetail().cancelDelete();
+    page_.tasks().taskDetail().cancelDelete();
 }
 
 void ChannelTaskSheet::deleteTask()
 {
-    if (!page_.taskDetail().isDeleting()) {
-        page_.taskDetail().deleteTask();
+    if (!page_.tasks().taskDetail().isDeleting()) {
+        page_.tasks().taskDetail().deleteTask();
     }
 }
 
 void ChannelTaskSheet::save()
 {
-    if (!page_.taskDetail().isSaving()) {
-        page_.taskDetail().save();
+    if (!page_.tasks().taskDetail().isSaving()) {
+        page_.tasks().taskDetail().save();
     }
 }
 
 void ChannelTaskSheet::sendFollowUp()
 {
-    page_.taskDetail().sendFollowUp();
+    page_.tasks().taskDetail().sendFollowUp();
 }
 
 } // namespace CorvelleUI

@@ -43,14 +43,14 @@ void ChannelTaskTitleEdit::commit()
         }
     };
     const auto title = Support::Text::trimmed(title_);
-    const auto& tasks = page_.tasks();
+    const auto& tasks = page_.tasks().list();
     const auto task
         = std::find_if(tasks.begin(), tasks.end(), [&](const ChannelTask& held) { return held.id == *taskID_; });
     if (title.empty() || task == tasks.end() || task->title == title) {
         endEdit(true);
         return;
     }
-    page_.patchTask(*task, ChannelsKit::TaskPatch { .title = title }, endEdit);
+    page_.tasks().patchTask(*task, ChannelsKit::TaskPatch { .title = title }, endEdit);
 }
 
 } // namespace CorvelleUI

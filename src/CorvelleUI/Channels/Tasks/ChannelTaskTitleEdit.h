@@ -12,8 +12,8 @@ namespace CorvelleUI {
 
 class ChannelPageViewModel;
 
-// A card's title retyped in place: which task, and the title typed so far. Made by the page,
-// which it belongs to. UI thread.
+// A card's title retyped in place: which task, and the title typed so far. Made by the page's
+// tasks tab; belongs to the page. UI thread.
 class ChannelTaskTitleEdit final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString taskID READ taskIDText NOTIFY changed)

@@ -60,19 +60,20 @@ ChannelTasksPaneModel::ChannelTasksPaneModel(ChannelPageViewModel* page)
     , sheet_(new ChannelTaskSheet(*page, this))
 {
     today_ = ChannelTaskRules::dueDateKey(page_->context().now());
-    connect(page_, &ChannelPageViewModel::tasksChanged, this, &ChannelTasksPaneModel::refreshRows);
+    connect(&page_->tasks(), &ChannelTasksTab::tasksChanged, this, &ChannelTasksPaneModel::refreshRows);
     connect(page_, &ChannelPageViewModel::membersChanged, this, [this] {
         refreshRows();
         Q_EMIT membersChanged();
         Q_EMIT boardChanged();
     });
-    connect(page_, &ChannelPageViewModel::taskBoardChanged, this, [this] {
+    connect(&page_->tasks(), &ChannelTasksTab::taskBoardChanged, this, [this] {
         // The in-place edit changes what a card's row shows; the rest is the composers'.
         Q_EMIT boardChanged();
     });
     connect(page_, &ChannelPageViewModel::phaseChanged, this, &ChannelTasksPaneModel::phaseChanged);
-    connect(page_, &ChannelPageViewModel::taskErrorChanged, this, &ChannelTasksPaneModel::taskErrorChanged);
-    connect(page_, &ChannelPageViewModel::followUpErrorChanged, this, &ChannelTasksPaneModel::followUpErrorChanged);
+    connect(&page_->tasks(), &ChannelTasksTab::taskErrorChanged, this, &ChannelTasksPaneModel::taskErrorChanged);
+    connect(
+        &page_->tasks(), &ChannelTasksTab::followUpErrorChanged, this, &ChannelTasksPaneModel::followUpErrorChanged);
     // A day turns over at most once a minute late.
     clockTick_.setInterval(60 * 1000);
     connect(&clockTick_, &QTimer::timeout, this, &ChannelTasksPaneModel::noteClockTick);
@@ -100,7 +101,7 @@ QString ChannelTasksPaneModel::statusTitle(ChannelTaskStatus status)
 
 QString ChannelTasksPaneModel::tasksView() const
 {
-    return channelTasksPaneText(toString(page_->tasksView()));
+    return channelTasksPaneText(toString(page_->tasks().tasksView()));
 }
 
 bool ChannelTasksPaneModel::loadFailed() const
@@ -110,27 +111,27 @@ bool ChannelTasksPaneModel::loadFailed() const
 
 QString ChannelTasksPaneModel::taskError() const
 {
-    return channelTasksPaneText(page_->taskError().value_or(std::string()));
+    return channelTasksPaneText(page_->tasks().taskError().value_or(std::string()));
 }
 
 QString ChannelTasksPaneModel::followUpError() const
 {
-    return channelTasksPaneText(page_->followUpError().value_or(std::string()));
+    return channelTasksPaneText(page_->tasks().followUpError().value_or(std::string()));
 }
 
 bool ChannelTasksPaneModel::hasNoTasks() const
 {
-    return page_->tasks().empty();
+    return page_->tasks().list().empty();
 }
 
 QString ChannelTasksPaneModel::editingTaskID() const
 {
-    return channelTasksPaneText(page_->titleEdit().taskID().value_or(std::string()));
+    return channelTasksPaneText(page_->tasks().titleEdit().taskID().value_or(std::string()));
 }
 
 QString ChannelTasksPaneModel::editingTitle() const
 {
-    return channelTasksPaneText(page_->titleEdit().title());
+    return channelTasksPaneText(page_->tasks().titleEdit().title());
 }
 
 std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& userID) const
@@ -160,14 +161,14 @@ QVariantMap ChannelTasksPaneModel::composers() const
     QVariantMap all;
     for (const auto status : channelTasksPaneStatuses) {
         const auto title = statusTitle(status);
-        const auto dueDate = page_->taskComposers().dueDate(status);
+        const auto dueDate = page_->tasks().taskComposers().dueDate(status);
         const auto dueLabel = ChannelTaskRules::dueDateLabel(dueDate);
-        const auto assignee = page_->taskComposers().assignee(status);
+        const auto assignee = page_->tasks().taskComposers().assignee(status);
         const auto member = assignee ? page_->context().memberDisplay(assignee) : std::nullopt;
         const auto assigneeName = member ? memberName(member->userID) : std::string("none");
         all.insert(channelTasksPaneText(std::string(toString(status))),
             QVariantMap {
-                { QStringLiteral("draft"), channelTasksPaneText(page_->taskComposers().draftTitle(status)) },
+                { QStringLiteral("draft"), channelTasksPaneText(page_->tasks().taskComposers().draftTitle(status)) },
                 { QStringLiteral("dueDate"), channelTasksPaneText(dueDate.value_or(std::string())) },
                 { QStringLiteral("hasDueDate"), dueDate.has_value() },
                 { QStringLiteral("dueLabel"), channelTasksPaneText(dueLabel.value_or(std::string())) },
@@ -181,7 +182,8 @@ QVariantMap ChannelTasksPaneModel::composers() const
                 { QStringLiteral("assigneeIsMe"), member && member->userID == page_->context().myUserID() },
                 { QStringLiteral("assigneeAccessibleLabel"),
                     QStringLiteral("Assignee for new task in %1: %2").arg(title, channelTasksPaneText(assigneeName)) },
-                { QStringLiteral("error"), channelTasksPaneText(page_->taskComposers().error(status).value_or(std::string())) },
+                { QStringLiteral("error"),
+                    channelTasksPaneText(page_->tasks().taskComposers().error(status).value_or(std::string())) },
             });
     }
     return all;
@@ -271,7 +273,7 @@ HubListRow ChannelTasksPaneModel::taskRow(const ChannelTask& task, RowFacts& fac
     const bool overdue = dueLabel && ChannelTaskRules::isOverdue(task, today_);
     const auto weekday = ChannelTaskRules::weekdayLabel(task.weekday);
     const auto& face = facts.face(task.assigneeID);
-    const bool restricted = ChannelPageViewModel::isRestricted(task);
+    const bool restricted = ChannelTasksTab::isRestricted(task);
     auto cardLabel = QStringLiteral("Task %1, %2").arg(title, status);
     if (restricted) {
         cardLabel += QStringLiteral(", Restricted");
@@ -323,7 +325,7 @@ void ChannelTasksPaneModel::refreshRows()
     RowFacts facts(*page_);
     for (const auto status : channelTasksPaneStatuses) {
         QList<HubListRow> rows;
-        for (const auto& task : page_->columnTasks(status)) {
+        for (const auto& task : page_->tasks().columnTasks(status)) {
             rows.append(taskRow(task, facts));
             facts.rowValues.insert(rows.back().id, rows.back().values);
         }
@@ -364,7 +366,7 @@ void ChannelTasksPaneModel::refreshPersonRows(RowFacts& facts)
     const auto card = QStringLiteral("card");
     const auto end = QStringLiteral("end");
     QList<HubListRow> rows;
-    for (const auto& group : page_->personGroups()) {
+    for (const auto& group : page_->tasks().personGroups()) {
         const auto userID = channelTasksPaneText(group.member.userID);
         const auto person = personValues(group);
         rows.append(personRow(QStringLiteral("header:") + userID, {}, header, person));
@@ -396,7 +398,7 @@ void ChannelTasksPaneModel::noteClockTick()
 std::optional<ChannelTask> ChannelTasksPaneModel::task(const QString& taskID) const
 {
     const auto id = taskID.toStdString();
-    const auto& tasks = page_->tasks();
+    const auto& tasks = page_->tasks().list();
     const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const ChannelTask& task) { return task.id == id; });
     return found == tasks.end() ? std::nullopt : std::optional(*found);
 }
@@ -404,7 +406,7 @@ std::optional<ChannelTask> ChannelTasksPaneModel::task(const QString& taskID) co
 void ChannelTasksPaneModel::setTasksView(const QString& view)
 {
     if (const auto parsed = channelTasksViewFromString(view.toStdString())) {
-        page_->setTasksView(*parsed);
+        page_->tasks().setTasksView(*parsed);
     }
 }
 
@@ -416,61 +418,61 @@ void ChannelTasksPaneModel::reload()
 void ChannelTasksPaneModel::setDraftTitle(const QString& status, const QString& title)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->taskComposers().setDraftTitle(*column, title.toStdString());
+        page_->tasks().taskComposers().setDraftTitle(*column, title.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::setComposerDueDate(const QString& status, const QString& dueDate)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->taskComposers().setDueDate(*column, dueDate.toStdString());
+        page_->tasks().taskComposers().setDueDate(*column, dueDate.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::clearComposerDueDate(const QString& status)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->taskComposers().setDueDate(*column, std::nullopt);
+        page_->tasks().taskComposers().setDueDate(*column, std::nullopt);
     }
 }
 
 void ChannelTasksPaneModel::setComposerAssignee(const QString& status, const QString& userID)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->taskComposers().setAssignee(*column, userID.toStdString());
+        page_->tasks().taskComposers().setAssignee(*column, userID.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::createTask(const QString& status)
 {
     if (const auto column = channelTasksPaneStatus(status)) {
-        page_->taskComposers().create(*column);
+        page_->tasks().taskComposers().create(*column);
     }
 }
 
 void ChannelTasksPaneModel::openDetail(const QString& taskID)
 {
     // A card whose title is being edited opens nothing.
-    if (const auto found = task(taskID); found && page_->titleEdit().taskID() != found->id) {
-        page_->taskDetail().open(*found);
+    if (const auto found = task(taskID); found && page_->tasks().titleEdit().taskID() != found->id) {
+        page_->tasks().taskDetail().open(*found);
     }
 }
 
 void ChannelTasksPaneModel::startRename(const QString& taskID)
 {
     if (const auto found = task(taskID)) {
-        page_->titleEdit().start(*found);
+        page_->tasks().titleEdit().start(*found);
     }
 }
 
 void ChannelTasksPaneModel::setEditingTitle(const QString& title)
 {
-    page_->titleEdit().setTitle(title.toStdString());
+    page_->tasks().titleEdit().setTitle(title.toStdString());
 }
 
 void ChannelTasksPaneModel::commitRename()
 {
-    page_->titleEdit().commit();
+    page_->tasks().titleEdit().commit();
 }
 
 void ChannelTasksPaneModel::moveTask(const QString& taskID, const QString& status)
@@ -478,21 +480,21 @@ void ChannelTasksPaneModel::moveTask(const QString& taskID, const QString& statu
     const auto found = task(taskID);
     const auto target = channelTasksPaneStatus(status);
     if (found && target) {
-        page_->moveTask(*found, *target);
+        page_->tasks().moveTask(*found, *target);
     }
 }
 
 void ChannelTasksPaneModel::setDueDate(const QString& taskID, const QString& dueDate)
 {
     if (const auto found = task(taskID)) {
-        page_->setTaskDueDate(*found, dueDate.toStdString());
+        page_->tasks().setTaskDueDate(*found, dueDate.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::clearDueDate(const QString& taskID)
 {
     if (const auto found = task(taskID)) {
-        page_->setTaskDueDate(*found, std::nullopt);
+        page_->tasks().setTaskDueDate(*found, std::nullopt);
     }
 }
 
@@ -500,30 +502,30 @@ void ChannelTasksPaneModel::setWeekday(const QString& taskID, int weekday)
 {
     const auto found = task(taskID);
     if (found && weekday >= 0 && weekday <= 6) {
-        page_->setTaskWeekday(*found, weekday);
+        page_->tasks().setTaskWeekday(*found, weekday);
     }
 }
 
 void ChannelTasksPaneModel::setAssignee(const QString& taskID, const QString& userID)
 {
     if (const auto found = task(taskID)) {
-        page_->setTaskAssignee(*found, userID.toStdString());
+        page_->tasks().setTaskAssignee(*found, userID.toStdString());
     }
 }
 
 void ChannelTasksPaneModel::sendTaskFollowUp(const QString& taskID)
 {
     if (const auto found = task(taskID)) {
-        page_->sendTaskFollowUp(*found);
+        page_->tasks().sendTaskFollowUp(*found);
     }
 }
 
 void ChannelTasksPaneModel::sendMemberFollowUp(const QString& userID)
 {
     const auto id = userID.toStdString();
-    for (const auto& group : page_->personGroups()) {
+    for (const auto& group : page_->tasks().personGroups()) {
         if (group.member.userID == id) {
-            page_->sendMemberFollowUp(group);
+            page_->tasks().sendMemberFollowUp(group);
             return;
         }
     }

@@ -21,8 +21,8 @@ class ChannelPageViewModel;
 // The Tasks tab's face of one channel page: the three status columns and the by-person rows as
 // lists updated by id, each row carrying what its card shows (labels, tints, the overdue verdict,
 // accessibility texts), the composers' state per column, and one call per control. It changes
-// nothing itself: every control goes to the page model, which runs any backend call off the UI
-// thread. Made by the page, which it belongs to. UI thread.
+// nothing itself: every control goes to the page's tasks tab, which runs any backend call off the
+// UI thread. Made by the page, which it belongs to. UI thread.
 class ChannelTasksPaneModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT

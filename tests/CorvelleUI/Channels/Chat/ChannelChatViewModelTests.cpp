@@ -195,7 +195,7 @@ TEST(ChannelChatViewModel, NoticesFollowThePage)
 
     // A failed send: the line, its label, and Send enabled again.
     f.service->failures["postMessageWithMentions:hi"] = std::make_exception_ptr(ChannelsError::server("Server is down"));
-    f.page->setMessageDraft("hi");
+    f.page->chat().setMessageDraft("hi");
     f.chat.send();
     EXPECT_TRUE(f.chat.sendBusy());
     EXPECT_FALSE(f.chat.canSend());
@@ -204,7 +204,7 @@ TEST(ChannelChatViewModel, NoticesFollowThePage)
     EXPECT_TRUE(f.chat.canSend());
     EXPECT_FALSE(f.chat.sendError().isEmpty());
     EXPECT_EQ(f.chat.sendErrorLabel(), "Send error: " + f.chat.sendError());
-    EXPECT_EQ(QString::fromStdString(f.page->messageDraft()), "hi");
+    EXPECT_EQ(QString::fromStdString(f.page->chat().messageDraft()), "hi");
 }
 
 TEST(ChannelChatViewModel, TheComposerKeysActOnTheCardOnlyWhileItShows)
@@ -235,10 +235,10 @@ TEST(ChannelChatViewModel, TheComposerKeysActOnTheCardOnlyWhileItShows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.draft + " key " + std::to_string(c.key));
-        f.page->setMessageDraft(c.draft);
+        f.page->chat().setMessageDraft(c.draft);
         f.service->takeCalls();
         EXPECT_EQ(f.chat.composerKey(c.key), c.used);
-        EXPECT_EQ(f.page->messageDraft(), c.draftAfter);
+        EXPECT_EQ(f.page->chat().messageDraft(), c.draftAfter);
         EXPECT_EQ(f.chat.mentions().highlightIndex(), c.highlightAfter);
         f.settle();
         const auto calls = f.service->takeCalls();
@@ -246,12 +246,12 @@ TEST(ChannelChatViewModel, TheComposerKeysActOnTheCardOnlyWhileItShows)
     }
 
     // Escape hides the card at once; the next keystroke brings it back.
-    f.page->setMessageDraft("@b");
+    f.page->chat().setMessageDraft("@b");
     ASSERT_TRUE(f.chat.mentions().shown());
     EXPECT_TRUE(f.chat.composerKey(Qt::Key_Escape));
     EXPECT_FALSE(f.chat.mentions().shown());
     EXPECT_FALSE(f.chat.composerKey(Qt::Key_Escape)) << "a second Escape is passed on";
-    f.page->setMessageDraft("@be");
+    f.page->chat().setMessageDraft("@be");
     EXPECT_TRUE(f.chat.mentions().shown());
 }
 
@@ -264,7 +264,7 @@ TEST(ChannelChatViewModel, TheCardShowsSixRowsAtATimeWithTheHighlightMarked)
     f.loaded();
     auto* rows = f.chat.mentions().rows();
     QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    f.page->setMessageDraft("@");
+    f.page->chat().setMessageDraft("@");
     EXPECT_EQ(rows->rowCount(), 11);
     EXPECT_EQ(f.chat.mentions().shownRows(), 6);
     const auto value = [&](int row, int role) { return rows->data(rows->index(row), role); };
@@ -288,15 +288,15 @@ TEST(ChannelChatViewModel, TheCardShowsSixRowsAtATimeWithTheHighlightMarked)
     EXPECT_TRUE(value(7, ChannelMentionListModel::HighlightedRole).toBool());
 
     // A narrower query: fewer rows, and a highlight past them marks none.
-    f.page->setMessageDraft("@b");
+    f.page->chat().setMessageDraft("@b");
     EXPECT_EQ(rows->rowCount(), 1);
     EXPECT_EQ(f.chat.mentions().shownRows(), 1);
     EXPECT_FALSE(value(0, ChannelMentionListModel::HighlightedRole).toBool());
 
     // A click inserts that row.
-    f.page->setMessageDraft("@");
+    f.page->chat().setMessageDraft("@");
     f.chat.mentions().accept(3);
-    EXPECT_EQ(f.page->messageDraft(), "@UC ");
+    EXPECT_EQ(f.page->chat().messageDraft(), "@UC ");
     EXPECT_FALSE(f.chat.mentions().shown());
     EXPECT_EQ(f.chat.mentions().shownRows(), 0);
 }
@@ -328,7 +328,7 @@ TEST(ChannelChatViewModel, TheFeedFollowsTheNewestOnlyWhileTheUserIsThere)
     EXPECT_FALSE(f.chat.followsNewest());
     arrives("m-live2");
     EXPECT_EQ(newest.count(), 2);
-    f.page->setMessageDraft("mine");
+    f.page->chat().setMessageDraft("mine");
     f.chat.send();
     EXPECT_EQ(newest.count(), 3);
     EXPECT_TRUE(f.chat.followsNewest());

@@ -202,7 +202,7 @@ Item {
             var view = makeView(12)
             tryCompare(view.feed, "count", 12, 5000)
             var field = findChild(view, "channel-chat-composer")
-            view.page.messageDraft = "@zibbo what is open?"
+            view.page.chat.messageDraft = "@zibbo what is open?"
             compare(field.text, "@zibbo what is open?")
             compare(findChild(view, "channel-mention-autocomplete").visible, false, "no word being typed")
             field.forceActiveFocus()
@@ -249,10 +249,10 @@ Item {
 
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Down)
-            compare(view.page.mentionHighlightIndex, 2)
+            compare(view.page.chat.mentionHighlightIndex, 2)
             tryCompare(findChild(card, "channel-mention-row-u-ben"), "selected", true)
             keyClick(Qt.Key_Up)
-            compare(view.page.mentionHighlightIndex, 1)
+            compare(view.page.chat.mentionHighlightIndex, 1)
             keyClick(Qt.Key_Tab)
             compare(field.text, "@", "Tab inserts nothing")
             field.forceActiveFocus()
@@ -264,7 +264,7 @@ Item {
             compare(findChild(card, "mention-rows").count, 1)
             keyClick(Qt.Key_Return)
             compare(field.text, "@ben ")
-            compare(view.page.messageDraft, "@ben ")
+            compare(view.page.chat.messageDraft, "@ben ")
             compare(card.visible, false)
             compare(channelChatFixtures.calls(view.page, "postMessageWithMentions"), 0, "Return on the card never sends")
 
@@ -277,7 +277,7 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(view.feed, "count", 4, 5000)
             compare(field.text, "")
-            tryCompare(view.page, "isSending", false, 5000)
+            tryCompare(view.page.chat, "isSending", false, 5000)
             compare(channelChatFixtures.calls(view.page, "postMessageWithMentions:@ben hi"), 1)
             tryVerify(function() { return view.feed.atYEnd }, 5000)
         }
@@ -295,7 +295,7 @@ Item {
             compare(card.height, 6 * 30 + 8, "six rows at a time")
             for (var i = 0; i < 8; ++i)
                 keyClick(Qt.Key_Down)
-            compare(view.page.mentionHighlightIndex, 8)
+            compare(view.page.chat.mentionHighlightIndex, 8)
             tryVerify(function() {
                 var item = rows.itemAtIndex(8)
                 return item !== null && item.y >= rows.contentY - 0.5 && item.y + item.height <= rows.contentY + rows.height + 0.5
@@ -304,7 +304,7 @@ Item {
             shoot("suggestions-scrolled")
             for (var j = 0; j < 20; ++j)
                 keyClick(Qt.Key_Down)
-            compare(view.page.mentionHighlightIndex, 11, "Down stops at the last row")
+            compare(view.page.chat.mentionHighlightIndex, 11, "Down stops at the last row")
             mouseClick(rows.itemAtIndex(11))
             compare(field.text, "@UB ")
         }
@@ -348,7 +348,7 @@ Item {
             var rows = findChild(card, "mention-rows")
             compare(rows.count, data.rows)
             data.keys.forEach(function(key) { keyClick(key) })
-            compare(view.page.mentionHighlightIndex, data.index)
+            compare(view.page.chat.mentionHighlightIndex, data.index)
             compare(field.text, "@", "the arrows move only the highlight")
             verify(card.visible)
             for (var i = 0; i < rows.count; ++i) {
@@ -412,7 +412,7 @@ Item {
                 mouseClick(item)
             })
             compare(field.text, data.text)
-            compare(view.page.messageDraft, data.text)
+            compare(view.page.chat.messageDraft, data.text)
             compare(card.visible, data.listShown === true)
             if (data.sent === null) {
                 wait(50)
@@ -421,7 +421,7 @@ Item {
                 return
             }
             tryCompare(view.feed, "count", 4, 5000)
-            tryCompare(view.page, "isSending", false, 5000)
+            tryCompare(view.page.chat, "isSending", false, 5000)
             compare(channelChatFixtures.calls(view.page, "postMessageWithMentions"), 1)
             compare(channelChatFixtures.calls(view.page, "postMessageWithMentions:" + data.sent), 1)
             tryVerify(function() { return view.feed.itemAtIndex(3) !== null }, 2000)
@@ -435,13 +435,13 @@ Item {
             channelChatFixtures.failPosts(view.page, "The server is down.")
             var field = findChild(view, "channel-chat-composer")
             field.forceActiveFocus()
-            view.page.messageDraft = "  ship <it> & go  "
+            view.page.chat.messageDraft = "  ship <it> & go  "
             mouseClick(findChild(view, "send-button"))
             var error = findChild(view, "send-error-line")
             tryCompare(error, "visible", true, 5000)
             verify(error.text.length > 0)
-            compare(error.text, view.page.messageError)
-            compare(error.Accessible.name, "Send error: " + view.page.messageError)
+            compare(error.text, view.page.chat.messageError)
+            compare(error.Accessible.name, "Send error: " + view.page.chat.messageError)
             compare(field.text, "ship <it> & go")
             compare(view.feed.count, 5, "the temporary row is gone")
             compare(findChild(view, "send-button").enabled, true)

@@ -234,7 +234,7 @@ Item {
             tryVerify(function() { return content.item !== null && content.kind === "tasks" })
             var pane = findChild(content.item, "channel-tasks-pane")
             verify(pane)
-            compare(pane.pane, made.page.tasksPane)
+            compare(pane.pane, made.page.tasks.tasksPane)
             // The sheet's host makes nothing while no task is open.
             compare(findChild(content.item, "channel-task-sheet-host").item, null)
             clickCentre(findChild(made.view, "channel-subtab-reports"))
@@ -270,7 +270,7 @@ Item {
             compare(made.view.initialFocus, composer)
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_I)
-            compare(made.page.messageDraft, "hi", "typed straight into the composer")
+            compare(made.page.chat.messageDraft, "hi", "typed straight into the composer")
             shoot(made.view, "chat-composer-focused-" + data.tag)
             // Away to the calls and back: the composer has it again.
             clickCentre(findChild(made.view, "channel-subtab-calls"))

@@ -82,7 +82,7 @@ Item {
         function test_anEmptyBoardShowsThreeColumnsAndTheExampleInToDo_data() { return palettes() }
         function test_anEmptyBoardShowsThreeColumnsAndTheExampleInToDo(data) {
             var made = open("empty", data.palette)
-            compare(made.tab.pane, made.page.tasksPane)
+            compare(made.tab.pane, made.page.tasks.tasksPane)
             var titles = { todo: "To do", doing: "Doing", done: "Done" }
             var widths = []
             for (var status in titles) {
@@ -136,7 +136,7 @@ Item {
             var made = open("full")
             var brief = card(made, "todo", "brief")
             mouseClick(brief, brief.width - 30, brief.height - 8)
-            verify(made.page.taskDetail.hasDraft)
+            verify(made.page.tasks.taskDetail.hasDraft)
             tryVerify(function() { return sheetOf(made) !== null && sheetOf(made).opened })
             var sheet = sheetOf(made)
             compare(sheet.width, 540)
@@ -144,7 +144,7 @@ Item {
             compare(findChild(sheet.contentItem, "channel-task-detail-title").text, "Write the brief")
             // Escape is the system's dismissal: the page drops the draft and the host its sheet.
             keyClick(Qt.Key_Escape)
-            tryVerify(function() { return !made.page.taskDetail.hasDraft })
+            tryVerify(function() { return !made.page.tasks.taskDetail.hasDraft })
             tryVerify(function() { return sheetOf(made) === null })
             // While renamed, a click on the card's blank space keeps the edit and opens nothing.
             made.pane.startRename("brief")
@@ -152,8 +152,8 @@ Item {
             var field = findChild(brief, "channel-task-rename-brief")
             tryCompare(field, "visible", true)
             mouseClick(brief, brief.width - 30, brief.height - 8)
-            verify(!made.page.taskDetail.hasDraft)
-            compare(made.page.titleEdit.taskID, "brief")
+            verify(!made.page.tasks.taskDetail.hasDraft)
+            compare(made.page.tasks.titleEdit.taskID, "brief")
         }
 
         function test_theRestrictedTasksSheetAndItsDeleteQuestion_data() { return palettes() }
@@ -174,7 +174,7 @@ Item {
             shoot("sheet-delete-" + data.tag)
             clickCentre(findChild(sheet.contentItem, "channel-task-detail-delete-cancel"))
             tryCompare(question, "visible", false)
-            verify(made.page.taskDetail.hasDraft, "Cancel keeps the sheet")
+            verify(made.page.tasks.taskDetail.hasDraft, "Cancel keeps the sheet")
             compare(taskFixtures.stored("secret"), "Review the salary sheet|doing")
         }
 
@@ -192,15 +192,15 @@ Item {
             clickCentre(confirm)
             var error = findChild(sheet.contentItem, "channel-task-detail-error")
             tryCompare(error, "visible", true, 5000)
-            verify(made.page.taskDetail.error.length > 0)
-            verify(made.page.taskDetail.confirmingDelete)
-            verify(made.page.taskDetail.hasDraft, "a failed delete keeps the sheet")
+            verify(made.page.tasks.taskDetail.error.length > 0)
+            verify(made.page.tasks.taskDetail.confirmingDelete)
+            verify(made.page.tasks.taskDetail.hasDraft, "a failed delete keeps the sheet")
             shoot("sheet-delete-failed")
 
             keyClick(Qt.Key_Escape)
-            tryVerify(function() { return !made.page.taskDetail.hasDraft })
-            compare(made.page.taskDetail.error, "")
-            verify(!made.page.taskDetail.confirmingDelete)
+            tryVerify(function() { return !made.page.tasks.taskDetail.hasDraft })
+            compare(made.page.tasks.taskDetail.error, "")
+            verify(!made.page.tasks.taskDetail.confirmingDelete)
             tryVerify(function() { return sheetOf(made) === null })
             compare(taskFixtures.stored("brief"), "Write the brief|todo", "the task is still there")
 
@@ -228,7 +228,7 @@ Item {
             keyClick(Qt.Key_B)
             tryCompare(save, "enabled", true)
             clickCentre(save)
-            tryVerify(function() { return !made.page.taskDetail.hasDraft })
+            tryVerify(function() { return !made.page.tasks.taskDetail.hasDraft })
             compare(taskFixtures.patchCount(), 1)
             compare(taskFixtures.lastPatchFields(), ["description"])
         }
@@ -275,7 +275,7 @@ Item {
             clickCentre(findChild(made.tab, "channel-tasks-view-board"))
             compare(taskFixtures.layoutWrites(), [], "the layout shown is not stored again")
             clickCentre(person)
-            compare(made.page.tasksView, "person")
+            compare(made.page.tasks.tasksView, "person")
             compare(taskFixtures.layoutWrites(), ["channel.tasksview.c1=person"])
             verify(person.Accessible.selected)
             var layout = findChild(made.tab, "channel-tasks-by-person")
@@ -290,7 +290,7 @@ Item {
             shoot("by-person-" + data.tag)
             // The selected segment again changes nothing.
             clickCentre(person)
-            compare(made.page.tasksView, "person")
+            compare(made.page.tasks.tasksView, "person")
             compare(taskFixtures.layoutWrites(), ["channel.tasksview.c1=person"], "nor is the one chosen again")
             clickCentre(findChild(made.tab, "channel-tasks-view-board"))
             tryCompare(findChild(made.tab, "channel-task-board"), "visible", true)

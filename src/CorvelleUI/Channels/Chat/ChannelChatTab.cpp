@@ -1,5 +1,8 @@
 // The chat: the composer's mentions, the send with its optimistic row, and the companion's answer.
 
+#include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
+
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
 #include "ChannelsKit/ChannelAskContext.h"
@@ -17,7 +20,45 @@ using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
 using ChannelsKit::ChannelMessage;
 
-void ChannelPageViewModel::insertMention(const ChannelMemberDisplay& member)
+ChannelChatTab::ChannelChatTab(ChannelContext& context, ChannelPageViewModel& page)
+    : QObject(&page)
+    , context_(context)
+    , page_(page)
+{
+    // The mention list offers the members there are now.
+    connect(&page_, &ChannelPageViewModel::membersChanged, this, &ChannelChatTab::mentionSuggestionsChanged);
+}
+
+#define CHANNEL_CHAT_SETTER(name, member, type, signal)                                                                \
+    void ChannelChatTab::name(type value)                                                                              \
+    {                                                                                                                  \
+        if (member == value) {                                                                                         \
+            return;                                                                                                    \
+        }                                                                                                              \
+        member = std::move(value);                                                                                     \
+        Q_EMIT signal();                                                                                               \
+    }
+
+CHANNEL_CHAT_SETTER(setMessageError, messageError_, std::optional<std::string>, messageErrorChanged)
+CHANNEL_CHAT_SETTER(setIsSending, isSending_, bool, isSendingChanged)
+CHANNEL_CHAT_SETTER(setZibboThinking, zibboThinking_, bool, zibboThinkingChanged)
+CHANNEL_CHAT_SETTER(setZibboAskError, zibboAskError_, std::optional<std::string>, zibboAskErrorChanged)
+CHANNEL_CHAT_SETTER(setMentionHighlightIndex, mentionHighlightIndex_, int, mentionHighlightIndexChanged)
+
+#undef CHANNEL_CHAT_SETTER
+
+void ChannelChatTab::setMessageDraft(std::string draft)
+{
+    if (draft == messageDraft_) {
+        return;
+    }
+    messageDraft_ = std::move(draft);
+    mentionSuppressed_ = false;
+    Q_EMIT messageDraftChanged();
+    Q_EMIT mentionSuggestionsChanged();
+}
+
+void ChannelChatTab::insertMention(const ChannelMemberDisplay& member)
 {
     const auto active = ChannelMentions::activeMentionQuery(messageDraft_);
     if (!active) {
@@ -29,7 +70,7 @@ void ChannelPageViewModel::insertMention(const ChannelMemberDisplay& member)
     setMentionHighlightIndex(0);
 }
 
-void ChannelPageViewModel::insertZibboMention()
+void ChannelChatTab::insertZibboMention()
 {
     const auto active = ChannelMentions::activeMentionQuery(messageDraft_);
     if (!active) {
@@ -39,23 +80,22 @@ void ChannelPageViewModel::insertZibboMention()
     setMentionHighlightIndex(0);
 }
 
-std::optional<ActiveMention> ChannelPageViewModel::activeMentionQuery() const
+std::optional<ActiveMention> ChannelChatTab::activeMentionQuery() const
 {
     return ChannelMentions::activeMentionQuery(messageDraft_);
 }
 
-std::vector<ChannelMemberDisplay> ChannelPageViewModel::matchingMentionMembers() const
+std::vector<ChannelMemberDisplay> ChannelChatTab::matchingMentionMembers() const
 {
     const auto active = activeMentionQuery();
     if (!active) {
         return {};
     }
     const auto query = Support::Text::lowercased(active->query);
-    const auto startsWithQuery = [&](const std::string& text) {
-        return Support::Text::lowercased(text).starts_with(query);
-    };
+    const auto startsWithQuery
+        = [&](const std::string& text) { return Support::Text::lowercased(text).starts_with(query); };
     std::vector<ChannelMemberDisplay> matching;
-    for (auto& member : context_->memberDisplays()) {
+    for (auto& member : context_.memberDisplays()) {
         if (query.empty() || startsWithQuery(ChannelMentions::memberShortName(member.email, member.userID))
             || (member.email && startsWithQuery(*member.email))) {
             matching.push_back(std::move(member));
@@ -64,7 +104,7 @@ std::vector<ChannelMemberDisplay> ChannelPageViewModel::matchingMentionMembers()
     return matching;
 }
 
-std::vector<ChannelMentionRow> ChannelPageViewModel::mentionSuggestions() const
+std::vector<ChannelMentionRow> ChannelChatTab::mentionSuggestions() const
 {
     const auto active = activeMentionQuery();
     if (!active) {
@@ -80,12 +120,12 @@ std::vector<ChannelMentionRow> ChannelPageViewModel::mentionSuggestions() const
     return rows;
 }
 
-bool ChannelPageViewModel::showsMentionSuggestions() const
+bool ChannelChatTab::showsMentionSuggestions() const
 {
     return !mentionSuppressed_ && activeMentionQuery() && !mentionSuggestions().empty();
 }
 
-void ChannelPageViewModel::moveMentionHighlight(int delta)
+void ChannelChatTab::moveMentionHighlight(int delta)
 {
     const auto count = static_cast<int>(mentionSuggestions().size());
     if (count == 0) {
@@ -96,7 +136,7 @@ void ChannelPageViewModel::moveMentionHighlight(int delta)
     setMentionHighlightIndex(static_cast<int>(std::clamp<long long>(moved, 0, count - 1)));
 }
 
-void ChannelPageViewModel::acceptMentionHighlight()
+void ChannelChatTab::acceptMentionHighlight()
 {
     const auto rows = mentionSuggestions();
     if (rows.empty()) {
@@ -113,7 +153,7 @@ void ChannelPageViewModel::acceptMentionHighlight()
     }
 }
 
-void ChannelPageViewModel::dismissMentions()
+void ChannelChatTab::dismissMentions()
 {
     if (mentionSuppressed_) {
         return;
@@ -122,9 +162,9 @@ void ChannelPageViewModel::dismissMentions()
     Q_EMIT mentionSuggestionsChanged();
 }
 
-void ChannelPageViewModel::sendMessage()
+void ChannelChatTab::sendMessage()
 {
-    if (!context_->service()) {
+    if (!context_.service()) {
         return;
     }
     const auto text = Support::Text::trimmed(messageDraft_);
@@ -134,10 +174,10 @@ void ChannelPageViewModel::sendMessage()
     const auto mentionIDs = ChannelMentions::mentionUserIDs(text, mentionTokens_);
     auto tokens = mentionTokens_;
     const auto temporaryID = "temp-" + Support::newUuidString();
-    messageModel_->append(ChannelMessage {
+    page_.messageModel()->append(ChannelMessage {
         .id = temporaryID,
-        .channelID = context_->channel().id,
-        .userID = context_->identity() ? context_->identity()->userID : std::string(),
+        .channelID = context_.channel().id,
+        .userID = context_.identity() ? context_.identity()->userID : std::string(),
         .content = text,
         .mentions = mentionIDs,
         .createdAt = std::nullopt,
@@ -150,27 +190,28 @@ void ChannelPageViewModel::sendMessage()
     setMessageError(std::nullopt);
     const bool asksZibbo = ChannelMentions::mentionsZibbo(text);
 
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), channelID = context_->channel().id, text, mentionIDs](std::stop_token stop) {
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.run(
+        page_.shared_from_this(),
+        [service = context_.service(), channelID = context_.channel().id, text, mentionIDs](std::stop_token stop) {
             return attempt([&] { return service->postMessageWithMentions(channelID, text, mentionIDs, stop); });
         },
         [this, temporaryID, text, tokens = std::move(tokens), asksZibbo](Outcome<ChannelMessage> posted) mutable {
             if (!posted.ok()) {
-                noteRefusal(posted.error);
-                messageModel_->removeID(temporaryID);
+                page_.noteRefusal(posted.error);
+                page_.messageModel()->removeID(temporaryID);
                 setMessageDraft(text);
                 mentionTokens_ = std::move(tokens);
                 setMessageError(channelFailureText(posted.error));
                 setIsSending(false);
                 return;
             }
-            if (const auto row = messageModel_->indexOf(temporaryID)) {
-                messageModel_->replace(*row, *posted.value);
-            } else if (!messageModel_->contains(posted.value->id)) {
+            if (const auto row = page_.messageModel()->indexOf(temporaryID)) {
+                page_.messageModel()->replace(*row, *posted.value);
+            } else if (!page_.messageModel()->contains(posted.value->id)) {
                 // A refresh replaced the list meanwhile and may have listed before the post
                 // landed; the feed never brings the user's own message, so it goes in here.
-                messageModel_->append(*posted.value);
+                page_.messageModel()->append(*posted.value);
             }
             setIsSending(false);
             if (asksZibbo) {
@@ -179,9 +220,9 @@ void ChannelPageViewModel::sendMessage()
         });
 }
 
-void ChannelPageViewModel::askZibbo(std::string question)
+void ChannelChatTab::askZibbo(std::string question)
 {
-    if (!context_->service() || !callbacks.channelAsk) {
+    if (!context_.service() || !page_.callbacks.channelAsk) {
         return;
     }
     const auto token = ++zibboAskToken_;
@@ -197,23 +238,25 @@ void ChannelPageViewModel::askZibbo(std::string question)
         std::string onBehalfOf;
     };
     Snapshot snapshot;
-    for (const auto& task : tasks_) {
+    for (const auto& task : page_.tasks().list()) {
         if (!task.visibilityRecordingID) {
             snapshot.openTasks.push_back(task);
         }
     }
-    snapshot.chat = messages();
-    snapshot.names = context_->memberNameMap();
-    if (const auto me = context_->identity() ? context_->memberDisplay(context_->identity()->userID) : std::nullopt) {
+    snapshot.chat = page_.messages();
+    snapshot.names = context_.memberNameMap();
+    if (const auto me = context_.identity() ? context_.memberDisplay(context_.identity()->userID) : std::nullopt) {
         snapshot.asker = ChannelMentions::memberShortName(me->email, me->userID);
         snapshot.onBehalfOf = me->userID;
     } else {
         snapshot.asker = "someone";
     }
 
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), ask = callbacks.channelAsk, channelID = context_->channel().id, question = std::move(question),
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.run(
+        page_.shared_from_this(),
+        [service = context_.service(), ask = page_.callbacks.channelAsk, channelID = context_.channel().id,
+            question = std::move(question),
             snapshot = std::move(snapshot)](std::stop_token stop) -> std::variant<ChannelMessage, std::string> {
             const std::string failed = ChannelPageCopy::zibboCouldNotAnswer;
             try {
@@ -279,8 +322,8 @@ void ChannelPageViewModel::askZibbo(std::string question)
         },
         [this, token](std::variant<ChannelMessage, std::string> outcome) {
             if (const auto* message = std::get_if<ChannelMessage>(&outcome)) {
-                if (!messageModel_->contains(message->id)) {
-                    messageModel_->append(*message);
+                if (!page_.messageModel()->contains(message->id)) {
+                    page_.messageModel()->append(*message);
                 }
                 finishAsk(token, std::nullopt);
             } else {
@@ -289,7 +332,7 @@ void ChannelPageViewModel::askZibbo(std::string question)
         });
 }
 
-void ChannelPageViewModel::finishAsk(std::uint64_t token, std::optional<std::string> error)
+void ChannelChatTab::finishAsk(std::uint64_t token, std::optional<std::string> error)
 {
     --zibboInFlight_;
     if (token == zibboAskToken_) {
