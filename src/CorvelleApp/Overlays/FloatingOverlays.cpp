@@ -85,10 +85,9 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
             return lazy->liveCallWindows().makePanel(frame, minimum);
         },
         [lazy](const CharacterKit::Rect& frame) { return lazy->liveCallWindows().makeChip(frame); },
-        // Asking for the view starts its compilation on the panels' loader thread.
-        [view = liveCallView_] {
-            if (*view) {
-                (*view)();
+        [lazy] {
+            if (const auto& prepare = lazy->liveCallWindows().prepare) {
+                prepare();
             }
         },
     };
