@@ -55,7 +55,7 @@ public:
     }
     QQmlComponent* liveCallPanelView(const std::shared_ptr<CorvelleUI::PanelViews>& views) override
     {
-        return views ? views->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")) : nullptr;
+        return views ? views->compiling(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")) : nullptr;
     }
     std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() override
     {

@@ -24,8 +24,15 @@ public:
     // The view's component (qrc:/CorvelleUI/<area>/<view>.qml), compiled once; null with the
     // errors logged when it does not load.
     QQmlComponent* component(const QString& view, const QString& area = QStringLiteral("Panels"));
+    // The view's component, compiled once on the engine's loader thread: asked for, it may still
+    // be loading, and a Loader given it makes the item once it is ready, the UI thread never
+    // waiting for it. Null with the errors logged when it does not load. A view is asked for one
+    // way only: `component` gives null while the loader thread compiles it.
+    QQmlComponent* compiling(const QString& view, const QString& area = QStringLiteral("Panels"));
 
 private:
+    QQmlComponent* made(const QString& view, const QString& area, bool offThread);
+
     std::unique_ptr<QQmlEngine> engine_;
     std::map<QString, std::unique_ptr<QQmlComponent>> components_;
 };

@@ -717,6 +717,9 @@ void CallRoad::handleCallPrompt(const CallCapture::KnownCallApp& app)
 {
     if (!dependencies_.surfaces.callNoticed)
         return;
+    // Its Record opens the live-call panel, whose view is compiled meanwhile.
+    if (dependencies_.live.overlay)
+        dependencies_.live.overlay->prepare();
     dependencies_.surfaces.callNoticed(
         app, weakly(weak_from_this(), [app](CallRoad& road) { road.toggleCallRecording(app); }));
 }

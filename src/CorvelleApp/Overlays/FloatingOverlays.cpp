@@ -85,6 +85,11 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
             return lazy->liveCallWindows().makePanel(frame, minimum);
         },
         [lazy](const CharacterKit::Rect& frame) { return lazy->liveCallWindows().makeChip(frame); },
+        [lazy] {
+            if (const auto& prepare = lazy->liveCallWindows().prepare) {
+                prepare();
+            }
+        },
     };
 
     liveTranscript_

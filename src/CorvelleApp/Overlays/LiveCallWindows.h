@@ -86,6 +86,9 @@ struct LiveCallWindowFactory {
         const CharacterKit::Rect& frame, const CharacterKit::Size& minimum)>
         makePanel;
     std::function<std::shared_ptr<LiveCallChipWindow>(const CharacterKit::Rect& frame)> makeChip;
+    // Starts what the first panel needs and cannot have at once (its view's compilation), so
+    // that the panel is whole sooner once it is made. May be empty.
+    std::function<void()> prepare;
 };
 
 } // namespace CorvelleApp

@@ -130,6 +130,13 @@ Rect LiveTranscriptOverlay::visibleFrame() const
     return fallbackVisibleFrame;
 }
 
+void LiveTranscriptOverlay::prepare()
+{
+    if (desktop_.windows.prepare) {
+        desktop_.windows.prepare();
+    }
+}
+
 void LiveTranscriptOverlay::show(std::shared_ptr<QObject> transcript, const QString& notes,
     std::shared_ptr<QObject> insights, std::shared_ptr<QObject> askViewModel)
 {

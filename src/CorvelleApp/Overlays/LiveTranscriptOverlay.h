@@ -44,6 +44,8 @@ public:
     static std::shared_ptr<LiveTranscriptOverlay> create(Desktop desktop);
     ~LiveTranscriptOverlay();
 
+    // A call may start soon (the radar's prompt): what the panel needs is made ready ahead.
+    void prepare();
     void show(std::shared_ptr<QObject> transcript, const QString& notes, std::shared_ptr<QObject> insights,
         std::shared_ptr<QObject> askViewModel);
     void expand();

@@ -61,6 +61,8 @@ void releaseLater(std::unique_ptr<QQuickWindow> window, QObject* content, QObjec
     window.release()->deleteLater();
 }
 
+const QString hostView = QStringLiteral("qrc:/CorvelleUI/Calls/LiveCallPanelHost.qml");
+
 class LivePanel final : public LiveCallPanelWindow {
 public:
     LivePanel(std::shared_ptr<const QuickPanelWindows> owner, const Rect& frame, const CharacterKit::Size& minimum)
@@ -108,12 +110,13 @@ public:
              },
                 content.lenses, content.shareVisible, content.enhance, content.timers });
         QQmlEngine::setObjectOwnership(inputs_, QQmlEngine::CppOwnership);
-        QVariantMap properties { { QStringLiteral("inputs"), QVariant::fromValue<QObject*>(inputs_) } };
-        if (QQmlComponent* view = owner_->liveCallView ? owner_->liveCallView() : nullptr) {
-            properties.insert(QStringLiteral("view"), QVariant::fromValue(view));
+        content_ = makeContent(owner_->views->engine(), *window_, hostView,
+            { { QStringLiteral("inputs"), QVariant::fromValue<QObject*>(inputs_) } });
+        // The view is asked for once the host is made: the host loads synchronously, and would
+        // otherwise wait behind the view's compilation on the loader thread.
+        if (QQmlComponent* view = content_ != nullptr && owner_->liveCallView ? owner_->liveCallView() : nullptr) {
+            content_->setProperty("view", QVariant::fromValue(view));
         }
-        content_ = makeContent(owner_->views->engine(), *window_,
-            QStringLiteral("qrc:/CorvelleUI/Calls/LiveCallPanelHost.qml"), properties);
     }
 
     CorvelleUI::KeyPanel& window() { return *window_; }
@@ -258,7 +261,15 @@ LiveCallWindowFactory QuickPanelWindows::liveCallWindows() const
     return { [owner](const Rect& frame, const CharacterKit::Size& minimum) {
                 return std::make_shared<LivePanel>(owner, frame, minimum);
             },
-        [owner](const Rect& frame) { return std::make_shared<Chip>(owner, frame); } };
+        [owner](const Rect& frame) { return std::make_shared<Chip>(owner, frame); },
+        // The host first, which the panel loads synchronously and so should find compiled, then
+        // the view, both on the loader thread.
+        [owner] {
+            owner->views->compiling(QStringLiteral("LiveCallPanelHost"), QStringLiteral("Calls"));
+            if (owner->liveCallView) {
+                owner->liveCallView();
+            }
+        } };
 }
 
 std::function<std::shared_ptr<ZibboOverlayWindow>(const Rect&)> QuickPanelWindows::overlayWindows() const

@@ -141,6 +141,7 @@ struct LiveRoadRig {
             return panels.back();
         };
         desktop.windows.makeChip = [](const Rect&) { return std::make_shared<CallRoadLiveChip>(); };
+        desktop.windows.prepare = [this] { events.push_back("panel.prepare"); };
         desktop.screens = screens;
         desktop.timers = timers;
         overlay = LiveTranscriptOverlay::create(desktop);
@@ -168,6 +169,11 @@ struct LiveRoadRig {
                 .showAtGhost = log("notepad.show"),
             },
             .surfaces = {
+                .callNoticed =
+                    [this](const CallCapture::KnownCallApp& app, std::function<void()> record) {
+                        events.push_back("prompt=" + app.displayName);
+                        recordFromPrompt = std::move(record);
+                    },
                 .guardianNotice = [this](const std::string& text, const std::string& symbol) {
                     events.push_back("notice." + symbol + "=" + text);
                 },
@@ -221,6 +227,7 @@ struct LiveRoadRig {
     }
 
     std::optional<double> handedAtWallMs;
+    std::function<void()> recordFromPrompt;
     std::optional<CallPipeline::SpokenTracks> processedSpoken;
 
     void drain()
@@ -275,6 +282,29 @@ TEST(CallRoadLive, AStartWithASessionShowsThePanelFeedsBothSidesAndTakesNoCallNo
     rig.say(0, " Shall we start?", 1000);
     rig.say(1, " Yes, the budget first.", 9900);
     EXPECT_EQ(rig.road->liveSession()->transcript()->lines().size(), 2U);
+}
+
+// The radar's prompt has what the panel needs made ready ahead, and makes no panel; its Record
+// opens the panel and a Stop closes it.
+TEST(CallRoadLive, TheRadarsPromptPreparesThePanelBeforeItsRecordOpensIt)
+{
+    LiveRoadRig rig;
+    CallCapture::KnownCallApp app;
+    app.bundleID = "test.call";
+    app.displayName = "Test Call";
+    rig.road->handleCallPrompt(app);
+    EXPECT_EQ(rig.eventsFrom({ "panel.", "prompt=" }), (std::vector<std::string> { "panel.prepare", "prompt=Test Call" }));
+    EXPECT_TRUE(rig.panels.empty()) << "the prompt makes no panel";
+    ASSERT_TRUE(rig.recordFromPrompt);
+
+    rig.recordFromPrompt();
+    ASSERT_TRUE(rig.road->isRecording());
+    ASSERT_EQ(rig.panels.size(), 1U);
+    EXPECT_TRUE(rig.panels[0]->shown);
+    rig.road->stopCall();
+    EXPECT_FALSE(rig.road->isRecording());
+    EXPECT_FALSE(rig.panels[0]->shown);
+    EXPECT_FALSE(rig.overlay->isExpanded());
 }
 
 TEST(CallRoadLive, TheClockWritesTheSelectionAndCoverageFallsBelowTheFloorFromTwentySeconds)

@@ -22,6 +22,7 @@
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
 #include "CorvelleApp/QtMainQueue.h"
+#include "CorvelleApp/QuickViews.h"
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/Overlays/QuickPanelWindows.h"
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
@@ -498,6 +499,60 @@ TEST_F(EndToEndLivePanels, TheRealLiveViewTakesNotesFromTheKeyboardAndCollapsesT
     EXPECT_EQ(editor->property("text").toString(), QStringLiteral("ok"));
     overlay_->closePanel();
     EXPECT_EQ(saved_.back(), QStringLiteral("ok"));
+}
+
+// The real view, as the program gives it, is compiled on the panels' loader thread: the panel is
+// made while it compiles, with its host and no view yet, and the view comes once the event loop
+// has had the compiled component. A panel closed meanwhile stays closed when it comes.
+TEST_F(EndToEndLivePanels, TheRealLiveViewIsCompiledOffTheUIThreadAndComesIntoThePanelOnceCompiled)
+{
+    // The view's holder in the panel, shown or not.
+    const auto holder = [] () -> QQuickItem* {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+                if (auto* item = named(quick->contentItem(), QStringLiteral("live-call-view"))) {
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    };
+    const auto viewOf = [](QQuickItem* loader) { return loader->property("item").value<QObject*>(); };
+    for (const bool closedBeforeTheView : { false, true }) {
+        SCOPED_TRACE(closedBeforeTheView ? "closed before the view came" : "left open");
+        // A new engine each time, which has compiled nothing yet.
+        auto views = std::make_shared<CorvelleUI::PanelViews>();
+        windows_.views = views;
+        windows_.liveCallView = [views = std::weak_ptr<CorvelleUI::PanelViews>(views)] {
+            return CorvelleApp::quickViews().liveCallPanelView(views.lock());
+        };
+        makeOverlay();
+        auto transcript = std::make_shared<CallPipeline::LiveTranscript>();
+        auto lines = std::make_shared<CorvelleUI::LiveTranscriptListModel>(transcript);
+        auto note = std::make_shared<CorvelleUI::LiveNoteModel>();
+        overlay_->show(lines, "", note, nullptr);
+
+        QQuickItem* loader = holder();
+        ASSERT_NE(loader, nullptr) << "the panel's host is made at once";
+        // A Loader's status: 1 ready, 2 loading.
+        EXPECT_EQ(loader->property("status").toInt(), 2) << "the view was compiled before the panel was made";
+        EXPECT_EQ(viewOf(loader), nullptr);
+        QQuickWindow* panel = loader->window();
+        ASSERT_NE(panel, nullptr);
+        if (closedBeforeTheView) {
+            overlay_->closePanel();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return viewOf(loader) != nullptr; })) << "the view never came";
+        EXPECT_EQ(loader->property("status").toInt(), 1);
+        EXPECT_NE(named(loader, QStringLiteral("tab-mynotes")), nullptr) << "the real view, with its tabs";
+        pump(std::chrono::milliseconds(300));
+        EXPECT_EQ(panel->isVisible(), !closedBeforeTheView);
+        EXPECT_EQ(overlay_->isExpanded(), !closedBeforeTheView);
+        overlay_.reset();
+        pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows_.views = views_;
+    }
 }
 
 // The header of the real view moves the window as a title bar does, and the ghost's perch goes
