@@ -17,6 +17,26 @@ using Support::ManualClock;
 using Support::ManualSleeper;
 using Support::SystemSleeper;
 
+namespace {
+
+// A day's sleep on another thread, woken by a stop request: it ends at once, reported cut short.
+bool aStoppedDaysSleep(Support::Sleeper& sleeper)
+{
+    std::stop_source stop;
+    bool result = true;
+    std::latch started(1);
+    std::thread sleeping([&] {
+        started.count_down();
+        result = sleeper.sleep(24h, stop.get_token());
+    });
+    started.wait();
+    stop.request_stop();
+    sleeping.join();
+    return result;
+}
+
+} // namespace
+
 TEST(ManualSleeper, ASleepEndsWhenTheClockReachesItsDeadlineAndNotBefore)
 {
     auto clock = std::make_shared<ManualClock>();
@@ -67,17 +87,7 @@ TEST(ManualSleeper, RecordsEveryDurationAskedForAndRefusesAnAlreadyStoppedSleep)
 TEST(SystemSleeper, AStopRequestWakesALongSleep)
 {
     SystemSleeper sleeper;
-    std::stop_source stop;
-    bool result = true;
-    std::latch started(1);
-    std::thread sleeping([&] {
-        started.count_down();
-        result = sleeper.sleep(24h, stop.get_token());
-    });
-    started.wait();
-    stop.request_stop();
-    sleeping.join();
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(aStoppedDaysSleep(sleeper));
 }
 
 TEST(SystemSleeper, ReportsAShortSleepCompleteAndAStoppedOneCutShort)
@@ -113,17 +123,7 @@ TEST(ClockSleeper, AStopRequestWakesALongSleepAndAShortOneCompletesOnTheSystemCl
 {
     ClockSleeper sleeper(std::make_shared<Support::SystemClock>());
     EXPECT_TRUE(sleeper.sleep(1ms, {}));
-    std::stop_source stop;
-    bool result = true;
-    std::latch started(1);
-    std::thread sleeping([&] {
-        started.count_down();
-        result = sleeper.sleep(24h, stop.get_token());
-    });
-    started.wait();
-    stop.request_stop();
-    sleeping.join();
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(aStoppedDaysSleep(sleeper));
     std::stop_source stopped;
     stopped.request_stop();
     EXPECT_FALSE(sleeper.sleep(24h, stopped.get_token()));
