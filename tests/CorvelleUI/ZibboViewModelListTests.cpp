@@ -18,6 +18,7 @@
 #include "Support/MainQueue.h"
 
 using CorvelleUI::DateFilter;
+using CorvelleUI::ZibboConversationList;
 using CorvelleUI::ZibboViewModel;
 
 namespace {
@@ -145,7 +146,7 @@ public:
 std::vector<std::string> zibboListIDs(ZibboViewModel& model)
 {
     std::vector<std::string> ids;
-    for (const auto& row : model.conversations()->rows()) {
+    for (const auto& row : model.list()->conversations()->rows()) {
         ids.push_back(row.id.toStdString());
     }
     return ids;
@@ -153,7 +154,7 @@ std::vector<std::string> zibboListIDs(ZibboViewModel& model)
 
 QVariant zibboListValue(ZibboViewModel& model, const std::string& id, const char* role)
 {
-    auto* rows = model.conversations();
+    auto* rows = model.list()->conversations();
     return rows->valueAt(rows->rowOf(QString::fromStdString(id)), QString::fromUtf8(role));
 }
 
@@ -163,15 +164,15 @@ TEST(ZibboViewModelList, AnEmptyStoreListsNothingAndTitlesTheChatNewConversation
 {
     ZibboListRig rig;
     auto model = rig.make();
-    QAbstractItemModelTester tester(model->conversations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_FALSE(model->listLoaded());
+    QAbstractItemModelTester tester(model->list()->conversations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_FALSE(model->list()->listLoaded());
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
-    EXPECT_EQ(model->conversations()->count(), 0);
-    EXPECT_EQ(model->totalCount(), 0);
-    EXPECT_EQ(model->filteredCount(), 0);
-    EXPECT_TRUE(model->folders().isEmpty());
-    EXPECT_EQ(model->workspaceName(), "All chats");
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
+    EXPECT_EQ(model->list()->conversations()->count(), 0);
+    EXPECT_EQ(model->list()->totalCount(), 0);
+    EXPECT_EQ(model->list()->filteredCount(), 0);
+    EXPECT_TRUE(model->list()->folders().isEmpty());
+    EXPECT_EQ(model->list()->workspaceName(), "All chats");
     EXPECT_EQ(model->selectedTitle(), "New conversation");
     EXPECT_TRUE(model->isEmptyChat());
 }
@@ -211,13 +212,13 @@ TEST(ZibboViewModelList, TheDateAndFolderFiltersTakeTheirConversationsBoundsIncl
         rig.seed("today", -10);
         auto model = rig.make();
         model->reload();
-        ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); })) << c.name;
-        model->setDateFilter(c.filter);
-        model->setSelectedFolderID(c.folder);
+        ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); })) << c.name;
+        model->list()->setDateFilter(c.filter);
+        model->list()->setSelectedFolderID(c.folder);
         rig.settle();
         EXPECT_EQ(zibboListIDs(*model), c.listed) << c.name;
-        EXPECT_EQ(model->filteredCount(), static_cast<int>(c.listed.size())) << c.name;
-        EXPECT_EQ(model->totalCount(), 5) << c.name;
+        EXPECT_EQ(model->list()->filteredCount(), static_cast<int>(c.listed.size())) << c.name;
+        EXPECT_EQ(model->list()->totalCount(), 5) << c.name;
     }
 }
 
@@ -226,19 +227,19 @@ TEST(ZibboViewModelList, TheSameFilterTwiceReadsNothingAndAnotherOneReadsOnce)
     ZibboListRig rig;
     rig.seed("a", -10);
     auto model = rig.make();
-    QSignalSpy filterChanges(model.get(), &ZibboViewModel::dateFilterChanged);
+    QSignalSpy filterChanges(model->list(), &ZibboConversationList::dateFilterChanged);
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
     rig.settle();
     const int readsAfterLoad = rig.pageReads;
-    model->setDateFilter(DateFilter::all());
-    model->setSelectedFolderID(std::nullopt);
-    model->setSelectedFolderIDText("");
+    model->list()->setDateFilter(DateFilter::all());
+    model->list()->setSelectedFolderID(std::nullopt);
+    model->list()->setSelectedFolderIDText("");
     rig.settle();
     EXPECT_EQ(rig.pageReads, readsAfterLoad);
     EXPECT_EQ(filterChanges.count(), 0);
-    model->setDateFilter(DateFilter::last7());
-    model->setDateFilter(DateFilter::last7());
+    model->list()->setDateFilter(DateFilter::last7());
+    model->list()->setDateFilter(DateFilter::last7());
     rig.settle();
     EXPECT_EQ(rig.pageReads, readsAfterLoad + 1);
     EXPECT_EQ(filterChanges.count(), 1);
@@ -253,28 +254,28 @@ TEST(ZibboViewModelList, TenThousandConversationsArrivePageByPageWithNoneSkipped
         rig.store->createConversation(id, zibboListAt(-100000 + index / 2));
     }
     auto model = rig.make();
-    QAbstractItemModelTester tester(model->conversations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(model->list()->conversations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
-    EXPECT_EQ(model->conversations()->count(), ZibboViewModel::conversationPageSize);
-    EXPECT_EQ(model->totalCount(), 10000);
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
+    EXPECT_EQ(model->list()->conversations()->count(), ZibboConversationList::pageSize);
+    EXPECT_EQ(model->list()->totalCount(), 10000);
     // Each further page arrives as one insertion of at most a page, after the rows on show.
     std::vector<std::pair<int, int>> insertions;
-    QObject::connect(model->conversations(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(model->list()->conversations(), &QAbstractItemModel::rowsInserted,
         [&](const QModelIndex&, int first, int last) { insertions.emplace_back(first, last); });
     ASSERT_TRUE(rig.pumpUntil([&] {
-        if (model->conversations()->canFetchMore({})) {
-            model->conversations()->fetchMore({});
+        if (model->list()->conversations()->canFetchMore({})) {
+            model->list()->conversations()->fetchMore({});
             // A second request while one is under way asks for nothing more.
-            EXPECT_FALSE(model->conversations()->canFetchMore({}));
+            EXPECT_FALSE(model->list()->conversations()->canFetchMore({}));
         }
-        return model->conversations()->count() == 10000;
-    }, std::chrono::seconds(120))) << model->conversations()->count() << " conversations arrived";
-    EXPECT_FALSE(model->conversations()->canFetchMore({}));
-    ASSERT_EQ(insertions.size(), static_cast<std::size_t>(10000 / ZibboViewModel::conversationPageSize - 1));
+        return model->list()->conversations()->count() == 10000;
+    }, std::chrono::seconds(120))) << model->list()->conversations()->count() << " conversations arrived";
+    EXPECT_FALSE(model->list()->conversations()->canFetchMore({}));
+    ASSERT_EQ(insertions.size(), static_cast<std::size_t>(10000 / ZibboConversationList::pageSize - 1));
     for (std::size_t index = 0; index < insertions.size(); ++index) {
-        EXPECT_EQ(insertions[index].first, static_cast<int>((index + 1) * ZibboViewModel::conversationPageSize));
-        EXPECT_EQ(insertions[index].second - insertions[index].first + 1, ZibboViewModel::conversationPageSize);
+        EXPECT_EQ(insertions[index].first, static_cast<int>((index + 1) * ZibboConversationList::pageSize));
+        EXPECT_EQ(insertions[index].second - insertions[index].first + 1, ZibboConversationList::pageSize);
     }
     const auto ids = zibboListIDs(*model);
     ASSERT_EQ(ids.size(), 10000u);
@@ -292,7 +293,7 @@ TEST(ZibboViewModelList, RowsCarryTheTitleTheTimeTheFolderAndTheSelection)
     rig.seed("march-first", -4 * zibboListDay);
     auto model = rig.make();
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
     EXPECT_EQ(zibboListValue(*model, "yesterday", "title").toString().toStdString(),
         "Kickoff <b>&amp;</b> \u202Eplans");
     EXPECT_EQ(zibboListValue(*model, "morning", "title").toString(), "New conversation");
@@ -310,10 +311,10 @@ TEST(ZibboViewModelList, RowsCarryTheTitleTheTimeTheFolderAndTheSelection)
     ASSERT_TRUE(rig.pumpUntil([&] { return model->selectedTitle() != "New conversation"; }));
     EXPECT_EQ(model->selectedTitle(), "Kickoff <b>&amp;</b> \u202Eplans");
     // Hidden by a filter, the selected conversation has no title in the header.
-    model->setDateFilter(DateFilter::today());
+    model->list()->setDateFilter(DateFilter::today());
     EXPECT_EQ(model->selectedTitle(), "New conversation");
-    model->setDateFilter(DateFilter::all());
-    model->setSelectedFolderID(std::string("other"));
+    model->list()->setDateFilter(DateFilter::all());
+    model->list()->setSelectedFolderID(std::string("other"));
     EXPECT_EQ(model->selectedTitle(), "New conversation");
 }
 
@@ -343,12 +344,12 @@ TEST(ZibboViewModelList, DeletingRepairsTheSelectionAsTheListAndTheStoreAllow)
         }
         auto model = rig.make();
         model->reload();
-        ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); })) << c.name;
+        ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); })) << c.name;
         model->selectConversation(c.selected);
         ASSERT_TRUE(rig.pumpUntil([&] { return !model->messages().empty(); })) << c.name;
-        model->setDateFilter(c.filter);
+        model->list()->setDateFilter(c.filter);
         rig.settle();
-        model->deleteConversation(QString::fromStdString(c.deleted));
+        model->list()->deleteConversation(QString::fromStdString(c.deleted));
         rig.settle();
         EXPECT_EQ(model->selectedID(), c.selectedAfter) << c.name;
         EXPECT_FALSE(rig.store->conversation(c.deleted).has_value()) << c.name;
@@ -359,7 +360,7 @@ TEST(ZibboViewModelList, DeletingRepairsTheSelectionAsTheListAndTheStoreAllow)
             EXPECT_TRUE(model->messages().empty()) << c.name;
             EXPECT_TRUE(model->isEmptyChat()) << c.name;
         }
-        EXPECT_EQ(model->totalCount(), static_cast<int>(c.stored.size()) - 1) << c.name;
+        EXPECT_EQ(model->list()->totalCount(), static_cast<int>(c.stored.size()) - 1) << c.name;
     }
 }
 
@@ -369,35 +370,35 @@ TEST(ZibboViewModelList, BlankNamesAndTitlesChangeNothingAndOthersAreStoredTrimm
     rig.seed("a", -10, std::nullopt, "Kickoff");
     auto model = rig.make();
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
     for (const char* blank : { "", "   ", "\n\t ", "\u2003" }) {
-        model->rename("a", QString::fromUtf8(blank));
-        EXPECT_TRUE(model->createFolder(QString::fromUtf8(blank)).isEmpty()) << blank;
+        model->list()->rename("a", QString::fromUtf8(blank));
+        EXPECT_TRUE(model->list()->createFolder(QString::fromUtf8(blank)).isEmpty()) << blank;
     }
     rig.settle();
     EXPECT_EQ(rig.store->conversation("a")->title, "Kickoff");
     EXPECT_TRUE(rig.store->chatFolders().empty());
 
-    model->rename("a", "  Launch plan \n");
-    const auto folder = model->createFolder(" Work ");
+    model->list()->rename("a", "  Launch plan \n");
+    const auto folder = model->list()->createFolder(" Work ");
     ASSERT_FALSE(folder.isEmpty());
     rig.settle();
     EXPECT_EQ(rig.store->conversation("a")->title, "Launch plan");
     EXPECT_EQ(zibboListValue(*model, "a", "title").toString(), "Launch plan");
-    ASSERT_EQ(model->chatFolders().size(), 1u);
-    EXPECT_EQ(model->chatFolders().front().name, "Work");
-    EXPECT_EQ(model->chatFolders().front().id, folder.toStdString());
+    ASSERT_EQ(model->list()->chatFolders().size(), 1u);
+    EXPECT_EQ(model->list()->chatFolders().front().name, "Work");
+    EXPECT_EQ(model->list()->chatFolders().front().id, folder.toStdString());
     // A new folder is not selected by the model itself.
-    EXPECT_FALSE(model->selectedFolderID().has_value());
+    EXPECT_FALSE(model->list()->selectedFolderID().has_value());
 
-    model->renameFolder(folder, "   ");
+    model->list()->renameFolder(folder, "   ");
     rig.settle();
     EXPECT_EQ(rig.store->chatFolders().front().name, "Work");
-    model->renameFolder(folder, " Clients ");
-    model->setSelectedFolderIDText(folder);
+    model->list()->renameFolder(folder, " Clients ");
+    model->list()->setSelectedFolderIDText(folder);
     rig.settle();
-    EXPECT_EQ(model->workspaceName(), "Clients");
-    EXPECT_EQ(model->folders().front().toMap().value("name").toString(), "Clients");
+    EXPECT_EQ(model->list()->workspaceName(), "Clients");
+    EXPECT_EQ(model->list()->folders().front().toMap().value("name").toString(), "Clients");
 }
 
 TEST(ZibboViewModelList, MovesKeepTheSelectionAndLandInTheOrderTheyWereAskedFor)
@@ -408,16 +409,16 @@ TEST(ZibboViewModelList, MovesKeepTheSelectionAndLandInTheOrderTheyWereAskedFor)
     rig.seed("a", -10);
     auto model = rig.make();
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
     model->selectConversation(std::string("a"));
-    model->setSelectedFolderIDText("first");
+    model->list()->setSelectedFolderIDText("first");
     rig.settle();
     {
         std::lock_guard lock(rig.holdMutex);
         rig.holdAssignments = true;
     }
-    model->move("a", "first");
-    model->move("a", "second");
+    model->list()->move("a", "first");
+    model->list()->move("a", "second");
     {
         std::unique_lock lock(rig.holdMutex);
         ASSERT_TRUE(rig.held.wait_for(lock, std::chrono::seconds(10), [&] { return rig.assignmentsStarted == 1; }));
@@ -440,8 +441,8 @@ TEST(ZibboViewModelList, MovesKeepTheSelectionAndLandInTheOrderTheyWereAskedFor)
     // It left the listed folder but stays selected.
     EXPECT_TRUE(zibboListIDs(*model).empty());
     EXPECT_EQ(model->selectedID(), "a");
-    model->move("a", "");
-    model->setSelectedFolderIDText("");
+    model->list()->move("a", "");
+    model->list()->setSelectedFolderIDText("");
     rig.settle();
     EXPECT_FALSE(rig.store->conversation("a")->folderID.has_value());
     EXPECT_EQ(zibboListValue(*model, "a", "folderID").toString(), "");
@@ -455,16 +456,16 @@ TEST(ZibboViewModelList, DeletingTheSelectedFolderListsAllChatsAgainWithItsChats
     rig.seed("b", -20);
     auto model = rig.make();
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
-    model->setSelectedFolderIDText("work");
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
+    model->list()->setSelectedFolderIDText("work");
     rig.settle();
     EXPECT_EQ(zibboListIDs(*model), (std::vector<std::string> { "a" }));
-    EXPECT_EQ(model->workspaceName(), "Work");
-    model->deleteFolder("work");
-    EXPECT_FALSE(model->selectedFolderID().has_value());
+    EXPECT_EQ(model->list()->workspaceName(), "Work");
+    model->list()->deleteFolder("work");
+    EXPECT_FALSE(model->list()->selectedFolderID().has_value());
     rig.settle();
-    EXPECT_EQ(model->workspaceName(), "All chats");
-    EXPECT_TRUE(model->chatFolders().empty());
+    EXPECT_EQ(model->list()->workspaceName(), "All chats");
+    EXPECT_TRUE(model->list()->chatFolders().empty());
     EXPECT_EQ(zibboListIDs(*model), (std::vector<std::string> { "a", "b" }));
     EXPECT_EQ(zibboListValue(*model, "a", "folderID").toString(), "");
 }
@@ -490,14 +491,14 @@ TEST(ZibboViewModelList, ANewConversationIsStoredSelectedAndListedUnderEveryDate
         rig.liveLabel = c.liveLabel;
         auto model = rig.make();
         model->reload();
-        ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); })) << c.name;
-        model->setDateFilter(DateFilter::last7());
-        model->setSelectedFolderID(c.folder);
+        ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); })) << c.name;
+        model->list()->setDateFilter(DateFilter::last7());
+        model->list()->setSelectedFolderID(c.folder);
         rig.settle();
         const int readsBefore = rig.pageReads;
         model->newConversation();
         // Back to every date at once.
-        EXPECT_EQ(model->dateFilter(), DateFilter::all()) << c.name;
+        EXPECT_EQ(model->list()->dateFilter(), DateFilter::all()) << c.name;
         ASSERT_TRUE(rig.pumpUntil([&] { return model->selectedID() == "C-new-1"; })) << c.name;
         rig.settle();
         EXPECT_EQ(rig.store->conversation("C-new-1")->title, c.title) << c.name;
@@ -508,7 +509,7 @@ TEST(ZibboViewModelList, ANewConversationIsStoredSelectedAndListedUnderEveryDate
         if (!c.folder) {
             EXPECT_EQ(ids.back(), "old") << c.name;
         }
-        EXPECT_EQ(model->selectedFolderID(), c.folder) << c.name;
+        EXPECT_EQ(model->list()->selectedFolderID(), c.folder) << c.name;
         // The store write and the list read come as one read of the list (and the fallback's
         // one-row read when the folder lists nothing).
         EXPECT_LE(rig.pageReads - readsBefore, 2) << c.name;
@@ -521,13 +522,13 @@ TEST(ZibboViewModelList, AChoiceMadeWhileANewConversationIsStoredWins)
     rig.seed("a", -10);
     auto model = rig.make();
     model->reload();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->listLoaded(); }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); }));
     model->newConversation();
     model->selectConversation(std::string("a"));
     rig.settle();
     EXPECT_EQ(model->selectedID(), "a");
     EXPECT_TRUE(rig.store->conversation("C-new-1").has_value());
-    EXPECT_EQ(model->totalCount(), 2);
+    EXPECT_EQ(model->list()->totalCount(), 2);
 }
 
 TEST(ZibboViewModelList, AModelWithoutListServicesStaysEmptyAndUnread)
@@ -535,14 +536,14 @@ TEST(ZibboViewModelList, AModelWithoutListServicesStaysEmptyAndUnread)
     ZibboViewModel model(ZibboViewModel::DraftActions {});
     model.reload();
     model.newConversation();
-    model.rename("a", "b");
-    model.move("a", "f");
-    model.deleteConversation("a");
-    EXPECT_FALSE(model.createFolder("Work").isEmpty());
-    model.setDateFilter(DateFilter::today());
-    EXPECT_FALSE(model.listLoaded());
-    EXPECT_EQ(model.conversations()->count(), 0);
-    EXPECT_FALSE(model.conversations()->canFetchMore({}));
+    model.list()->rename("a", "b");
+    model.list()->move("a", "f");
+    model.list()->deleteConversation("a");
+    EXPECT_FALSE(model.list()->createFolder("Work").isEmpty());
+    model.list()->setDateFilter(DateFilter::today());
+    EXPECT_FALSE(model.list()->listLoaded());
+    EXPECT_EQ(model.list()->conversations()->count(), 0);
+    EXPECT_FALSE(model.list()->conversations()->canFetchMore({}));
 }
 
 TEST(ZibboViewModelList, CountTextsSayChatForOneAndChatsOtherwise)
@@ -551,6 +552,6 @@ TEST(ZibboViewModelList, CountTextsSayChatForOneAndChatsOtherwise)
         { 1000, "1000 chats" } };
     const ZibboViewModel model(ZibboViewModel::DraftActions {});
     for (const auto& [count, text] : cases) {
-        EXPECT_EQ(model.chatCountText(count), QString::fromUtf8(text)) << count;
+        EXPECT_EQ(model.list().chatCountText(count), QString::fromUtf8(text)) << count;
     }
 }

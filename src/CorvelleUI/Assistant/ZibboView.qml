@@ -34,14 +34,14 @@ Item {
     // The composer takes the keyboard when the page comes on screen (HubShellView.focusPage).
     readonly property Item initialFocus: pane.composer.editor
 
-    readonly property string countLabelText: viewModel && viewModel.dateFilter.isFiltering
-        ? viewModel.chatCountText(viewModel.filteredCount) : ""
+    readonly property string countLabelText: viewModel && viewModel.list.dateFilter.isFiltering
+        ? viewModel.list.chatCountText(viewModel.list.filteredCount) : ""
     readonly property string emptyText: !viewModel ? ""
-        : viewModel.selectedFolderID.length > 0 ? "No chats in this folder."
-        : viewModel.totalCount < 1 ? "No conversations yet." : "No chats in this window."
+        : viewModel.list.selectedFolderID.length > 0 ? "No chats in this folder."
+        : viewModel.list.totalCount < 1 ? "No conversations yet." : "No chats in this window."
 
     function folderName(folderID) {
-        for (const folder of viewModel.folders) {
+        for (const folder of viewModel.list.folders) {
             if (folder.id === folderID)
                 return folder.name
         }
@@ -55,7 +55,7 @@ Item {
         if (editingConversationID !== conversationID)
             return
         editingConversationID = ""
-        viewModel.rename(conversationID, text)
+        viewModel.list.rename(conversationID, text)
     }
     function startFolderEdit(kind, folderID) {
         folderDraft = kind === "renaming" ? folderName(folderID) : ""
@@ -69,11 +69,11 @@ Item {
         const id = folderEditID
         folderEdit = ""
         if (kind === "renaming") {
-            viewModel.renameFolder(id, text)
+            viewModel.list.renameFolder(id, text)
         } else {
-            const created = viewModel.createFolder(text)
+            const created = viewModel.list.createFolder(text)
             if (created.length > 0)
-                viewModel.selectedFolderID = created
+                viewModel.list.selectedFolderID = created
         }
     }
 
@@ -98,12 +98,12 @@ Item {
         HubDateFilterBar {
             id: filterBar
             objectName: "zibbo-filter-bar"
-            visible: page.viewModel.totalCount >= 1
+            visible: page.viewModel.list.totalCount >= 1
             Layout.fillWidth: true
             palette: page.palette
-            filter: page.viewModel.dateFilter
+            filter: page.viewModel.list.dateFilter
             countLabel: page.countLabelText.length > 0 ? page.countLabelText : undefined
-            onFilterWritten: next => page.viewModel.dateFilter = next
+            onFilterWritten: next => page.viewModel.list.dateFilter = next
         }
         Item {
             visible: filterBar.visible
@@ -185,9 +185,9 @@ Item {
                     visible: page.folderEdit.length === 0
                     Layout.fillWidth: true
                     palette: page.palette
-                    workspaceName: page.viewModel.workspaceName
-                    countText: page.viewModel.chatCountText(page.viewModel.selectedFolderID.length > 0
-                        ? page.viewModel.filteredCount : page.viewModel.totalCount)
+                    workspaceName: page.viewModel.list.workspaceName
+                    countText: page.viewModel.list.chatCountText(page.viewModel.list.selectedFolderID.length > 0
+                        ? page.viewModel.list.filteredCount : page.viewModel.list.totalCount)
                     onClicked: popover.open()
                 }
                 Loader {
@@ -211,13 +211,13 @@ Item {
                     y: switcher.y + switcher.height + 4
                     x: switcher.x
                     palette: page.palette
-                    folders: page.viewModel.folders
-                    selectedFolderID: page.viewModel.selectedFolderID
-                    onAllChosen: page.viewModel.selectedFolderID = ""
-                    onFolderChosen: folderID => page.viewModel.selectedFolderID = folderID
+                    folders: page.viewModel.list.folders
+                    selectedFolderID: page.viewModel.list.selectedFolderID
+                    onAllChosen: page.viewModel.list.selectedFolderID = ""
+                    onFolderChosen: folderID => page.viewModel.list.selectedFolderID = folderID
                     onNewFolderChosen: page.startFolderEdit("creating", "")
                     onRenameFolderChosen: folderID => page.startFolderEdit("renaming", folderID)
-                    onDeleteFolderChosen: folderID => page.viewModel.deleteFolder(folderID)
+                    onDeleteFolderChosen: folderID => page.viewModel.list.deleteFolder(folderID)
                 }
 
                 ListView {
@@ -229,7 +229,7 @@ Item {
                     clip: true
                     spacing: GhostTheme.space6
                     boundsBehavior: Flickable.StopAtBounds
-                    model: page.viewModel.conversations
+                    model: page.viewModel.list.conversations
                     delegate: Loader {
                         id: entry
                         required property string rowId
@@ -274,7 +274,7 @@ Item {
                 }
                 Text {
                     objectName: "zibbo-empty"
-                    visible: list.count === 0 && page.viewModel.listLoaded
+                    visible: list.count === 0 && page.viewModel.list.listLoaded
                     Layout.fillWidth: true
                     topPadding: GhostTheme.space4
                     text: page.emptyText
@@ -318,9 +318,9 @@ Item {
     ZibboConversationMenu {
         id: conversationMenu
         property string storedTitle: ""
-        folders: page.viewModel.folders
+        folders: page.viewModel.list.folders
         onRenameChosen: conversationID => page.startRename(conversationID, storedTitle)
-        onMoveChosen: (conversationID, folderID) => page.viewModel.move(conversationID, folderID)
-        onDeleteChosen: conversationID => page.viewModel.deleteConversation(conversationID)
+        onMoveChosen: (conversationID, folderID) => page.viewModel.list.move(conversationID, folderID)
+        onDeleteChosen: conversationID => page.viewModel.list.deleteConversation(conversationID)
     }
 }

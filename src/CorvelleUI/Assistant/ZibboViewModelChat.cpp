@@ -1,9 +1,10 @@
-// The chat half of the assistant's view model: selection, the messages and their rows, one turn
-// at a time through the engine, the reveal, copy and export.
+// The assistant's view model: selection, the messages and their rows, one turn at a time
+// through the engine, the reveal, copy and export, and what the conversation list asks of it.
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Assistant/ZibboViewModelLifetime.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include <QQmlEngine>
@@ -38,12 +39,34 @@ ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject*
     , services_(std::move(services))
     , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {}, {} }))
     , drafts_(std::move(actions), services_.executor, services_.mainQueue, this)
-    , conversationRows_({ "title", "storedTitle", "timeLabel", "folderID", "selected" })
+    , list_(services_,
+          ZibboConversationList::Hooks {
+              .selectedID = [this] { return selectedID_; },
+              .select =
+                  [this](std::optional<std::string> next) {
+                      awaitingCreatedConversation_ = false;
+                      setUnsentQuestion({});
+                      setSelected(std::move(next));
+                  },
+              .changingFilters =
+                  [this](const std::function<void()>& change) {
+                      const auto oldTitle = selectedTitle();
+                      change();
+                      if (oldTitle != selectedTitle()) {
+                          Q_EMIT selectedTitleChanged();
+                      }
+                  },
+              .selectedRead =
+                  [this](std::optional<Store::ChatConversation> conversation) {
+                      setSelectedConversation(std::move(conversation));
+                  },
+              .deleting = [this] { setRevealing(std::nullopt); },
+              .deleted = [this] { reloadMessages(); },
+          },
+          this)
 {
-    // The rows are this object's own: the closures go with them.
-    conversationRows_.setFetching(
-        [this] { return canFetchMoreConversations(); }, [this] { fetchMoreConversations(); });
     QQmlEngine::setObjectOwnership(&drafts_, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&list_, QQmlEngine::CppOwnership);
 }
 
 Support::Date ZibboViewModel::now() const
@@ -107,7 +130,7 @@ void ZibboViewModel::setSelected(std::optional<std::string> id)
         selectedConversation_.reset();
     }
     Q_EMIT selectedIDChanged();
-    refreshListRows();
+    list_.refreshRows();
     if (wasEmpty != isEmptyChat()) {
         Q_EMIT emptyChatChanged();
     }
@@ -149,7 +172,7 @@ std::string ZibboViewModel::selectedTitle() const
 {
     // The list's filters hold for the header too: a conversation they hide has no title here.
     if (selectedID_ && selectedConversation_ && selectedConversation_->id == *selectedID_
-        && selectedConversation_->title && passesListFilter(*selectedConversation_)) {
+        && selectedConversation_->title && list_.passesFilter(*selectedConversation_)) {
         return *selectedConversation_->title;
     }
     return newConversationTitle;
@@ -192,6 +215,47 @@ void ZibboViewModel::startNewChat()
 void ZibboViewModel::reloadMessages()
 {
     loadSelected();
+}
+
+void ZibboViewModel::reload()
+{
+    setRevealing(std::nullopt);
+    list_.queueJob({}, true);
+    reloadMessages();
+}
+
+void ZibboViewModel::newConversation()
+{
+    setRevealing(std::nullopt);
+    awaitingCreatedConversation_ = false;
+    setUnsentQuestion({});
+    // A choice made before the conversation is stored wins over it.
+    const auto request = lifetime_->selection.next();
+    const bool titledLive = services_.liveLabel && services_.liveLabel().has_value();
+    auto created = std::make_shared<std::string>();
+    // The filter goes back to every date before the read that lists the new conversation.
+    list_.showAllDates();
+    list_.queueJob(
+        [created, titledLive, create = services_.createConversation, rename = services_.renameConversation] {
+            if (!create) {
+                throw std::runtime_error("no conversation store");
+            }
+            *created = create();
+            if (titledLive && rename) {
+                rename(*created, liveCallTitle);
+            }
+        },
+        false,
+        [this, created, request](const ZibboConversationList::Read& read) {
+            if (read.failure || created->empty() || !lifetime_->selection.isCurrent(request)) {
+                return;
+            }
+            setSelected(*created);
+            setHasOlderMessages(false);
+            setMessages({});
+            // Its title ("Live call" or none) for the header.
+            reloadMessages();
+        });
 }
 
 void ZibboViewModel::setHasOlderMessages(bool older)
@@ -434,7 +498,7 @@ void ZibboViewModel::turnEnded(const std::string& conversationID, const std::str
     awaitingCreatedConversation_ = false;
     setPhase(ZibboPhase::idle());
     // The turn stored its question (and maybe its conversation): the list moves it up.
-    refreshListIfLoaded();
+    list_.refreshIfLoaded();
     std::weak_ptr<Lifetime> weak = lifetime_;
     loadSelected([weak, conversationID, question, succeeded] {
         const auto lifetime = weak.lock();
@@ -488,7 +552,7 @@ void ZibboViewModel::titleTurn(const std::string& conversationID)
                 if (conversation && model.selectedID_ == conversation->id) {
                     model.setSelectedConversation(std::move(conversation));
                 }
-                model.refreshListIfLoaded();
+                model.list_.refreshIfLoaded();
             });
 }
 

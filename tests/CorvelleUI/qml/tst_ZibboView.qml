@@ -34,7 +34,7 @@ Rectangle {
                 model: model, palette: properties.palette || HubPalettes.day })
             verify(page !== null)
             model.reload()
-            tryVerify(function() { return model.listLoaded }, 3000, "the list was read")
+            tryVerify(function() { return model.list.listLoaded }, 3000, "the list was read")
             viewFrames.rendered(page)
             return page
         }
@@ -229,7 +229,7 @@ Rectangle {
             tryCompare(child(page, "conversation-list"), "count", 3, 3000)
             tryVerify(function() { return page.viewModel.selectedID !== first }, 3000)
             verify(chatModels.isStored(first))
-            var rows = page.viewModel.conversations
+            var rows = page.viewModel.list.conversations
             compare([rows.valueAt(0, "rowId"), rows.valueAt(1, "rowId"), rows.valueAt(2, "rowId")],
                 [page.viewModel.selectedID, first, "C-a"])
             // The rows' delegates follow the model on the view's next layout.
@@ -303,8 +303,8 @@ Rectangle {
                 list.positionViewAtEnd()
                 return list.count === 230
             }, 10000, "every page arrived as the list scrolled")
-            compare(page.viewModel.conversations.valueAt(229, "title"), "Chat 229")
-            compare(page.viewModel.conversations.valueAt(0, "title"), "Chat 0")
+            compare(page.viewModel.list.conversations.valueAt(229, "title"), "Chat 229")
+            compare(page.viewModel.list.conversations.valueAt(0, "title"), "Chat 0")
             save(page, "scrolled")
         }
 
@@ -404,7 +404,7 @@ Rectangle {
 
             chatModels.addFolder("F-work", "Work")
             page.viewModel.reload()
-            tryCompare(page.viewModel.folders, "length", 1, 3000)
+            tryCompare(page.viewModel.list.folders, "length", 1, 3000)
             mouseClick(row(page, "C-a"), 30, 10, Qt.RightButton)
             openMoveMenu(page)
             var into = shownItem("conversation-menu-folder-F-work")
@@ -413,7 +413,7 @@ Rectangle {
             save(page, "move-menu")
             mouseClick(into)
             tryVerify(function() { return chatModels.storedFolder("C-a") === "F-work" }, 3000)
-            tryVerify(function() { return page.viewModel.conversations.valueAt(0, "folderID") === "F-work" }, 3000)
+            tryVerify(function() { return page.viewModel.list.conversations.valueAt(0, "folderID") === "F-work" }, 3000)
 
             mouseClick(row(page, "C-a"), 30, 10, Qt.RightButton)
             openMoveMenu(page)
