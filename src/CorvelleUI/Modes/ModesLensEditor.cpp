@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "CorvelleUI/Modes/ModesPlaybook.h"
 #include "CorvelleUI/Modes/ModesSymbols.h"
 #include "CorvelleUI/Modes/ModesViewModel.h"
 #include "Store/CallLensStore.h"
@@ -41,15 +42,6 @@ ModesLensEditor::ModesLensEditor(ModesViewModel& page)
 
 ModesLensEditor::~ModesLensEditor() = default;
 
-std::string ModesLensEditor::cutPlaybook(const std::string& text)
-{
-    if (text.size() <= playbookCharacterLimit)
-        return text; // fewer bytes than the limit: fewer characters too
-    if (Support::Text::graphemeCount(text) <= playbookCharacterLimit)
-        return text;
-    return Support::Text::graphemeSlice(text, 0, playbookCharacterLimit);
-}
-
 // Drafts
 
 void ModesLensEditor::setLensDraftName(const QString& name)
@@ -77,7 +69,7 @@ void ModesLensEditor::setLensDraftPlaybook(const QString& text)
     lensDraftPlaybook_ = text;
     Q_EMIT lensDraftPlaybookChanged();
     const auto utf8 = lensEditorUtf8(text);
-    const auto cut = cutPlaybook(utf8);
+    const auto cut = ModesPlaybook::cut(utf8);
     if (cut.size() != utf8.size()) {
         // The cut is an assignment of its own: observers see the long value, then the cut one.
         lensDraftPlaybook_ = lensEditorText(cut);
@@ -156,28 +148,17 @@ int ModesLensEditor::playbookLength() const
 
 bool ModesLensEditor::playbookAtLimit() const
 {
-    return static_cast<std::size_t>(playbookLength()) >= playbookCharacterLimit;
+    return static_cast<std::size_t>(playbookLength()) >= ModesPlaybook::characterLimit;
 }
 
 QString ModesLensEditor::playbookCounterText() const
 {
-    return groupedCount(playbookLength()) + QStringLiteral(" / ")
-        + groupedCount(static_cast<long long>(playbookCharacterLimit));
+    return ModesPlaybook::counterText(playbookLength());
 }
 
 QString ModesLensEditor::playbookCounterAccessibleName() const
 {
-    return QStringLiteral("Playbook length %1 of %2 characters")
-        .arg(playbookLength())
-        .arg(static_cast<long long>(playbookCharacterLimit));
-}
-
-QString ModesLensEditor::groupedCount(long long value)
-{
-    auto digits = QString::number(value < 0 ? 0 : value);
-    for (auto at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return digits;
+    return ModesPlaybook::counterAccessibleName(playbookLength());
 }
 
 // Actions
@@ -191,7 +172,7 @@ void ModesLensEditor::saveLens()
         return;
     updated->name = lensEditorUtf8(lensDraftName_);
     updated->instructions = lensEditorUtf8(lensDraftInstructions_);
-    updated->playbook = cutPlaybook(lensEditorUtf8(lensDraftPlaybook_));
+    updated->playbook = ModesPlaybook::cut(lensEditorUtf8(lensDraftPlaybook_));
     page_.writeLens([lens = *updated](Store::CallLensStore& store) { store.saveLens(lens); },
         [&page = page_, id = updated->id](const std::string& error) {
             if (!error.empty()) {
@@ -220,7 +201,7 @@ void ModesLensEditor::importPlaybook(const QUrl& file)
             }
             // The cut is made here, off the UI thread, so the main thread only assigns.
             if (text)
-                text = cutPlaybook(*text);
+                text = ModesPlaybook::cut(*text);
             return text;
         },
         [](ModesViewModel::Anchor& anchor, std::optional<std::string> text) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
-#include <string>
 
 #include <QObject>
 #include <QString>
@@ -18,8 +16,8 @@ class ModesViewModel;
 // whether the drafts can be saved, the playbook's counter and the import of a playbook file. The
 // page model owns it, hands it to QML as `lens` and loads its drafts when the selection changes.
 //
-// The playbook draft never holds more than `playbookCharacterLimit` user-perceived characters:
-// a longer assignment is replaced by its first ones. UI thread only.
+// The playbook draft never holds more than ModesPlaybook::characterLimit user-perceived
+// characters: a longer assignment is replaced by its first ones. UI thread only.
 class ModesLensEditor : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString lensDraftName READ lensDraftName WRITE setLensDraftName NOTIFY lensDraftNameChanged)
@@ -45,8 +43,6 @@ class ModesLensEditor : public QObject {
     Q_PROPERTY(QString playbookCounterAccessibleName READ playbookCounterAccessibleName NOTIFY changed)
 
 public:
-    static constexpr std::size_t playbookCharacterLimit = 12'000;
-
     explicit ModesLensEditor(ModesViewModel& page);
     ~ModesLensEditor() override;
 
@@ -55,8 +51,8 @@ public:
     QString lensDraftPlaybook() const { return lensDraftPlaybook_; }
     void setLensDraftName(const QString& name);
     void setLensDraftInstructions(const QString& text);
-    // Cut to the first `playbookCharacterLimit` characters: the long value is announced, then
-    // the cut one.
+    // Cut to the first ModesPlaybook::characterLimit characters: the long value is announced,
+    // then the cut one.
     void setLensDraftPlaybook(const QString& text);
 
     bool selectedLensIsBuiltin() const;
@@ -77,11 +73,6 @@ public:
     // Replaces the playbook draft with the text of a local regular file, read off the UI thread;
     // nothing changes for any other URL or a file that is no text.
     Q_INVOKABLE void importPlaybook(const QUrl& file);
-
-    // The counter's digits: groups of three from the right joined by ",", whatever the locale.
-    static QString groupedCount(long long value);
-    // The text's first `playbookCharacterLimit` characters, the text itself when no longer.
-    static std::string cutPlaybook(const std::string& text);
 
 Q_SIGNALS:
     void lensDraftNameChanged();

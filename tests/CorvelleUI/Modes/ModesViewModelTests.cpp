@@ -485,14 +485,6 @@ TEST(ModesViewModel, ThePlaybookDraftIsCutAtTwelveThousandCharactersWholeCluster
     EXPECT_EQ(model.lens()->playbookCounterAccessibleName(), "Playbook length 1234 of 12000 characters");
 }
 
-TEST(ModesViewModel, GroupedCountPutsACommaBeforeEveryThreeDigitsFromTheRight)
-{
-    const std::vector<std::pair<long long, const char*>> cases { { 0, "0" }, { 7, "7" }, { 999, "999" },
-        { 1000, "1,000" }, { 12000, "12,000" }, { 123456, "123,456" }, { 1234567, "1,234,567" } };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(ModesLensEditor::groupedCount(value), text) << value;
-}
-
 TEST(ModesViewModel, AStoredPlaybookOverTheLimitShowsCutIsDirtyAndSavesCut)
 {
     ModesFixture fixture;
