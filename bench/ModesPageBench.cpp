@@ -324,7 +324,7 @@ void BM_ModesSaveAndImportStall(benchmark::State& state)
     auto model = r.model();
     pumpUntil([&] { return model->pendingActions() == 0; });
     model->newMode();
-    pumpUntil([&] { return model->pendingActions() == 0 && !model->selectedIsBuiltin(); });
+    pumpUntil([&] { return model->pendingActions() == 0 && !model->mode()->selectedIsBuiltin(); });
     model->switchFamily(QStringLiteral("lenses"));
     model->newLens();
     pumpUntil([&] { return model->pendingActions() == 0; });
@@ -336,10 +336,10 @@ void BM_ModesSaveAndImportStall(benchmark::State& state)
         const double stall = longestStallMs(
             [&] {
                 model->select(model->userModes()->rows().front().id);
-                model->setDraftName(QStringLiteral("Ship log %1").arg(++round));
-                model->save();
+                model->mode()->setDraftName(QStringLiteral("Ship log %1").arg(++round));
+                model->mode()->save();
                 model->selectLens(lensID);
-                model->importPlaybook(QUrl::fromLocalFile(QString::fromStdString(r.playbook)));
+                model->lens()->importPlaybook(QUrl::fromLocalFile(QString::fromStdString(r.playbook)));
             },
             [&] { return model->pendingActions() == 0; });
         state.SetIterationTime(stall / 1000.0);

@@ -9,7 +9,7 @@ Column {
     property hubPalette palette: HubPalettes.day
     property QtObject viewModel
     property QtObject pageState
-    readonly property bool builtin: viewModel.selectedLensIsBuiltin
+    readonly property bool builtin: viewModel.lens.selectedLensIsBuiltin
     spacing: GhostTheme.space20
 
     Item {
@@ -18,7 +18,7 @@ Column {
         ModesSymbolTile {
             id: tile
             palette: detail.palette
-            symbol: detail.viewModel.selectedLensSymbol
+            symbol: detail.viewModel.lens.selectedLensSymbol
             size: 48
             glyphSize: 20
             cornerRadius: 15
@@ -31,7 +31,7 @@ Column {
             Text {
                 objectName: "lens-detail-name"
                 width: parent.width
-                text: detail.viewModel.selectedLensName
+                text: detail.viewModel.lens.selectedLensName
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -110,7 +110,7 @@ Column {
             objectName: "lens-detail-instructions"
             width: parent.width
             palette: detail.palette
-            content: detail.viewModel.selectedLensInstructions
+            content: detail.viewModel.lens.selectedLensInstructions
             placeholder: "No instructions yet \u2014 he reads the call the standard way."
         }
     }
@@ -122,7 +122,7 @@ Column {
             objectName: "lens-detail-playbook"
             width: parent.width
             palette: detail.palette
-            content: detail.viewModel.selectedLensPlaybook
+            content: detail.viewModel.lens.selectedLensPlaybook
             placeholder: detail.builtin
                 ? "Duplicate this lens to add your playbook \u2014 he grades the call against it, step by step."
                 : "No playbook yet \u2014 paste your script and he grades the call against it, step by step."

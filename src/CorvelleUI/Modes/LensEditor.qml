@@ -21,7 +21,7 @@ Column {
             id: tile
             anchors.verticalCenter: parent.verticalCenter
             palette: editor.palette
-            symbol: editor.viewModel.hasSelectedLens ? editor.viewModel.selectedLensSymbol : "magnifyingglass"
+            symbol: editor.viewModel.lens.hasSelectedLens ? editor.viewModel.lens.selectedLensSymbol : "magnifyingglass"
             size: 40
             glyphSize: 17
             cornerRadius: 13
@@ -33,7 +33,7 @@ Column {
             width: cancel.x - x - 8
             palette: editor.palette
             kind: "LENS"
-            name: editor.viewModel.lensDraftName
+            name: editor.viewModel.lens.lensDraftName
         }
         ModesSecondaryButton {
             id: cancel
@@ -52,7 +52,7 @@ Column {
             anchors.right: parent.right
             palette: editor.palette
             title: "Save"
-            enabled: editor.viewModel.canSaveLens
+            enabled: editor.viewModel.lens.canSaveLens
             onClicked: editor.saveRequested()
         }
     }
@@ -65,8 +65,8 @@ Column {
             width: parent.width
             palette: editor.palette
             placeholder: "Name"
-            text: editor.viewModel.lensDraftName
-            onEdited: function(value) { editor.viewModel.lensDraftName = value }
+            text: editor.viewModel.lens.lensDraftName
+            onEdited: function(value) { editor.viewModel.lens.lensDraftName = value }
         }
     }
     Column {
@@ -81,8 +81,8 @@ Column {
                 width: parent.width
                 palette: editor.palette
                 accessibleName: "Instructions"
-                text: editor.viewModel.lensDraftInstructions
-                onEdited: function(value) { editor.viewModel.lensDraftInstructions = value }
+                text: editor.viewModel.lens.lensDraftInstructions
+                onEdited: function(value) { editor.viewModel.lens.lensDraftInstructions = value }
             }
             Text {
                 width: parent.width
@@ -110,8 +110,8 @@ Column {
                 width: parent.width
                 palette: editor.palette
                 accessibleName: "Playbook"
-                text: editor.viewModel.lensDraftPlaybook
-                onEdited: function(value) { editor.viewModel.lensDraftPlaybook = value }
+                text: editor.viewModel.lens.lensDraftPlaybook
+                onEdited: function(value) { editor.viewModel.lens.lensDraftPlaybook = value }
             }
             Item {
                 width: parent.width
@@ -119,14 +119,14 @@ Column {
                 Text {
                     objectName: "playbook-counter"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: editor.viewModel.playbookCounterText
+                    text: editor.viewModel.lens.playbookCounterText
                     textFormat: Text.PlainText
-                    color: editor.viewModel.playbookAtLimit ? editor.palette.royal : editor.palette.textTertiary
+                    color: editor.viewModel.lens.playbookAtLimit ? editor.palette.royal : editor.palette.textTertiary
                     font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     font.weight: Font.Medium
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: editor.viewModel.playbookCounterAccessibleName
+                    Accessible.name: editor.viewModel.lens.playbookCounterAccessibleName
                 }
                 ModesSecondaryButton {
                     id: importButton
@@ -164,6 +164,6 @@ Column {
         title: "Import playbook"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Text files (*.txt *.md *.markdown *.text)", "Markdown (*.md)"]
-        onAccepted: editor.viewModel.importPlaybook(selectedFile)
+        onAccepted: editor.viewModel.lens.importPlaybook(selectedFile)
     }
 }

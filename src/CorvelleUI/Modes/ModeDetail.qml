@@ -9,7 +9,7 @@ Column {
     property hubPalette palette: HubPalettes.day
     property QtObject viewModel
     property QtObject pageState
-    readonly property bool builtin: viewModel.selectedIsBuiltin
+    readonly property bool builtin: viewModel.mode.selectedIsBuiltin
     spacing: GhostTheme.space20
 
     Item {
@@ -18,7 +18,7 @@ Column {
         ModesSymbolTile {
             id: tile
             palette: detail.palette
-            symbol: detail.viewModel.selectedModeSymbol
+            symbol: detail.viewModel.mode.selectedModeSymbol
             size: 48
             glyphSize: 20
             cornerRadius: 15
@@ -31,7 +31,7 @@ Column {
             Text {
                 objectName: "mode-detail-name"
                 width: parent.width
-                text: detail.viewModel.selectedModeName
+                text: detail.viewModel.mode.selectedModeName
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -50,7 +50,7 @@ Column {
                     objectName: "mode-detail-weight"
                     anchors.verticalCenter: parent.verticalCenter
                     palette: detail.palette
-                    weight: detail.viewModel.selectedModeWeight
+                    weight: detail.viewModel.mode.selectedModeWeight
                     size: 10.5
                 }
                 ModesScopeBadge {
@@ -83,13 +83,13 @@ Column {
             objectName: "mode-detail-instructions"
             width: parent.width
             palette: detail.palette
-            content: detail.viewModel.selectedModeTemplate
+            content: detail.viewModel.mode.selectedModeTemplate
             placeholder: "No LLM pass \u2014 your words are inserted exactly as you spoke them."
         }
     }
     Column {
         objectName: "mode-detail-tone"
-        visible: detail.viewModel.selectedModeTone.length > 0
+        visible: detail.viewModel.mode.selectedModeTone.length > 0
         width: detail.width
         spacing: GhostTheme.space9
         ModesSectionLabel { palette: detail.palette; title: "Tone" }
@@ -105,7 +105,7 @@ Column {
             Text {
                 id: toneText
                 anchors.centerIn: parent
-                text: detail.viewModel.selectedModeTone
+                text: detail.viewModel.mode.selectedModeTone
                 textFormat: Text.PlainText
                 color: detail.palette.accentBright
                 font.family: GhostTheme.fontFamily

@@ -20,7 +20,7 @@ Column {
             id: tile
             anchors.verticalCenter: parent.verticalCenter
             palette: editor.palette
-            symbol: editor.viewModel.selectedModeSymbol
+            symbol: editor.viewModel.mode.selectedModeSymbol
             size: 40
             glyphSize: 17
             cornerRadius: 13
@@ -32,7 +32,7 @@ Column {
             width: cancel.x - x - 8
             palette: editor.palette
             kind: "MODE"
-            name: editor.viewModel.draftName
+            name: editor.viewModel.mode.draftName
         }
         ModesSecondaryButton {
             id: cancel
@@ -51,7 +51,7 @@ Column {
             anchors.right: parent.right
             palette: editor.palette
             title: "Save"
-            enabled: editor.viewModel.canSave
+            enabled: editor.viewModel.mode.canSave
             onClicked: editor.saveRequested()
         }
     }
@@ -64,8 +64,8 @@ Column {
             width: parent.width
             palette: editor.palette
             placeholder: "Name"
-            text: editor.viewModel.draftName
-            onEdited: function(value) { editor.viewModel.draftName = value }
+            text: editor.viewModel.mode.draftName
+            onEdited: function(value) { editor.viewModel.mode.draftName = value }
         }
     }
     Column {
@@ -97,7 +97,7 @@ Column {
                         width: (parent.width - 2) / 2
                         height: 24
                         accessibleName: modelData.title
-                        selected: editor.viewModel.draftWeight === modelData.weight
+                        selected: editor.viewModel.mode.draftWeight === modelData.weight
                         focusPolicy: Qt.TabFocus
                         background: Rectangle {
                             radius: GhostTheme.radius6
@@ -115,7 +115,7 @@ Column {
                             font.pointSize: GhostTheme.type11_5
                             font.weight: segment.selected ? Font.DemiBold : Font.Medium
                         }
-                        onClicked: editor.viewModel.draftWeight = modelData.weight
+                        onClicked: editor.viewModel.mode.draftWeight = modelData.weight
                     }
                 }
             }
@@ -131,8 +131,8 @@ Column {
             palette: editor.palette
             placeholder: "Optional \u2014 e.g. warm, concise"
             accessibleName: "Tone"
-            text: editor.viewModel.draftTone
-            onEdited: function(value) { editor.viewModel.draftTone = value }
+            text: editor.viewModel.mode.draftTone
+            onEdited: function(value) { editor.viewModel.mode.draftTone = value }
         }
     }
     Column {
@@ -148,8 +148,8 @@ Column {
                 minimumHeight: 200
                 palette: editor.palette
                 accessibleName: "Instructions"
-                text: editor.viewModel.draftTemplate
-                onEdited: function(value) { editor.viewModel.draftTemplate = value }
+                text: editor.viewModel.mode.draftTemplate
+                onEdited: function(value) { editor.viewModel.mode.draftTemplate = value }
             }
             Text {
                 width: parent.width

@@ -10,7 +10,7 @@ Column {
     property hubPalette palette: HubPalettes.day
     property QtObject viewModel
     property QtObject pageState
-    readonly property int appCount: viewModel ? viewModel.selectedApps.count : 0
+    readonly property int appCount: viewModel ? viewModel.mode.selectedApps.count : 0
     spacing: GhostTheme.space9
 
     ModesSectionLabel {
@@ -49,12 +49,12 @@ Column {
         spacing: GhostTheme.space8
         lineSpacing: 8
         Repeater {
-            model: block.viewModel ? block.viewModel.selectedApps : null
+            model: block.viewModel ? block.viewModel.mode.selectedApps : null
             ModesAppChip {
                 required bundleID
                 objectName: "app-chip-" + bundleID
                 palette: block.palette
-                onRemoveRequested: block.viewModel.removeApp(bundleID)
+                onRemoveRequested: block.viewModel.mode.removeApp(bundleID)
             }
         }
     }
@@ -87,7 +87,7 @@ Column {
                 const typed = block.pageState.addAppBundleID
                 block.pageState.addAppBundleID = ""
                 if (block.viewModel.selectedID.length > 0)
-                    block.viewModel.assignApp(typed)
+                    block.viewModel.mode.assignApp(typed)
                 else
                     block.pageState.appAdded("")
             }

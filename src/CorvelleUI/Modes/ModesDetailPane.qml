@@ -15,8 +15,8 @@ Item {
     signal cancelRequested()
 
     readonly property string shown: !viewModel ? "none"
-        : viewModel.hasSelectedLens ? (editingLens ? "lensEditor" : "lensDetail")
-        : viewModel.hasSelectedMode ? (editingMode ? "modeEditor" : "modeDetail")
+        : viewModel.lens.hasSelectedLens ? (editingLens ? "lensEditor" : "lensDetail")
+        : viewModel.mode.hasSelectedMode ? (editingMode ? "modeEditor" : "modeDetail")
         : "none"
     implicitHeight: holder.implicitHeight + 44
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,12 +8,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
 
 #include "AppCore/CallLens.h"
 #include "AppCore/Mode.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "CorvelleUI/Modes/ModesLensEditor.h"
+#include "CorvelleUI/Modes/ModesModeEditor.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 #include "Support/Subscription.h"
@@ -27,8 +26,9 @@ class ModeCatalog;
 namespace CorvelleUI {
 
 // The modes page's model: which family it shows (dictation modes or call lenses), the selected
-// mode or lens, the drafts of its editable fields, and every action of the page, carried out on
-// the mode catalogue and the call-lens store.
+// mode or lens, the lists, and the page's actions that change the selection, carried out on the
+// mode catalogue and the call-lens store. The selected mode's editor and the selected lens's are
+// objects of their own, read by QML as `mode` and `lens`.
 //
 // No store call runs on the UI thread: the catalogue's writes go through its asynchronous forms
 // and the lens store is read and written on the executor, its list kept here and read again
@@ -36,57 +36,19 @@ namespace CorvelleUI {
 // from what was saved) runs when its result is back on the main thread. The lists follow the
 // catalogue's published user modes, so a mode changed elsewhere shows here too.
 //
-// The playbook draft never holds more than `playbookCharacterLimit` user-perceived characters:
-// a longer assignment is replaced by its first ones. UI thread only; made when the modes page
-// first shows and kept while the hub lives, so selection and drafts survive other sections.
+// UI thread only; made when the modes page first shows and kept while the hub lives, so
+// selection and drafts survive other sections.
 class ModesViewModel : public QObject {
     Q_OBJECT
     // "dictation" or "lenses".
     Q_PROPERTY(QString family READ family NOTIFY familyChanged)
     // The selected mode's id; empty when none.
     Q_PROPERTY(QString selectedID READ selectedID NOTIFY selectedIDChanged)
-    Q_PROPERTY(QString draftName READ draftName WRITE setDraftName NOTIFY draftNameChanged)
-    Q_PROPERTY(QString draftTemplate READ draftTemplate WRITE setDraftTemplate NOTIFY draftTemplateChanged)
-    // "light", "heavy" or "raw".
-    Q_PROPERTY(QString draftWeight READ draftWeight WRITE setDraftWeight NOTIFY draftWeightChanged)
-    // Empty stands for no default tone.
-    Q_PROPERTY(QString draftTone READ draftTone WRITE setDraftTone NOTIFY draftToneChanged)
     // The selected lens's id; empty when none.
     Q_PROPERTY(QString selectedLensID READ selectedLensID NOTIFY selectedLensIDChanged)
-    Q_PROPERTY(QString lensDraftName READ lensDraftName WRITE setLensDraftName NOTIFY lensDraftNameChanged)
-    Q_PROPERTY(QString lensDraftInstructions READ lensDraftInstructions WRITE setLensDraftInstructions NOTIFY
-            lensDraftInstructionsChanged)
-    Q_PROPERTY(QString lensDraftPlaybook READ lensDraftPlaybook WRITE setLensDraftPlaybook NOTIFY lensDraftPlaybookChanged)
-
-    // Derived values, all announced by `changed` (every change of the model announces it).
     Q_PROPERTY(bool hasLensStore READ hasLensStore CONSTANT)
-    Q_PROPERTY(bool selectedIsBuiltin READ selectedIsBuiltin NOTIFY changed)
-    // Whether the catalogue knows the selected mode.
-    Q_PROPERTY(bool hasSelectedMode READ hasSelectedMode NOTIFY changed)
-    Q_PROPERTY(bool isDirty READ isDirty NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
-    // The selected mode as stored (not the drafts): name, instructions, weight, tone (empty for
-    // none), its scope ("builtin", "user") and the symbol drawn beside it.
-    Q_PROPERTY(QString selectedModeName READ selectedModeName NOTIFY changed)
-    Q_PROPERTY(QString selectedModeTemplate READ selectedModeTemplate NOTIFY changed)
-    Q_PROPERTY(QString selectedModeWeight READ selectedModeWeight NOTIFY changed)
-    Q_PROPERTY(QString selectedModeTone READ selectedModeTone NOTIFY changed)
-    Q_PROPERTY(QString selectedModeSymbol READ selectedModeSymbol NOTIFY changed)
-    Q_PROPERTY(bool selectedLensIsBuiltin READ selectedLensIsBuiltin NOTIFY changed)
-    // Whether the kept lens list has the selected lens.
-    Q_PROPERTY(bool hasSelectedLens READ hasSelectedLens NOTIFY changed)
-    Q_PROPERTY(bool isLensDirty READ isLensDirty NOTIFY changed)
-    Q_PROPERTY(bool canSaveLens READ canSaveLens NOTIFY changed)
-    Q_PROPERTY(QString selectedLensName READ selectedLensName NOTIFY changed)
-    Q_PROPERTY(QString selectedLensInstructions READ selectedLensInstructions NOTIFY changed)
-    Q_PROPERTY(QString selectedLensPlaybook READ selectedLensPlaybook NOTIFY changed)
-    Q_PROPERTY(QString selectedLensSymbol READ selectedLensSymbol NOTIFY changed)
-    Q_PROPERTY(bool playbookAtLimit READ playbookAtLimit NOTIFY changed)
-    // The playbook draft's length in user-perceived characters, the counter's text ("1,234 /
-    // 12,000") and what assistive technology reads for it.
-    Q_PROPERTY(int playbookLength READ playbookLength NOTIFY changed)
-    Q_PROPERTY(QString playbookCounterText READ playbookCounterText NOTIFY changed)
-    Q_PROPERTY(QString playbookCounterAccessibleName READ playbookCounterAccessibleName NOTIFY changed)
+    Q_PROPERTY(CorvelleUI::ModesModeEditor* mode READ mode CONSTANT)
+    Q_PROPERTY(CorvelleUI::ModesLensEditor* lens READ lens CONSTANT)
 
     // The lists: roles "name", "weight" (modes only), "symbol", "selected", "hasPlaybook" (lenses
     // only: any character counts).
@@ -96,12 +58,8 @@ class ModesViewModel : public QObject {
     Q_PROPERTY(CorvelleUI::HubListModel* userLenses READ userLenses CONSTANT)
     // How many actions are waiting for the store.
     Q_PROPERTY(int pendingActions READ pendingActions NOTIFY pendingActionsChanged)
-    // The applications whose default is the selected mode, ascending: role "bundleID".
-    Q_PROPERTY(CorvelleUI::HubListModel* selectedApps READ selectedApps CONSTANT)
 
 public:
-    static constexpr std::size_t playbookCharacterLimit = 12'000;
-
     struct Services {
         std::shared_ptr<Store::ModeCatalog> catalog;
         // None: the page offers modes only.
@@ -120,53 +78,15 @@ public:
 
     QString family() const;
     QString selectedID() const;
-    QString draftName() const;
-    QString draftTemplate() const;
-    QString draftWeight() const;
-    QString draftTone() const;
     QString selectedLensID() const;
-    QString lensDraftName() const;
-    QString lensDraftInstructions() const;
-    QString lensDraftPlaybook() const;
-    void setDraftName(const QString& name);
-    void setDraftTemplate(const QString& text);
-    // An unknown weight is ignored.
-    void setDraftWeight(const QString& weight);
-    void setDraftTone(const QString& tone);
-    void setLensDraftName(const QString& name);
-    void setLensDraftInstructions(const QString& text);
-    // Cut to the first `playbookCharacterLimit` characters: the long value is announced, then
-    // the cut one.
-    void setLensDraftPlaybook(const QString& text);
-
     bool hasLensStore() const;
-    bool selectedIsBuiltin() const;
-    bool hasSelectedMode() const;
-    bool isDirty() const;
-    bool canSave() const;
-    QString selectedModeName() const;
-    QString selectedModeTemplate() const;
-    QString selectedModeWeight() const;
-    QString selectedModeTone() const;
-    QString selectedModeSymbol() const;
-    bool selectedLensIsBuiltin() const;
-    bool hasSelectedLens() const;
-    bool isLensDirty() const;
-    bool canSaveLens() const;
-    QString selectedLensName() const;
-    QString selectedLensInstructions() const;
-    QString selectedLensPlaybook() const;
-    QString selectedLensSymbol() const;
-    bool playbookAtLimit() const;
-    int playbookLength() const;
-    QString playbookCounterText() const;
-    QString playbookCounterAccessibleName() const;
+    ModesModeEditor* mode() const { return mode_.get(); }
+    ModesLensEditor* lens() const { return lens_.get(); }
 
     HubListModel* builtinModes() const { return builtinModes_.get(); }
     HubListModel* userModes() const { return userModes_.get(); }
     HubListModel* builtinLenses() const { return builtinLenses_.get(); }
     HubListModel* userLenses() const { return userLenses_.get(); }
-    HubListModel* selectedApps() const { return selectedApps_.get(); }
 
     // Selects a mode (empty: none) and loads its drafts; a mode clears the lens selection and
     // shows the dictation family.
@@ -177,74 +97,45 @@ public:
     // Shows the other family on its default item: Clean-up, or the Sales call lens (refused
     // without a lens store).
     Q_INVOKABLE void switchFamily(const QString& family);
-    // Writes the mode drafts to the selected user mode when they can be saved, then reloads them
-    // from the stored mode; a failure is logged and keeps the drafts.
-    Q_INVOKABLE void save();
     // Creates "New Mode" (made unique) with Clean-up's instructions and selects it.
     Q_INVOKABLE void newMode();
     // Copies the selected mode as stored into a new user mode and selects the copy.
     Q_INVOKABLE void duplicateSelected();
     // Deletes the selected user mode with its applications, then selects Clean-up.
     Q_INVOKABLE void deleteSelected();
-    // The applications whose default is the mode, ascending.
-    Q_INVOKABLE QStringList bundleIDs(const QString& modeID) const;
-    // Makes the selected mode the application's default, the id kept exactly as given; then
-    // `appAssigned` with the mode it was the default of before, when that was another one.
-    Q_INVOKABLE void assignApp(const QString& bundleID);
-    // Removes the application's default mode.
-    Q_INVOKABLE void removeApp(const QString& bundleID);
-    // Writes the lens drafts to the selected user lens when they can be saved, the playbook cut.
-    Q_INVOKABLE void saveLens();
     // Creates a user lens "New lens" and selects it.
     Q_INVOKABLE void newLens();
     // Copies the selected lens as stored into a new user lens "Copy of <name>" and selects it.
     Q_INVOKABLE void duplicateLens();
     // Deletes the selected user lens, then selects the Sales call lens.
     Q_INVOKABLE void deleteLens();
-    // Replaces the playbook draft with the text of a local regular file, read off the UI thread;
-    // nothing changes for any other URL or a file that is no text.
-    Q_INVOKABLE void importPlaybook(const QUrl& file);
 
     // How many actions are waiting for the store; tests and benchmarks wait on it.
     int pendingActions() const { return pending_; }
 
-    // The counter's digits: groups of three from the right joined by ",", whatever the locale.
-    static QString groupedCount(long long value);
-
 Q_SIGNALS:
     void familyChanged();
     void selectedIDChanged();
-    void draftNameChanged();
-    void draftTemplateChanged();
-    void draftWeightChanged();
-    void draftToneChanged();
     void selectedLensIDChanged();
-    void lensDraftNameChanged();
-    void lensDraftInstructionsChanged();
-    void lensDraftPlaybookChanged();
-    // Any change of the model, announced after the property's own signal.
+    // Any change of the model or its editors, announced after the property's own signal.
     void changed();
-    // The outcome of `assignApp`: the name of the mode the application used before, empty when
-    // it had none, had this mode already, or the write failed.
-    void appAssigned(const QString& bundleID, const QString& movedFrom);
-    // A playbook import finished, whether or not it changed the draft.
-    void playbookImported(bool changedDraft);
     void pendingActionsChanged();
     // No action is waiting for the store any more.
     void settled();
 
 private:
+    friend class ModesModeEditor;
+    friend class ModesLensEditor;
     struct LensWriteResult;
 
     void setFamily(const char* family);
     void setSelectedID(std::optional<std::string> id);
     void setSelectedLensID(std::optional<std::string> id);
-    void clearModeDrafts();
     std::optional<AppCore::Mode> storedSelectedMode() const;
     std::optional<AppCore::CallLens> storedSelectedLens() const;
     void refreshModeLists();
     void refreshLensLists();
-    void refreshApps();
+    // Announces a change on the model and on both editors.
     void announce();
     void began();
     void ended();
@@ -267,14 +158,7 @@ private:
 
     bool lensesFamily_ = false;
     std::optional<std::string> selectedID_;
-    QString draftName_;
-    QString draftTemplate_;
-    AppCore::ModeWeight draftWeight_ = AppCore::ModeWeight::light;
-    QString draftTone_;
     std::optional<std::string> selectedLensID_;
-    QString lensDraftName_;
-    QString lensDraftInstructions_;
-    QString lensDraftPlaybook_;
 
     std::vector<AppCore::CallLens> lenses_;
     bool lensesRead_ = false;
@@ -286,7 +170,8 @@ private:
     std::unique_ptr<HubListModel> userModes_;
     std::unique_ptr<HubListModel> builtinLenses_;
     std::unique_ptr<HubListModel> userLenses_;
-    std::unique_ptr<HubListModel> selectedApps_;
+    std::unique_ptr<ModesModeEditor> mode_;
+    std::unique_ptr<ModesLensEditor> lens_;
     Support::Subscription userModesFollowed_;
     Support::Subscription mappingsFollowed_;
 };

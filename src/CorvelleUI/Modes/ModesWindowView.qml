@@ -20,11 +20,11 @@ Item {
 
     readonly property bool showsLenses: viewModel.hasLensStore && viewModel.family === "lenses"
     readonly property bool editingMode: modesState.editing && viewModel.selectedID.length > 0
-        && !viewModel.selectedIsBuiltin && viewModel.hasSelectedMode
+        && !viewModel.mode.selectedIsBuiltin && viewModel.mode.hasSelectedMode
     readonly property bool editingLens: modesState.editing && viewModel.selectedLensID.length > 0
-        && !viewModel.selectedLensIsBuiltin && viewModel.hasSelectedLens
-    readonly property bool canSaveEditor: (detail.shown === "modeEditor" && viewModel.canSave)
-        || (detail.shown === "lensEditor" && viewModel.canSaveLens)
+        && !viewModel.lens.selectedLensIsBuiltin && viewModel.lens.hasSelectedLens
+    readonly property bool canSaveEditor: (detail.shown === "modeEditor" && viewModel.mode.canSave)
+        || (detail.shown === "lensEditor" && viewModel.lens.canSaveLens)
 
     implicitWidth: 580
     implicitHeight: 400
@@ -44,18 +44,21 @@ Item {
     Connections {
         target: view.viewModel
         function onSelectedIDChanged() { modesState.modeSelectionChanged() }
+    }
+    Connections {
+        target: view.viewModel.mode
         function onAppAssigned(bundleID, movedFrom) { modesState.appAdded(movedFrom) }
     }
 
     function saveEditor() {
         if (detail.shown === "lensEditor") {
-            if (!viewModel.canSaveLens)
+            if (!viewModel.lens.canSaveLens)
                 return
-            viewModel.saveLens()
+            viewModel.lens.saveLens()
         } else if (detail.shown === "modeEditor") {
-            if (!viewModel.canSave)
+            if (!viewModel.mode.canSave)
                 return
-            viewModel.save()
+            viewModel.mode.save()
         } else {
             return
         }
@@ -346,7 +349,7 @@ Item {
         objectName: "mode-delete-dialog"
         parent: view
         pagePalette: view.palette
-        question: "Delete '" + view.viewModel.draftName + "'? Apps using it go back to Clean-up."
+        question: "Delete '" + view.viewModel.mode.draftName + "'? Apps using it go back to Clean-up."
         onConfirmed: {
             view.viewModel.deleteSelected()
             modesState.deleteConfirmed()
@@ -358,7 +361,7 @@ Item {
         objectName: "lens-delete-dialog"
         parent: view
         pagePalette: view.palette
-        question: "Delete '" + view.viewModel.lensDraftName + "'? Calls he already read keep their recaps."
+        question: "Delete '" + view.viewModel.lens.lensDraftName + "'? Calls he already read keep their recaps."
         onConfirmed: {
             view.viewModel.deleteLens()
             modesState.deleteConfirmed()

@@ -17,6 +17,7 @@
 #include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/Modes/ModesFlowLayout.h"
 #include "CorvelleUI/Modes/ModesPageState.h"
+#include "CorvelleUI/Modes/ModesPlaybook.h"
 #include "CorvelleUI/Modes/ModesSymbols.h"
 
 namespace ModesPiecesTests {
@@ -135,6 +136,60 @@ TEST(ModesSymbols, EverySymbolThePageShowsDrawsInkOfItsOwn)
         for (const QImage& earlier : drawn)
             EXPECT_NE(earlier, image) << name << " draws like an earlier symbol";
         drawn.push_back(image);
+    }
+}
+
+TEST(ModesPlaybook, GroupedCountPutsACommaBeforeEveryThreeDigitsFromTheRight)
+{
+    const std::vector<std::pair<long long, const char*>> cases { { -5, "0" }, { 0, "0" }, { 7, "7" },
+        { 999, "999" }, { 1000, "1,000" }, { 12000, "12,000" }, { 123456, "123,456" }, { 1234567, "1,234,567" } };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(CorvelleUI::ModesPlaybook::groupedCount(value), text) << value;
+}
+
+TEST(ModesPlaybook, CutKeepsTheFirstTwelveThousandCharactersAndNeverSplitsOne)
+{
+    const auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"; // thumbs up with a skin tone: one character
+    const std::string accented = "e\xCC\x81"; // e and a combining acute: one character
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;
+    };
+    const std::vector<Case> cases {
+        { "short", "1. Greet", "1. Greet" },
+        { "empty", "", "" },
+        { "exactly the limit", repeated("a", 12'000), repeated("a", 12'000) },
+        { "one over", repeated("a", 12'001), repeated("a", 12'000) },
+        { "the limit in wide characters", repeated(accented, 12'000), repeated(accented, 12'000) },
+        { "wide characters over", repeated(accented, 12'003), repeated(accented, 12'000) },
+        { "an emoji at the cut", repeated("a", 11'999) + thumb + thumb, repeated("a", 11'999) + thumb },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CorvelleUI::ModesPlaybook::cut(c.text), c.kept) << c.what;
+}
+
+TEST(ModesPlaybook, TheCounterGroupsItsDigitsAndAssistiveTechnologyHearsThemWhole)
+{
+    struct Case {
+        long long length;
+        const char* text;
+        const char* accessibleName;
+    };
+    const std::vector<Case> cases {
+        { 0, "0 / 12,000", "Playbook length 0 of 12000 characters" },
+        { 1234, "1,234 / 12,000", "Playbook length 1234 of 12000 characters" },
+        { 12'000, "12,000 / 12,000", "Playbook length 12000 of 12000 characters" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CorvelleUI::ModesPlaybook::counterText(c.length), c.text) << c.length;
+        EXPECT_EQ(CorvelleUI::ModesPlaybook::counterAccessibleName(c.length), c.accessibleName) << c.length;
     }
 }
 

@@ -32,6 +32,8 @@ namespace {
 
 using AppCore::CallLens;
 using AppCore::Mode;
+using CorvelleUI::ModesLensEditor;
+using CorvelleUI::ModesModeEditor;
 using CorvelleUI::ModesViewModel;
 
 // A thread check shared by the fakes: any store call made on the test's thread, which plays
@@ -173,7 +175,7 @@ struct ModesFixture {
             .now = [this] { return Support::Date::fromSecondsSince1970(1'800'000'000 + ++ticks); },
         });
         for (auto* list : { model->builtinModes(), model->userModes(), model->builtinLenses(), model->userLenses(),
-                 model->selectedApps() })
+                 model->mode()->selectedApps() })
             testers.push_back(
                 std::make_unique<QAbstractItemModelTester>(list, QAbstractItemModelTester::FailureReportingMode::Fatal));
         settle();
@@ -228,13 +230,13 @@ TEST(ModesViewModel, ANewModelShowsCleanUpCleanAndListsEveryBuiltInModeAndLens)
     const auto cleanup = AppCore::BuiltinModes::cleanup();
     EXPECT_EQ(model.family(), "dictation");
     EXPECT_EQ(model.selectedID(), "builtin.cleanup");
-    EXPECT_EQ(model.draftName(), q(cleanup.name));
-    EXPECT_EQ(model.draftTemplate(), q(cleanup.template_));
-    EXPECT_EQ(model.draftWeight(), q(AppCore::toString(cleanup.weight)));
-    EXPECT_EQ(model.draftTone(), "");
-    EXPECT_FALSE(model.isDirty());
-    EXPECT_FALSE(model.canSave());
-    EXPECT_TRUE(model.selectedIsBuiltin());
+    EXPECT_EQ(model.mode()->draftName(), q(cleanup.name));
+    EXPECT_EQ(model.mode()->draftTemplate(), q(cleanup.template_));
+    EXPECT_EQ(model.mode()->draftWeight(), q(AppCore::toString(cleanup.weight)));
+    EXPECT_EQ(model.mode()->draftTone(), "");
+    EXPECT_FALSE(model.mode()->isDirty());
+    EXPECT_FALSE(model.mode()->canSave());
+    EXPECT_TRUE(model.mode()->selectedIsBuiltin());
     EXPECT_EQ(model.selectedLensID(), "");
     EXPECT_EQ(model.builtinModes()->count(), 8);
     EXPECT_EQ(model.builtinModes()->valueAt(1, "symbol"), "wand.and.stars");
@@ -252,11 +254,11 @@ TEST(ModesViewModel, ABuiltInModeIsNeverSavedAndANameOfOnlySpacesCannotBeSaved)
     ModesFixture fixture;
     auto& model = *fixture.model;
     model.select("builtin.email");
-    model.setDraftName("My email");
-    EXPECT_TRUE(model.isDirty());
-    EXPECT_FALSE(model.canSave());
+    model.mode()->setDraftName("My email");
+    EXPECT_TRUE(model.mode()->isDirty());
+    EXPECT_FALSE(model.mode()->canSave());
     QSignalSpy announced(&model, &ModesViewModel::changed);
-    model.save();
+    model.mode()->save();
     fixture.settle();
     EXPECT_EQ(announced.count(), 0) << "a refused save announces nothing";
     EXPECT_EQ(fixture.catalog->mode("builtin.email")->name, "Email");
@@ -269,13 +271,13 @@ TEST(ModesViewModel, ABuiltInModeIsNeverSavedAndANameOfOnlySpacesCannotBeSaved)
     };
     for (const auto& c : std::vector<Case> { { "only spaces and tabs", " \t  ", false }, { "empty", "", false },
              { "a line break is not trimmed", "\n", true }, { "surrounding spaces", "  Ship log  ", true } }) {
-        model.setDraftName(q(c.name));
-        EXPECT_EQ(model.canSave(), c.canSave) << c.what;
+        model.mode()->setDraftName(q(c.name));
+        EXPECT_EQ(model.mode()->canSave(), c.canSave) << c.what;
     }
-    model.save();
+    model.mode()->save();
     fixture.settle();
     EXPECT_EQ(fixture.userModeNames(), std::vector<std::string> { "  Ship log  " }) << "saved as typed";
-    EXPECT_FALSE(model.isDirty());
+    EXPECT_FALSE(model.mode()->isDirty());
 }
 
 TEST(ModesViewModel, SavingWritesEveryDraftAndAnEmptyToneMeansNoDefaultTone)
@@ -283,22 +285,22 @@ TEST(ModesViewModel, SavingWritesEveryDraftAndAnEmptyToneMeansNoDefaultTone)
     ModesFixture fixture;
     auto& model = *fixture.model;
     fixture.selectNewMode();
-    model.setDraftName("Ship log");
-    model.setDraftTemplate("Write it as a ship's log entry.");
-    model.setDraftWeight("heavy");
-    model.setDraftTone("salty");
-    ASSERT_TRUE(model.canSave());
-    model.save();
+    model.mode()->setDraftName("Ship log");
+    model.mode()->setDraftTemplate("Write it as a ship's log entry.");
+    model.mode()->setDraftWeight("heavy");
+    model.mode()->setDraftTone("salty");
+    ASSERT_TRUE(model.mode()->canSave());
+    model.mode()->save();
     fixture.settle();
     auto stored = fixture.catalog->mode(model.selectedID().toStdString());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->template_, "Write it as a ship's log entry.");
     EXPECT_EQ(stored->weight, AppCore::ModeWeight::heavy);
     EXPECT_EQ(stored->defaultTone, "salty");
-    EXPECT_EQ(model.selectedModeName(), "Ship log");
+    EXPECT_EQ(model.mode()->selectedModeName(), "Ship log");
 
-    model.setDraftTone("");
-    model.save();
+    model.mode()->setDraftTone("");
+    model.mode()->save();
     fixture.settle();
     stored = fixture.catalog->mode(model.selectedID().toStdString());
     EXPECT_FALSE(stored->defaultTone.has_value());
@@ -310,15 +312,15 @@ TEST(ModesViewModel, AFailedSaveIsLoggedAndKeepsTheDrafts)
     ModesFixture fixture;
     auto& model = *fixture.model;
     fixture.selectNewMode();
-    model.setDraftName("Ship log");
+    model.mode()->setDraftName("Ship log");
     fixture.modeStore->failWrites = true;
     Support::Log::Capture log;
     QSignalSpy announced(&model, &ModesViewModel::changed);
-    model.save();
+    model.mode()->save();
     fixture.settle();
     EXPECT_TRUE(log.contains("Corvelle: mode save failed (database is locked)")) << testing::PrintToString(log.lines());
-    EXPECT_EQ(model.draftName(), "Ship log");
-    EXPECT_TRUE(model.isDirty());
+    EXPECT_EQ(model.mode()->draftName(), "Ship log");
+    EXPECT_TRUE(model.mode()->isDirty());
     EXPECT_GE(announced.count(), 1);
 }
 
@@ -329,8 +331,8 @@ TEST(ModesViewModel, NewModesAndCopiesGetUniqueNamesWithoutTheirSourcesApplicati
         fixture.selectNewMode();
         fixture.selectNewMode();
         EXPECT_EQ(fixture.userModeNames(), (std::vector<std::string> { "New Mode", "New Mode 2" }));
-        EXPECT_EQ(fixture.model->draftName(), "New Mode 2") << "the new mode is selected";
-        EXPECT_EQ(fixture.model->draftTemplate(), q(AppCore::BuiltinModes::cleanup().template_));
+        EXPECT_EQ(fixture.model->mode()->draftName(), "New Mode 2") << "the new mode is selected";
+        EXPECT_EQ(fixture.model->mode()->draftTemplate(), q(AppCore::BuiltinModes::cleanup().template_));
     }
     {
         ModesFixture fixture;
@@ -340,23 +342,23 @@ TEST(ModesViewModel, NewModesAndCopiesGetUniqueNamesWithoutTheirSourcesApplicati
         fixture.catalog->reload();
         fixture.guard.armed = true;
         fixture.selectNewMode();
-        EXPECT_EQ(fixture.model->draftName(), "New Mode 2") << "a name taken in any letter case";
+        EXPECT_EQ(fixture.model->mode()->draftName(), "New Mode 2") << "a name taken in any letter case";
     }
     {
         ModesFixture fixture;
         auto& model = *fixture.model;
         model.select("builtin.email");
-        model.setDraftTemplate("unsaved edit");
+        model.mode()->setDraftTemplate("unsaved edit");
         ASSERT_FALSE(fixture.catalog->bundleIDs("builtin.email").empty()) << "Email has suggested applications";
         model.duplicateSelected();
         fixture.settle();
-        EXPECT_EQ(model.draftName(), "Email Copy");
-        EXPECT_EQ(model.draftTemplate(), q(AppCore::BuiltinModes::email().template_)) << "copied as stored";
-        EXPECT_EQ(model.selectedApps()->count(), 0);
+        EXPECT_EQ(model.mode()->draftName(), "Email Copy");
+        EXPECT_EQ(model.mode()->draftTemplate(), q(AppCore::BuiltinModes::email().template_)) << "copied as stored";
+        EXPECT_EQ(model.mode()->selectedApps()->count(), 0);
         model.select("builtin.email");
         model.duplicateSelected();
         fixture.settle();
-        EXPECT_EQ(model.draftName(), "Email Copy 2");
+        EXPECT_EQ(model.mode()->draftName(), "Email Copy 2");
     }
 }
 
@@ -366,14 +368,14 @@ TEST(ModesViewModel, DeletingAModeTakesItsApplicationsAndABuiltInModeIsNeverDele
     auto& model = *fixture.model;
     fixture.selectNewMode();
     const auto id = model.selectedID();
-    QSignalSpy assigned(&model, &ModesViewModel::appAssigned);
-    model.assignApp("org.gnome.gedit");
-    model.assignApp("Mousepad");
+    QSignalSpy assigned(model.mode(), &ModesModeEditor::appAssigned);
+    model.mode()->assignApp("org.gnome.gedit");
+    model.mode()->assignApp("Mousepad");
     fixture.settle();
     ASSERT_EQ(assigned.count(), 2);
-    EXPECT_EQ(model.selectedApps()->count(), 2);
-    EXPECT_EQ(model.selectedApps()->valueAt(0, "bundleID"), "Mousepad");
-    EXPECT_EQ(model.bundleIDs(id), (QStringList { "Mousepad", "org.gnome.gedit" }));
+    EXPECT_EQ(model.mode()->selectedApps()->count(), 2);
+    EXPECT_EQ(model.mode()->selectedApps()->valueAt(0, "bundleID"), "Mousepad");
+    EXPECT_EQ(model.mode()->bundleIDs(id), (QStringList { "Mousepad", "org.gnome.gedit" }));
 
     model.deleteSelected();
     fixture.settle();
@@ -396,12 +398,12 @@ TEST(ModesViewModel, AssigningAnApplicationSaysWhichModeItWasTakenFrom)
     fixture.guard.armed = false;
     fixture.catalog->map("org.example.Mail", "builtin.email");
     fixture.guard.armed = true;
-    QSignalSpy assigned(&model, &ModesViewModel::appAssigned);
-    model.assignApp("org.example.Mail");
+    QSignalSpy assigned(model.mode(), &ModesModeEditor::appAssigned);
+    model.mode()->assignApp("org.example.Mail");
     fixture.settle();
-    model.assignApp("org.example.Mail");
+    model.mode()->assignApp("org.example.Mail");
     fixture.settle();
-    model.assignApp(" spaced id ");
+    model.mode()->assignApp(" spaced id ");
     fixture.settle();
     ASSERT_EQ(assigned.count(), 3);
     EXPECT_EQ(assigned.at(0).at(1).toString(), "Email");
@@ -410,10 +412,10 @@ TEST(ModesViewModel, AssigningAnApplicationSaysWhichModeItWasTakenFrom)
     EXPECT_TRUE(fixture.catalog->mappings.value().contains(" spaced id ")) << "kept exactly as typed";
 
     QSignalSpy announced(&model, &ModesViewModel::changed);
-    model.removeApp("org.example.Mail");
+    model.mode()->removeApp("org.example.Mail");
     fixture.settle();
     EXPECT_GE(announced.count(), 1);
-    EXPECT_EQ(model.bundleIDs(model.selectedID()), QStringList { " spaced id " });
+    EXPECT_EQ(model.mode()->bundleIDs(model.selectedID()), QStringList { " spaced id " });
     EXPECT_EQ(fixture.guard.callsOnUIThread.load(), 0);
 }
 
@@ -438,9 +440,9 @@ TEST(ModesViewModel, SwitchingFamiliesSelectsEachFamilysDefaultAndWithoutALensSt
     EXPECT_EQ(model.family(), "lenses");
     EXPECT_EQ(model.selectedLensID(), "lens_sales");
     EXPECT_EQ(model.selectedID(), "");
-    EXPECT_EQ(model.draftName(), "");
-    EXPECT_EQ(model.draftTemplate(), "");
-    EXPECT_EQ(model.lensDraftName(), q(AppCore::BuiltinCallLenses::sales().name));
+    EXPECT_EQ(model.mode()->draftName(), "");
+    EXPECT_EQ(model.mode()->draftTemplate(), "");
+    EXPECT_EQ(model.lens()->lensDraftName(), q(AppCore::BuiltinCallLenses::sales().name));
     EXPECT_EQ(model.builtinLenses()->valueAt(0, "selected"), true);
     model.switchFamily("dictation");
     EXPECT_EQ(model.selectedID(), "builtin.cleanup") << "not the user mode selected before";
@@ -467,28 +469,20 @@ TEST(ModesViewModel, ThePlaybookDraftIsCutAtTwelveThousandCharactersWholeCluster
         { "12,001 accented letters", repeated("e\u0301", 12'001), 12'000, true, 2 },
     };
     for (const auto& c : cases) {
-        model.setLensDraftPlaybook("");
-        QSignalSpy assigned(&model, &ModesViewModel::lensDraftPlaybookChanged);
-        model.setLensDraftPlaybook(q(c.text));
-        const auto shown = model.lensDraftPlaybook().toStdString();
+        model.lens()->setLensDraftPlaybook("");
+        QSignalSpy assigned(model.lens(), &ModesLensEditor::lensDraftPlaybookChanged);
+        model.lens()->setLensDraftPlaybook(q(c.text));
+        const auto shown = model.lens()->lensDraftPlaybook().toStdString();
         EXPECT_EQ(Support::Text::graphemeCount(shown), c.expectedCount) << c.what;
         EXPECT_EQ(shown, c.text.substr(0, shown.size())) << c.what << ": the start is kept";
-        EXPECT_EQ(model.playbookAtLimit(), c.atLimit) << c.what;
+        EXPECT_EQ(model.lens()->playbookAtLimit(), c.atLimit) << c.what;
         EXPECT_EQ(assigned.count(), c.announcements) << c.what;
     }
-    model.setLensDraftPlaybook(q(repeated("a", 11'999) + thumb + thumb));
-    EXPECT_TRUE(model.lensDraftPlaybook().endsWith(q(thumb))) << "the emoji at the cut stays whole";
-    model.setLensDraftPlaybook(q(repeated("x", 1234)));
-    EXPECT_EQ(model.playbookCounterText(), "1,234 / 12,000");
-    EXPECT_EQ(model.playbookCounterAccessibleName(), "Playbook length 1234 of 12000 characters");
-}
-
-TEST(ModesViewModel, GroupedCountPutsACommaBeforeEveryThreeDigitsFromTheRight)
-{
-    const std::vector<std::pair<long long, const char*>> cases { { 0, "0" }, { 7, "7" }, { 999, "999" },
-        { 1000, "1,000" }, { 12000, "12,000" }, { 123456, "123,456" }, { 1234567, "1,234,567" } };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(ModesViewModel::groupedCount(value), text) << value;
+    model.lens()->setLensDraftPlaybook(q(repeated("a", 11'999) + thumb + thumb));
+    EXPECT_TRUE(model.lens()->lensDraftPlaybook().endsWith(q(thumb))) << "the emoji at the cut stays whole";
+    model.lens()->setLensDraftPlaybook(q(repeated("x", 1234)));
+    EXPECT_EQ(model.lens()->playbookCounterText(), "1,234 / 12,000");
+    EXPECT_EQ(model.lens()->playbookCounterAccessibleName(), "Playbook length 1234 of 12000 characters");
 }
 
 TEST(ModesViewModel, AStoredPlaybookOverTheLimitShowsCutIsDirtyAndSavesCut)
@@ -500,13 +494,13 @@ TEST(ModesViewModel, AStoredPlaybookOverTheLimitShowsCutIsDirtyAndSavesCut)
     fixture.makeModel(true);
     auto& model = *fixture.model;
     model.selectLens("L1");
-    EXPECT_EQ(model.lensDraftPlaybook().size(), 12'000);
-    EXPECT_TRUE(model.isLensDirty());
-    EXPECT_TRUE(model.canSaveLens());
-    model.saveLens();
+    EXPECT_EQ(model.lens()->lensDraftPlaybook().size(), 12'000);
+    EXPECT_TRUE(model.lens()->isLensDirty());
+    EXPECT_TRUE(model.lens()->canSaveLens());
+    model.lens()->saveLens();
     fixture.settle();
     EXPECT_EQ(fixture.lensStore->memory.lenses().back().playbook, repeated("b", 12'000));
-    EXPECT_FALSE(model.isLensDirty());
+    EXPECT_FALSE(model.lens()->isLensDirty());
 }
 
 TEST(ModesViewModel, LensCopiesAndNewLensesAreTheUsersOwnAndNeverReadTheDrafts)
@@ -515,14 +509,14 @@ TEST(ModesViewModel, LensCopiesAndNewLensesAreTheUsersOwnAndNeverReadTheDrafts)
     auto& model = *fixture.model;
     const auto sales = AppCore::BuiltinCallLenses::sales();
     model.switchFamily("lenses");
-    model.setLensDraftInstructions("unsaved");
-    EXPECT_FALSE(model.canSaveLens()) << "a built-in lens is read-only";
+    model.lens()->setLensDraftInstructions("unsaved");
+    EXPECT_FALSE(model.lens()->canSaveLens()) << "a built-in lens is read-only";
     model.duplicateLens();
     fixture.settle();
-    EXPECT_EQ(model.lensDraftName(), q("Copy of " + sales.name));
-    EXPECT_EQ(model.lensDraftInstructions(), q(sales.instructions));
-    EXPECT_EQ(model.lensDraftPlaybook(), q(sales.playbook));
-    EXPECT_FALSE(model.selectedLensIsBuiltin());
+    EXPECT_EQ(model.lens()->lensDraftName(), q("Copy of " + sales.name));
+    EXPECT_EQ(model.lens()->lensDraftInstructions(), q(sales.instructions));
+    EXPECT_EQ(model.lens()->lensDraftPlaybook(), q(sales.playbook));
+    EXPECT_FALSE(model.lens()->selectedLensIsBuiltin());
     EXPECT_EQ(fixture.userLensNames(), std::vector<std::string> { "Copy of " + sales.name });
 
     model.newLens();
@@ -534,11 +528,11 @@ TEST(ModesViewModel, LensCopiesAndNewLensesAreTheUsersOwnAndNeverReadTheDrafts)
     EXPECT_EQ(fixture.userLensNames(), (std::vector<std::string> { "Copy of " + sales.name, "New lens", "New lens" }));
     EXPECT_EQ(model.userLenses()->valueAt(1, "symbol"), "magnifyingglass");
 
-    model.setLensDraftName("Pitch review");
-    model.setLensDraftPlaybook("1. Open strong");
-    model.saveLens();
+    model.lens()->setLensDraftName("Pitch review");
+    model.lens()->setLensDraftPlaybook("1. Open strong");
+    model.lens()->saveLens();
     fixture.settle();
-    EXPECT_EQ(model.selectedLensName(), "Pitch review");
+    EXPECT_EQ(model.lens()->selectedLensName(), "Pitch review");
     EXPECT_EQ(fixture.lensStore->memory.lenses().back().playbook, "1. Open strong");
 
     model.deleteLens();
@@ -565,14 +559,14 @@ TEST(ModesViewModel, LensStoreFailuresAreLoggedAndKeepTheSelection)
     fixture.settle();
     model.duplicateLens();
     fixture.settle();
-    model.setLensDraftName("Renamed");
-    model.saveLens();
+    model.lens()->setLensDraftName("Renamed");
+    model.lens()->saveLens();
     fixture.settle();
     EXPECT_TRUE(log.contains("Corvelle: new lens failed (database is locked)"));
     EXPECT_TRUE(log.contains("Corvelle: lens duplicate failed (database is locked)"));
     EXPECT_TRUE(log.contains("Corvelle: lens save failed (database is locked)"));
     EXPECT_EQ(model.selectedLensID(), id);
-    EXPECT_EQ(model.lensDraftName(), "Renamed");
+    EXPECT_EQ(model.lens()->lensDraftName(), "Renamed");
 
     // A list that cannot be read is no lenses: the selection shows empty drafts.
     fixture.lensStore->failReads = true;
@@ -580,8 +574,8 @@ TEST(ModesViewModel, LensStoreFailuresAreLoggedAndKeepTheSelection)
     fixture.makeModel(true);
     fixture.model->selectLens("lens_sales");
     EXPECT_EQ(fixture.model->builtinLenses()->count(), 0);
-    EXPECT_EQ(fixture.model->lensDraftName(), "");
-    EXPECT_FALSE(fixture.model->hasSelectedLens());
+    EXPECT_EQ(fixture.model->lens()->lensDraftName(), "");
+    EXPECT_FALSE(fixture.model->lens()->hasSelectedLens());
 }
 
 // Files on disk for the playbook import.
@@ -638,12 +632,12 @@ TEST(ModesViewModel, ImportingAPlaybookReadsTextFilesOnlyAndLeavesTheDraftForAny
     for (const auto& c : cases) {
         ModesFixture fixture;
         auto& model = *fixture.model;
-        model.setLensDraftPlaybook("before");
-        QSignalSpy imported(&model, &ModesViewModel::playbookImported);
-        model.importPlaybook(c.url);
+        model.lens()->setLensDraftPlaybook("before");
+        QSignalSpy imported(model.lens(), &ModesLensEditor::playbookImported);
+        model.lens()->importPlaybook(c.url);
         fixture.settle();
         ASSERT_EQ(imported.count(), 1) << c.what;
-        EXPECT_EQ(model.lensDraftPlaybook().toStdString(), c.draft.value_or("before")) << c.what;
+        EXPECT_EQ(model.lens()->lensDraftPlaybook().toStdString(), c.draft.value_or("before")) << c.what;
         EXPECT_EQ(imported.at(0).at(0).toBool(), c.draft.has_value()) << c.what;
     }
 }

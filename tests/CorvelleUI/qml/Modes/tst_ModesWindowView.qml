@@ -165,7 +165,7 @@ Item {
             compare(child(view, "editing-title-name").text, "Ship log")
             verify(save.enabled)
             mouseClick(child(view, "weight-heavy"))
-            compare(view.model.draftWeight, "heavy")
+            compare(view.model.mode.draftWeight, "heavy")
             keyClick(Qt.Key_S, Qt.ControlModifier)
             settle(view)
             compare(shownDetail(view), "modeDetail")
@@ -303,7 +303,7 @@ Item {
             verify(!menu.itemAt(1).visible, "a built-in offers no Delete")
             mouseClick(menu.itemAt(0))
             settle(view)
-            compare(view.model.draftName, "Doc / PRD Copy")
+            compare(view.model.mode.draftName, "Doc / PRD Copy")
             compare(shownDetail(view), "modeEditor")
 
             var own = child(view, "mode-row-u-markup")
@@ -376,7 +376,7 @@ Item {
             var text = ""
             for (var i = 0; i < 11999; ++i)
                 text += "a"
-            view.model.lensDraftPlaybook = text
+            view.model.lens.lensDraftPlaybook = text
             compare(counter.text, "11,999 / 12,000")
             compare(String(counter.color), String(view.palette.textTertiary))
             compare(counter.Accessible.name, "Playbook length 11999 of 12000 characters")
@@ -386,7 +386,7 @@ Item {
             verify(editor.focused)
             keyClick("b")
             keyClick("c")
-            compare(view.model.lensDraftPlaybook.length, 12000, "typing past the limit leaves 12,000")
+            compare(view.model.lens.lensDraftPlaybook.length, 12000, "typing past the limit leaves 12,000")
             compare(counter.text, "12,000 / 12,000")
             compare(String(counter.color), String(view.palette.royal))
             shoot(view, "lens-counter-full")
