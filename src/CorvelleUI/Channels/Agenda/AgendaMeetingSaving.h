@@ -20,6 +20,8 @@ struct MeetingDraft;
 // with its calendar event, and the stored meeting deleted once asked twice. Owned by its editor,
 // whose draft it closes once the write went through; every change is announced as the agenda's
 // `changed`. UI thread.
+//
+// A deletion removes the row first and cancels the calendar event only once the row is gone.
 class AgendaMeetingSaving final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canPressSave READ canPressSave NOTIFY changed)

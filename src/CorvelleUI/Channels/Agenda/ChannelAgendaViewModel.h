@@ -104,12 +104,11 @@ std::optional<std::string> meetURL(const ChannelsKit::ChannelMeeting& meeting);
 // The agenda tab: the channel's meetings in a week and their types, with the meeting editor, the
 // calendar sync, the attendees and the contacts offered as outside invitees as objects of their
 // own. Made by its channel page, which wires the providers right after; with no seeded meetings
-// or meeting types it starts idle and loads when its view starts it. Its state lives on the UI thread; the service, the
-// calendar and the contacts are called on the executor.
+// or meeting types it starts idle and loads when its view starts it. Its state lives on the UI
+// thread; the service, the calendar and the contacts are called on the executor.
 //
 // Only the newest week request (a load or a week move) stores its meetings, so quick moves
-// never show another week's rows. A deletion removes the row first and cancels the calendar
-// event only once the row is gone. Only https links become "Join".
+// never show another week's rows. Only https links become "Join".
 class ChannelAgendaViewModel final : public QObject, public std::enable_shared_from_this<ChannelAgendaViewModel> {
     Q_OBJECT
     Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
