@@ -197,11 +197,11 @@ TEST(ChannelAgendaDraft, ANewMeetingStartsAtTheNextHourOfTheShownWeek)
         for (int i = 0; i > c.weeksAhead; --i) {
             f.agenda->previousWeek();
         }
-        f.agenda->startNewMeeting();
-        ASSERT_TRUE(f.agenda->draft());
-        EXPECT_EQ(f.agenda->draft()->startsAt, at(c.expected));
-        EXPECT_EQ(f.agenda->draft()->durationMinutes, 30);
-        EXPECT_EQ(f.agenda->draft()->attendees, (std::set<std::string> { "u-ana", "u-ben" }));
+        f.agenda->editor()->startNewMeeting();
+        ASSERT_TRUE(f.agenda->editor()->draft());
+        EXPECT_EQ(f.agenda->editor()->draft()->startsAt, at(c.expected));
+        EXPECT_EQ(f.agenda->editor()->draft()->durationMinutes, 30);
+        EXPECT_EQ(f.agenda->editor()->draft()->attendees, (std::set<std::string> { "u-ana", "u-ben" }));
     }
 }
 
@@ -214,34 +214,34 @@ TEST(ChannelAgendaDraft, TypesPresetAttendeesAndDecideWhatCanBeSaved)
         MeetingType { .id = "all", .name = "All hands", .defaultVisibility = "channel" },
     };
     f.loaded();
-    f.agenda->startNewMeeting();
-    f.agenda->setDraftTitle("   ");
-    f.agenda->selectMeetingType("all");
-    EXPECT_FALSE(f.agenda->canSaveDraft());
-    f.agenda->setDraftTitle("Design review");
-    EXPECT_TRUE(f.agenda->canSaveDraft());
-    f.agenda->selectMeetingType("solo");
-    EXPECT_TRUE(f.agenda->draft()->attendees.empty());
+    f.agenda->editor()->startNewMeeting();
+    f.agenda->editor()->setDraftTitle("   ");
+    f.agenda->editor()->selectMeetingType("all");
+    EXPECT_FALSE(f.agenda->editor()->canSaveDraft());
+    f.agenda->editor()->setDraftTitle("Design review");
+    EXPECT_TRUE(f.agenda->editor()->canSaveDraft());
+    f.agenda->editor()->selectMeetingType("solo");
+    EXPECT_TRUE(f.agenda->editor()->draft()->attendees.empty());
     EXPECT_TRUE(f.agenda->attendees()->showPickCaption());
     f.agenda->attendees()->toggle("u-ana");
-    EXPECT_FALSE(f.agenda->canSaveDraft());
+    EXPECT_FALSE(f.agenda->editor()->canSaveDraft());
     f.agenda->attendees()->addEmail("Carol@Example.com");
-    EXPECT_TRUE(f.agenda->canSaveDraft());
+    EXPECT_TRUE(f.agenda->editor()->canSaveDraft());
     EXPECT_EQ(f.agenda->attendees()->externalEmails(), std::vector<std::string> { "Carol@Example.com" });
     f.agenda->attendees()->addEmail("carol@example.com");
-    EXPECT_EQ(f.agenda->draft()->attendees.size(), 2U);
+    EXPECT_EQ(f.agenda->editor()->draft()->attendees.size(), 2U);
     f.agenda->attendees()->toggle("u-ben");
     f.agenda->attendees()->toggle("u-ben");
     EXPECT_FALSE(f.agenda->attendees()->isAttendee("u-ben"));
-    f.agenda->selectMeetingType("leads");
-    EXPECT_EQ(f.agenda->draft()->attendees, (std::set<std::string> { "u-ana", "u-ben" }));
+    f.agenda->editor()->selectMeetingType("leads");
+    EXPECT_EQ(f.agenda->editor()->draft()->attendees, (std::set<std::string> { "u-ana", "u-ben" }));
     EXPECT_FALSE(f.agenda->attendees()->showPickCaption());
 
     AgendaFixture alone({ .members = { { "u-ana", "ana@example.com", "owner" } } });
     alone.service->types = f.service->types;
     alone.loaded();
-    alone.agenda->startNewMeeting();
-    alone.agenda->selectMeetingType("solo");
+    alone.agenda->editor()->startNewMeeting();
+    alone.agenda->editor()->selectMeetingType("solo");
     EXPECT_TRUE(alone.agenda->attendees()->needsTeammate());
     EXPECT_FALSE(alone.agenda->attendees()->showPickCaption());
     EXPECT_FALSE(alone.agenda->attendees()->showInvite()) << "only an admin may invite";
@@ -252,12 +252,12 @@ TEST(ChannelAgendaDraft, TypesPresetAttendeesAndDecideWhatCanBeSaved)
     admin.loaded();
     int invites = 0;
     admin.agenda->onInvite = [&] { ++invites; };
-    admin.agenda->startNewMeeting();
-    admin.agenda->selectMeetingType("solo");
+    admin.agenda->editor()->startNewMeeting();
+    admin.agenda->editor()->selectMeetingType("solo");
     EXPECT_TRUE(admin.agenda->attendees()->showInvite());
     admin.agenda->attendees()->inviteTeammate();
     EXPECT_EQ(invites, 1);
-    EXPECT_FALSE(admin.agenda->draft());
+    EXPECT_FALSE(admin.agenda->editor()->draft());
 }
 
 TEST(ChannelAgendaDraft, OnlyTheCreatorOrAnAdminEditsAStoredMeeting)
@@ -280,9 +280,9 @@ TEST(ChannelAgendaDraft, OnlyTheCreatorOrAnAdminEditsAStoredMeeting)
         meeting.createdBy = c.creator;
         meeting.attendees = { "u-ana", "u-ben" };
         meeting.externalEmails = { "Dan@Example.com" };
-        f.agenda->editMeeting(meeting);
-        EXPECT_EQ(f.agenda->canEditDraft(), c.canEdit);
-        EXPECT_EQ(f.agenda->draft()->attendees.size(), 3U);
+        f.agenda->editor()->editMeeting(meeting);
+        EXPECT_EQ(f.agenda->editor()->canEditDraft(), c.canEdit);
+        EXPECT_EQ(f.agenda->editor()->draft()->attendees.size(), 3U);
         EXPECT_EQ(f.agenda->attendees()->externalEmails(), std::vector<std::string> { "Dan@Example.com" });
     }
 }
@@ -294,11 +294,11 @@ struct Created {
     {
         f.service->types = { MeetingType { .id = "t1", .name = "Review" } };
         f.loaded();
-        f.agenda->startNewMeeting();
-        f.agenda->setDraftTitle("  Design review ");
-        f.agenda->selectMeetingType("t1");
+        f.agenda->editor()->startNewMeeting();
+        f.agenda->editor()->setDraftTitle("  Design review ");
+        f.agenda->editor()->selectMeetingType("t1");
         f.agenda->attendees()->addEmail("carol@example.com");
-        f.agenda->setDraftCreateMeetLink(meet);
+        f.agenda->editor()->setDraftCreateMeetLink(meet);
     }
 };
 
@@ -321,13 +321,13 @@ TEST(ChannelAgendaSave, ANewMeetingGetsACalendarEventOnlyWithTheMeetSwitchAndGoo
         SCOPED_TRACE(std::to_string(c.meet) + std::to_string(c.google) + std::to_string(c.scheduler));
         Created made(c.meet, c.google, c.scheduler);
         auto& f = made.f;
-        f.agenda->save();
-        EXPECT_TRUE(f.agenda->isSaving());
+        f.agenda->editor()->saving()->save();
+        EXPECT_TRUE(f.agenda->editor()->saving()->isSaving());
         f.settle();
-        EXPECT_FALSE(f.agenda->isSaving());
-        EXPECT_FALSE(f.agenda->draft());
+        EXPECT_FALSE(f.agenda->editor()->saving()->isSaving());
+        EXPECT_FALSE(f.agenda->editor()->draft());
         EXPECT_EQ(f.google->calls, c.calendarCalls);
-        EXPECT_EQ(f.agenda->pendingSyncIDs().contains("mt-1"), c.pending);
+        EXPECT_EQ(f.agenda->sync()->pendingSyncIDs().contains("mt-1"), c.pending);
         ASSERT_EQ(f.service->rows.size(), 1U);
         const auto& row = f.service->rows[0];
         EXPECT_EQ(row.title, "Design review");
@@ -351,18 +351,18 @@ TEST(ChannelAgendaSave, AFailedWriteBackIsRetriedWithoutASecondEvent)
     Created made(true);
     auto& f = made.f;
     f.service->failures["updateMeeting"] = 1;
-    f.agenda->save();
+    f.agenda->editor()->saving()->save();
     f.settle();
-    EXPECT_TRUE(f.agenda->pendingSyncIDs().contains("mt-1"));
-    ASSERT_TRUE(f.agenda->heldSyncResults().contains("mt-1"));
-    EXPECT_EQ(f.agenda->heldSyncResults().at("mt-1").eventID, "ev-mt-1");
+    EXPECT_TRUE(f.agenda->sync()->pendingSyncIDs().contains("mt-1"));
+    ASSERT_TRUE(f.agenda->sync()->heldSyncResults().contains("mt-1"));
+    EXPECT_EQ(f.agenda->sync()->heldSyncResults().at("mt-1").eventID, "ev-mt-1");
     ASSERT_EQ(f.agenda->meetings().size(), 1U);
-    EXPECT_TRUE(f.agenda->needsSyncRetry(f.agenda->meetings()[0]));
+    EXPECT_TRUE(f.agenda->sync()->needsSyncRetry(f.agenda->meetings()[0]));
     f.service->takeCalls();
 
-    f.agenda->retrySync("mt-1");
-    EXPECT_EQ(f.agenda->retryingSyncMeetingID(), "mt-1");
-    f.agenda->retrySync("mt-1");
+    f.agenda->sync()->retrySync("mt-1");
+    EXPECT_EQ(f.agenda->sync()->retryingSyncMeetingID(), "mt-1");
+    f.agenda->sync()->retrySync("mt-1");
     f.settle();
     EXPECT_EQ(f.google->calls, std::vector<std::string> { "createEvent" });
     EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "updateMeeting", "listMeetings" }));
@@ -372,11 +372,11 @@ TEST(ChannelAgendaSave, AFailedWriteBackIsRetriedWithoutASecondEvent)
     expected.googleMeetURL = "https://meet.google.com/mt-1";
     expected.syncStatus = "synced";
     EXPECT_EQ(written, expected);
-    EXPECT_FALSE(f.agenda->pendingSyncIDs().contains("mt-1"));
-    EXPECT_TRUE(f.agenda->heldSyncResults().empty());
-    EXPECT_FALSE(f.agenda->retryingSyncMeetingID());
+    EXPECT_FALSE(f.agenda->sync()->pendingSyncIDs().contains("mt-1"));
+    EXPECT_TRUE(f.agenda->sync()->heldSyncResults().empty());
+    EXPECT_FALSE(f.agenda->sync()->retryingSyncMeetingID());
     EXPECT_EQ(f.agenda->meetings()[0].googleEventID, "ev-mt-1");
-    EXPECT_FALSE(f.agenda->needsSyncRetry(f.agenda->meetings()[0]));
+    EXPECT_FALSE(f.agenda->sync()->needsSyncRetry(f.agenda->meetings()[0]));
 }
 
 TEST(ChannelAgendaSave, AFailedCreateKeepsTheEditorWithTheError)
@@ -384,14 +384,14 @@ TEST(ChannelAgendaSave, AFailedCreateKeepsTheEditorWithTheError)
     Created made(true);
     auto& f = made.f;
     f.service->failures["createMeeting"] = 1;
-    f.agenda->save();
+    f.agenda->editor()->saving()->save();
     f.settle();
-    EXPECT_EQ(f.agenda->saveError(), "Can't reach the server \u2014 check your internet.");
-    EXPECT_FALSE(f.agenda->isSaving());
-    EXPECT_TRUE(f.agenda->draft());
+    EXPECT_EQ(f.agenda->editor()->saving()->saveError(), "Can't reach the server \u2014 check your internet.");
+    EXPECT_FALSE(f.agenda->editor()->saving()->isSaving());
+    EXPECT_TRUE(f.agenda->editor()->draft());
     EXPECT_TRUE(f.google->calls.empty());
-    f.agenda->save();
-    EXPECT_FALSE(f.agenda->saveError());
+    f.agenda->editor()->saving()->save();
+    EXPECT_FALSE(f.agenda->editor()->saving()->saveError());
 }
 
 TEST(ChannelAgendaSave, EditsSyncTheCreatorsEventOnlyForCalendarChanges)
@@ -421,18 +421,18 @@ TEST(ChannelAgendaSave, EditsSyncTheCreatorsEventOnlyForCalendarChanges)
         stored.googleEventID = "ev-1";
         f.service->rows = { stored };
         f.loaded();
-        f.agenda->editMeeting(stored);
+        f.agenda->editor()->editMeeting(stored);
         if (c.move) {
-            f.agenda->setDraftStart(at("2026-12-17T10:00:00Z"));
+            f.agenda->editor()->setDraftStart(at("2026-12-17T10:00:00Z"));
         }
         if (c.noteOnly) {
-            f.agenda->setDraftNote("Bring numbers");
+            f.agenda->editor()->setDraftNote("Bring numbers");
         }
-        f.agenda->save();
+        f.agenda->editor()->saving()->save();
         f.settle();
         EXPECT_EQ(f.google->calls, c.calendarCalls);
         ASSERT_EQ(f.service->patches.size(), c.written ? 1U : 0U);
-        EXPECT_FALSE(f.agenda->draft());
+        EXPECT_FALSE(f.agenda->editor()->draft());
         if (c.written) {
             const auto& patch = f.service->patches[0].second;
             EXPECT_EQ(patch.syncStatus, c.syncStatus);
@@ -452,18 +452,18 @@ TEST(ChannelAgendaSave, APatchHoldsOnlyWhatChanged)
     stored.attendees = { "u-ben", "u-ana" };
     stored.externalEmails = { "carol@example.com" };
     stored.note = "Agenda";
-    f.agenda->editMeeting(stored);
-    auto draft = *f.agenda->draft();
-    EXPECT_EQ(f.agenda->meetingPatch(stored, draft), MeetingPatch {});
+    f.agenda->editor()->editMeeting(stored);
+    auto draft = *f.agenda->editor()->draft();
+    EXPECT_EQ(f.agenda->editor()->saving()->meetingPatch(stored, draft), MeetingPatch {});
     draft.note = "   ";
     draft.attendees.erase("carol@example.com");
     draft.attendees.insert("Carol@example.com");
-    const auto patch = f.agenda->meetingPatch(stored, draft);
+    const auto patch = f.agenda->editor()->saving()->meetingPatch(stored, draft);
     EXPECT_EQ(patch.note, ColumnEdit<std::string>::clear());
     EXPECT_EQ(patch.externalEmails, std::vector<std::string> { "Carol@example.com" });
     EXPECT_FALSE(patch.attendees);
     stored.note.reset();
-    EXPECT_EQ(f.agenda->meetingPatch(stored, draft).note, ColumnEdit<std::string>::unchanged());
+    EXPECT_EQ(f.agenda->editor()->saving()->meetingPatch(stored, draft).note, ColumnEdit<std::string>::unchanged());
 }
 
 // Entries are walked in the set's order, so of two spellings the one sorting first is kept.
@@ -471,7 +471,7 @@ TEST(ChannelAgendaSave, CalendarAddressesAreUniqueSortedAndKnown)
 {
     AgendaFixture f({ .members = { { "u-ana", "ana@example.com", "owner" }, { "u-ben", std::nullopt, "member" },
                           { "u-cy", "Cy@Example.com", "member" } } });
-    EXPECT_EQ(f.agenda->calendarAttendeeEmails(
+    EXPECT_EQ(f.agenda->sync()->calendarAttendeeEmails(
                   { "u-ana", "u-ben", "u-cy", "cy@example.com", "zed@example.com", "ZED@example.com", "u-gone" }),
         (std::vector<std::string> { "ZED@example.com", "ana@example.com", "cy@example.com" }));
 }
@@ -486,7 +486,7 @@ struct Opened {
         stored.googleEventID = "ev-1";
         f.service->rows = { stored };
         f.loaded();
-        f.agenda->editMeeting(stored);
+        f.agenda->editor()->editMeeting(stored);
     }
 };
 
@@ -494,25 +494,25 @@ TEST(ChannelAgendaDelete, TheRowGoesFirstAndTheEventOnlyAfterIt)
 {
     {
         Opened o({});
-        o.f.agenda->deleteMeeting();
+        o.f.agenda->editor()->saving()->deleteMeeting();
         EXPECT_TRUE(o.f.service->takeCalls().empty());
-        o.f.agenda->requestDelete();
+        o.f.agenda->editor()->saving()->requestDelete();
         o.f.service->failures["deleteMeeting"] = 1;
-        o.f.agenda->deleteMeeting();
-        EXPECT_TRUE(o.f.agenda->isDeleting());
+        o.f.agenda->editor()->saving()->deleteMeeting();
+        EXPECT_TRUE(o.f.agenda->editor()->saving()->isDeleting());
         o.f.settle();
         EXPECT_TRUE(o.f.google->calls.empty());
-        EXPECT_TRUE(o.f.agenda->draft());
-        EXPECT_TRUE(o.f.agenda->confirmingDelete());
-        EXPECT_FALSE(o.f.agenda->isDeleting());
-        EXPECT_EQ(o.f.agenda->saveError(), "Can't reach the server \u2014 check your internet.");
+        EXPECT_TRUE(o.f.agenda->editor()->draft());
+        EXPECT_TRUE(o.f.agenda->editor()->saving()->confirmingDelete());
+        EXPECT_FALSE(o.f.agenda->editor()->saving()->isDeleting());
+        EXPECT_EQ(o.f.agenda->editor()->saving()->saveError(), "Can't reach the server \u2014 check your internet.");
         o.f.service->takeCalls();
         o.f.google->failCancel = true;
-        o.f.agenda->deleteMeeting();
+        o.f.agenda->editor()->saving()->deleteMeeting();
         o.f.settle();
         EXPECT_EQ(o.f.service->takeCalls(), (std::vector<std::string> { "deleteMeeting", "listMeetings" }));
         EXPECT_EQ(o.f.google->calls, std::vector<std::string> { "cancelEvent:ev-1" });
-        EXPECT_FALSE(o.f.agenda->draft());
+        EXPECT_FALSE(o.f.agenda->editor()->draft());
         EXPECT_TRUE(o.f.agenda->meetings().empty());
     }
     struct Case {
@@ -528,8 +528,8 @@ TEST(ChannelAgendaDelete, TheRowGoesFirstAndTheEventOnlyAfterIt)
     for (const auto& c : untouched) {
         SCOPED_TRACE(c.name);
         Opened o(c.options, c.mine);
-        o.f.agenda->requestDelete();
-        o.f.agenda->deleteMeeting();
+        o.f.agenda->editor()->saving()->requestDelete();
+        o.f.agenda->editor()->saving()->deleteMeeting();
         o.f.settle();
         EXPECT_TRUE(o.f.google->calls.empty());
         EXPECT_TRUE(o.f.service->rows.empty());
@@ -558,7 +558,37 @@ TEST(ChannelAgendaJoin, OnlyHttpsLinksOfTheMeetingServiceItselfJoin)
     for (const auto& [link, joins] : cases) {
         auto meeting = meetingAt("m1", "2026-12-16T09:30:00Z");
         meeting.googleMeetURL = link;
-        EXPECT_EQ(ChannelAgendaViewModel::meetURL(meeting).has_value(), joins) << link.value_or("none");
+        EXPECT_EQ(AgendaMeetings::meetURL(meeting).has_value(), joins) << link.value_or("none");
+    }
+}
+
+TEST(ChannelAgendaMeetings, AnUnreadableStartSortsFirstAndAnAtSignMakesAnAddress)
+{
+    const struct {
+        const char* left;
+        const char* right;
+        bool earlier;
+    } starts[] = {
+        { "2026-12-16T09:00:00Z", "2026-12-16T09:30:00Z", true },
+        { "2026-12-16T09:30:00Z", "2026-12-16T09:00:00Z", false },
+        // The same instant in two zones is neither earlier.
+        { "2026-12-16T10:00:00+01:00", "2026-12-16T09:00:00Z", false },
+        { "2026-12-16T09:00:00Z", "2026-12-16T10:00:00+01:00", false },
+        { "not a date", "2026-12-16T09:00:00Z", true },
+        { "2026-12-16T09:00:00Z", "not a date", false },
+    };
+    for (const auto& c : starts) {
+        EXPECT_EQ(AgendaMeetings::startsEarlier(meetingAt("a", c.left), meetingAt("b", c.right)), c.earlier)
+            << c.left << " / " << c.right;
+    }
+    const std::pair<const char*, bool> entries[] = {
+        { "u-ana", true },
+        { "ana@example.com", false },
+        { "@", false },
+    };
+    for (const auto& [entry, member] : entries) {
+        EXPECT_EQ(AgendaMeetings::isMemberID(entry), member) << entry;
+        EXPECT_EQ(AgendaMeetings::isExternalEmail(entry), !member) << entry;
     }
 }
 
@@ -576,7 +606,7 @@ TEST(ChannelAgendaContacts, SuggestAtMostEightNewAddresses)
     AgendaFixture f;
     f.google->book = book(10);
     f.google->book.push_back({ "Ben", "BEN@example.com" });
-    f.agenda->startNewMeeting();
+    f.agenda->editor()->startNewMeeting();
     f.agenda->attendees()->addEmail("CARA0@example.com");
     f.agenda->contactSearch()->loadIfNeeded();
     EXPECT_TRUE(f.agenda->contactSearch()->isLoading());

@@ -23,16 +23,16 @@ AgendaAttendeePicker::AgendaAttendeePicker(ChannelAgendaViewModel& agenda)
 
 bool AgendaAttendeePicker::isAttendee(const QString& id) const
 {
-    const auto& draft = agenda_.draft();
+    const auto& draft = agenda_.editor()->draft();
     return draft && draft->attendees.contains(id.toStdString());
 }
 
 std::vector<std::string> AgendaAttendeePicker::externalEmails() const
 {
     std::vector<std::string> emails;
-    if (const auto& draft = agenda_.draft()) {
+    if (const auto& draft = agenda_.editor()->draft()) {
         std::copy_if(draft->attendees.begin(), draft->attendees.end(), std::back_inserter(emails),
-            [](const std::string& entry) { return ChannelAgendaViewModel::isExternalEmail(entry); });
+            [](const std::string& entry) { return AgendaMeetings::isExternalEmail(entry); });
     }
     std::sort(emails.begin(), emails.end());
     return emails;
@@ -40,7 +40,7 @@ std::vector<std::string> AgendaAttendeePicker::externalEmails() const
 
 bool AgendaAttendeePicker::needsTeammate() const
 {
-    const auto type = agenda_.selectedMeetingType();
+    const auto type = agenda_.editor()->selectedMeetingType();
     if (!type || type->defaultVisibility == "channel") {
         return false;
     }
@@ -57,7 +57,7 @@ bool AgendaAttendeePicker::needsTeammate() const
 
 bool AgendaAttendeePicker::showPickCaption() const
 {
-    const auto type = agenda_.selectedMeetingType();
+    const auto type = agenda_.editor()->selectedMeetingType();
     return type && type->defaultVisibility == "participants" && !needsTeammate();
 }
 
@@ -68,7 +68,7 @@ bool AgendaAttendeePicker::showInvite() const
 
 void AgendaAttendeePicker::toggle(const std::string& entry)
 {
-    auto& draft = agenda_.draft_;
+    auto& draft = agenda_.editor()->draft_;
     if (!draft) {
         return;
     }
@@ -80,8 +80,8 @@ void AgendaAttendeePicker::toggle(const std::string& entry)
 
 void AgendaAttendeePicker::addEmail(const std::string& email)
 {
-    auto& draft = agenda_.draft_;
-    if (!draft || !agenda_.canEditDraft()) {
+    auto& draft = agenda_.editor()->draft_;
+    if (!draft || !agenda_.editor()->canEditDraft()) {
         return;
     }
     const auto lowered = Support::Text::lowercased(email);
@@ -96,7 +96,7 @@ void AgendaAttendeePicker::addEmail(const std::string& email)
 
 void AgendaAttendeePicker::inviteTeammate()
 {
-    agenda_.closeDraft();
+    agenda_.editor()->closeDraft();
     if (agenda_.onInvite) {
         agenda_.onInvite();
     }
@@ -105,7 +105,7 @@ void AgendaAttendeePicker::inviteTeammate()
 QVariantList AgendaAttendeePicker::memberChipRows() const
 {
     const auto all = agenda_.members();
-    const auto& draft = agenda_.draft();
+    const auto& draft = agenda_.editor()->draft();
     QVariantList result;
     for (const auto& row : AgendaLayout::rows(all.size(), 3)) {
         QVariantList chips;
@@ -113,8 +113,8 @@ QVariantList AgendaAttendeePicker::memberChipRows() const
             const auto& member = all[index];
             QVariantMap chip;
             chip.insert(QStringLiteral("userID"), QString::fromStdString(member.userID));
-            chip.insert(
-                QStringLiteral("name"), QString::fromStdString(ChannelMentions::memberName(member.email, member.userID)));
+            chip.insert(QStringLiteral("name"),
+                QString::fromStdString(ChannelMentions::memberName(member.email, member.userID)));
             chip.insert(QStringLiteral("initials"),
                 QString::fromStdString(ChannelMentions::memberInitials(member.email, member.userID)));
             chip.insert(QStringLiteral("selected"), draft && draft->attendees.contains(member.userID));

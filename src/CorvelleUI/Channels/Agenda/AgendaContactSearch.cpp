@@ -74,7 +74,7 @@ void AgendaContactSearch::setQuery(std::string query)
 std::vector<AgendaContact> AgendaContactSearch::suggestions() const
 {
     std::set<std::string> taken;
-    if (const auto& draft = agenda_.draft()) {
+    if (const auto& draft = agenda_.editor()->draft()) {
         for (const auto& entry : draft->attendees) {
             taken.insert(Support::Text::lowercased(entry));
         }

@@ -35,7 +35,7 @@ Item {
         width: parent.width
         height: bodyColumn.implicitHeight + 18
         accessibleName: meetingCard.card.accessibilityLabel
-        onClicked: meetingCard.agenda.editMeetingWithID(meetingCard.card.id)
+        onClicked: meetingCard.agenda.editor.editMeetingWithID(meetingCard.card.id)
         contentItem: Item {
             Accessible.ignored: true
             Column {
@@ -220,7 +220,7 @@ Item {
             enabled: !meetingCard.card.retrying
             anchors.verticalCenter: parent.verticalCenter
             accessibleName: "Retry the Google sync"
-            onClicked: meetingCard.agenda.retrySync(meetingCard.card.id)
+            onClicked: meetingCard.agenda.sync.retrySync(meetingCard.card.id)
             contentItem: Text {
                 text: "Retry"
                 textFormat: Text.PlainText

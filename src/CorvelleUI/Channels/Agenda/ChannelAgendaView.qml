@@ -108,7 +108,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "+ New meeting"
                 contentItem: AgendaCapsuleLabel { palette: view.palette; title: "+ New meeting" }
-                onClicked: view.agenda.startNewMeeting()
+                onClicked: view.agenda.editor.startNewMeeting()
             }
         }
 
@@ -245,7 +245,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     accessibleName: "+ New meeting"
                     contentItem: AgendaCapsuleLabel { palette: view.palette; title: "+ New meeting" }
-                    onClicked: view.agenda.startNewMeeting()
+                    onClicked: view.agenda.editor.startNewMeeting()
                 }
             }
         }
@@ -290,7 +290,7 @@ Item {
     Popup {
         id: sheetPopup
         objectName: "agenda-sheet-popup"
-        readonly property bool shown: view.agenda !== null && view.agenda.hasDraft
+        readonly property bool shown: view.agenda !== null && view.agenda.editor.hasDraft
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -298,11 +298,11 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: 540
-        height: view.agenda ? view.agenda.sheetHeight(view.agenda.showContacts, view.windowHeight) : 760
+        height: view.agenda ? view.agenda.sheetHeight(view.agenda.editor.showContacts, view.windowHeight) : 760
         background: Item {}
         onShownChanged: shown ? open() : close()
         Component.onCompleted: if (shown) open()
-        onClosed: if (view.agenda && view.agenda.hasDraft) view.agenda.closeDraft()
+        onClosed: if (view.agenda && view.agenda.editor.hasDraft) view.agenda.editor.closeDraft()
 
         contentItem: ChannelMeetingSheet {
             palette: view.palette

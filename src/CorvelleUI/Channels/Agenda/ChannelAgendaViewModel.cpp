@@ -1,6 +1,7 @@
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 
-#include <QTimeZone>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
-#include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
-#include "Support/Text.h"
 #include "ZibboCore/EnglishDates.h"
 
 namespace CorvelleUI {
@@ -95,6 +94,48 @@ std::string iso8601(const Support::Calendar& calendar, Support::Date date)
 
 } // namespace AgendaDates
 
+namespace AgendaMeetings {
+
+std::optional<Support::Date> parseDate(std::string_view text)
+{
+    return Support::Date::parseIso8601(text);
+}
+
+bool startsEarlier(const ChannelMeeting& left, const ChannelMeeting& right)
+{
+    const auto leftStart = parseDate(left.startsAt).value_or(Support::Date::earliest());
+    const auto rightStart = parseDate(right.startsAt).value_or(Support::Date::earliest());
+    return leftStart < rightStart;
+}
+
+bool isMemberID(std::string_view entry)
+{
+    return entry.find('@') == std::string_view::npos;
+}
+
+bool isExternalEmail(std::string_view entry)
+{
+    return !isMemberID(entry);
+}
+
+std::optional<std::string> meetURL(const ChannelMeeting& meeting)
+{
+    if (!meeting.googleMeetURL) {
+        return std::nullopt;
+    }
+    const QUrl url(QString::fromStdString(*meeting.googleMeetURL), QUrl::StrictMode);
+    // Any member writes the link: "Join" goes only to the meeting service itself, its host exactly
+    // (a name that merely starts with it is another site), on the default port, with no user part.
+    if (!url.isValid() || url.scheme() != QStringLiteral("https")
+        || url.host(QUrl::FullyEncoded).toLower() != QStringLiteral("meet.google.com") || url.port() != -1
+        || !url.userInfo().isEmpty()) {
+        return std::nullopt;
+    }
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+} // namespace AgendaMeetings
+
 ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
     std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
     Support::Date referenceNow, Support::Calendar calendar, Seeds seeds, ChannelRuntime runtime)
@@ -109,9 +150,9 @@ ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
     , seededGoogleConnected_(seeds.googleConnected)
     , meetings_(std::move(seeds.meetings))
     , meetingTypes_(std::move(seeds.meetingTypes))
-    , pendingSyncIDs_(std::move(seeds.pendingSyncIDs))
     , contactSearch_(
           std::make_unique<AgendaContactSearch>(*this, std::move(seeds.contacts), std::move(seeds.contactsPageToken)))
+    , sync_(std::make_unique<AgendaCalendarSync>(*this, std::move(seeds.pendingSyncIDs)))
 {
     weekStart_ = weekStartOf(referenceNow_);
     // Seeded meetings or types are a loaded agenda; without them it loads when shown.
@@ -161,15 +202,10 @@ Support::Date ChannelAgendaViewModel::weekEnd() const
     return calendar_.startOfDay(weekStart_, 7);
 }
 
-std::string ChannelAgendaViewModel::meetingVisibility(const ChannelMeeting& meeting) const
-{
-    const auto type = typeOfMeeting(meeting);
-    return type ? type->defaultVisibility : std::string("channel");
-}
-
 bool ChannelAgendaViewModel::isVisible(const ChannelMeeting& meeting) const
 {
-    const auto visibility = meetingVisibility(meeting);
+    const auto type = typeOfMeeting(meeting);
+    const auto visibility = type ? type->defaultVisibility : std::string("channel");
     if (visibility != "participants" && visibility != "participants_admins") {
         return true;
     }
@@ -196,21 +232,9 @@ std::optional<MeetingType> ChannelAgendaViewModel::typeOfMeeting(const ChannelMe
     return std::nullopt;
 }
 
-std::optional<Support::Date> ChannelAgendaViewModel::parseDate(std::string_view text)
-{
-    return Support::Date::parseIso8601(text);
-}
-
-bool ChannelAgendaViewModel::startsEarlier(const ChannelMeeting& left, const ChannelMeeting& right)
-{
-    const auto leftStart = parseDate(left.startsAt).value_or(Support::Date::earliest());
-    const auto rightStart = parseDate(right.startsAt).value_or(Support::Date::earliest());
-    return leftStart < rightStart;
-}
-
 std::string ChannelAgendaViewModel::timeLabel(const ChannelMeeting& meeting) const
 {
-    const auto start = parseDate(meeting.startsAt);
+    const auto start = AgendaMeetings::parseDate(meeting.startsAt);
     if (!start) {
         return {};
     }
@@ -257,131 +281,15 @@ std::vector<AgendaDay> ChannelAgendaViewModel::days() const
         day.dayNumber = std::to_string(fields.day);
         day.isToday = key == today;
         for (const auto& meeting : visible) {
-            const auto start = parseDate(meeting.startsAt);
+            const auto start = AgendaMeetings::parseDate(meeting.startsAt);
             if (start && calendar_.dayKey(*start) == key) {
                 day.meetings.push_back(meeting);
             }
         }
-        std::stable_sort(day.meetings.begin(), day.meetings.end(), startsEarlier);
+        std::stable_sort(day.meetings.begin(), day.meetings.end(), AgendaMeetings::startsEarlier);
         result.push_back(std::move(day));
     }
     return result;
-}
-
-// Drafts
-
-Support::Date ChannelAgendaViewModel::defaultStart() const
-{
-    const auto now = calendar_.fields(referenceNow_);
-    const auto hourStart = calendar_.date(now.year, now.month, now.day, now.hour);
-    const auto nextHour = hourStart.addingSeconds(3600);
-    const auto offset = calendar_.daysBetween(weekStartOf(referenceNow_), weekStart_);
-    if (offset == 0) {
-        return nextHour;
-    }
-    // Moved by whole local days, keeping the wall-clock hour.
-    const auto moved = calendar_.fields(calendar_.startOfDay(nextHour, offset));
-    const auto atHour = calendar_.fields(nextHour);
-    return calendar_.date(moved.year, moved.month, moved.day, atHour.hour, atHour.minute);
-}
-
-std::set<std::string> ChannelAgendaViewModel::allMemberIDs() const
-{
-    std::set<std::string> ids;
-    for (const auto& member : members()) {
-        ids.insert(member.userID);
-    }
-    return ids;
-}
-
-std::set<std::string> ChannelAgendaViewModel::defaultAttendees(const std::optional<std::string>& typeID) const
-{
-    if (typeID) {
-        for (const auto& type : meetingTypes_) {
-            if (type.id == *typeID && type.defaultVisibility == "participants") {
-                return {};
-            }
-        }
-    }
-    return allMemberIDs();
-}
-
-std::optional<MeetingType> ChannelAgendaViewModel::selectedMeetingType() const
-{
-    if (!draft_ || !draft_->meetingTypeID) {
-        return std::nullopt;
-    }
-    for (const auto& type : meetingTypes_) {
-        if (type.id == *draft_->meetingTypeID) {
-            return type;
-        }
-    }
-    return std::nullopt;
-}
-
-bool ChannelAgendaViewModel::canEditDraft() const
-{
-    if (!draft_) {
-        return false;
-    }
-    if (!draft_->meetingID) {
-        return true;
-    }
-    return createdByMe(draft_->createdBy) || isAdmin();
-}
-
-bool ChannelAgendaViewModel::canSaveDraft() const
-{
-    if (!draft_ || Support::Text::trimmed(draft_->title).empty()) {
-        return false;
-    }
-    if (!draft_->meetingTypeID || draft_->meetingTypeID->empty()) {
-        return false;
-    }
-    const auto type = selectedMeetingType();
-    if (type && type->defaultVisibility != "channel") {
-        auto others = draft_->attendees;
-        if (const auto me = myUserID()) {
-            others.erase(*me);
-        }
-        return !others.empty();
-    }
-    return true;
-}
-
-bool ChannelAgendaViewModel::showMeetToggle() const
-{
-    return googleConnected() && draft_ && !draft_->meetingID;
-}
-
-bool ChannelAgendaViewModel::showContacts() const
-{
-    return googleConnected() && draft_;
-}
-
-bool ChannelAgendaViewModel::showCreatorCalendarNotice() const
-{
-    return draft_ && draft_->meetingID && canEditDraft() && editingOriginal_ && editingOriginal_->googleEventID
-        && !createdByMe(editingOriginal_->createdBy);
-}
-
-bool ChannelAgendaViewModel::isMemberID(std::string_view entry)
-{
-    return entry.find('@') == std::string_view::npos;
-}
-
-bool ChannelAgendaViewModel::isExternalEmail(std::string_view entry)
-{
-    return !isMemberID(entry);
-}
-
-template <class Change> void ChannelAgendaViewModel::changeDraft(Change change)
-{
-    if (!draft_) {
-        return;
-    }
-    change(*draft_);
-    Q_EMIT changed();
 }
 
 void ChannelAgendaViewModel::setHasLoaded(bool loaded)
@@ -390,113 +298,6 @@ void ChannelAgendaViewModel::setHasLoaded(bool loaded)
         return;
     }
     hasLoaded_ = loaded;
-    Q_EMIT changed();
-}
-
-void ChannelAgendaViewModel::setDraftTitle(std::string title)
-{
-    changeDraft([&](MeetingDraft& draft) { draft.title = std::move(title); });
-}
-
-void ChannelAgendaViewModel::setDraftNote(std::string note)
-{
-    changeDraft([&](MeetingDraft& draft) { draft.note = std::move(note); });
-}
-
-void ChannelAgendaViewModel::setDraftStart(Support::Date start)
-{
-    changeDraft([&](MeetingDraft& draft) { draft.startsAt = start; });
-}
-
-void ChannelAgendaViewModel::setDraftDuration(std::int64_t minutes)
-{
-    changeDraft([&](MeetingDraft& draft) { draft.durationMinutes = minutes; });
-}
-
-void ChannelAgendaViewModel::setDraftCreateMeetLink(bool on)
-{
-    changeDraft([&](MeetingDraft& draft) { draft.createMeetLink = on; });
-}
-
-void ChannelAgendaViewModel::selectMeetingType(const std::optional<std::string>& typeID)
-{
-    const auto preset = defaultAttendees(typeID);
-    changeDraft([&](MeetingDraft& draft) {
-        draft.meetingTypeID = typeID;
-        if (!draft.meetingID) {
-            draft.attendees = preset;
-        }
-    });
-}
-
-void ChannelAgendaViewModel::selectMeetingTypeID(const QString& typeID)
-{
-    selectMeetingType(typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
-}
-
-void ChannelAgendaViewModel::startNewMeeting()
-{
-    draft_ = MeetingDraft { .meetingID = std::nullopt,
-        .title = {},
-        .meetingTypeID = std::nullopt,
-        .startsAt = defaultStart(),
-        .attendees = allMemberIDs(),
-        .note = {},
-        .durationMinutes = 30,
-        .createMeetLink = googleConnected(),
-        .createdBy = myUserID() };
-    editingOriginal_.reset();
-    saveError_.reset();
-    confirmingDelete_ = false;
-    Q_EMIT changed();
-}
-
-void ChannelAgendaViewModel::editMeeting(const ChannelMeeting& meeting)
-{
-    editingOriginal_ = meeting;
-    std::set<std::string> attendees(meeting.attendees.begin(), meeting.attendees.end());
-    attendees.insert(meeting.externalEmails.begin(), meeting.externalEmails.end());
-    draft_ = MeetingDraft { .meetingID = meeting.id,
-        .title = meeting.title,
-        .meetingTypeID = meeting.meetingTypeID,
-        .startsAt = parseDate(meeting.startsAt).value_or(referenceNow_),
-        .attendees = std::move(attendees),
-        .note = meeting.note.value_or(std::string()),
-        .durationMinutes = meeting.durationMinutes,
-        .createMeetLink = meeting.googleEventID.has_value(),
-        .createdBy = meeting.createdBy };
-    saveError_.reset();
-    confirmingDelete_ = false;
-    Q_EMIT changed();
-}
-
-void ChannelAgendaViewModel::editMeetingWithID(const QString& meetingID)
-{
-    const auto id = meetingID.toStdString();
-    for (const auto& meeting : meetings_) {
-        if (meeting.id == id) {
-            editMeeting(meeting);
-            return;
-        }
-    }
-}
-
-void ChannelAgendaViewModel::closeDraft()
-{
-    draft_.reset();
-    editingOriginal_.reset();
-    saveError_.reset();
-    confirmingDelete_ = false;
-    contactSearch_->clearQuery();
-    Q_EMIT changed();
-}
-
-void ChannelAgendaViewModel::setConfirmingDelete(bool confirming)
-{
-    if (confirming == confirmingDelete_) {
-        return;
-    }
-    confirmingDelete_ = confirming;
     Q_EMIT changed();
 }
 
@@ -638,7 +439,7 @@ QVariantMap ChannelAgendaViewModel::cardOf(const ChannelMeeting& meeting) const
         badges.append(QString::fromStdString(ChannelMentions::memberInitials(attendees[i].email, attendees[i].userID)));
     }
     const auto rest = attendees.size() > 3 ? attendees.size() - 3 : 0;
-    const auto link = meetURL(meeting);
+    const auto link = AgendaMeetings::meetURL(meeting);
     QVariantMap card;
     card.insert(QStringLiteral("id"), QString::fromStdString(meeting.id));
     card.insert(QStringLiteral("title"), QString::fromStdString(meeting.title));
@@ -649,8 +450,8 @@ QVariantMap ChannelAgendaViewModel::cardOf(const ChannelMeeting& meeting) const
     card.insert(QStringLiteral("badges"), badges);
     card.insert(QStringLiteral("more"), rest > 0 ? QStringLiteral("+%1").arg(rest) : QString());
     card.insert(QStringLiteral("meetURL"), link ? QString::fromStdString(*link) : QString());
-    card.insert(QStringLiteral("needsSyncRetry"), needsSyncRetry(meeting));
-    card.insert(QStringLiteral("retrying"), retryingSyncMeetingID_ == meeting.id);
+    card.insert(QStringLiteral("needsSyncRetry"), sync_->needsSyncRetry(meeting));
+    card.insert(QStringLiteral("retrying"), sync_->retryingSyncMeetingID() == meeting.id);
     return card;
 }
 
@@ -675,94 +476,17 @@ QVariantList ChannelAgendaViewModel::dayList() const
     return list;
 }
 
-QString ChannelAgendaViewModel::sheetTitle() const
+void ChannelAgendaViewModel::openMeetLink(const QString& meetingID) const
 {
-    return isEditingExisting() ? QStringLiteral("Meeting") : QStringLiteral("New meeting");
-}
-
-QString ChannelAgendaViewModel::draftTitleText() const
-{
-    return draft_ ? QString::fromStdString(draft_->title) : QString();
-}
-
-QString ChannelAgendaViewModel::draftNoteText() const
-{
-    return draft_ ? QString::fromStdString(draft_->note) : QString();
-}
-
-QDateTime ChannelAgendaViewModel::draftStart() const
-{
-    const auto start = draft_ ? draft_->startsAt : Support::Date::now();
-    const auto zone = QTimeZone(QByteArray::fromStdString(calendar_.zoneName()));
-    return QDateTime::fromMSecsSinceEpoch(
-        start.microsecondsSince1970() / 1000, zone.isValid() ? zone : QTimeZone::utc());
-}
-
-void ChannelAgendaViewModel::setDraftStartTime(const QDateTime& start)
-{
-    if (start.isValid()) {
-        setDraftStart(Support::Date::fromMicrosecondsSince1970(start.toMSecsSinceEpoch() * 1000));
+    const auto id = meetingID.toStdString();
+    for (const auto& meeting : meetings_) {
+        if (meeting.id == id) {
+            if (const auto link = AgendaMeetings::meetURL(meeting)) {
+                QDesktopServices::openUrl(QUrl(QString::fromStdString(*link)));
+            }
+            return;
+        }
     }
-}
-
-QString ChannelAgendaViewModel::draftStartText() const
-{
-    const auto start = draft_ ? draft_->startsAt : Support::Date::now();
-    return QString::fromStdString(ZibboCore::EnglishDates::monthDayTime(start, calendar_));
-}
-
-QString ChannelAgendaViewModel::durationLabel() const
-{
-    return QStringLiteral("%1 min").arg(draftDuration());
-}
-
-namespace {
-
-std::string agendaTypeText(const MeetingType& type)
-{
-    return type.emoji && !type.emoji->empty() ? *type.emoji + " " + type.name : type.name;
-}
-
-} // namespace
-
-QString ChannelAgendaViewModel::selectedTypeLabel() const
-{
-    const auto type = selectedMeetingType();
-    return type ? QString::fromStdString(agendaTypeText(*type)) : QStringLiteral("Choose a type");
-}
-
-QString ChannelAgendaViewModel::selectedTypeColor() const
-{
-    const auto type = selectedMeetingType();
-    return QString::fromStdString(type ? type->color : std::string("royal"));
-}
-
-QString ChannelAgendaViewModel::visibilityHint() const
-{
-    const auto type = selectedMeetingType();
-    return type ? QString::fromUtf8(ChannelSettingsCopy::channelVisibilityLabel(type->defaultVisibility)) : QString();
-}
-
-QVariantList ChannelAgendaViewModel::meetingTypeChoices() const
-{
-    QVariantList list;
-    for (const auto& type : meetingTypes_) {
-        QVariantMap entry;
-        entry.insert(QStringLiteral("id"), QString::fromStdString(type.id));
-        entry.insert(QStringLiteral("label"), QString::fromStdString(agendaTypeText(type)));
-        entry.insert(QStringLiteral("color"), QString::fromStdString(type.color));
-        list.append(entry);
-    }
-    return list;
-}
-
-QVariantList ChannelAgendaViewModel::durationChoiceList() const
-{
-    QVariantList list;
-    for (const auto minutes : durationChoices) {
-        list.append(static_cast<int>(minutes));
-    }
-    return list;
 }
 
 } // namespace CorvelleUI

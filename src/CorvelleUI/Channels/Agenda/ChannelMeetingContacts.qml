@@ -11,7 +11,7 @@ Column {
     objectName: "agenda-contacts"
     width: parent.width
     spacing: GhostTheme.space6
-    visible: sheet.agenda !== null && sheet.agenda.showContacts
+    visible: sheet.agenda !== null && sheet.agenda.editor.showContacts
     enabled: sheet.editable
     Text {
         objectName: "agenda-contacts-label"

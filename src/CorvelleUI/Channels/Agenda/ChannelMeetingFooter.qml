@@ -13,10 +13,10 @@ Item {
     Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: GhostTheme.space8
-        visible: sheet.agenda !== null && sheet.agenda.showsDeleteItem
+        visible: sheet.agenda !== null && sheet.agenda.editor.saving.showsDeleteItem
         HubButton {
             objectName: "agenda-delete"
-            visible: sheet.agenda !== null && !sheet.agenda.confirmingDelete
+            visible: sheet.agenda !== null && !sheet.agenda.editor.saving.confirmingDelete
             accessibleName: "Delete meeting"
             contentItem: ChannelMeetingCapsule {
                 title: "Delete meeting"
@@ -25,12 +25,12 @@ Item {
                 fill: Qt.rgba(sheet.royalRed.r, sheet.royalRed.g, sheet.royalRed.b, 0.10)
                 edge: Qt.rgba(sheet.royalRed.r, sheet.royalRed.g, sheet.royalRed.b, 0.35)
             }
-            onClicked: sheet.agenda.requestDelete()
+            onClicked: sheet.agenda.editor.saving.requestDelete()
         }
         Text {
             objectName: "agenda-delete-question"
             anchors.verticalCenter: parent.verticalCenter
-            visible: sheet.agenda !== null && sheet.agenda.confirmingDelete
+            visible: sheet.agenda !== null && sheet.agenda.editor.saving.confirmingDelete
             text: "Delete this meeting?"
             textFormat: Text.PlainText
             color: sheet.palette.textSecondary
@@ -42,7 +42,7 @@ Item {
         HubButton {
             objectName: "agenda-delete-cancel"
             anchors.verticalCenter: parent.verticalCenter
-            visible: sheet.agenda !== null && sheet.agenda.confirmingDelete
+            visible: sheet.agenda !== null && sheet.agenda.editor.saving.confirmingDelete
             accessibleName: "Cancel"
             contentItem: ChannelMeetingCapsule {
                 title: "Cancel"
@@ -50,14 +50,14 @@ Item {
                 fill: Qt.rgba(sheet.palette.royal.r, sheet.palette.royal.g, sheet.palette.royal.b, 0.12)
                 edge: Qt.rgba(sheet.palette.royal.r, sheet.palette.royal.g, sheet.palette.royal.b, 0.35)
             }
-            onClicked: sheet.agenda.cancelDelete()
+            onClicked: sheet.agenda.editor.saving.cancelDelete()
         }
         HubButton {
             id: confirmDelete
             objectName: "agenda-delete-confirm"
             anchors.verticalCenter: parent.verticalCenter
-            visible: sheet.agenda !== null && sheet.agenda.confirmingDelete
-            enabled: sheet.agenda !== null && !sheet.agenda.isDeleting
+            visible: sheet.agenda !== null && sheet.agenda.editor.saving.confirmingDelete
+            enabled: sheet.agenda !== null && !sheet.agenda.editor.saving.isDeleting
             accessibleName: "Delete"
             contentItem: ChannelMeetingCapsule {
                 title: "Delete"
@@ -66,7 +66,7 @@ Item {
                     : sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.08)
                     : Qt.rgba(sheet.ink.r, sheet.ink.g, sheet.ink.b, 0.06)
             }
-            onClicked: sheet.agenda.deleteMeeting()
+            onClicked: sheet.agenda.editor.saving.deleteMeeting()
         }
     }
     Text {
@@ -88,13 +88,13 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         visible: sheet.editable
-        enabled: sheet.agenda !== null && sheet.agenda.canPressSave
-        accessibleName: sheet.agenda ? sheet.agenda.saveTitle : "Create"
+        enabled: sheet.agenda !== null && sheet.agenda.editor.saving.canPressSave
+        accessibleName: sheet.agenda ? sheet.agenda.editor.saving.saveTitle : "Create"
         contentItem: AgendaCapsuleLabel {
             palette: sheet.palette
             title: saveButton.accessibleName
             enabled: saveButton.enabled
         }
-        onClicked: sheet.agenda.save()
+        onClicked: sheet.agenda.editor.saving.save()
     }
 }

@@ -14,12 +14,12 @@ Rectangle {
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     readonly property color ink: GhostTheme.ink
-    readonly property bool editable: agenda !== null && agenda.canEditDraft
+    readonly property bool editable: agenda !== null && agenda.editor.canEditDraft
     readonly property alias contactsSearch: contactsSection.search
     readonly property alias scroller: scroller
 
     implicitWidth: 540
-    implicitHeight: agenda ? agenda.sheetHeight(agenda.showContacts, 100000) : 760
+    implicitHeight: agenda ? agenda.sheetHeight(agenda.editor.showContacts, 100000) : 760
     color: palette.isDark ? Qt.rgba(0.16, 0.17, 0.25, 1) : "white"
     radius: GhostTheme.radius12
     clip: true
@@ -55,7 +55,7 @@ Rectangle {
                 Text {
                     objectName: "agenda-sheet-title"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: sheet.agenda ? sheet.agenda.sheetTitle : "New meeting"
+                    text: sheet.agenda ? sheet.agenda.editor.sheetTitle : "New meeting"
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
                     font.family: GhostTheme.fontFamily
@@ -81,7 +81,7 @@ Rectangle {
                             color: sheet.palette.textSecondary
                         }
                     }
-                    onClicked: sheet.agenda.closeDraft()
+                    onClicked: sheet.agenda.editor.closeDraft()
                 }
             }
 
@@ -98,8 +98,8 @@ Rectangle {
                     placeholder: "Meeting title"
                     placeholderText: "Meeting title"
                     enabled: sheet.editable
-                    text: sheet.agenda ? sheet.agenda.draftTitle : ""
-                    onTextEdited: if (sheet.agenda) sheet.agenda.draftTitle = text
+                    text: sheet.agenda ? sheet.agenda.editor.draftTitle : ""
+                    onTextEdited: if (sheet.agenda) sheet.agenda.editor.draftTitle = text
                 }
             }
 
@@ -115,17 +115,17 @@ Rectangle {
                     palette: sheet.palette
                     accessibleName: "Meeting type"
                     enabled: sheet.editable
-                    shown: sheet.agenda ? sheet.agenda.selectedTypeLabel : "Choose a type"
-                    placeholder: sheet.agenda === null || !sheet.agenda.hasSelectedType
+                    shown: sheet.agenda ? sheet.agenda.editor.selectedTypeLabel : "Choose a type"
+                    placeholder: sheet.agenda === null || !sheet.agenda.editor.hasSelectedType
                     showsDot: !placeholder
-                    dotColor: sheet.palette.meetingTypeColor(sheet.agenda ? sheet.agenda.selectedTypeColor : "royal")
-                    choices: sheet.agenda ? sheet.agenda.meetingTypeChoices : []
-                    onChosen: (id) => sheet.agenda.selectMeetingTypeID(id)
+                    dotColor: sheet.palette.meetingTypeColor(sheet.agenda ? sheet.agenda.editor.selectedTypeColor : "royal")
+                    choices: sheet.agenda ? sheet.agenda.editor.meetingTypeChoices : []
+                    onChosen: (id) => sheet.agenda.editor.selectMeetingTypeID(id)
                 }
                 Text {
                     objectName: "agenda-visibility-hint"
-                    visible: sheet.agenda !== null && sheet.agenda.hasSelectedType
-                    text: sheet.agenda ? sheet.agenda.visibilityHint : ""
+                    visible: sheet.agenda !== null && sheet.agenda.editor.hasSelectedType
+                    text: sheet.agenda ? sheet.agenda.editor.visibilityHint : ""
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
                     font.family: GhostTheme.fontFamily
@@ -142,10 +142,10 @@ Rectangle {
                 palette: sheet.palette
                 caption: "WHEN"
                 enabled: sheet.editable
-                shownText: sheet.agenda ? sheet.agenda.draftStartText : ""
-                value: sheet.agenda ? sheet.agenda.draftStart : new Date()
+                shownText: sheet.agenda ? sheet.agenda.editor.draftStartText : ""
+                value: sheet.agenda ? sheet.agenda.editor.draftStart : new Date()
                 Accessible.name: "Meeting date and time"
-                onPicked: (value) => { if (sheet.agenda) sheet.agenda.draftStart = value }
+                onPicked: (value) => { if (sheet.agenda) sheet.agenda.editor.draftStart = value }
             }
 
             // DURATION
@@ -159,15 +159,15 @@ Rectangle {
                     palette: sheet.palette
                     accessibleName: "Meeting duration"
                     enabled: sheet.editable
-                    shown: sheet.agenda ? sheet.agenda.durationLabel : "30 min"
+                    shown: sheet.agenda ? sheet.agenda.editor.durationLabel : "30 min"
                     choices: {
                         const list = []
-                        const minutes = sheet.agenda ? sheet.agenda.durationChoices : []
+                        const minutes = sheet.agenda ? sheet.agenda.editor.durationChoices : []
                         for (let i = 0; i < minutes.length; ++i)
                             list.push({ id: minutes[i], label: minutes[i] + " min" })
                         return list
                     }
-                    onChosen: (id) => { if (sheet.agenda) sheet.agenda.draftDuration = id }
+                    onChosen: (id) => { if (sheet.agenda) sheet.agenda.editor.draftDuration = id }
                 }
             }
 
@@ -186,13 +186,13 @@ Rectangle {
             Column {
                 width: parent.width
                 spacing: GhostTheme.space4
-                visible: sheet.agenda !== null && sheet.agenda.showMeetToggle
+                visible: sheet.agenda !== null && sheet.agenda.editor.showMeetToggle
                 Switch {
                     id: meetSwitch
                     objectName: "agenda-meet-toggle"
                     padding: 0
                     text: "Create Google Meet link"
-                    checked: sheet.agenda !== null && sheet.agenda.draftCreateMeetLink
+                    checked: sheet.agenda !== null && sheet.agenda.editor.draftCreateMeetLink
                     font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.Medium
@@ -206,7 +206,7 @@ Rectangle {
                         color: sheet.palette.textPrimary
                         font: meetSwitch.font
                     }
-                    onToggled: sheet.agenda.setDraftCreateMeetLink(checked)
+                    onToggled: sheet.agenda.editor.setDraftCreateMeetLink(checked)
                 }
                 Text {
                     objectName: "agenda-meet-caption"
@@ -245,17 +245,17 @@ Rectangle {
                         color: sheet.palette.textPrimary
                         font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
-                        text: sheet.agenda ? sheet.agenda.draftNote : ""
+                        text: sheet.agenda ? sheet.agenda.editor.draftNote : ""
                         Accessible.name: "Meeting note"
-                        onTextChanged: if (sheet.agenda && sheet.agenda.hasDraft && text !== sheet.agenda.draftNote)
-                                           sheet.agenda.draftNote = text
+                        onTextChanged: if (sheet.agenda && sheet.agenda.editor.hasDraft && text !== sheet.agenda.editor.draftNote)
+                                           sheet.agenda.editor.draftNote = text
                     }
                 }
             }
 
             Text {
                 objectName: "agenda-creator-calendar-notice"
-                visible: sheet.agenda !== null && sheet.agenda.showCreatorCalendarNotice
+                visible: sheet.agenda !== null && sheet.agenda.editor.showCreatorCalendarNotice
                 text: "Google Calendar keeps the creator's event."
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
@@ -269,7 +269,7 @@ Rectangle {
                 width: parent.width
                 visible: text !== ""
                 wrapMode: Text.Wrap
-                text: sheet.agenda ? sheet.agenda.saveError : ""
+                text: sheet.agenda ? sheet.agenda.editor.saving.saveError : ""
                 textFormat: Text.PlainText
                 color: sheet.amber
                 font.family: GhostTheme.fontFamily

@@ -127,7 +127,7 @@ Item {
 
             mouseClick(sync)
             tryCompare(made.view.sheet, "opened", true)
-            compare(made.agenda.sheetTitle, "Meeting")
+            compare(made.agenda.editor.sheetTitle, "Meeting")
         }
 
         function test_columnsShareTheWidthButNeverGoUnder120() {
@@ -152,9 +152,9 @@ Item {
             shoot(made.view, "empty-day")
             mouseClick(button)
             tryCompare(made.view.sheet, "opened", true)
-            compare(made.agenda.sheetTitle, "New meeting")
+            compare(made.agenda.editor.sheetTitle, "New meeting")
             keyClick(Qt.Key_Escape)
-            tryCompare(made.agenda, "hasDraft", false)
+            tryCompare(made.agenda.editor, "hasDraft", false)
         }
 
         function test_aFailedLoadShowsOnlyItsCardAndRetries() {

@@ -60,7 +60,7 @@ Item {
         }
 
         function openNew(made) {
-            made.agenda.startNewMeeting()
+            made.agenda.editor.startNewMeeting()
             tryCompare(made.view.sheet, "opened", true)
             viewFrames.rendered(made.sheet, 200)
             return made.sheet
@@ -93,8 +93,8 @@ Item {
             mouseClick(title)
             keyClick(Qt.Key_D)
             keyClick(Qt.Key_R)
-            compare(made.agenda.draftTitle, "dr")
-            made.agenda.selectMeetingTypeID("t-one")
+            compare(made.agenda.editor.draftTitle, "dr")
+            made.agenda.editor.selectMeetingTypeID("t-one")
             compare(pick(sheet, "agenda-visibility-hint").text, "Participants only")
             compare(pick(sheet, "agenda-pick-attendees-caption").text, "Pick who's in this meeting.")
             verify(!pick(sheet, "agenda-attendee-u-ben").selected)
@@ -102,7 +102,7 @@ Item {
             mouseClick(pick(sheet, "agenda-attendee-u-ben"))
             verify(pick(sheet, "agenda-attendee-u-ben").selected)
             verify(save.enabled)
-            made.agenda.selectMeetingTypeID("t-leads")
+            made.agenda.editor.selectMeetingTypeID("t-leads")
             compare(pick(sheet, "agenda-visibility-hint").text, "Participants + admins")
             verify(!pick(sheet, "agenda-pick-attendees-caption").visible)
             shoot(sheet, "new-day")
@@ -165,7 +165,7 @@ Item {
                                            type: "t-sync", createdBy: "u-ben", eventID: "ev-9",
                                            externalEmails: ["dan@example.com"] }] }, HubPalettes.night)
             backdrop.color = HubPalettes.night.pageWash
-            made.agenda.editMeetingWithID("m-1")
+            made.agenda.editor.editMeetingWithID("m-1")
             tryCompare(made.view.sheet, "opened", true)
             var sheet = made.sheet
             compare(pick(sheet, "agenda-sheet-title").text, "Meeting")
@@ -182,7 +182,7 @@ Item {
         function test_theCreatorDeletesAfterConfirming() {
             var made = make({ meetings: [{ id: "m-1", title: "Review", startsAt: "2026-12-16T09:30:00Z",
                                            type: "t-sync", createdBy: "u-ana" }], google: false })
-            made.agenda.editMeetingWithID("m-1")
+            made.agenda.editor.editMeetingWithID("m-1")
             tryCompare(made.view.sheet, "opened", true)
             var sheet = made.sheet
             compare(made.view.sheet.height, 760)
@@ -202,7 +202,7 @@ Item {
             compare(confirm.Accessible.name, "Delete")
             viewFrames.rendered(sheet, 100)
             mouseClick(confirm)
-            tryCompare(made.agenda, "hasDraft", false)
+            tryCompare(made.agenda.editor, "hasDraft", false)
             tryCompare(made.view.sheet, "opened", false)
             verify(agendaFixtures.calls().indexOf("deleteMeeting") >= 0)
         }
@@ -228,14 +228,14 @@ Item {
             var made = make({})
             agendaFixtures.fail("createMeeting", 1)
             var sheet = openNew(made)
-            made.agenda.draftTitle = "Design review"
-            made.agenda.selectMeetingTypeID("t-sync")
+            made.agenda.editor.draftTitle = "Design review"
+            made.agenda.editor.selectMeetingTypeID("t-sync")
             mouseClick(pick(sheet, "agenda-save"))
             tryCompare(pick(sheet, "agenda-save-error"), "visible", true)
             var error = pick(sheet, "agenda-save-error")
             compare(error.text, "Can't reach the server \u2014 check your internet.")
             compare(error.Accessible.name, "Meeting error: Can't reach the server \u2014 check your internet.")
-            verify(made.agenda.hasDraft)
+            verify(made.agenda.editor.hasDraft)
         }
     }
 }
