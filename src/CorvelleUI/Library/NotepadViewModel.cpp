@@ -92,6 +92,7 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
     , writes_(std::make_shared<Support::SerialExecutor>(services_.executor), services_.mainQueue)
     , notes_(std::make_unique<HubListModel>(notepadRoleNames))
     , folders_(std::make_unique<HubListModel>(notepadFolderRoleNames))
+    , notices_(std::make_unique<NotepadNotices>(services_.talkKeyName, services_.observeTalkKey))
 {
     if (!services_.now)
         services_.now = [] { return Support::Date::now(); };
@@ -106,17 +107,10 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
-    if (services_.observeTalkKey) {
-        talkKeyChanges_ = services_.observeTalkKey([weak = std::weak_ptr<Alive>(alive_)] {
-            if (const auto alive = weak.lock())
-                Q_EMIT alive->model->talkKeyNameChanged();
-        });
-    }
 }
 
 NotepadViewModel::~NotepadViewModel()
 {
-    talkKeyChanges_ = {};
     storeChanges_ = {};
     alive_.reset();
 }
@@ -185,12 +179,6 @@ QString NotepadViewModel::pendingRevealIDText() const
 void NotepadViewModel::setPendingRevealIDText(const QString& id)
 {
     setPendingRevealID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
-}
-
-QString NotepadViewModel::talkKeyName() const
-{
-    const auto key = services_.talkKeyName ? services_.talkKeyName() : std::string();
-    return QString::fromStdString(key.empty() ? std::string("right Super") : key);
 }
 
 QDateTime NotepadViewModel::currentDate() const
@@ -431,12 +419,12 @@ void NotepadViewModel::saved(const std::string& id, std::uint64_t sequence, bool
     if (!ok) {
         // The text stays in the row and in the edit; the next keystroke writes it again.
         edit->second.queued = false;
-        setSaveError(QString::fromUtf8(saveFailedText));
+        notices_->setSaveFailed(true);
         return;
     }
     edit->second.confirmed = true;
     edit->second.confirmedAtLoad = loadsAsked_;
-    setSaveError({});
+    notices_->setSaveFailed(false);
 }
 
 bool NotepadViewModel::flushAndWait(std::chrono::milliseconds limit)
@@ -459,33 +447,12 @@ std::function<void()> NotepadViewModel::flushForQuit(std::chrono::milliseconds l
     };
 }
 
-void NotepadViewModel::setSaveError(const QString& text)
-{
-    if (text == saveError_)
-        return;
-    saveError_ = text;
-    Q_EMIT saveErrorChanged();
-}
-
-void NotepadViewModel::setCreateError(const QString& text)
-{
-    if (text == createError_)
-        return;
-    createError_ = text;
-    Q_EMIT createErrorChanged();
-}
-
 void NotepadViewModel::copyNote(const QString& id)
 {
     if (!copyText)
         return;
     if (const auto body = shownBody(id.toStdString()))
         copyText(*body);
-}
-
-void NotepadViewModel::clearCreateError()
-{
-    setCreateError({});
 }
 
 // ---- Notes and folders ----
@@ -502,7 +469,7 @@ QString NotepadViewModel::newNote()
     note.createdAt = now;
     note.updatedAt = services_.now();
     note.title = std::string(untitledTitle);
-    setCreateError({});
+    notices_->setCreateFailed(false);
     write([store = services_.store, note] { store->saveRecording(note); },
         [id](NotepadViewModel& model) {
             // Widened without reloads of their own: the one reload below lists the note first.
@@ -518,7 +485,7 @@ QString NotepadViewModel::newNote()
         },
         [](NotepadViewModel& model, const std::exception& error) {
             Support::Log::error("Corvelle notepad: creating a note failed: {}", error.what());
-            model.setCreateError(QString::fromUtf8(createFailedText));
+            model.notices_->setCreateFailed(true);
         });
     return QString::fromStdString(id);
 }

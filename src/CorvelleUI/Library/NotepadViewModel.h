@@ -18,6 +18,7 @@
 #include "AppCore/Recording.h"
 #include "CorvelleUI/Kit/DateFilter.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "CorvelleUI/Library/NotepadNotices.h"
 #include "Store/RecordingStore.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
@@ -32,7 +33,7 @@ namespace CorvelleUI {
 // written by one serial writer, in order, once the user has paused for `saveDelay`, or at once on
 // `flush` (another note selected, the page left, the window closed, the program quitting). A
 // reload never puts back older text over an edit the store has not confirmed. A failed save
-// keeps the text and shows `saveError` until a later save of it succeeds. Reads run off the UI
+// keeps the text and shows the notices' `saveError` until a later save of it succeeds. Reads run off the UI
 // thread through `AsyncFlow`, the newest reload wins; the model reloads after every committed
 // change of the store's recordings. UI thread only.
 class NotepadViewModel : public QObject {
@@ -53,12 +54,8 @@ class NotepadViewModel : public QObject {
             selectedNoteFolderIDChanged)
     // A note the page should open; the page takes it over and writes it back to empty.
     Q_PROPERTY(QString pendingRevealID READ pendingRevealIDText WRITE setPendingRevealIDText NOTIFY pendingRevealIDChanged)
-    // The line under the editor's hint row after a failed save; empty otherwise.
-    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
-    // The line after a new note could not be created; empty otherwise.
-    Q_PROPERTY(QString createError READ createError NOTIFY createErrorChanged)
-    // The talk key as the empty states name it ("right Super").
-    Q_PROPERTY(QString talkKeyName READ talkKeyName NOTIFY talkKeyNameChanged)
+    // A failed save, a failed creation and the talk key's name (NotepadNotices).
+    Q_PROPERTY(CorvelleUI::NotepadNotices* notices READ notices CONSTANT)
 
 public:
     enum Roles {
@@ -97,9 +94,6 @@ public:
     static constexpr std::chrono::milliseconds saveDelay { 500 };
     static constexpr int pageSize = 20;
     static constexpr const char* untitledTitle = "Untitled note";
-    static constexpr const char* saveFailedText
-        = "Couldn't save this note — your text is kept here and saved again with your next edit.";
-    static constexpr const char* createFailedText = "Couldn't create a note — try again.";
 
     explicit NotepadViewModel(Services services, QObject* parent = nullptr);
     ~NotepadViewModel() override;
@@ -130,16 +124,14 @@ public:
     void setPendingRevealID(std::optional<std::string> id);
     QString pendingRevealIDText() const;
     void setPendingRevealIDText(const QString& id);
-    QString saveError() const { return saveError_; }
-    QString createError() const { return createError_; }
-    QString talkKeyName() const;
+    NotepadNotices* notices() const { return notices_.get(); }
     Q_INVOKABLE QDateTime currentDate() const;
 
     // Reads the folders and the current page again.
     Q_INVOKABLE void reload();
     // Creates an empty note on the writer; once stored the filters and the page reset so that it
     // is the first row of page 1, and `pendingRevealID` names it. A failure selects nothing and
-    // shows `createError`. Returns the id it will have.
+    // shows the notices' `createError`. Returns the id it will have.
     Q_INVOKABLE QString newNote();
     // Deletes the note after the writes queued before it; a failure writes
     // "Corvelle: delete failed (<cause>)".
@@ -166,7 +158,6 @@ public:
     // Widens the filters where they hide the note, moves to its page and names it in
     // `pendingRevealID`; an id that is no note only reloads.
     Q_INVOKABLE void reveal(const QString& id);
-    Q_INVOKABLE void clearCreateError();
     // Copies the body of a listed note as it shows, unsaved edits included.
     Q_INVOKABLE void copyNote(const QString& id);
 
@@ -179,13 +170,10 @@ public:
 
 Q_SIGNALS:
     void dateFilterChanged();
-    void talkKeyNameChanged();
     void pageChanged();
     void countsChanged();
     void selectedNoteFolderIDChanged();
     void pendingRevealIDChanged();
-    void saveErrorChanged();
-    void createErrorChanged();
     void pageShown();
 
 private:
@@ -208,8 +196,6 @@ private:
     void edited(const std::string& id);
     void applyToRow(const std::string& id);
     void saved(const std::string& id, std::uint64_t sequence, bool ok);
-    void setSaveError(const QString& text);
-    void setCreateError(const QString& text);
     // `work` (blocking: may throw) on the model's write lane after every write asked before, then
     // `then(model, result)` or `failed(model, error)` on the UI thread while the model lives.
     template <class Work, class Then, class Failed> void write(Work work, Then then, Failed failed);
@@ -225,8 +211,8 @@ private:
     Support::TaskHandle lastWrite_;
     std::unique_ptr<HubListModel> notes_;
     std::unique_ptr<HubListModel> folders_;
+    std::unique_ptr<NotepadNotices> notices_;
     Support::Subscription storeChanges_;
-    Support::Subscription talkKeyChanges_;
 
     DateFilter dateFilter_ = DateFilter::all();
     int page_ = 1;
@@ -235,8 +221,6 @@ private:
     qint64 totalCount_ = 0;
     std::optional<std::string> selectedFolderID_;
     std::optional<std::string> pendingRevealID_;
-    QString saveError_;
-    QString createError_;
     std::map<std::string, Edit> edits_;
     std::map<std::string, AppCore::Recording> shown_;
     std::uint64_t editSequence_ = 0;

@@ -326,7 +326,7 @@ TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
     fixture.model.saveBody("N1", "typed while the disk fails");
     fixture.clock.advance(NotepadViewModel::saveDelay);
     fixture.settle();
-    EXPECT_EQ(fixture.model.saveError().toStdString(), NotepadViewModel::saveFailedText);
+    EXPECT_EQ(fixture.model.notices()->saveError().toStdString(), CorvelleUI::NotepadNotices::saveFailedText);
     EXPECT_EQ(fixture.storedBody("N1"), "stored");
     fixture.model.reload();
     fixture.settle();
@@ -337,7 +337,7 @@ TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
     fixture.model.saveBody("N1", "typed while the disk fails!");
     fixture.clock.advance(NotepadViewModel::saveDelay);
     fixture.settle();
-    EXPECT_EQ(fixture.model.saveError(), QString());
+    EXPECT_EQ(fixture.model.notices()->saveError(), QString());
     EXPECT_EQ(fixture.storedBody("N1"), "typed while the disk fails!");
     // What keeps a refused note past the process hears of both writes, the note's title over its
     // text.
@@ -380,14 +380,14 @@ TEST(NotepadViewModel, ANewNoteIsSelectedOnceStoredAndAFailedOneSelectsNothing)
     fixture.store->failSaves = true;
     fixture.model.newNote();
     fixture.settle();
-    EXPECT_EQ(fixture.model.createError().toStdString(), NotepadViewModel::createFailedText);
+    EXPECT_EQ(fixture.model.notices()->createError().toStdString(), CorvelleUI::NotepadNotices::createFailedText);
     EXPECT_EQ(fixture.model.pendingRevealID(), std::nullopt);
     EXPECT_EQ(fixture.model.dateFilter(), DateFilter::last7());
 
     fixture.store->failSaves = false;
     const auto id = fixture.model.newNote().toStdString();
     fixture.settle();
-    EXPECT_EQ(fixture.model.createError(), QString());
+    EXPECT_EQ(fixture.model.notices()->createError(), QString());
     EXPECT_EQ(fixture.model.pendingRevealID(), id);
     EXPECT_EQ(fixture.model.dateFilter(), DateFilter::all());
     EXPECT_EQ(fixture.model.page(), 1);
@@ -516,8 +516,8 @@ TEST(NotepadViewModel, TheTalkKeysNameFollowsTheKeyChosenWhileTheProgramRuns)
         .talkKeyName = [&key] { return key; },
         .observeTalkKey = [&keyChanges](std::function<void()> observer) { return keyChanges.connect(std::move(observer)); },
     });
-    QSignalSpy names(&model, &NotepadViewModel::talkKeyNameChanged);
-    EXPECT_EQ(model.property("talkKeyName").toString(), QStringLiteral("right Super"));
+    QSignalSpy names(model.notices(), &CorvelleUI::NotepadNotices::talkKeyNameChanged);
+    EXPECT_EQ(model.notices()->property("talkKeyName").toString(), QStringLiteral("right Super"));
 
     const std::vector<std::pair<std::string, QString>> choices {
         { "right Alt", QStringLiteral("right Alt") },
@@ -530,6 +530,6 @@ TEST(NotepadViewModel, TheTalkKeysNameFollowsTheKeyChosenWhileTheProgramRuns)
         key = name;
         keyChanges.emit();
         EXPECT_EQ(names.count(), ++told) << name;
-        EXPECT_EQ(model.property("talkKeyName").toString(), shown) << name;
+        EXPECT_EQ(model.notices()->property("talkKeyName").toString(), shown) << name;
     }
 }

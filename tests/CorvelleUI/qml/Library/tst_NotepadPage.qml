@@ -188,7 +188,7 @@ Item {
             compare(page.editingBody, false)
             mouseClick(rowItem(page, 3))
             compare(libraryFixtures.storedBody(page.model, "note-1"), "abc Groceries: milk, eggs, bread")
-            compare(page.model.saveError, "")
+            compare(page.model.notices.saveError, "")
         }
 
         function test_theTitleFieldWritesAndTheCopyAndDeleteControls() {
