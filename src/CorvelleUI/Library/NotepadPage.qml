@@ -242,7 +242,7 @@ Item {
                 anchors.fill: parent
                 palette: page.palette
                 onClear: function() {
-                    page.model.selectedNoteFolderID = ""
+                    page.model.folders.selectedID = ""
                     page.model.dateFilter = HubBarRules.cleared()
                 }
             }

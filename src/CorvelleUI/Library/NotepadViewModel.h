@@ -18,6 +18,7 @@
 #include "AppCore/Recording.h"
 #include "CorvelleUI/Kit/DateFilter.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "CorvelleUI/Library/NotepadFolders.h"
 #include "CorvelleUI/Library/NotepadNotices.h"
 #include "Store/RecordingStore.h"
 #include "Support/AsyncFlow.h"
@@ -42,16 +43,13 @@ class NotepadViewModel : public QObject {
     QML_UNCREATABLE("the application makes the notepad's model")
     // The current page's notes; see `Roles`.
     Q_PROPERTY(CorvelleUI::HubListModel* notes READ notes CONSTANT)
-    // The folders: the row id is the folder's id, the role `name` its name.
-    Q_PROPERTY(CorvelleUI::HubListModel* noteFolders READ noteFolders CONSTANT)
+    // The folders and the one whose notes alone are listed (NotepadFolders).
+    Q_PROPERTY(CorvelleUI::NotepadFolders* folders READ folders CONSTANT)
     Q_PROPERTY(CorvelleUI::DateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY countsChanged)
     Q_PROPERTY(qint64 filteredCount READ filteredCount NOTIFY countsChanged)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY countsChanged)
-    // The folder whose notes alone are listed; empty lists every note.
-    Q_PROPERTY(QString selectedNoteFolderID READ selectedNoteFolderIDText WRITE setSelectedNoteFolderIDText NOTIFY
-            selectedNoteFolderIDChanged)
     // A note the page should open; the page takes it over and writes it back to empty.
     Q_PROPERTY(QString pendingRevealID READ pendingRevealIDText WRITE setPendingRevealIDText NOTIFY pendingRevealIDChanged)
     // A failed save, a failed creation and the talk key's name (NotepadNotices).
@@ -93,22 +91,24 @@ public:
 
     static constexpr std::chrono::milliseconds saveDelay { 500 };
     static constexpr int pageSize = 20;
-    static constexpr const char* untitledTitle = "Untitled note";
 
     explicit NotepadViewModel(Services services, QObject* parent = nullptr);
     ~NotepadViewModel() override;
 
-    // ---- The folder functions the application assigns; each runs on the serial writer ----
-    std::function<std::vector<Store::NoteFolder>()> loadNoteFolders;
-    std::function<void(const std::string& id, const std::string& name)> createNoteFolderRow;
-    std::function<void(const std::string& id, const std::string& name)> renameNoteFolderRow;
-    std::function<void(const std::string& id)> deleteNoteFolderRow;
-    std::function<void(const std::string& noteID, const std::optional<std::string>& folderID)> assignNoteFolderRow;
+    // The folder functions the application assigns; each runs on the serial writer.
+    struct FolderRows {
+        std::function<std::vector<Store::NoteFolder>()> load;
+        std::function<void(const std::string& id, const std::string& name)> create;
+        std::function<void(const std::string& id, const std::string& name)> rename;
+        std::function<void(const std::string& id)> remove;
+        std::function<void(const std::string& noteID, const std::optional<std::string>& folderID)> assign;
+    };
+    FolderRows folderRows;
     // Puts a text on the clipboard (UI thread); none copies nothing.
     std::function<void(const std::string&)> copyText;
 
     HubListModel* notes() const { return notes_.get(); }
-    HubListModel* noteFolders() const { return folders_.get(); }
+    NotepadFolders* folders() const { return folders_.get(); }
     DateFilter dateFilter() const { return dateFilter_; }
     void setDateFilter(const DateFilter& filter);
     int page() const { return page_; }
@@ -116,10 +116,6 @@ public:
     int pageCount() const { return pageCount_; }
     qint64 filteredCount() const { return filteredCount_; }
     qint64 totalCount() const { return totalCount_; }
-    const std::optional<std::string>& selectedNoteFolderID() const { return selectedFolderID_; }
-    void setSelectedNoteFolderID(std::optional<std::string> id);
-    QString selectedNoteFolderIDText() const;
-    void setSelectedNoteFolderIDText(const QString& id);
     const std::optional<std::string>& pendingRevealID() const { return pendingRevealID_; }
     void setPendingRevealID(std::optional<std::string> id);
     QString pendingRevealIDText() const;
@@ -161,8 +157,6 @@ public:
     // Copies the body of a listed note as it shows, unsaved edits included.
     Q_INVOKABLE void copyNote(const QString& id);
 
-    // The first meaningful line of a note's text, without Markdown markers.
-    static std::string preview(const std::string& text);
     // The text an edit left in the row, whether or not the store has it yet.
     std::optional<std::string> shownBody(const std::string& id) const;
     // How many reloads have published since the model was made.
@@ -172,7 +166,6 @@ Q_SIGNALS:
     void dateFilterChanged();
     void pageChanged();
     void countsChanged();
-    void selectedNoteFolderIDChanged();
     void pendingRevealIDChanged();
     void pageShown();
 
@@ -200,8 +193,6 @@ private:
     // `then(model, result)` or `failed(model, error)` on the UI thread while the model lives.
     template <class Work, class Then, class Failed> void write(Work work, Then then, Failed failed);
     HubListRow rowFor(const AppCore::Recording& recording, Support::Date now) const;
-    void reloadFolders(std::vector<Store::NoteFolder> folders);
-    std::function<std::vector<Store::NoteFolder>()> folderLoader() const;
 
     Services services_;
     Support::AsyncFlow flow_;
@@ -210,7 +201,7 @@ private:
     Support::AsyncFlow writes_;
     Support::TaskHandle lastWrite_;
     std::unique_ptr<HubListModel> notes_;
-    std::unique_ptr<HubListModel> folders_;
+    std::unique_ptr<NotepadFolders> folders_;
     std::unique_ptr<NotepadNotices> notices_;
     Support::Subscription storeChanges_;
 
@@ -219,7 +210,6 @@ private:
     int pageCount_ = 1;
     qint64 filteredCount_ = 0;
     qint64 totalCount_ = 0;
-    std::optional<std::string> selectedFolderID_;
     std::optional<std::string> pendingRevealID_;
     std::map<std::string, Edit> edits_;
     std::map<std::string, AppCore::Recording> shown_;
