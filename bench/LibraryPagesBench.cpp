@@ -39,6 +39,7 @@
 
 #include "CorvelleUI/Calls/CallsPageSection.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
+#include "CorvelleUI/Library/LibraryRecordingText.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "CorvelleUI/Library/NotepadViewModel.h"
 #include "BareSearch.h"
@@ -186,7 +187,7 @@ public:
         std::vector<Row> rows;
         rows.reserve(recordings.size());
         for (const auto& recording : recordings)
-            rows.emplace_back(QString::fromStdString(CorvelleUI::LibraryViewModel::firstLine(
+            rows.emplace_back(QString::fromStdString(CorvelleUI::LibraryRecordingText::firstLine(
                                   recording.title.value_or(recording.transcript))),
                 QString::number(recording.createdAt.secondsSince1970(), 'f', 0));
         replaceAll(std::move(rows));

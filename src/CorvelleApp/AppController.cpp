@@ -467,11 +467,11 @@ void AppController::wireLibraryPage()
     // Signed in, the library syncs with the account: the page's two privacy claims say so.
     if (accounts_ && accounts_->model()) {
         const auto account = accounts_->model();
-        library->setSynced(account->isSignedIn());
+        library->overview()->setSynced(account->isSignedIn());
         QObject::connect(account.get(), &CorvelleUI::AccountModel::phaseChanged, library.get(),
             [weakAccount = std::weak_ptr<CorvelleUI::AccountModel>(account), raw = library.get()] {
                 if (const auto strong = weakAccount.lock()) {
-                    raw->setSynced(strong->isSignedIn());
+                    raw->overview()->setSynced(strong->isSignedIn());
                 }
             });
     }

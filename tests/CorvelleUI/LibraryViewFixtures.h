@@ -86,14 +86,14 @@ public:
             .mainQueue = std::make_shared<QueuedMainQueue>(),
             .talkKeyName = [] { return std::string("right Super"); },
         });
-        model->loadNoteFolders = [store] { return store->noteFolders(); };
-        model->createNoteFolderRow = [store](const std::string& id, const std::string& name) {
+        model->folderRows.load = [store] { return store->noteFolders(); };
+        model->folderRows.create = [store](const std::string& id, const std::string& name) {
             store->createNoteFolder(id, name, fixtureNow());
         };
-        model->renameNoteFolderRow
+        model->folderRows.rename
             = [store](const std::string& id, const std::string& name) { store->renameNoteFolder(id, name); };
-        model->deleteNoteFolderRow = [store](const std::string& id) { store->deleteNoteFolder(id); };
-        model->assignNoteFolderRow = [store](const std::string& id, const std::optional<std::string>& folder) {
+        model->folderRows.remove = [store](const std::string& id) { store->deleteNoteFolder(id); };
+        model->folderRows.assign = [store](const std::string& id, const std::optional<std::string>& folder) {
             store->moveRecording(id, folder);
         };
         model->copyText = [this](const std::string& text) {

@@ -49,11 +49,11 @@ WindowManager::WindowManager(Services services)
     , noteFolders_(NoteFolderOperations::over(services_.store, services_.now))
 {
     if (const auto& notepad = services_.notepad) {
-        notepad->loadNoteFolders = noteFolders_.loadNoteFolders;
-        notepad->createNoteFolderRow = noteFolders_.createNoteFolderRow;
-        notepad->renameNoteFolderRow = noteFolders_.renameNoteFolderRow;
-        notepad->deleteNoteFolderRow = noteFolders_.deleteNoteFolderRow;
-        notepad->assignNoteFolderRow = noteFolders_.assignNoteFolderRow;
+        notepad->folderRows.load = noteFolders_.loadNoteFolders;
+        notepad->folderRows.create = noteFolders_.createNoteFolderRow;
+        notepad->folderRows.rename = noteFolders_.renameNoteFolderRow;
+        notepad->folderRows.remove = noteFolders_.deleteNoteFolderRow;
+        notepad->folderRows.assign = noteFolders_.assignNoteFolderRow;
     }
 }
 

@@ -11,8 +11,8 @@ Popup {
     // The library's model (LibraryViewModel).
     property QtObject library
     property hubPalette palette: HubPalettes.day
-    readonly property var recording: library ? library.selected : ({})
-    readonly property bool hasRecording: library !== null && library.hasSelection
+    readonly property var recording: library ? library.sheet.selected : ({})
+    readonly property bool hasRecording: library !== null && library.sheet.hasSelection
     readonly property color danger: Qt.rgba(0.9, 0.36, 0.36, 1)
     property bool confirmingDelete: false
 
@@ -28,14 +28,14 @@ Popup {
     closePolicy: Popup.CloseOnEscape
 
     onOpened: confirmingDelete = false
-    onClosed: if (library && library.hasSelection) library.clearSelection()
+    onClosed: if (library && library.sheet.hasSelection) library.sheet.clearSelection()
     Component.onCompleted: if (hasRecording) open()
 
     Connections {
-        target: sheet.library
+        target: sheet.library ? sheet.library.sheet : null
         function onSelectedChanged() {
             sheet.confirmingDelete = false
-            if (sheet.library.hasSelection)
+            if (sheet.library.sheet.hasSelection)
                 sheet.open()
             else
                 sheet.close()
@@ -90,7 +90,7 @@ Popup {
         property string copies
         height: 26
         width: pillRow.implicitWidth + 22
-        onClicked: if (sheet.library) sheet.library.copySelected(copies)
+        onClicked: if (sheet.library) sheet.library.sheet.copySelected(copies)
         background: Rectangle {
             radius: GhostTheme.radius13
             color: sheet.palette.shareFill

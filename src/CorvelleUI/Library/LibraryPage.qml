@@ -112,7 +112,7 @@ Item {
             anchors.leftMargin: GhostTheme.space12
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
-            text: page.model.weekSummary
+            text: page.model.overview.weekSummary
             textFormat: Text.PlainText
             color: page.palette.textTertiary
             font.pointSize: GhostTheme.type11_5
@@ -240,7 +240,7 @@ Item {
                 KitText {
                     objectName: "empty-hint"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: page.model.query.length === 0 ? page.model.emptyHint
+                    text: page.model.query.length === 0 ? page.model.overview.emptyHint
                                                         : "Try fewer words — search matches whole terms."
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
@@ -337,7 +337,7 @@ Item {
                     KitText {
                         id: weekWords
                         objectName: "week-words"
-                        text: Number(page.model.weekWords).toLocaleString(Qt.locale("en_US"), "f", 0)
+                        text: Number(page.model.overview.weekWords).toLocaleString(Qt.locale("en_US"), "f", 0)
                         textFormat: Text.PlainText
                         color: page.palette.textHero
                         font.pointSize: GhostTheme.type30
@@ -366,8 +366,8 @@ Item {
                     objectName: "week-stats"
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: page.model.weekDictations + " dictations · " + page.model.weekCalls + " calls · "
-                        + page.model.weekSavedLabel + " saved"
+                    text: page.model.overview.weekDictations + " dictations · " + page.model.overview.weekCalls + " calls · "
+                        + page.model.overview.weekSavedLabel + " saved"
                     textFormat: Text.PlainText
                     color: page.palette.textSecondary
                     font.pointSize: GhostTheme.type11_5
@@ -385,7 +385,7 @@ Item {
                 required property var modelData
                 objectName: modelData.name
                 readonly property string body: modelData.name === "privacy-card"
-                    ? page.model.privacyBody(page.ghostName)
+                    ? page.model.overview.privacyBody(page.ghostName)
                     : "Search matches whole words — try “quarterly” instead of “quart”."
                 width: sideColumn.width
                 height: Math.max(cardBody.implicitHeight, 22) + 32
@@ -439,7 +439,7 @@ Item {
     // that is only browsed never builds it.
     Loader {
         id: sheetLoader
-        readonly property bool wanted: page.model !== null && page.model.hasSelection
+        readonly property bool wanted: page.model !== null && page.model.sheet.hasSelection
         active: false
         onWantedChanged: if (wanted) active = true
         Component.onCompleted: if (wanted) active = true

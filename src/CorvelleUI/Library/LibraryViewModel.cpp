@@ -1,24 +1,24 @@
 #include "CorvelleUI/Library/LibraryViewModel.h"
 
 #include <atomic>
-#include <cmath>
 #include <exception>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "AppCore/Recording.h"
-#include "AppCore/TurnRules.h"
 #include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/Kit/ListPager.h"
 #include "CorvelleUI/Kit/NumberedPageRead.h"
+#include "CorvelleUI/Library/LibraryRecordingText.h"
 #include "Store/SQLiteStatement.h"
 #include "Support/Log.h"
 
 namespace CorvelleUI {
 
 using AppCore::Recording;
+namespace Text = LibraryRecordingText;
 
 // The model's lifetime as the flows see it: results of a model that is gone are dropped, and
 // each kind of request counts its own generations.
@@ -35,7 +35,7 @@ struct LibraryViewModel::Loaded {
     int page = 1;
     std::vector<Recording> recordings;
     // Read again only by a reload; kept as on show otherwise.
-    std::optional<WeekRollup> rollup;
+    std::optional<LibraryOverview::WeekRollup> rollup;
     // Whether the counts were read for the filters of this read (not carried from the last one).
     bool countsRead = false;
     // Whether the rows were published ahead of the counts, which this read then brings alone.
@@ -59,7 +59,7 @@ namespace {
     // The library's kinds: dictations and calls, never notes.
     const std::vector<Recording::Kind> libraryKinds { Recording::Kind::dictation, Recording::Kind::call };
 
-    LibraryViewModel::WeekRollup libraryWeekRollup(
+    LibraryOverview::WeekRollup libraryWeekRollup(
         Store::RecordingStore& store, Support::Date now, const Support::Calendar& calendar)
     {
         const auto weekday = calendar.fields(now).weekday; // 1 = Sunday ... 7 = Saturday
@@ -69,7 +69,7 @@ namespace {
         if (calendar.daysBetween(start, end) != 7)
             return {};
         const auto week = store.recordingsInPeriod(start, end, libraryKinds, -1);
-        LibraryViewModel::WeekRollup rollup;
+        LibraryOverview::WeekRollup rollup;
         for (const auto& recording : week) {
             if (recording.kind == Recording::Kind::dictation)
                 ++rollup.dictations;
@@ -98,6 +98,12 @@ LibraryViewModel::LibraryViewModel(Services services, QObject* parent)
     , flow_(services_.executor, services_.mainQueue)
     , alive_(std::make_shared<Alive>())
     , rows_(std::make_unique<HubListModel>(libraryRoleNames))
+    , sheet_(std::make_unique<LibrarySheet>([this] { return services_.now(); }, services_.calendar,
+          [this](const std::string& text) {
+              if (copyText)
+                  copyText(text);
+          }))
+    , overview_(std::make_unique<LibraryOverview>(services_.talkKeyName, services_.observeTalkKey))
 {
     if (!services_.now)
         services_.now = [] { return Support::Date::now(); };
@@ -109,17 +115,10 @@ LibraryViewModel::LibraryViewModel(Services services, QObject* parent)
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
-    if (services_.observeTalkKey) {
-        talkKeyChanges_ = services_.observeTalkKey([weak = std::weak_ptr<Alive>(alive_)] {
-            if (const auto alive = weak.lock())
-                Q_EMIT alive->model->emptyHintChanged();
-        });
-    }
 }
 
 LibraryViewModel::~LibraryViewModel()
 {
-    talkKeyChanges_ = {};
     storeChanges_ = {};
     alive_.reset();
 }
@@ -194,45 +193,12 @@ void LibraryViewModel::setPage(int page)
     load(Reading::anotherPage);
 }
 
-void LibraryViewModel::setSynced(bool synced)
-{
-    if (synced == synced_)
-        return;
-    synced_ = synced;
-    Q_EMIT syncedChanged();
-    Q_EMIT weekRollupChanged();
-}
-
 QVariant LibraryViewModel::filterCountLabel() const
 {
     if (!dateFilter_.isFiltering())
         return {};
     return QStringLiteral("%1 %2").arg(filteredCount_).arg(
         filteredCount_ == 1 ? QStringLiteral("item") : QStringLiteral("items"));
-}
-
-QString LibraryViewModel::weekSummary() const
-{
-    const auto items = rollup_.dictations + rollup_.calls;
-    return QStringLiteral("%1 %2 this week · %3")
-        .arg(items)
-        .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("items"))
-        .arg(synced_ ? QStringLiteral("synced with your account") : QStringLiteral("stays on this computer"));
-}
-
-QString LibraryViewModel::privacyBody(const QString& ghostName) const
-{
-    if (synced_)
-        return QStringLiteral("Your audio stays on this computer — your words sync with your account.");
-    return QStringLiteral("Your audio stays on this computer — ") + ghostName
-        + QStringLiteral(" never uploads your recordings.");
-}
-
-QString LibraryViewModel::emptyHint() const
-{
-    const auto key = services_.talkKeyName ? services_.talkKeyName() : std::string();
-    return QStringLiteral("Hold %1 and speak — your words land here.")
-        .arg(QString::fromStdString(key.empty() ? std::string("right Super") : key));
 }
 
 QDateTime LibraryViewModel::currentDate() const
@@ -273,8 +239,8 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
     const auto now = services_.now();
     const auto range = dateFilter_.range(now, services_.calendar);
     std::optional<Recording> revealing;
-    if (revealID && selected_ && selected_->id == *revealID)
-        revealing = selected_;
+    if (revealID && sheet_->selected() && sheet_->selected()->id == *revealID)
+        revealing = sheet_->selected();
     // Another page of the list on show keeps its counts, and the week is read only by a reload.
     // Until a read of these filters has published, the counts on show are another list's and
     // are read again.
@@ -339,7 +305,7 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
                 try {
                     loaded.rollup = libraryWeekRollup(*store, now, calendar);
                 } catch (const std::exception& error) {
-                    loaded.rollup = WeekRollup {};
+                    loaded.rollup = LibraryOverview::WeekRollup {};
                     loaded.failure = error.what();
                 }
             }
@@ -349,7 +315,7 @@ void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID
         [revealing](Alive& alive, Loaded loaded) {
             // The revealed recording stays selected only while the user has not closed it or
             // opened another meanwhile: a slow page read must not reopen what they left.
-            const auto& current = alive.model->selected_;
+            const auto& current = alive.model->sheet_->selected();
             if (revealing && current && current->id == revealing->id)
                 loaded.revealed = revealing;
             alive.model->show(std::move(loaded));
@@ -398,13 +364,10 @@ void LibraryViewModel::show(Loaded loaded)
         countsCurrent_ = true;
     if (loaded.rollup) {
         weekRead_ = !loaded.failure;
-        if (*loaded.rollup != rollup_) {
-            rollup_ = *loaded.rollup;
-            Q_EMIT weekRollupChanged();
-        }
+        overview_->setWeekRollup(*loaded.rollup);
     }
     if (loaded.revealed)
-        setSelected(std::move(loaded.revealed));
+        sheet_->setSelected(std::move(loaded.revealed));
     if (rowsRead) {
         ++publishedReloads_;
         Q_EMIT pageShown();
@@ -419,19 +382,20 @@ QList<HubListRow> LibraryViewModel::rowsFor(const std::vector<Recording>& record
     const auto phrase = query_.trimmed();
     QString previousSection;
     for (const auto& recording : recordings) {
-        const auto waiting = awaitsText(recording);
+        const auto waiting = Text::awaitsText(recording);
         const auto appName = QString::fromStdString(services_.appInfo->resolve(recording.appTarget).name);
-        const auto section = QString::fromStdString(sectionTitle(recording.createdAt, now, services_.calendar));
+        const auto section = QString::fromStdString(Text::sectionTitle(recording.createdAt, now, services_.calendar));
         const auto opensSection = rows.isEmpty() || section != previousSection;
         previousSection = section;
-        const auto line = QString::fromStdString(waiting ? std::string(waitingLine) : firstLine(recording.transcript));
+        const auto line
+            = QString::fromStdString(waiting ? std::string(Text::waitingLine) : Text::firstLine(recording.transcript));
         const auto matchStart = phrase.isEmpty() || waiting ? -1 : line.indexOf(phrase, 0, Qt::CaseInsensitive);
         rows.append(HubListRow { QString::fromStdString(recording.id),
             {
                 section,
                 line,
                 QString::fromStdString(
-                    DisplayFormatting::groupedNumberString(wordCount(recording.transcript)) + " words"),
+                    DisplayFormatting::groupedNumberString(Text::wordCount(recording.transcript)) + " words"),
                 QString::fromStdString(DisplayFormatting::relativeTimeLabel(recording.createdAt, now, services_.calendar)),
                 appName,
                 libraryAppInitial(appName),
@@ -464,42 +428,9 @@ void LibraryViewModel::open(const QString& id)
             continue;
         if (!query_.trimmed().isEmpty() && onRecallOpened)
             onRecallOpened();
-        setSelected(recording);
+        sheet_->setSelected(recording);
         return;
     }
-}
-
-void LibraryViewModel::setSelected(std::optional<Recording> recording)
-{
-    if (recording == selected_)
-        return;
-    selected_ = std::move(recording);
-    Q_EMIT selectedChanged();
-}
-
-void LibraryViewModel::clearSelection()
-{
-    setSelected(std::nullopt);
-}
-
-QVariantMap LibraryViewModel::selectedMap() const
-{
-    if (!selected_)
-        return {};
-    const auto& recording = *selected_;
-    return {
-        { QStringLiteral("id"), QString::fromStdString(recording.id) },
-        { QStringLiteral("kind"), QString::fromStdString(AppCore::toString(recording.kind)) },
-        { QStringLiteral("transcript"), QString::fromStdString(recording.transcript) },
-        { QStringLiteral("rawTranscript"), QString::fromStdString(recording.rawTranscript.value_or("")) },
-        { QStringLiteral("hasRaw"), recording.rawTranscript.has_value() },
-        { QStringLiteral("modeUsed"), QString::fromStdString(recording.modeUsed.value_or("")) },
-        { QStringLiteral("timeLabel"),
-            QString::fromStdString(
-                DisplayFormatting::relativeTimeLabel(recording.createdAt, services_.now(), services_.calendar)) },
-        { QStringLiteral("durationLabel"), QString::fromStdString(durationLabel(recording.durationSeconds)) },
-        { QStringLiteral("awaitingText"), awaitsText(recording) },
-    };
 }
 
 void LibraryViewModel::deleteRecording(const QString& id)
@@ -520,8 +451,8 @@ void LibraryViewModel::deleteRecording(const QString& id)
             if (failure)
                 Support::Log::error("Corvelle: delete failed ({})", *failure);
             auto& model = *alive.model;
-            if (model.selected_ && QString::fromStdString(model.selected_->id) == id)
-                model.setSelected(std::nullopt);
+            if (model.sheet_->selected() && QString::fromStdString(model.sheet_->selected()->id) == id)
+                model.sheet_->setSelected(std::nullopt);
             model.reload();
         });
 }
@@ -568,7 +499,7 @@ void LibraryViewModel::afterRevealLookup(RevealFound found)
         dateFilter_ = DateFilter::all();
         Q_EMIT dateFilterChanged();
     }
-    setSelected(recording);
+    sheet_->setSelected(recording);
     load(Reading::newFilter, recording.id);
 }
 
@@ -581,62 +512,13 @@ void LibraryViewModel::copyRow(const QString& id)
     }
 }
 
-void LibraryViewModel::copySelected(const QString& which)
-{
-    if (!selected_ || !copyText)
-        return;
-    if (which == QLatin1String("raw")) {
-        if (selected_->rawTranscript)
-            copyText(*selected_->rawTranscript);
-        return;
-    }
-    copyText(selected_->transcript);
-}
-
 void LibraryViewModel::retryRow(const QString& id)
 {
     const auto wanted = id.toStdString();
     for (const auto& recording : pageRecordings_) {
-        if (recording.id == wanted && awaitsText(recording) && retryTranscription)
+        if (recording.id == wanted && Text::awaitsText(recording) && retryTranscription)
             retryTranscription(recording);
     }
-}
-
-// ---- Rules ----
-
-std::string LibraryViewModel::firstLine(const std::string& text)
-{
-    return AppCore::firstTextLine(text);
-}
-
-std::int64_t LibraryViewModel::wordCount(const std::string& text)
-{
-    return AppCore::TurnRules::wordCount(text);
-}
-
-std::string LibraryViewModel::durationLabel(double seconds)
-{
-    const double rounded = std::isfinite(seconds) && seconds > 0 ? std::round(seconds) : 0.0;
-    const auto whole = static_cast<std::int64_t>(std::min(rounded, 9.0e15));
-    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
-}
-
-std::string LibraryViewModel::sectionTitle(Support::Date createdAt, Support::Date now, const Support::Calendar& calendar)
-{
-    const auto day = calendar.startOfDay(createdAt);
-    const auto today = calendar.startOfDay(now);
-    if (day == today)
-        return "TODAY";
-    const auto yesterday = calendar.startOfDay(now, -1);
-    if (yesterday < today && day == yesterday)
-        return "YESTERDAY";
-    return "EARLIER";
-}
-
-bool LibraryViewModel::awaitsText(const Recording& recording)
-{
-    return recording.kind == Recording::Kind::dictation && recording.transcript.empty() && recording.audioRef
-        && !recording.audioRef->empty();
 }
 
 } // namespace CorvelleUI

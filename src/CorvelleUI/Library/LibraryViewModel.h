@@ -11,13 +11,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "AppCore/Recording.h"
 #include "CorvelleUI/Hub/AppInfoResolving.h"
 #include "CorvelleUI/Kit/DateFilter.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "CorvelleUI/Library/LibraryOverview.h"
+#include "CorvelleUI/Library/LibrarySheet.h"
 #include "Store/RecordingStore.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
@@ -27,7 +28,8 @@ namespace CorvelleUI {
 
 // The library page's state: every dictation and call (never a note), newest first, narrowed by
 // a search phrase, a kind tab and a date range, one page of 20 at a time in day sections, with
-// the current week's totals beside it and the one recording the detail sheet shows.
+// the current week's totals beside it (`overview`) and the one recording the detail sheet shows
+// (`sheet`).
 //
 // Each read runs off the UI thread and reads only what changed, through the store's indexed
 // reads: a reload (the page back on screen, a change of the store's recordings) reads the two
@@ -60,21 +62,10 @@ class LibraryViewModel : public QObject {
     Q_PROPERTY(CorvelleUI::HubListModel* rows READ rows CONSTANT)
     // True while a reload is in flight.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    // The recording the detail sheet shows: `id`, `kind`, `transcript`, `rawTranscript`,
-    // `hasRaw`, `modeUsed`, `timeLabel` and `durationLabel`; empty with no selection.
-    Q_PROPERTY(QVariantMap selected READ selectedMap NOTIFY selectedChanged)
-    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedChanged)
-    // The current week's totals.
-    Q_PROPERTY(qint64 weekWords READ weekWords NOTIFY weekRollupChanged)
-    Q_PROPERTY(qint64 weekDictations READ weekDictations NOTIFY weekRollupChanged)
-    Q_PROPERTY(qint64 weekCalls READ weekCalls NOTIFY weekRollupChanged)
-    Q_PROPERTY(QString weekSavedLabel READ weekSavedLabel NOTIFY weekRollupChanged)
-    // The tabs row's summary: "N items this week · " and where the words are kept.
-    Q_PROPERTY(QString weekSummary READ weekSummary NOTIFY weekRollupChanged)
-    // Whether the library syncs with a signed-in account: the page's two privacy claims follow it.
-    Q_PROPERTY(bool synced READ synced WRITE setSynced NOTIFY syncedChanged)
-    // The empty library's hint, naming the user's talk key.
-    Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY emptyHintChanged)
+    // The recording the detail sheet shows, and its copies (LibrarySheet).
+    Q_PROPERTY(CorvelleUI::LibrarySheet* sheet READ sheet CONSTANT)
+    // The week's totals, where the words are kept and the empty library's hint (LibraryOverview).
+    Q_PROPERTY(CorvelleUI::LibraryOverview* overview READ overview CONSTANT)
 
 public:
     enum class Tab { all, dictations, calls };
@@ -139,19 +130,8 @@ public:
     QVariant filterCountLabel() const;
     HubListModel* rows() const { return rows_.get(); }
     bool loading() const { return loading_; }
-    const std::optional<AppCore::Recording>& selected() const { return selected_; }
-    QVariantMap selectedMap() const;
-    bool hasSelection() const { return selected_.has_value(); }
-    qint64 weekWords() const { return rollup_.words; }
-    qint64 weekDictations() const { return rollup_.dictations; }
-    qint64 weekCalls() const { return rollup_.calls; }
-    QString weekSavedLabel() const { return QString::fromStdString(rollup_.savedLabel); }
-    QString weekSummary() const;
-    bool synced() const { return synced_; }
-    void setSynced(bool synced);
-    QString emptyHint() const;
-    // The privacy card's body with the companion's name.
-    Q_INVOKABLE QString privacyBody(const QString& ghostName) const;
+    LibrarySheet* sheet() const { return sheet_.get(); }
+    LibraryOverview* overview() const { return overview_.get(); }
     // Now, for the date filter bar.
     Q_INVOKABLE QDateTime currentDate() const;
 
@@ -166,39 +146,12 @@ public:
     // Brings the recording into view: widens the query, the tab and the date range where they
     // hide it, moves to its page and selects it. A note or an id the store lacks only reloads.
     Q_INVOKABLE void reveal(const QString& id);
-    // Closes the detail sheet.
-    Q_INVOKABLE void clearSelection();
-    // Copies the text of a row on the page, or of the sheet's recording ("enhanced" or "raw").
+    // Copies the text of a row on the page.
     Q_INVOKABLE void copyRow(const QString& id);
-    Q_INVOKABLE void copySelected(const QString& which);
     // Runs `retryTranscription` for a row that waits for its text.
     Q_INVOKABLE void retryRow(const QString& id);
 
-    // ---- The rules; pure, any thread ----
-    // The first non-empty line (split at line feeds, not trimmed), or "".
-    static std::string firstLine(const std::string& text);
-    // The runs of non-whitespace characters.
-    static std::int64_t wordCount(const std::string& text);
-    // Whole seconds (rounded) as minutes, a colon and two-digit seconds: 65 gives "1:05".
-    static std::string durationLabel(double seconds);
-    // "TODAY", "YESTERDAY" or "EARLIER" for a recording of `createdAt`.
-    static std::string sectionTitle(Support::Date createdAt, Support::Date now, const Support::Calendar& calendar);
-    // Whether a dictation waits for its text: saved with its audio and no text.
-    static bool awaitsText(const AppCore::Recording& recording);
-    // The first line a waiting dictation's row shows.
-    static constexpr const char* waitingLine = "Not transcribed yet";
     static constexpr int pageSize = 20;
-
-    // The week's totals: words and minutes saved as the home figures count them.
-    struct WeekRollup {
-        std::int64_t words = 0;
-        std::int64_t dictations = 0;
-        std::int64_t calls = 0;
-        std::string savedLabel = "0m";
-
-        bool operator==(const WeekRollup&) const = default;
-    };
-    const WeekRollup& weekRollup() const { return rollup_; }
     // The current page's recordings, in the rows' order.
     const std::vector<AppCore::Recording>& pageRecordings() const { return pageRecordings_; }
     // How many reloads have published since the model was made.
@@ -206,15 +159,11 @@ public:
 
 Q_SIGNALS:
     void queryChanged();
-    void emptyHintChanged();
     void tabChanged();
     void dateFilterChanged();
     void pageChanged();
     void countsChanged();
     void loadingChanged();
-    void selectedChanged();
-    void weekRollupChanged();
-    void syncedChanged();
     // A reload published its page (for the view's scroll to the top on a page change).
     void pageShown();
 
@@ -236,15 +185,15 @@ private:
     void showRows(std::vector<AppCore::Recording> recordings);
     void afterRevealLookup(RevealFound found);
     void setLoading(bool loading);
-    void setSelected(std::optional<AppCore::Recording> recording);
     QList<HubListRow> rowsFor(const std::vector<AppCore::Recording>& recordings, Support::Date now);
 
     Services services_;
     Support::AsyncFlow flow_;
     std::shared_ptr<Alive> alive_;
     std::unique_ptr<HubListModel> rows_;
+    std::unique_ptr<LibrarySheet> sheet_;
+    std::unique_ptr<LibraryOverview> overview_;
     Support::Subscription storeChanges_;
-    Support::Subscription talkKeyChanges_;
 
     QString query_;
     Tab tab_ = Tab::all;
@@ -254,9 +203,6 @@ private:
     qint64 filteredCount_ = 0;
     qint64 scopedCount_ = 0;
     bool loading_ = false;
-    bool synced_ = false;
-    std::optional<AppCore::Recording> selected_;
-    WeekRollup rollup_;
     std::vector<AppCore::Recording> pageRecordings_;
     std::int64_t publishedReloads_ = 0;
     // Whether the counts on show are those of the filters as they are now (no filter change or

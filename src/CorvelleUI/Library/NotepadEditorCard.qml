@@ -190,9 +190,9 @@ Item {
         anchors.top: hintRow.bottom
         anchors.topMargin: visible ? GhostTheme.space6 : 0
         height: visible ? implicitHeight : 0
-        visible: card.model.saveError.length > 0
+        visible: card.model.notices.saveError.length > 0
         wrapMode: Text.Wrap
-        text: card.model.saveError
+        text: card.model.notices.saveError
         textFormat: Text.PlainText
         color: card.amber
         font.family: GhostTheme.fontFamily
@@ -232,7 +232,7 @@ Item {
                         visible: renderedButton.bodyBlank
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: "Empty note — click to write, or hold " + card.model.talkKeyName + " and speak."
+                        text: "Empty note — click to write, or hold " + card.model.notices.talkKeyName + " and speak."
                         textFormat: Text.PlainText
                         color: card.palette.textTertiary
                         font.family: GhostTheme.fontFamily

@@ -86,11 +86,11 @@ HubButton {
             MenuItem {
                 text: "No folders yet"
                 enabled: false
-                visible: noteRow.notepad.noteFolders.count === 0
+                visible: noteRow.notepad.folders.rows.count === 0
                 height: visible ? implicitHeight : 0
             }
             Repeater {
-                model: noteRow.notepad.noteFolders
+                model: noteRow.notepad.folders.rows
                 MenuItem {
                     required property string rowId
                     required property string name

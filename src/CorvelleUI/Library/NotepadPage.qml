@@ -75,8 +75,8 @@ Item {
         anchors.top: header.bottom
         anchors.topMargin: visible ? GhostTheme.space8 : 0
         height: visible ? implicitHeight : 0
-        visible: page.model.createError.length > 0
-        text: page.model.createError
+        visible: page.model.notices.createError.length > 0
+        text: page.model.notices.createError
         textFormat: Text.PlainText
         color: page.amber
         font.family: GhostTheme.fontFamily
@@ -135,7 +135,7 @@ Item {
                 objectName: "empty-notepad-hint"
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: "Hold " + page.model.talkKeyName + " and speak anywhere without a text field —\n"
+                text: "Hold " + page.model.notices.talkKeyName + " and speak anywhere without a text field —\n"
                     + page.ghostName + " catches your words here. Or start typing one now."
                 textFormat: Text.PlainText
                 color: page.palette.textSecondary
@@ -242,7 +242,7 @@ Item {
                 anchors.fill: parent
                 palette: page.palette
                 onClear: function() {
-                    page.model.selectedNoteFolderID = ""
+                    page.model.folders.selectedID = ""
                     page.model.dateFilter = HubBarRules.cleared()
                 }
             }

@@ -27,14 +27,14 @@ void NotepadPageState::setModel(NotepadViewModel* model)
     if (model_) {
         const auto later = [this] { refreshLater(); };
         for (QAbstractItemModel* rows : { static_cast<QAbstractItemModel*>(model_->notes()),
-                 static_cast<QAbstractItemModel*>(model_->noteFolders()) }) {
+                 static_cast<QAbstractItemModel*>(model_->folders()->rows()) }) {
             connections_ << connect(rows, &QAbstractItemModel::dataChanged, this, later)
                          << connect(rows, &QAbstractItemModel::rowsInserted, this, later)
                          << connect(rows, &QAbstractItemModel::rowsRemoved, this, later)
                          << connect(rows, &QAbstractItemModel::rowsMoved, this, later)
                          << connect(rows, &QAbstractItemModel::modelReset, this, later);
         }
-        connections_ << connect(model_, &NotepadViewModel::selectedNoteFolderIDChanged, this, &NotepadPageState::refresh)
+        connections_ << connect(model_->folders(), &NotepadFolders::selectedIDChanged, this, &NotepadPageState::refresh)
                      << connect(model_, &NotepadViewModel::countsChanged, this, &NotepadPageState::workspaceChanged)
                      << connect(model_, &NotepadViewModel::dateFilterChanged, this, &NotepadPageState::workspaceChanged)
                      << connect(model_, &NotepadViewModel::pendingRevealIDChanged, this, [this] {
@@ -89,12 +89,12 @@ QString NotepadPageState::workspaceCountLabel() const
 {
     if (!model_)
         return countLabel(0);
-    return countLabel(model_->selectedNoteFolderID() ? model_->filteredCount() : model_->totalCount());
+    return countLabel(model_->folders()->selectedID() ? model_->filteredCount() : model_->totalCount());
 }
 
 QString NotepadPageState::emptyListText() const
 {
-    if (model_ && model_->selectedNoteFolderID())
+    if (model_ && model_->folders()->selectedID())
         return QStringLiteral("No notes in this folder.");
     if (!model_ || !model_->dateFilter().isFiltering())
         return QStringLiteral("No notes yet.");
@@ -103,7 +103,7 @@ QString NotepadPageState::emptyListText() const
 
 bool NotepadPageState::hasColumns() const
 {
-    return model_ && (model_->totalCount() >= 1 || model_->noteFolders()->count() > 0);
+    return model_ && (model_->totalCount() >= 1 || model_->folders()->rows()->count() > 0);
 }
 
 QVariant NotepadPageState::noteValue(const QString& role) const
@@ -140,8 +140,8 @@ void NotepadPageState::refresh()
                 row = 0;
             id = notes->valueAt(row, QStringLiteral("rowId")).toString();
         }
-        if (const auto& folder = model_->selectedNoteFolderID()) {
-            const auto* folders = model_->noteFolders();
+        if (const auto& folder = model_->folders()->selectedID()) {
+            const auto* folders = model_->folders()->rows();
             const auto folderRow = folders->rowOf(QString::fromStdString(*folder));
             if (folderRow >= 0)
                 title = folders->valueAt(folderRow, QStringLiteral("name")).toString();
@@ -213,7 +213,7 @@ void NotepadPageState::startRenamingFolder(const QString& id)
 {
     if (!model_)
         return;
-    const auto* folders = model_->noteFolders();
+    const auto* folders = model_->folders()->rows();
     const auto row = folders->rowOf(id);
     if (row < 0)
         return;
@@ -229,13 +229,13 @@ void NotepadPageState::commitFolderEdit()
     const auto folderID = renamingID_;
     setFolderEdit({}, {});
     if (editing == renaming) {
-        if (model_->noteFolders()->rowOf(folderID) >= 0)
+        if (model_->folders()->rows()->rowOf(folderID) >= 0)
             model_->renameFolder(folderID, folderDraft_);
         return;
     }
     const auto id = model_->createFolder(folderDraft_);
     if (!id.isEmpty())
-        model_->setSelectedNoteFolderIDText(id);
+        model_->folders()->setSelectedIDText(id);
 }
 
 void NotepadPageState::cancelFolderEdit()

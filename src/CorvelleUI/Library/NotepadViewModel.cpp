@@ -11,6 +11,8 @@
 #include "CorvelleUI/Kit/DisplayFormatting.h"
 #include "CorvelleUI/Kit/ListPager.h"
 #include "CorvelleUI/Kit/NumberedPageRead.h"
+#include "CorvelleUI/Library/NotePreview.h"
+#include "CorvelleUI/Library/NoteTitle.h"
 #include "Support/Log.h"
 #include "Support/Uuid.h"
 
@@ -48,20 +50,6 @@ namespace {
 
     const QList<QByteArray> notepadRoleNames { "title", "rawTitle", "hasRawTitle", "timeLabel", "preview", "body",
         "createdAt", "folderID" };
-    const QList<QByteArray> notepadFolderRoleNames { "name" };
-
-    bool notepadIsHorizontalSpace(char character) { return character == ' ' || character == '\t'; }
-
-    std::string notepadTrimmedHorizontal(std::string text)
-    {
-        std::size_t start = 0;
-        while (start < text.size() && notepadIsHorizontalSpace(text[start]))
-            ++start;
-        std::size_t end = text.size();
-        while (end > start && notepadIsHorizontalSpace(text[end - 1]))
-            --end;
-        return text.substr(start, end - start);
-    }
 
     bool notepadIsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -91,7 +79,8 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
     , alive_(std::make_shared<Alive>())
     , writes_(std::make_shared<Support::SerialExecutor>(services_.executor), services_.mainQueue)
     , notes_(std::make_unique<HubListModel>(notepadRoleNames))
-    , folders_(std::make_unique<HubListModel>(notepadFolderRoleNames))
+    , folders_(std::make_unique<NotepadFolders>([this] { loadFromFirstPage(std::nullopt); }))
+    , notices_(std::make_unique<NotepadNotices>(services_.talkKeyName, services_.observeTalkKey))
 {
     if (!services_.now)
         services_.now = [] { return Support::Date::now(); };
@@ -106,17 +95,10 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
-    if (services_.observeTalkKey) {
-        talkKeyChanges_ = services_.observeTalkKey([weak = std::weak_ptr<Alive>(alive_)] {
-            if (const auto alive = weak.lock())
-                Q_EMIT alive->model->talkKeyNameChanged();
-        });
-    }
 }
 
 NotepadViewModel::~NotepadViewModel()
 {
-    talkKeyChanges_ = {};
     storeChanges_ = {};
     alive_.reset();
 }
@@ -150,25 +132,6 @@ void NotepadViewModel::setPage(int page)
     load(std::nullopt);
 }
 
-void NotepadViewModel::setSelectedNoteFolderID(std::optional<std::string> id)
-{
-    if (id == selectedFolderID_)
-        return;
-    selectedFolderID_ = std::move(id);
-    Q_EMIT selectedNoteFolderIDChanged();
-    loadFromFirstPage(std::nullopt);
-}
-
-QString NotepadViewModel::selectedNoteFolderIDText() const
-{
-    return QString::fromStdString(selectedFolderID_.value_or(""));
-}
-
-void NotepadViewModel::setSelectedNoteFolderIDText(const QString& id)
-{
-    setSelectedNoteFolderID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
-}
-
 void NotepadViewModel::setPendingRevealID(std::optional<std::string> id)
 {
     if (id == pendingRevealID_)
@@ -187,23 +150,12 @@ void NotepadViewModel::setPendingRevealIDText(const QString& id)
     setPendingRevealID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
 }
 
-QString NotepadViewModel::talkKeyName() const
-{
-    const auto key = services_.talkKeyName ? services_.talkKeyName() : std::string();
-    return QString::fromStdString(key.empty() ? std::string("right Super") : key);
-}
-
 QDateTime NotepadViewModel::currentDate() const
 {
     return toQDateTime(services_.now());
 }
 
 // ---- Reading ----
-
-std::function<std::vector<Store::NoteFolder>()> NotepadViewModel::folderLoader() const
-{
-    return loadNoteFolders;
-}
 
 void NotepadViewModel::reload()
 {
@@ -216,7 +168,7 @@ void NotepadViewModel::load(std::optional<std::string> revealID)
     Store::RecordingPageRequest scope;
     scope.kind = Recording::Kind::note;
     auto filtered = scope;
-    filtered.folderID = selectedFolderID_;
+    filtered.folderID = folders_->selectedID();
     if (const auto range = dateFilter_.range(now, services_.calendar)) {
         filtered.earliest = range->lower;
         filtered.latest = range->upper;
@@ -224,7 +176,7 @@ void NotepadViewModel::load(std::optional<std::string> revealID)
     const auto request = ++loadsAsked_;
     flow_.runLatest(
         alive_, &Alive::loads,
-        [store = services_.store, scope, filtered, page = page_, revealID, folders = folderLoader()](std::stop_token) {
+        [store = services_.store, scope, filtered, page = page_, revealID, folders = folderRows.load](std::stop_token) {
             Loaded loaded;
             if (folders)
                 loaded.folders = folders();
@@ -251,7 +203,7 @@ void NotepadViewModel::show(Loaded loaded, std::uint64_t request)
     if (loaded.failure)
         Support::Log::error("Corvelle notepad: the store could not be read: {}", *loaded.failure);
     if (loaded.folders)
-        reloadFolders(std::move(*loaded.folders));
+        folders_->show(*loaded.folders);
     // An edit the store confirmed before this read was asked for is in what it read.
     for (auto entry = edits_.begin(); entry != edits_.end();) {
         if (entry->second.confirmed && request > entry->second.confirmedAtLoad)
@@ -292,24 +244,16 @@ void NotepadViewModel::show(Loaded loaded, std::uint64_t request)
     Q_EMIT pageShown();
 }
 
-void NotepadViewModel::reloadFolders(std::vector<Store::NoteFolder> folders)
-{
-    QList<HubListRow> rows;
-    for (const auto& folder : folders)
-        rows.append(HubListRow { QString::fromStdString(folder.id), { QString::fromStdString(folder.name) } });
-    folders_->setRows(std::move(rows));
-}
-
 HubListRow NotepadViewModel::rowFor(const Recording& recording, Support::Date now) const
 {
     const bool titled = recording.title && !recording.title->empty();
     return HubListRow { QString::fromStdString(recording.id),
         {
-            QString::fromStdString(titled ? *recording.title : std::string(untitledTitle)),
+            QString::fromStdString(titled ? *recording.title : std::string(NoteTitle::untitled)),
             QString::fromStdString(recording.title.value_or("")),
             recording.title.has_value(),
             QString::fromStdString(DisplayFormatting::relativeTimeLabel(recording.createdAt, now, services_.calendar)),
-            QString::fromStdString(preview(recording.transcript)),
+            QString::fromStdString(NotePreview::make(recording.transcript)),
             QString::fromStdString(recording.transcript),
             toQDateTime(recording.createdAt),
             QString::fromStdString(recording.folderID.value_or("")),
@@ -431,12 +375,12 @@ void NotepadViewModel::saved(const std::string& id, std::uint64_t sequence, bool
     if (!ok) {
         // The text stays in the row and in the edit; the next keystroke writes it again.
         edit->second.queued = false;
-        setSaveError(QString::fromUtf8(saveFailedText));
+        notices_->setSaveFailed(true);
         return;
     }
     edit->second.confirmed = true;
     edit->second.confirmedAtLoad = loadsAsked_;
-    setSaveError({});
+    notices_->setSaveFailed(false);
 }
 
 bool NotepadViewModel::flushAndWait(std::chrono::milliseconds limit)
@@ -459,33 +403,12 @@ std::function<void()> NotepadViewModel::flushForQuit(std::chrono::milliseconds l
     };
 }
 
-void NotepadViewModel::setSaveError(const QString& text)
-{
-    if (text == saveError_)
-        return;
-    saveError_ = text;
-    Q_EMIT saveErrorChanged();
-}
-
-void NotepadViewModel::setCreateError(const QString& text)
-{
-    if (text == createError_)
-        return;
-    createError_ = text;
-    Q_EMIT createErrorChanged();
-}
-
 void NotepadViewModel::copyNote(const QString& id)
 {
     if (!copyText)
         return;
     if (const auto body = shownBody(id.toStdString()))
         copyText(*body);
-}
-
-void NotepadViewModel::clearCreateError()
-{
-    setCreateError({});
 }
 
 // ---- Notes and folders ----
@@ -501,8 +424,8 @@ QString NotepadViewModel::newNote()
     note.durationSeconds = 0;
     note.createdAt = now;
     note.updatedAt = services_.now();
-    note.title = std::string(untitledTitle);
-    setCreateError({});
+    note.title = std::string(NoteTitle::untitled);
+    notices_->setCreateFailed(false);
     write([store = services_.store, note] { store->saveRecording(note); },
         [id](NotepadViewModel& model) {
             // Widened without reloads of their own: the one reload below lists the note first.
@@ -510,15 +433,12 @@ QString NotepadViewModel::newNote()
                 model.dateFilter_ = DateFilter::all();
                 Q_EMIT model.dateFilterChanged();
             }
-            if (model.selectedFolderID_) {
-                model.selectedFolderID_.reset();
-                Q_EMIT model.selectedNoteFolderIDChanged();
-            }
+            model.folders_->clearQuietly();
             model.loadFromFirstPage(id);
         },
         [](NotepadViewModel& model, const std::exception& error) {
             Support::Log::error("Corvelle notepad: creating a note failed: {}", error.what());
-            model.setCreateError(QString::fromUtf8(createFailedText));
+            model.notices_->setCreateFailed(true);
         });
     return QString::fromStdString(id);
 }
@@ -541,7 +461,7 @@ QString NotepadViewModel::createFolder(const QString& name)
         return {};
     const auto id = Support::newUuidString();
     write(
-        [create = createNoteFolderRow, id, name = trimmed.toStdString()] {
+        [create = folderRows.create, id, name = trimmed.toStdString()] {
             if (create)
                 create(id, name);
         },
@@ -555,7 +475,7 @@ void NotepadViewModel::renameFolder(const QString& id, const QString& name)
     if (trimmed.isEmpty())
         return;
     write(
-        [rename = renameNoteFolderRow, id = id.toStdString(), name = trimmed.toStdString()] {
+        [rename = folderRows.rename, id = id.toStdString(), name = trimmed.toStdString()] {
             if (rename)
                 rename(id, name);
         },
@@ -565,13 +485,13 @@ void NotepadViewModel::renameFolder(const QString& id, const QString& name)
 void NotepadViewModel::deleteFolder(const QString& id)
 {
     const auto folderGone = [id = id.toStdString()](NotepadViewModel& model) {
-        if (model.selectedFolderID_ == id)
-            model.setSelectedNoteFolderID(std::nullopt);
+        if (model.folders_->selectedID() == id)
+            model.folders_->select(std::nullopt);
         else
             model.reload();
     };
     write(
-        [remove = deleteNoteFolderRow, id = id.toStdString()] {
+        [remove = folderRows.remove, id = id.toStdString()] {
             if (remove)
                 remove(id);
         },
@@ -584,7 +504,7 @@ void NotepadViewModel::deleteFolder(const QString& id)
 void NotepadViewModel::assignFolder(const QString& noteID, const QString& folderID)
 {
     write(
-        [assign = assignNoteFolderRow, noteID = noteID.toStdString(),
+        [assign = folderRows.assign, noteID = noteID.toStdString(),
             folderID = folderID.isEmpty() ? std::optional<std::string>() : std::optional(folderID.toStdString())] {
             if (assign)
                 assign(noteID, folderID);
@@ -614,42 +534,10 @@ void NotepadViewModel::reveal(const QString& id)
                 model.dateFilter_ = DateFilter::all();
                 Q_EMIT model.dateFilterChanged();
             }
-            if (model.selectedFolderID_ && found->folderID != model.selectedFolderID_) {
-                model.selectedFolderID_.reset();
-                Q_EMIT model.selectedNoteFolderIDChanged();
-            }
+            if (model.folders_->selectedID() && found->folderID != model.folders_->selectedID())
+                model.folders_->clearQuietly();
             model.load(found->id);
         });
-}
-
-// ---- Rules ----
-
-std::string NotepadViewModel::preview(const std::string& text)
-{
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        auto line = notepadTrimmedHorizontal(text.substr(start, (end == std::string::npos ? text.size() : end) - start));
-        std::size_t markers = 0;
-        while (markers < line.size()) {
-            const char character = line[markers];
-            if (character == '#' || character == '>' || character == '*' || character == '-' || character == '+'
-                || character == '`' || character == ' ' || character == '\t' || character == '\r' || character == '\f'
-                || character == '\v')
-                ++markers;
-            else
-                break;
-        }
-        line.erase(0, markers);
-        std::erase_if(line, [](char character) { return character == '*' || character == '_' || character == '`'; });
-        line = notepadTrimmedHorizontal(std::move(line));
-        if (!line.empty())
-            return line;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return {};
 }
 
 } // namespace CorvelleUI

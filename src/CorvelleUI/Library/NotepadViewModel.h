@@ -18,6 +18,8 @@
 #include "AppCore/Recording.h"
 #include "CorvelleUI/Kit/DateFilter.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "CorvelleUI/Library/NotepadFolders.h"
+#include "CorvelleUI/Library/NotepadNotices.h"
 #include "Store/RecordingStore.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Date.h"
@@ -32,7 +34,7 @@ namespace CorvelleUI {
 // written by one serial writer, in order, once the user has paused for `saveDelay`, or at once on
 // `flush` (another note selected, the page left, the window closed, the program quitting). A
 // reload never puts back older text over an edit the store has not confirmed. A failed save
-// keeps the text and shows `saveError` until a later save of it succeeds. Reads run off the UI
+// keeps the text and shows the notices' `saveError` until a later save of it succeeds. Reads run off the UI
 // thread through `AsyncFlow`, the newest reload wins; the model reloads after every committed
 // change of the store's recordings. UI thread only.
 class NotepadViewModel : public QObject {
@@ -41,24 +43,17 @@ class NotepadViewModel : public QObject {
     QML_UNCREATABLE("the application makes the notepad's model")
     // The current page's notes; see `Roles`.
     Q_PROPERTY(CorvelleUI::HubListModel* notes READ notes CONSTANT)
-    // The folders: the row id is the folder's id, the role `name` its name.
-    Q_PROPERTY(CorvelleUI::HubListModel* noteFolders READ noteFolders CONSTANT)
+    // The folders and the one whose notes alone are listed (NotepadFolders).
+    Q_PROPERTY(CorvelleUI::NotepadFolders* folders READ folders CONSTANT)
     Q_PROPERTY(CorvelleUI::DateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY countsChanged)
     Q_PROPERTY(qint64 filteredCount READ filteredCount NOTIFY countsChanged)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY countsChanged)
-    // The folder whose notes alone are listed; empty lists every note.
-    Q_PROPERTY(QString selectedNoteFolderID READ selectedNoteFolderIDText WRITE setSelectedNoteFolderIDText NOTIFY
-            selectedNoteFolderIDChanged)
     // A note the page should open; the page takes it over and writes it back to empty.
     Q_PROPERTY(QString pendingRevealID READ pendingRevealIDText WRITE setPendingRevealIDText NOTIFY pendingRevealIDChanged)
-    // The line under the editor's hint row after a failed save; empty otherwise.
-    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
-    // The line after a new note could not be created; empty otherwise.
-    Q_PROPERTY(QString createError READ createError NOTIFY createErrorChanged)
-    // The talk key as the empty states name it ("right Super").
-    Q_PROPERTY(QString talkKeyName READ talkKeyName NOTIFY talkKeyNameChanged)
+    // A failed save, a failed creation and the talk key's name (NotepadNotices).
+    Q_PROPERTY(CorvelleUI::NotepadNotices* notices READ notices CONSTANT)
 
 public:
     enum Roles {
@@ -96,25 +91,24 @@ public:
 
     static constexpr std::chrono::milliseconds saveDelay { 500 };
     static constexpr int pageSize = 20;
-    static constexpr const char* untitledTitle = "Untitled note";
-    static constexpr const char* saveFailedText
-        = "Couldn't save this note — your text is kept here and saved again with your next edit.";
-    static constexpr const char* createFailedText = "Couldn't create a note — try again.";
 
     explicit NotepadViewModel(Services services, QObject* parent = nullptr);
     ~NotepadViewModel() override;
 
-    // ---- The folder functions the application assigns; each runs on the serial writer ----
-    std::function<std::vector<Store::NoteFolder>()> loadNoteFolders;
-    std::function<void(const std::string& id, const std::string& name)> createNoteFolderRow;
-    std::function<void(const std::string& id, const std::string& name)> renameNoteFolderRow;
-    std::function<void(const std::string& id)> deleteNoteFolderRow;
-    std::function<void(const std::string& noteID, const std::optional<std::string>& folderID)> assignNoteFolderRow;
+    // The folder functions the application assigns; each runs on the serial writer.
+    struct FolderRows {
+        std::function<std::vector<Store::NoteFolder>()> load;
+        std::function<void(const std::string& id, const std::string& name)> create;
+        std::function<void(const std::string& id, const std::string& name)> rename;
+        std::function<void(const std::string& id)> remove;
+        std::function<void(const std::string& noteID, const std::optional<std::string>& folderID)> assign;
+    };
+    FolderRows folderRows;
     // Puts a text on the clipboard (UI thread); none copies nothing.
     std::function<void(const std::string&)> copyText;
 
     HubListModel* notes() const { return notes_.get(); }
-    HubListModel* noteFolders() const { return folders_.get(); }
+    NotepadFolders* folders() const { return folders_.get(); }
     DateFilter dateFilter() const { return dateFilter_; }
     void setDateFilter(const DateFilter& filter);
     int page() const { return page_; }
@@ -122,24 +116,18 @@ public:
     int pageCount() const { return pageCount_; }
     qint64 filteredCount() const { return filteredCount_; }
     qint64 totalCount() const { return totalCount_; }
-    const std::optional<std::string>& selectedNoteFolderID() const { return selectedFolderID_; }
-    void setSelectedNoteFolderID(std::optional<std::string> id);
-    QString selectedNoteFolderIDText() const;
-    void setSelectedNoteFolderIDText(const QString& id);
     const std::optional<std::string>& pendingRevealID() const { return pendingRevealID_; }
     void setPendingRevealID(std::optional<std::string> id);
     QString pendingRevealIDText() const;
     void setPendingRevealIDText(const QString& id);
-    QString saveError() const { return saveError_; }
-    QString createError() const { return createError_; }
-    QString talkKeyName() const;
+    NotepadNotices* notices() const { return notices_.get(); }
     Q_INVOKABLE QDateTime currentDate() const;
 
     // Reads the folders and the current page again.
     Q_INVOKABLE void reload();
     // Creates an empty note on the writer; once stored the filters and the page reset so that it
     // is the first row of page 1, and `pendingRevealID` names it. A failure selects nothing and
-    // shows `createError`. Returns the id it will have.
+    // shows the notices' `createError`. Returns the id it will have.
     Q_INVOKABLE QString newNote();
     // Deletes the note after the writes queued before it; a failure writes
     // "Corvelle: delete failed (<cause>)".
@@ -166,12 +154,9 @@ public:
     // Widens the filters where they hide the note, moves to its page and names it in
     // `pendingRevealID`; an id that is no note only reloads.
     Q_INVOKABLE void reveal(const QString& id);
-    Q_INVOKABLE void clearCreateError();
     // Copies the body of a listed note as it shows, unsaved edits included.
     Q_INVOKABLE void copyNote(const QString& id);
 
-    // The first meaningful line of a note's text, without Markdown markers.
-    static std::string preview(const std::string& text);
     // The text an edit left in the row, whether or not the store has it yet.
     std::optional<std::string> shownBody(const std::string& id) const;
     // How many reloads have published since the model was made.
@@ -179,13 +164,9 @@ public:
 
 Q_SIGNALS:
     void dateFilterChanged();
-    void talkKeyNameChanged();
     void pageChanged();
     void countsChanged();
-    void selectedNoteFolderIDChanged();
     void pendingRevealIDChanged();
-    void saveErrorChanged();
-    void createErrorChanged();
     void pageShown();
 
 private:
@@ -208,14 +189,10 @@ private:
     void edited(const std::string& id);
     void applyToRow(const std::string& id);
     void saved(const std::string& id, std::uint64_t sequence, bool ok);
-    void setSaveError(const QString& text);
-    void setCreateError(const QString& text);
     // `work` (blocking: may throw) on the model's write lane after every write asked before, then
     // `then(model, result)` or `failed(model, error)` on the UI thread while the model lives.
     template <class Work, class Then, class Failed> void write(Work work, Then then, Failed failed);
     HubListRow rowFor(const AppCore::Recording& recording, Support::Date now) const;
-    void reloadFolders(std::vector<Store::NoteFolder> folders);
-    std::function<std::vector<Store::NoteFolder>()> folderLoader() const;
 
     Services services_;
     Support::AsyncFlow flow_;
@@ -224,19 +201,16 @@ private:
     Support::AsyncFlow writes_;
     Support::TaskHandle lastWrite_;
     std::unique_ptr<HubListModel> notes_;
-    std::unique_ptr<HubListModel> folders_;
+    std::unique_ptr<NotepadFolders> folders_;
+    std::unique_ptr<NotepadNotices> notices_;
     Support::Subscription storeChanges_;
-    Support::Subscription talkKeyChanges_;
 
     DateFilter dateFilter_ = DateFilter::all();
     int page_ = 1;
     int pageCount_ = 1;
     qint64 filteredCount_ = 0;
     qint64 totalCount_ = 0;
-    std::optional<std::string> selectedFolderID_;
     std::optional<std::string> pendingRevealID_;
-    QString saveError_;
-    QString createError_;
     std::map<std::string, Edit> edits_;
     std::map<std::string, AppCore::Recording> shown_;
     std::uint64_t editSequence_ = 0;

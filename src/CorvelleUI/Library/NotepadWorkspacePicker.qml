@@ -178,18 +178,18 @@ Item {
                 key: "all"
                 title: "All notes"
                 symbol: "tray.full"
-                chosen: picker.model.selectedNoteFolderID.length === 0
-                onClicked: { picker.showWorkspaces = false; picker.model.selectedNoteFolderID = "" }
+                chosen: picker.model.folders.selectedID.length === 0
+                onClicked: { picker.showWorkspaces = false; picker.model.folders.selectedID = "" }
             }
             Rectangle {
-                visible: picker.model.noteFolders.count > 0
+                visible: picker.model.folders.rows.count > 0
                 width: parent.width
                 height: 11
                 color: "transparent"
                 Rectangle { anchors.centerIn: parent; width: parent.width; height: 1; color: GhostTheme.shade(picker.palette.hairline, 0.1) }
             }
             Repeater {
-                model: picker.model.noteFolders
+                model: picker.model.folders.rows
                 NotepadWorkspaceRow {
                     id: folderRow
                     required property string rowId
@@ -199,8 +199,8 @@ Item {
                     key: rowId
                     title: name
                     symbol: "folder"
-                    chosen: picker.model.selectedNoteFolderID === rowId
-                    onClicked: { picker.showWorkspaces = false; picker.model.selectedNoteFolderID = folderRow.rowId }
+                    chosen: picker.model.folders.selectedID === rowId
+                    onClicked: { picker.showWorkspaces = false; picker.model.folders.selectedID = folderRow.rowId }
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: folderMenu.popup()

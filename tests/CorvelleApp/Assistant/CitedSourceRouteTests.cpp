@@ -136,9 +136,9 @@ TEST(CitedSourceRoute, AChipOpensItsRecordingsSectionAndADeletedRecordingOpensIt
         rig.chat->openSource(QStringLiteral("A-1"), 0);
         rig.settle();
         EXPECT_EQ(rig.shown, std::vector<HubSection> { test.section });
-        EXPECT_EQ(rig.library->hasSelection(), test.librarySelects);
+        EXPECT_EQ(rig.library->sheet()->hasSelection(), test.librarySelects);
         if (test.librarySelects)
-            EXPECT_EQ(rig.library->selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("cited"));
+            EXPECT_EQ(rig.library->sheet()->selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("cited"));
         EXPECT_EQ(rig.calls->pendingRevealID(), test.callPending ? std::optional<std::string>("cited") : std::nullopt);
         if (test.deleted) {
             EXPECT_EQ(rig.library->page(), 1);
@@ -157,7 +157,7 @@ TEST(CitedSourceRoute, BeforeTheSectionsModelsExistTheHubStillOpens)
         rig.chat->openSource(QStringLiteral("A-1"), 0);
         rig.settle();
         ASSERT_EQ(rig.shown.size(), 1U);
-        EXPECT_FALSE(rig.library->hasSelection());
+        EXPECT_FALSE(rig.library->sheet()->hasSelection());
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/Kit/ListPager.h"
+#include "CorvelleUI/Library/LibraryRecordingText.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStatement.h"
@@ -24,6 +25,8 @@ namespace {
 
 using AppCore::Recording;
 using CorvelleUI::DateFilter;
+using CorvelleUI::LibraryOverview;
+namespace LibraryRecordingText = CorvelleUI::LibraryRecordingText;
 using CorvelleUI::LibraryViewModel;
 using Kind = AppCore::Recording::Kind;
 using Tab = LibraryViewModel::Tab;
@@ -314,8 +317,8 @@ TEST(LibraryViewModel, ASearchTypedACharacterAtATimeNeverReadsTheWeekAndItsPages
     EXPECT_TRUE(fixture.store->periods.empty()) << "the week is the same whatever is typed";
     EXPECT_EQ(fixture.store->counts, typed.size()) << "each new query counts its own matches";
     EXPECT_EQ(fixture.model.filteredCount(), 25);
-    EXPECT_EQ(fixture.model.weekCalls(), 25);
-    EXPECT_EQ(fixture.model.weekDictations(), 30);
+    EXPECT_EQ(fixture.model.overview()->weekCalls(), 25);
+    EXPECT_EQ(fixture.model.overview()->weekDictations(), 30);
 
     fixture.store->reset();
     fixture.model.setPage(2);
@@ -331,7 +334,7 @@ TEST(LibraryViewModel, ASearchTypedACharacterAtATimeNeverReadsTheWeekAndItsPages
     EXPECT_EQ(fixture.store->counts, 1);
     EXPECT_EQ(fixture.store->periods.size(), 1U);
     EXPECT_EQ(fixture.model.filteredCount(), 26);
-    EXPECT_EQ(fixture.model.weekCalls(), 26);
+    EXPECT_EQ(fixture.model.overview()->weekCalls(), 26);
 }
 
 TEST(LibraryViewModel, APageAfterAFailedReadOrWhileANewFilterIsReadCountsAgain)
@@ -637,9 +640,9 @@ TEST(LibraryViewModel, OpeningDuringASearchTellsTheRecallHookOncePerOpening)
     fixture.settle();
     fixture.model.open(QStringLiteral("a"));
     EXPECT_EQ(recalls, 0);
-    ASSERT_TRUE(fixture.model.hasSelection());
-    EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("transcript")).toString(), QStringLiteral("budget review"));
-    EXPECT_FALSE(fixture.model.selectedMap().value(QStringLiteral("hasRaw")).toBool());
+    ASSERT_TRUE(fixture.model.sheet()->hasSelection());
+    EXPECT_EQ(fixture.model.sheet()->selectedMap().value(QStringLiteral("transcript")).toString(), QStringLiteral("budget review"));
+    EXPECT_FALSE(fixture.model.sheet()->selectedMap().value(QStringLiteral("hasRaw")).toBool());
     fixture.model.setQuery(QStringLiteral("budget"));
     fixture.settle();
     fixture.model.open(QStringLiteral("a"));
@@ -658,11 +661,11 @@ TEST(LibraryViewModel, DeletingClosesTheSheetOnlyForItsRecordingAndAFailureIsLog
     fixture.model.open(QStringLiteral("a"));
     fixture.model.deleteRecording(QStringLiteral("b"));
     fixture.settle();
-    EXPECT_TRUE(fixture.model.hasSelection());
+    EXPECT_TRUE(fixture.model.sheet()->hasSelection());
     EXPECT_EQ(fixture.rowIDs(), (std::vector<std::string> { "c", "a" }));
     fixture.model.deleteRecording(QStringLiteral("a"));
     fixture.settle();
-    EXPECT_FALSE(fixture.model.hasSelection());
+    EXPECT_FALSE(fixture.model.sheet()->hasSelection());
     EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "c" });
 
     Support::Log::Capture log;
@@ -672,7 +675,7 @@ TEST(LibraryViewModel, DeletingClosesTheSheetOnlyForItsRecordingAndAFailureIsLog
     fixture.model.deleteRecording(QStringLiteral("c"));
     fixture.settle();
     EXPECT_TRUE(log.contains("Corvelle: delete failed (database is locked code=1)")) << testing::PrintToString(log.lines());
-    EXPECT_FALSE(fixture.model.hasSelection());
+    EXPECT_FALSE(fixture.model.sheet()->hasSelection());
     EXPECT_EQ(fixture.model.publishedReloads(), before + 1);
     EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "c" });
 }
@@ -707,7 +710,7 @@ TEST(LibraryViewModel, RevealWidensWhatHidesTheRecordingMovesToItsPageAndSelects
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        fixture.model.clearSelection();
+        fixture.model.sheet()->clearSelection();
         fixture.model.setQuery(entry.query);
         fixture.model.setTab(entry.tab);
         fixture.model.setDateFilter(entry.filter);
@@ -718,9 +721,9 @@ TEST(LibraryViewModel, RevealWidensWhatHidesTheRecordingMovesToItsPageAndSelects
         EXPECT_EQ(fixture.model.tab(), entry.tabAfter);
         EXPECT_EQ(fixture.model.dateFilter() == DateFilter::all(), entry.filterWidened || entry.filter == DateFilter::all());
         EXPECT_EQ(fixture.model.page(), entry.page);
-        EXPECT_EQ(fixture.model.hasSelection(), entry.selects);
+        EXPECT_EQ(fixture.model.sheet()->hasSelection(), entry.selects);
         if (entry.selects) {
-            EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), entry.revealed);
+            EXPECT_EQ(fixture.model.sheet()->selectedMap().value(QStringLiteral("id")).toString(), entry.revealed);
             EXPECT_NE(fixture.model.rows()->rowOf(entry.revealed), -1);
         }
     }
@@ -738,25 +741,25 @@ TEST(LibraryViewModel, ARevealsPageReadThatEndsAfterTheUserMovedOnKeepsTheirChoi
         fixture.model.reveal(QStringLiteral("d45"));
         executor->run(executor->held.size() - 1); // the lookup
         fixture.settle();
-        EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d45"));
+        EXPECT_EQ(fixture.model.sheet()->selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d45"));
         const auto pageRead = executor->held.size() - 1;
         meanwhile();
         executor->run(pageRead);
         fixture.settle();
     };
 
-    revealAndCloseBeforeItsPage([&] { fixture.model.clearSelection(); });
-    EXPECT_FALSE(fixture.model.hasSelection()) << "the sheet the user closed came back";
+    revealAndCloseBeforeItsPage([&] { fixture.model.sheet()->clearSelection(); });
+    EXPECT_FALSE(fixture.model.sheet()->hasSelection()) << "the sheet the user closed came back";
     EXPECT_EQ(fixture.model.page(), 3);
 
     revealAndCloseBeforeItsPage([&] {
-        fixture.model.clearSelection();
+        fixture.model.sheet()->clearSelection();
         fixture.model.open(QStringLiteral("d41"));
     });
-    EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d41"));
+    EXPECT_EQ(fixture.model.sheet()->selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d41"));
 
     revealAndCloseBeforeItsPage([] {});
-    EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d45"));
+    EXPECT_EQ(fixture.model.sheet()->selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d45"));
 }
 
 TEST(LibraryViewModel, TheWeekCountsFromMondayAndTheClaimsFollowTheSync)
@@ -768,20 +771,20 @@ TEST(LibraryViewModel, TheWeekCountsFromMondayAndTheClaimsFollowTheSync)
     fixture.memory->saveRecording(take("note", Kind::note, "six seven eight", wednesday(10)));
     fixture.settle();
     fixture.reloadAndSettle();
-    EXPECT_EQ(fixture.model.weekDictations(), 1);
-    EXPECT_EQ(fixture.model.weekCalls(), 1);
-    EXPECT_EQ(fixture.model.weekWords(), 5);
-    EXPECT_EQ(fixture.model.weekSavedLabel(), QStringLiteral("0m"));
-    EXPECT_EQ(fixture.model.weekSummary(), QStringLiteral("2 items this week · stays on this computer"));
-    EXPECT_EQ(fixture.model.privacyBody(QStringLiteral("Boo")),
+    EXPECT_EQ(fixture.model.overview()->weekDictations(), 1);
+    EXPECT_EQ(fixture.model.overview()->weekCalls(), 1);
+    EXPECT_EQ(fixture.model.overview()->weekWords(), 5);
+    EXPECT_EQ(fixture.model.overview()->weekSavedLabel(), QStringLiteral("0m"));
+    EXPECT_EQ(fixture.model.overview()->weekSummary(), QStringLiteral("2 items this week · stays on this computer"));
+    EXPECT_EQ(fixture.model.overview()->privacyBody(QStringLiteral("Boo")),
         QStringLiteral("Your audio stays on this computer — Boo never uploads your recordings."));
-    QSignalSpy claims(&fixture.model, &LibraryViewModel::weekRollupChanged);
-    fixture.model.setSynced(true);
+    QSignalSpy claims(fixture.model.overview(), &LibraryOverview::weekRollupChanged);
+    fixture.model.overview()->setSynced(true);
     EXPECT_EQ(claims.count(), 1);
-    EXPECT_EQ(fixture.model.weekSummary(), QStringLiteral("2 items this week · synced with your account"));
-    EXPECT_EQ(fixture.model.privacyBody(QStringLiteral("Boo")),
+    EXPECT_EQ(fixture.model.overview()->weekSummary(), QStringLiteral("2 items this week · synced with your account"));
+    EXPECT_EQ(fixture.model.overview()->privacyBody(QStringLiteral("Boo")),
         QStringLiteral("Your audio stays on this computer — your words sync with your account."));
-    EXPECT_EQ(fixture.model.emptyHint(), QStringLiteral("Hold right Super and speak — your words land here."));
+    EXPECT_EQ(fixture.model.overview()->emptyHint(), QStringLiteral("Hold right Super and speak — your words land here."));
 }
 
 TEST(LibraryViewModel, TheWeeksSummarySaysOneItemInTheSingular)
@@ -800,7 +803,7 @@ TEST(LibraryViewModel, TheWeeksSummarySaysOneItemInTheSingular)
             fixture.memory->saveRecording(take("t" + std::to_string(index), Kind::dictation, "words", wednesday(10)));
         fixture.settle();
         fixture.reloadAndSettle();
-        EXPECT_EQ(fixture.model.weekSummary().toStdString(), c.summary) << c.takes;
+        EXPECT_EQ(fixture.model.overview()->weekSummary().toStdString(), c.summary) << c.takes;
     }
 }
 
@@ -817,7 +820,7 @@ TEST(LibraryViewModel, AFailingStoreShowsNothingAndTheStoresChangeNoticeReloads)
     EXPECT_EQ(fixture.model.filteredCount(), 0);
     EXPECT_EQ(fixture.model.pageCount(), 1);
     EXPECT_EQ(fixture.model.rows()->count(), 0);
-    EXPECT_EQ(fixture.model.weekDictations(), 0);
+    EXPECT_EQ(fixture.model.overview()->weekDictations(), 0);
     fixture.store->failReads = false;
     // Two saves in one turn bring one reload.
     const auto before = fixture.model.publishedReloads();
@@ -834,14 +837,14 @@ TEST(LibraryViewModel, TheRulesOfLinesWordsAndDurations)
     const std::pair<const char*, const char*> lines[] {
         { "", "" }, { "\n\n", "" }, { "  spaced  \nnext", "  spaced  " }, { "\nsecond", "second" }, { "one", "one" } };
     for (const auto& [text, line] : lines)
-        EXPECT_EQ(LibraryViewModel::firstLine(text), line) << text;
-    EXPECT_EQ(LibraryViewModel::wordCount("  two\nwords  "), 2);
-    EXPECT_EQ(LibraryViewModel::wordCount(""), 0);
+        EXPECT_EQ(LibraryRecordingText::firstLine(text), line) << text;
+    EXPECT_EQ(LibraryRecordingText::wordCount("  two\nwords  "), 2);
+    EXPECT_EQ(LibraryRecordingText::wordCount(""), 0);
     const std::pair<double, const char*> durations[] {
         { 0, "0:00" }, { 5, "0:05" }, { 59.4, "0:59" }, { 59.5, "1:00" }, { 65, "1:05" }, { 750, "12:30" },
         { 3725, "62:05" }, { -3, "0:00" } };
     for (const auto& [seconds, label] : durations)
-        EXPECT_EQ(LibraryViewModel::durationLabel(seconds), label) << seconds;
+        EXPECT_EQ(LibraryRecordingText::durationLabel(seconds), label) << seconds;
 }
 
 } // namespace
@@ -858,8 +861,8 @@ TEST(LibraryViewModel, TheEmptyHintNamesTheTalkKeyChosenWhileTheProgramRuns)
         .talkKeyName = [&key] { return key; },
         .observeTalkKey = [&keyChanges](std::function<void()> observer) { return keyChanges.connect(std::move(observer)); },
     });
-    QSignalSpy hints(&model, &LibraryViewModel::emptyHintChanged);
-    EXPECT_EQ(model.property("emptyHint").toString(), QStringLiteral("Hold right Super and speak — your words land here."));
+    QSignalSpy hints(model.overview(), &LibraryOverview::emptyHintChanged);
+    EXPECT_EQ(model.overview()->property("emptyHint").toString(), QStringLiteral("Hold right Super and speak — your words land here."));
 
     const std::vector<std::pair<std::string, QString>> choices {
         { "right Alt", QStringLiteral("Hold right Alt and speak — your words land here.") },
@@ -873,7 +876,7 @@ TEST(LibraryViewModel, TheEmptyHintNamesTheTalkKeyChosenWhileTheProgramRuns)
         keyChanges.emit();
         EXPECT_EQ(hints.count(), ++told) << name;
         // What QML reads when the signal tells it to.
-        EXPECT_EQ(model.property("emptyHint").toString(), hint) << name;
+        EXPECT_EQ(model.overview()->property("emptyHint").toString(), hint) << name;
     }
 }
 

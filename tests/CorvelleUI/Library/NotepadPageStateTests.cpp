@@ -42,13 +42,13 @@ struct NotepadPageFixture {
             .schedule = [](std::chrono::milliseconds, std::function<void()>) {},
         })
     {
-        model.loadNoteFolders = [this] { return memory->noteFolders(); };
-        model.createNoteFolderRow
+        model.folderRows.load = [this] { return memory->noteFolders(); };
+        model.folderRows.create
             = [this](const std::string& id, const std::string& name) { memory->createNoteFolder(id, name, pageDay(15)); };
-        model.renameNoteFolderRow
+        model.folderRows.rename
             = [this](const std::string& id, const std::string& name) { memory->renameNoteFolder(id, name); };
-        model.deleteNoteFolderRow = [this](const std::string& id) { memory->deleteNoteFolder(id); };
-        model.assignNoteFolderRow = [this](const std::string& id, const std::optional<std::string>& folder) {
+        model.folderRows.remove = [this](const std::string& id) { memory->deleteNoteFolder(id); };
+        model.folderRows.assign = [this](const std::string& id, const std::optional<std::string>& folder) {
             memory->moveRecording(id, folder);
         };
     }
@@ -158,7 +158,7 @@ TEST(NotepadPageState, TheSelectionFollowsItsNoteWhenRowsMoveAndLeavesWhenAFolde
     EXPECT_EQ(fixture.state.selectedRow(), 2);
 
     // Narrowed to the folder: the same note, now on another row.
-    fixture.model.setSelectedNoteFolderIDText("F1");
+    fixture.model.folders()->setSelectedIDText("F1");
     fixture.settle();
     EXPECT_EQ(fixture.state.selectedNoteID(), "a");
     EXPECT_EQ(fixture.state.selectedRow(), 1);
@@ -169,7 +169,7 @@ TEST(NotepadPageState, TheSelectionFollowsItsNoteWhenRowsMoveAndLeavesWhenAFolde
     fixture.state.setChosenID("b");
     EXPECT_EQ(fixture.state.selectedNoteID(), "c");
     // And back to every note: the chosen one again.
-    fixture.model.setSelectedNoteFolderIDText("");
+    fixture.model.folders()->setSelectedIDText("");
     fixture.settle();
     EXPECT_EQ(fixture.state.selectedNoteID(), "b");
     EXPECT_EQ(fixture.state.workspaceTitle(), "All notes");
@@ -183,13 +183,13 @@ TEST(NotepadPageState, ASelectedFolderRemovedGoesBackToAllNotes)
     fixture.addNote("a", 9, "a", std::string("F1"));
     fixture.addNote("b", 10, "b");
     fixture.open();
-    fixture.model.setSelectedNoteFolderIDText("F1");
+    fixture.model.folders()->setSelectedIDText("F1");
     fixture.settle();
     ASSERT_EQ(fixture.state.workspaceTitle(), "Work");
     ASSERT_EQ(fixture.state.selectedNoteID(), "a");
     fixture.model.deleteFolder("F1");
     fixture.settle();
-    EXPECT_EQ(fixture.model.selectedNoteFolderIDText(), "");
+    EXPECT_EQ(fixture.model.folders()->selectedIDText(), "");
     EXPECT_EQ(fixture.state.workspaceTitle(), "All notes");
     EXPECT_EQ(fixture.state.workspaceCountLabel(), "2 notes");
     EXPECT_EQ(fixture.state.selectedNoteID(), "b");
@@ -200,7 +200,7 @@ TEST(NotepadPageState, TheWorkspaceTitleFollowsARenameOfTheSelectedFolder)
     NotepadPageFixture fixture;
     fixture.addFolder("F1", "Work");
     fixture.open();
-    fixture.model.setSelectedNoteFolderIDText("F1");
+    fixture.model.folders()->setSelectedIDText("F1");
     fixture.settle();
     EXPECT_EQ(fixture.state.emptyListText(), "No notes in this folder.");
     fixture.state.startRenamingFolder("F1");
@@ -282,8 +282,8 @@ TEST(NotepadPageState, TheFolderEditorCommitsOnceAndDropsWhatCannotBeDone)
         item.act(fixture);
         fixture.settle();
         EXPECT_EQ(fixture.state.folderEdit(), "");
-        EXPECT_EQ(fixture.model.noteFolders()->count(), item.folders);
-        const auto selected = fixture.model.selectedNoteFolderIDText();
+        EXPECT_EQ(fixture.model.folders()->rows()->count(), item.folders);
+        const auto selected = fixture.model.folders()->selectedIDText();
         if (item.selectedFolder == "<new>") {
             EXPECT_NE(selected, "");
             EXPECT_NE(selected, "F1");
@@ -340,7 +340,7 @@ TEST(NotepadPageState, ARevealAskedOfTheModelIsTakenOverAndCleared)
     fixture.addNote("filed", 9, "filed", std::string("F1"));
     fixture.addNote("loose", 10, "loose");
     fixture.open();
-    fixture.model.setSelectedNoteFolderIDText("F1");
+    fixture.model.folders()->setSelectedIDText("F1");
     fixture.settle();
     // A note outside the folder: the model widens its filters, the page selects the note.
     fixture.model.reveal("loose");

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 
 #include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Library/NotePreview.h"
 #include "CorvelleUI/Library/NotepadViewModel.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStatement.h"
@@ -204,11 +205,11 @@ struct NotepadModelFixture {
         })
         , tester(model.notes(), QAbstractItemModelTester::FailureReportingMode::Fatal)
     {
-        model.loadNoteFolders = [this] { return memory->noteFolders(); };
-        model.createNoteFolderRow
+        model.folderRows.load = [this] { return memory->noteFolders(); };
+        model.folderRows.create
             = [this](const std::string& id, const std::string& name) { memory->createNoteFolder(id, name, now); };
-        model.deleteNoteFolderRow = [this](const std::string& id) { memory->deleteNoteFolder(id); };
-        model.assignNoteFolderRow = [this](const std::string& id, const std::optional<std::string>& folder) {
+        model.folderRows.remove = [this](const std::string& id) { memory->deleteNoteFolder(id); };
+        model.folderRows.assign = [this](const std::string& id, const std::optional<std::string>& folder) {
             memory->moveRecording(id, folder);
         };
     }
@@ -326,7 +327,7 @@ TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
     fixture.model.saveBody("N1", "typed while the disk fails");
     fixture.clock.advance(NotepadViewModel::saveDelay);
     fixture.settle();
-    EXPECT_EQ(fixture.model.saveError().toStdString(), NotepadViewModel::saveFailedText);
+    EXPECT_EQ(fixture.model.notices()->saveError().toStdString(), CorvelleUI::NotepadNotices::saveFailedText);
     EXPECT_EQ(fixture.storedBody("N1"), "stored");
     fixture.model.reload();
     fixture.settle();
@@ -337,7 +338,7 @@ TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
     fixture.model.saveBody("N1", "typed while the disk fails!");
     fixture.clock.advance(NotepadViewModel::saveDelay);
     fixture.settle();
-    EXPECT_EQ(fixture.model.saveError(), QString());
+    EXPECT_EQ(fixture.model.notices()->saveError(), QString());
     EXPECT_EQ(fixture.storedBody("N1"), "typed while the disk fails!");
     // What keeps a refused note past the process hears of both writes, the note's title over its
     // text.
@@ -380,14 +381,14 @@ TEST(NotepadViewModel, ANewNoteIsSelectedOnceStoredAndAFailedOneSelectsNothing)
     fixture.store->failSaves = true;
     fixture.model.newNote();
     fixture.settle();
-    EXPECT_EQ(fixture.model.createError().toStdString(), NotepadViewModel::createFailedText);
+    EXPECT_EQ(fixture.model.notices()->createError().toStdString(), CorvelleUI::NotepadNotices::createFailedText);
     EXPECT_EQ(fixture.model.pendingRevealID(), std::nullopt);
     EXPECT_EQ(fixture.model.dateFilter(), DateFilter::last7());
 
     fixture.store->failSaves = false;
     const auto id = fixture.model.newNote().toStdString();
     fixture.settle();
-    EXPECT_EQ(fixture.model.createError(), QString());
+    EXPECT_EQ(fixture.model.notices()->createError(), QString());
     EXPECT_EQ(fixture.model.pendingRevealID(), id);
     EXPECT_EQ(fixture.model.dateFilter(), DateFilter::all());
     EXPECT_EQ(fixture.model.page(), 1);
@@ -410,12 +411,12 @@ TEST(NotepadViewModel, FoldersPagesAndRevealsReadThroughTheStore)
     const auto folder = fixture.model.createFolder("  Work  ").toStdString();
     EXPECT_EQ(fixture.model.createFolder(" \n"), QString());
     fixture.settle();
-    ASSERT_EQ(fixture.model.noteFolders()->count(), 1);
-    EXPECT_EQ(fixture.model.noteFolders()->valueAt(0, "name").toString(), "Work");
+    ASSERT_EQ(fixture.model.folders()->rows()->count(), 1);
+    EXPECT_EQ(fixture.model.folders()->rows()->valueAt(0, "name").toString(), "Work");
 
     fixture.model.assignFolder("n30", QString::fromStdString(folder));
     fixture.settle();
-    fixture.model.setSelectedNoteFolderID(folder);
+    fixture.model.folders()->select(folder);
     fixture.settle();
     EXPECT_EQ(fixture.model.filteredCount(), 1);
     EXPECT_EQ(fixture.model.totalCount(), 41);
@@ -423,7 +424,7 @@ TEST(NotepadViewModel, FoldersPagesAndRevealsReadThroughTheStore)
     // Revealing a note outside the folder clears the selection and moves to its page.
     fixture.model.reveal("n25");
     fixture.settle();
-    EXPECT_EQ(fixture.model.selectedNoteFolderID(), std::nullopt);
+    EXPECT_EQ(fixture.model.folders()->selectedID(), std::nullopt);
     EXPECT_EQ(fixture.model.page(), 2);
     EXPECT_EQ(fixture.model.pendingRevealID(), std::optional<std::string>("n25"));
     EXPECT_GE(fixture.model.notes()->rowOf("n25"), 0);
@@ -433,13 +434,13 @@ TEST(NotepadViewModel, FoldersPagesAndRevealsReadThroughTheStore)
     fixture.settle();
     EXPECT_EQ(fixture.model.pendingRevealID(), std::optional<std::string>("n25"));
 
-    fixture.model.setSelectedNoteFolderID(folder);
+    fixture.model.folders()->select(folder);
     fixture.settle();
     fixture.model.deleteFolder(QString::fromStdString(folder));
     fixture.settle();
-    EXPECT_EQ(fixture.model.selectedNoteFolderID(), std::nullopt);
+    EXPECT_EQ(fixture.model.folders()->selectedID(), std::nullopt);
     EXPECT_EQ(fixture.model.filteredCount(), 41);
-    EXPECT_EQ(fixture.model.noteFolders()->count(), 0);
+    EXPECT_EQ(fixture.model.folders()->rows()->count(), 0);
 
     // Deleting the only note of page 3 while on it brings the list to page 2.
     fixture.model.setPage(3);
@@ -469,7 +470,7 @@ TEST(NotepadViewModel, PreviewIsTheFirstMeaningfulLineWithoutMarkers)
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text);
-        EXPECT_EQ(NotepadViewModel::preview(entry.text), entry.preview);
+        EXPECT_EQ(CorvelleUI::NotePreview::make(entry.text), entry.preview);
     }
 }
 
@@ -516,8 +517,8 @@ TEST(NotepadViewModel, TheTalkKeysNameFollowsTheKeyChosenWhileTheProgramRuns)
         .talkKeyName = [&key] { return key; },
         .observeTalkKey = [&keyChanges](std::function<void()> observer) { return keyChanges.connect(std::move(observer)); },
     });
-    QSignalSpy names(&model, &NotepadViewModel::talkKeyNameChanged);
-    EXPECT_EQ(model.property("talkKeyName").toString(), QStringLiteral("right Super"));
+    QSignalSpy names(model.notices(), &CorvelleUI::NotepadNotices::talkKeyNameChanged);
+    EXPECT_EQ(model.notices()->property("talkKeyName").toString(), QStringLiteral("right Super"));
 
     const std::vector<std::pair<std::string, QString>> choices {
         { "right Alt", QStringLiteral("right Alt") },
@@ -530,6 +531,6 @@ TEST(NotepadViewModel, TheTalkKeysNameFollowsTheKeyChosenWhileTheProgramRuns)
         key = name;
         keyChanges.emit();
         EXPECT_EQ(names.count(), ++told) << name;
-        EXPECT_EQ(model.property("talkKeyName").toString(), shown) << name;
+        EXPECT_EQ(model.notices()->property("talkKeyName").toString(), shown) << name;
     }
 }

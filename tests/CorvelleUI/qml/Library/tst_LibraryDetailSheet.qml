@@ -130,7 +130,7 @@ Item {
             compare(part(sheet, "confirm-question").visible, false)
             compare(part(sheet, "delete-pill").Accessible.name, "Delete recording")
             // A cleared selection closes the sheet too.
-            page.model.clearSelection()
+            page.model.sheet.clearSelection()
             tryCompare(sheet, "opened", false)
         }
     }

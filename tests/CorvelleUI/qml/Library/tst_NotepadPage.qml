@@ -188,7 +188,7 @@ Item {
             compare(page.editingBody, false)
             mouseClick(rowItem(page, 3))
             compare(libraryFixtures.storedBody(page.model, "note-1"), "abc Groceries: milk, eggs, bread")
-            compare(page.model.saveError, "")
+            compare(page.model.notices.saveError, "")
         }
 
         function test_theTitleFieldWritesAndTheCopyAndDeleteControls() {
@@ -222,7 +222,7 @@ Item {
 
         function test_theWorkspacePopoverAndTheFolderEditor() {
             var page = makePage("full")
-            tryCompare(page.model.noteFolders, "count", 2, 5000)
+            tryCompare(page.model.folders.rows, "count", 2, 5000)
             mouseClick(findChild(page, "workspace-button"))
             var popover = findChild(page, "workspace-popover")
             tryCompare(popover, "opened", true, 2000)
@@ -230,7 +230,7 @@ Item {
             shoot(page, "popover")
             mouseClick(findChild(popover.contentItem, "workspace-folder-work"))
             tryCompare(popover, "visible", false, 2000)
-            tryCompare(page.model, "selectedNoteFolderID", "folder-work", 2000)
+            tryCompare(page.model.folders, "selectedID", "folder-work", 2000)
             tryCompare(findChild(page, "workspace-title"), "text", "Work", 2000)
             tryCompare(page.model, "filteredCount", 3, 5000)
             compare(findChild(page, "workspace-count").text, "3 notes")
@@ -245,7 +245,7 @@ Item {
             keyClick(Qt.Key_Q)
             keyClick(Qt.Key_Return)
             compare(findChild(page, "folder-editor").visible, false)
-            tryCompare(page.model.noteFolders, "count", 3, 5000)
+            tryCompare(page.model.folders.rows, "count", 3, 5000)
             tryCompare(findChild(page, "workspace-title"), "text", "q", 5000)
             tryCompare(findChild(page, "empty-list"), "visible", true, 5000)
             compare(findChild(page, "empty-list").text, "No notes in this folder.")
@@ -260,12 +260,12 @@ Item {
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Return)
             wait(100)
-            compare(page.model.noteFolders.count, 3)
+            compare(page.model.folders.rows.count, 3)
         }
 
         function test_aTenThousandNoteFolderPagesAndScrollsToItsOldestNote() {
             var page = makePage("bigFolder")
-            tryCompare(page.model.noteFolders, "count", 1, 5000)
+            tryCompare(page.model.folders.rows, "count", 1, 5000)
             tryCompare(page.model, "totalCount", 10003, 10000)
             mouseClick(findChild(page, "workspace-button"))
             var popover = findChild(page, "workspace-popover")
