@@ -1028,11 +1028,11 @@ void AppController::makeCallsPage(const std::shared_ptr<CallLensCache>& lensCach
 {
     // Until the calls page exists, the call's status is the status icon's tooltip.
     const std::weak_ptr<CorvelleUI::CallsViewModel> calls = calls_->road()->calls();
-    calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
+    calls_->road()->calls()->status()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
         const auto model = calls.lock();
         const auto strong = companion.lock();
         if (model && strong) {
-            const auto line = model->statusLine();
+            const auto line = model->status()->statusLine();
             strong->setStatus(line.empty() ? "Ready" : line);
         }
     };
@@ -1058,9 +1058,9 @@ void AppController::makeCallsPage(const std::shared_ptr<CallLensCache>& lensCach
     // A follow-up e-mail goes to the desktop's mail client, as the assistant's drafts do.
     if (desktopServices_ && desktopServices_->assistantActions()) {
         const std::weak_ptr<AssistantActions> actions = desktopServices_->assistantActions();
-        calls_->road()->calls()->selfEmail = desktopServices_->assistantActions()->signedInEmail();
-        calls_->road()->calls()->sendEmail = [actions](const ZibboCore::EmailDraft& draft,
-                                                 const std::optional<std::string>& selfEmail) {
+        calls_->road()->calls()->actions.selfEmail = desktopServices_->assistantActions()->signedInEmail();
+        calls_->road()->calls()->actions.sendEmail = [actions](const ZibboCore::EmailDraft& draft,
+                                                         const std::optional<std::string>& selfEmail) {
             const auto strong = actions.lock();
             if (!strong) {
                 return false;

@@ -52,25 +52,25 @@ public:
         });
         QQmlEngine::setObjectOwnership(calls_.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(calls_->calls(), QQmlEngine::CppOwnership);
-        calls_->onRecordToggle = [this] {
+        calls_->actions.onRecordToggle = [this] {
             ++recordToggles_;
             Q_EMIT actionsChanged();
         };
-        calls_->onRetry = [this](const std::string& id) {
+        calls_->actions.onRetry = [this](const std::string& id) {
             retried_ = QString::fromStdString(id);
             Q_EMIT actionsChanged();
         };
-        calls_->copyText = [this](const std::string& text) {
+        calls_->actions.copyText = [this](const std::string& text) {
             copied_ = QString::fromStdString(text);
             Q_EMIT actionsChanged();
         };
-        calls_->onReanalyze = [this](const std::string& id, const std::optional<std::string>& lens) {
+        calls_->actions.onReanalyze = [this](const std::string& id, const std::optional<std::string>& lens) {
             reanalysed_ = QString::fromStdString(id + " " + lens.value_or("standard"));
             Q_EMIT actionsChanged();
         };
-        calls_->googleConnected = [] { return true; };
-        calls_->sendRecapEmail = [this, hold = hold_](const std::vector<std::string>& to, const std::string& subject,
-                                     const std::string& body) {
+        calls_->actions.googleConnected = [] { return true; };
+        calls_->actions.sendRecapEmail = [this, hold = hold_](const std::vector<std::string>& to,
+                                             const std::string& subject, const std::string& body) {
             // Called off the UI thread: the record is made on it.
             std::string joined;
             for (const auto& address : to)
@@ -88,27 +88,28 @@ public:
                 : outcome == "disconnected" ? CorvelleUI::EmailRecapSendOutcome::disconnected
                                             : CorvelleUI::EmailRecapSendOutcome::sent;
         };
-        calls_->shareTargets = [] {
+        calls_->actions.shareTargets = [] {
             return std::vector<CorvelleUI::ChannelShareTarget> { { "ch-sales", "sales", {} },
                 { "ch-team", "team <b>", { { "t-sync", "Sync", "\U0001F91D" }, { std::nullopt, "Other", std::nullopt } } } };
         };
-        calls_->findCompatibleSession = [](const std::string&, const std::string& channelID)
-            -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
+        calls_->shareOffer()->findCompatibleSession
+            = [](const std::string&,
+                  const std::string& channelID) -> std::optional<CorvelleUI::CallShareOffer::CompatibleSession> {
             if (channelID == "ch-team")
-                return CorvelleUI::CallsViewModel::CompatibleSession { "s-1", "Monday sync" };
+                return CorvelleUI::CallShareOffer::CompatibleSession { "s-1", "Monday sync" };
             return std::nullopt;
         };
-        calls_->onShareToChannel = [this](const std::string& call, const std::string& channel,
-                                       const std::optional<std::string>& type) {
-            shares_.append(QString::fromStdString("new " + call + " " + channel + " " + type.value_or("-")));
-            Q_EMIT actionsChanged();
-        };
-        calls_->onAddToSession = [this](const std::string& call, const std::string& session,
-                                     const std::optional<std::string>& type) {
-            shares_.append(QString::fromStdString("add " + call + " " + session + " " + type.value_or("-")));
-            Q_EMIT actionsChanged();
-        };
-        calls_->lenses = [] {
+        calls_->shareOffer()->onShareToChannel
+            = [this](const std::string& call, const std::string& channel, const std::optional<std::string>& type) {
+                  shares_.append(QString::fromStdString("new " + call + " " + channel + " " + type.value_or("-")));
+                  Q_EMIT actionsChanged();
+              };
+        calls_->shareOffer()->onAddToSession
+            = [this](const std::string& call, const std::string& session, const std::optional<std::string>& type) {
+                  shares_.append(QString::fromStdString("add " + call + " " + session + " " + type.value_or("-")));
+                  Q_EMIT actionsChanged();
+              };
+        calls_->actions.lenses = [] {
             return std::vector<AppCore::CallLens> { { .id = "lens_sales", .name = "Sales call" },
                 { .id = "lens_rtl", .name = "\u05e4\u05d2\u05d9\u05e9\u05d4 <b>&amp;</b>" } };
         };
@@ -124,12 +125,18 @@ public:
     const QStringList& recaps() const { return recaps_; }
     const QStringList& shares() const { return shares_; }
 
-    Q_INVOKABLE void setRecording(int seconds) { calls_->setRecording(seconds, "live-call"); }
+    Q_INVOKABLE void setRecording(int seconds) { calls_->status()->setRecording(seconds, "live-call"); }
     // The call `id` of the list records, `seconds` in.
-    Q_INVOKABLE void setRecordingCall(int seconds, const QString& id) { calls_->setRecording(seconds, id.toStdString()); }
-    Q_INVOKABLE void setProcessing(const QString& label) { calls_->setProcessing(label.toStdString()); }
-    Q_INVOKABLE void setFailed(const QString& message) { calls_->setFailed(message.toStdString(), std::nullopt); }
-    Q_INVOKABLE void setIdle() { calls_->setIdle(std::nullopt); }
+    Q_INVOKABLE void setRecordingCall(int seconds, const QString& id)
+    {
+        calls_->status()->setRecording(seconds, id.toStdString());
+    }
+    Q_INVOKABLE void setProcessing(const QString& label) { calls_->status()->setProcessing(label.toStdString()); }
+    Q_INVOKABLE void setFailed(const QString& message)
+    {
+        calls_->status()->setFailed(message.toStdString(), std::nullopt);
+    }
+    Q_INVOKABLE void setIdle() { calls_->status()->setIdle(std::nullopt); }
     // Lets a held recap send, and every later one, answer.
     Q_INVOKABLE void releaseRecap() { hold_->release(); }
 

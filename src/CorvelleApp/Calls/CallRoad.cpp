@@ -116,7 +116,7 @@ void CallRoad::toggleCallRecording(const std::optional<CallCapture::KnownCallApp
     if (!dependencies_.recorder) {
         if (dependencies_.surfaces.needsYou)
             dependencies_.surfaces.needsYou();
-        dependencies_.calls->setFailed(noRecorderNotice, std::nullopt);
+        dependencies_.calls->status()->setFailed(noRecorderNotice, std::nullopt);
         return;
     }
     if (dependencies_.recorder->isRecording())
@@ -245,7 +245,7 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
         surfaces.setBarSeconds(0);
     if (surfaces.setBarPaused)
         surfaces.setBarPaused(false);
-    dependencies_.calls->setRecording(0, callID);
+    dependencies_.calls->status()->setRecording(0, callID);
     if (stopClock_)
         stopClock_();
     stopClock_ = nullptr;
@@ -259,22 +259,22 @@ void CallRoad::reportStartFailure(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const CallCapture::TapError& error) {
         Support::Log::error("Corvelle call recording failed to start (tap denied): {}", describe(error));
-        dependencies_.calls->setFailed(tapDeniedNotice, std::nullopt);
+        dependencies_.calls->status()->setFailed(tapDeniedNotice, std::nullopt);
         setFlag(deniedFlag, true);
         // The last outcome wins: a refused start is no longer a granted one.
         setFlag(grantedFlag, false);
     } catch (const CaptureKit::MicCaptureError& error) {
         Support::Log::error("Corvelle call recording failed to start: mic err={}", describe(error));
         const std::string text(CaptureKit::MicCaptureError::couldNotGrabMicrophone);
-        dependencies_.calls->setFailed(text, std::nullopt);
+        dependencies_.calls->status()->setFailed(text, std::nullopt);
         if (dependencies_.surfaces.guardianNotice)
             dependencies_.surfaces.guardianNotice(text, "mic.slash");
     } catch (const std::exception& error) {
         Support::Log::error("Corvelle call recording failed to start: {}", describe(error));
-        dependencies_.calls->setFailed(startFailedNotice, std::nullopt);
+        dependencies_.calls->status()->setFailed(startFailedNotice, std::nullopt);
     } catch (...) {
         Support::Log::error("Corvelle call recording failed to start: unknown error");
-        dependencies_.calls->setFailed(startFailedNotice, std::nullopt);
+        dependencies_.calls->status()->setFailed(startFailedNotice, std::nullopt);
     }
     if (dependencies_.surfaces.needsYou)
         dependencies_.surfaces.needsYou();
@@ -308,7 +308,7 @@ void CallRoad::stopCall()
         surfaces.setCallActive(false);
     if (surfaces.fire)
         surfaces.fire("meetingEnd");
-    dependencies_.calls->setProcessing("Transcribing\u2026");
+    dependencies_.calls->status()->setProcessing("Transcribing\u2026");
     if (wasLive) {
         stopLive(tracks, callID, appTarget, recordedAtWallMs);
         return;
@@ -507,7 +507,7 @@ void CallRoad::callTimerTick()
     if (callPaused_)
         return;
     ++callSeconds_;
-    dependencies_.calls->setRecording(callSeconds_);
+    dependencies_.calls->status()->setRecording(callSeconds_);
     if (liveSession_) {
         const auto& selection = dependencies_.live.overlay->selection();
         if (selection) {
@@ -849,14 +849,14 @@ void CallRoad::handleCallProgress(const Progress& progress, const std::string& c
     auto& calls = *dependencies_.calls;
     switch (progress.kind) {
     case Progress::Kind::transcribing:
-        calls.setProcessing(fmt::format("Transcribing {}/{}\u2026", progress.done, progress.total));
+        calls.status()->setProcessing(fmt::format("Transcribing {}/{}\u2026", progress.done, progress.total));
         return;
     case Progress::Kind::summarizing:
-        calls.setProcessing("Writing the recap\u2026");
+        calls.status()->setProcessing("Writing the recap\u2026");
         return;
     case Progress::Kind::failed:
         spokenTracks_.erase(callID);
-        calls.setFailed(processingFailedNotice, callID);
+        calls.status()->setFailed(processingFailedNotice, callID);
         calls.reload();
         if (dependencies_.surfaces.callProcessed)
             dependencies_.surfaces.callProcessed(callID, false, {});
@@ -864,7 +864,7 @@ void CallRoad::handleCallProgress(const Progress& progress, const std::string& c
     case Progress::Kind::done:
         break;
     }
-    calls.setIdle(callID);
+    calls.status()->setIdle(callID);
     calls.reload();
     const auto spoken = spokenTracks_.extract(callID);
     if (dependencies_.surfaces.callProcessed)
@@ -908,7 +908,7 @@ void CallRoad::retryCallProcessing(const std::string& callID)
         [callID](CallRoad& road, std::optional<Recording> row) {
             if (!row)
                 return;
-            road.dependencies_.calls->setProcessing("Retrying\u2026");
+            road.dependencies_.calls->status()->setProcessing("Retrying\u2026");
             road.dependencies_.processor->retranscribe(*row, road.progressFor(callID));
         });
 }
@@ -956,7 +956,7 @@ void CallRoad::reanalyzeCall(const std::string& callID, const std::optional<std:
             if (!result.row)
                 return;
             road.dependencies_.calls->reload();
-            road.dependencies_.calls->setProcessing("Reanalyzing\u2026");
+            road.dependencies_.calls->status()->setProcessing("Reanalyzing\u2026");
             road.dependencies_.processor->reanalyze(
                 *result.row, weakly(road.weak_from_this(), [callID](CallRoad& self, const Progress& progress) {
                     self.handleReanalyzeProgress(progress, callID);
@@ -971,14 +971,14 @@ void CallRoad::handleReanalyzeProgress(const Progress& progress, const std::stri
     case Progress::Kind::transcribing:
         return;
     case Progress::Kind::summarizing:
-        calls.setProcessing("Reanalyzing\u2026");
+        calls.status()->setProcessing("Reanalyzing\u2026");
         return;
     case Progress::Kind::failed:
-        calls.setFailed(reanalyzeFailedNotice, callID);
+        calls.status()->setFailed(reanalyzeFailedNotice, callID);
         calls.reload();
         return;
     case Progress::Kind::done:
-        calls.setIdle(callID);
+        calls.status()->setIdle(callID);
         calls.reload();
         if (dependencies_.surfaces.refreshPages)
             dependencies_.surfaces.refreshPages();

@@ -43,28 +43,28 @@ void CallLensCache::refresh()
 std::function<void()> wireCallsPage(const std::shared_ptr<CorvelleUI::CallsViewModel>& calls, CallsPageHooks hooks)
 {
     const auto road = hooks.road;
-    calls->onRecordToggle = [road] {
+    calls->actions.onRecordToggle = [road] {
         if (const auto strong = road.lock())
             strong->toggleCallRecording(std::nullopt);
     };
-    calls->onRetry = [road](const std::string& callID) {
+    calls->actions.onRetry = [road](const std::string& callID) {
         if (const auto strong = road.lock())
             strong->retryCallProcessing(callID);
     };
-    calls->onReanalyze = [road](const std::string& callID, const std::optional<std::string>& lensID) {
+    calls->actions.onReanalyze = [road](const std::string& callID, const std::optional<std::string>& lensID) {
         if (const auto strong = road.lock())
             strong->reanalyzeCall(callID, lensID);
     };
     if (hooks.lenses) {
-        calls->lenses = [cache = hooks.lenses] { return cache->lenses(); };
+        calls->actions.lenses = [cache = hooks.lenses] { return cache->lenses(); };
         hooks.lenses->refresh();
     }
     if (hooks.copyText)
-        calls->copyText = std::move(hooks.copyText);
+        calls->actions.copyText = std::move(hooks.copyText);
     if (hooks.googleConnected)
-        calls->googleConnected = std::move(hooks.googleConnected);
+        calls->actions.googleConnected = std::move(hooks.googleConnected);
     if (hooks.sendRecapEmail)
-        calls->sendRecapEmail = std::move(hooks.sendRecapEmail);
+        calls->actions.sendRecapEmail = std::move(hooks.sendRecapEmail);
     return [weak = std::weak_ptr<CorvelleUI::CallsViewModel>(calls), cache = hooks.lenses] {
         if (cache)
             cache->refresh();

@@ -596,20 +596,20 @@ void ChannelCallsArea::attachToCalls(
         = Support::weakly(channelCalls, &ChannelCallsArea::callStoppedWithoutLiveSession);
     balloons.channelCallProcessed = Support::weakly(channelCalls, &ChannelCallsArea::callProcessed);
     // The calls page shares saved calls to the channels, with the meeting types read so far.
-    page.shareTargets = [channelCalls] {
+    page.actions.shareTargets = [channelCalls] {
         const auto strong = channelCalls.lock();
         return strong ? strong->channelShareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {};
     };
-    page.findCompatibleSession = [service = dependencies_.service, store = dependencies_.store](
-                                     const std::string& callID, const std::string& channelID)
-        -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
+    page.shareOffer()->findCompatibleSession
+        = [service = dependencies_.service, store = dependencies_.store](const std::string& callID,
+              const std::string& channelID) -> std::optional<CorvelleUI::CallShareOffer::CompatibleSession> {
         if (!service || !store) {
             return std::nullopt;
         }
         return SavedCallSharing::findCompatibleSession(*service, *store, callID, channelID, {});
     };
-    page.onShareToChannel = Support::weakly(channelCalls, &ChannelCallsArea::shareSavedCall);
-    page.onAddToSession = Support::weakly(channelCalls, &ChannelCallsArea::addSavedCallToSession);
+    page.shareOffer()->onShareToChannel = Support::weakly(channelCalls, &ChannelCallsArea::shareSavedCall);
+    page.shareOffer()->onAddToSession = Support::weakly(channelCalls, &ChannelCallsArea::addSavedCallToSession);
     balloons.channelCallFinished = Support::weakly(channelCalls, &ChannelCallsArea::liveCallFinished);
     if (live) {
         live->onRibbonPicked = [channelCalls](const QString& id) {

@@ -58,7 +58,7 @@ ChannelsKit::Contribution contribution(const AppCore::Recording& call, const Cha
     return side;
 }
 
-std::optional<CorvelleUI::CallsViewModel::CompatibleSession> findCompatibleSession(
+std::optional<CorvelleUI::CallShareOffer::CompatibleSession> findCompatibleSession(
     ChannelsKit::ChannelsService& service, Store::RecordingStore& store, const std::string& callID,
     const std::string& channelID, std::stop_token stop)
 {
@@ -99,7 +99,7 @@ std::optional<CorvelleUI::CallsViewModel::CompatibleSession> findCompatibleSessi
         userID, candidates, savedCallMilliseconds(call->createdAt), call->durationSeconds);
     if (!best)
         return std::nullopt;
-    return CorvelleUI::CallsViewModel::CompatibleSession { best->id, best->title };
+    return CorvelleUI::CallShareOffer::CompatibleSession { best->id, best->title };
 }
 
 bool shareToChannel(ChannelsKit::ChannelsService& service, Store::RecordingStore& store, const std::string& callID,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ChannelsKit/ChannelsService.h"
-#include "CorvelleUI/Calls/CallsViewModel.h"
+#include "CorvelleUI/Calls/CallShareOffer.h"
 
 namespace AppCore {
 struct Recording;
@@ -24,7 +24,7 @@ namespace SavedCallSharing {
 
 // The channel's session the saved call fits, the one nearest the call's middle: none when the
 // call, the identity or the sessions cannot be read, or none qualifies.
-std::optional<CorvelleUI::CallsViewModel::CompatibleSession> findCompatibleSession(
+std::optional<CorvelleUI::CallShareOffer::CompatibleSession> findCompatibleSession(
     ChannelsKit::ChannelsService& service, Store::RecordingStore& store, const std::string& callID,
     const std::string& channelID, std::stop_token stop);
 

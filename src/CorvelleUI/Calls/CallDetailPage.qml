@@ -16,10 +16,10 @@ Item {
     property bool confirmingDelete: false
     property string selectedTopicID
 
-    readonly property var phase: viewModel ? viewModel.phase : null
+    readonly property var phase: viewModel ? viewModel.status.phase : null
     // The running time while this call records ("Recording 0:52"), else empty.
-    readonly property string recordingLabel: viewModel && viewModel.recordingCallID === callID
-        ? viewModel.recordingLabel : ""
+    readonly property string recordingLabel: viewModel && viewModel.status.recordingCallID === callID
+        ? viewModel.status.recordingLabel : ""
     readonly property color danger: Qt.rgba(0.90, 0.36, 0.36, 1)
     readonly property bool showsRetry: callPage.needsRetry && !callPage.isLive && phase !== null
         && !phase.isRecording && !phase.isProcessing
@@ -82,7 +82,7 @@ Item {
                 // Made once the call can be e-mailed: without Google it never is.
                 KeptLoader {
                     anchors.verticalCenter: parent.verticalCenter
-                    shown: callPage.canEmailRecap
+                    shown: callPage.recapMail.available
                     sourceComponent: CallPagePill {
                         objectName: "email-recap"
                         palette: detail.palette
@@ -91,7 +91,7 @@ Item {
                         text: "Email recap"
                         textWeight: Font.Bold
                         accessibleName: "Email recap"
-                        onClicked: callPage.openEmailRecap()
+                        onClicked: callPage.recapMail.open()
                     }
                 }
                 CallsRecordButton {
@@ -105,7 +105,7 @@ Item {
                     topPadding: 0
                     bottomPadding: 0
                     height: 30
-                    onClicked: callPage.toggleFollowUpDraft()
+                    onClicked: callPage.followUp.toggle()
                     contentItem: Row {
                         spacing: GhostTheme.space6
                         SymbolGlyph {
@@ -297,29 +297,29 @@ Item {
         }
 
         // The follow-up e-mail's card, edited and sent through the page's own assistant model.
-        Item { width: 1; height: callPage.showsFollowUp ? 14 : 0 }
+        Item { width: 1; height: callPage.followUp.shows ? 14 : 0 }
         Loader {
             objectName: "follow-up-card"
             width: Math.min(parent.width, 560)
-            active: callPage.showsFollowUp
+            active: callPage.followUp.shows
             visible: active
             sourceComponent: Component {
                 EmailActionCard {
                     palette: detail.palette
-                    viewModel: callPage.followUpHost
-                    draftId: callPage.followUpDraftID
-                    draft: callPage.followUpDraft
+                    viewModel: callPage.followUp.host
+                    draftId: callPage.followUp.draftID
+                    draft: callPage.followUp.draft
                 }
             }
         }
 
         // The offer to add the shared call to a session its channel already has.
-        Item { width: 1; height: detail.viewModel && detail.viewModel.hasShareOffer ? 14 : 0 }
+        Item { width: 1; height: detail.viewModel && detail.viewModel.shareOffer.hasOffer ? 14 : 0 }
         // Made the first time a share finds such a session.
         KeptLoader {
             objectName: "share-offer"
             width: parent.width
-            shown: detail.viewModel !== null && detail.viewModel.hasShareOffer
+            shown: detail.viewModel !== null && detail.viewModel.shareOffer.hasOffer
             sourceComponent: CallShareOfferCard {
                 palette: detail.palette
                 viewModel: detail.viewModel
@@ -387,7 +387,7 @@ Item {
     // The recap sheet, made the first time the page holds a recap model and kept from then on:
     // a call only read never builds it.
     Loader {
-        readonly property bool wanted: callPage.emailRecap !== null
+        readonly property bool wanted: callPage.recapMail.sheet !== null
         active: false
         onWantedChanged: if (wanted) active = true
         Component.onCompleted: if (wanted) active = true
@@ -395,7 +395,7 @@ Item {
             Item {
                 EmailRecapSheet {
                     palette: detail.palette
-                    model: callPage.emailRecap
+                    model: callPage.recapMail.sheet
                 }
             }
         }

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "CallPipeline/LiveNote.h"
-#include "CorvelleUI/Assistant/DraftTypes.h"
-#include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Calls/CallRecap.h"
 #include "Support/Text.h"
 
@@ -37,13 +35,13 @@ CallPageModel::CallPageModel(QObject* parent)
     , topics_(new CallTopics())
 {
     topics_->setParent(this);
-    ZibboDrafts::Actions actions;
-    actions.sendEmail = [page = QPointer<CallPageModel>(this)](
-                            const ZibboCore::EmailDraft& draft, const std::optional<std::string>& selfEmail) {
-        return page && page->calls_ && page->calls_->sendEmail && page->calls_->sendEmail(draft, selfEmail);
+    const CallPageSource source {
+        .call = [this]() -> const CallItem* { return call_ ? &*call_ : nullptr; },
+        .calls = [this]() -> CallsViewModel* { return calls_; },
     };
-    followUpHost_ = new ZibboDrafts(std::move(actions), {}, {}, this);
-    connect(followUpHost_, &ZibboDrafts::dismissedActionIDsChanged, this, &CallPageModel::followUpChanged);
+    recapMail_ = new CallRecapMail(source, this);
+    connect(this, &CallPageModel::callChanged, recapMail_, &CallRecapMail::availableChanged);
+    followUp_ = new CallFollowUp(source, this);
 }
 
 void CallPageModel::setCalls(CallsViewModel* calls)
@@ -102,9 +100,9 @@ void CallPageModel::derive(const CallItem& item)
 {
     ++derivations_;
     call_ = item;
-    const auto lenses = calls_ ? calls_->lenses() : std::vector<AppCore::CallLens> {};
+    const auto lenses = calls_ ? calls_->actions.lenses() : std::vector<AppCore::CallLens> {};
     lensName_ = callPageText(CallRecap::lensDisplayName(item.lensID, lenses));
-    hasShareTargets_ = calls_ && calls_->shareTargets && !calls_->shareTargets().empty();
+    hasShareTargets_ = calls_ && calls_->actions.shareTargets && !calls_->actions.shareTargets().empty();
 
     QList<HubListRow> topics;
     for (const auto& section : CallRecap::recapSections(item.summary)) {
@@ -188,8 +186,8 @@ QString CallPageModel::liveNotes() const
 
 void CallPageModel::copyRecap() const
 {
-    if (call_ && calls_ && calls_->copyText)
-        calls_->copyText(copiedText_.toStdString());
+    if (call_ && calls_ && calls_->actions.copyText)
+        calls_->actions.copyText(copiedText_.toStdString());
 }
 
 QVariantList CallPageModel::lensMenu() const
@@ -200,7 +198,7 @@ QVariantList CallPageModel::lensMenu() const
         { QStringLiteral("checked"), !own.has_value() } });
     if (!calls_)
         return menu;
-    for (const auto& lens : calls_->lenses()) {
+    for (const auto& lens : calls_->actions.lenses()) {
         menu.append(QVariantMap { { QStringLiteral("id"), callPageText(lens.id) },
             { QStringLiteral("name"), callPageText(lens.name) }, { QStringLiteral("checked"), own == lens.id } });
     }
@@ -214,8 +212,8 @@ void CallPageModel::chooseLens(const QString& lensID) const
     const auto chosen = lensID.isEmpty() ? std::nullopt : std::optional(lensID.toStdString());
     if (chosen == call_->lensID)
         return;
-    if (calls_->onReanalyze)
-        calls_->onReanalyze(call_->id, chosen);
+    if (calls_->actions.onReanalyze)
+        calls_->actions.onReanalyze(call_->id, chosen);
 }
 
 void CallPageModel::retry() const
@@ -224,59 +222,12 @@ void CallPageModel::retry() const
         calls_->retry(callPageText(call_->id));
 }
 
-bool CallPageModel::canEmailRecap() const
-{
-    return call_ && call_->summary && calls_ && calls_->googleConnected && calls_->googleConnected();
-}
-
-void CallPageModel::openEmailRecap()
-{
-    if (!call_ || !calls_ || !calls_->flow())
-        return;
-    const auto& item = *call_;
-    const std::string named = item.title == CallItems::untitledCall ? item.dateLabel : item.title;
-    auto model = std::make_shared<EmailRecapModel>(QStringLiteral("Recap \u2014 ") + callPageText(named),
-        callPageText(Support::Text::trimmed(item.summary.value_or(""))), *calls_->flow());
-    model->send = calls_->sendRecapEmail;
-    // A send that ends after its sheet closed closes only its own sheet, never a newer one.
-    model->dismiss = [page = QPointer<CallPageModel>(this), shown = std::weak_ptr<EmailRecapModel>(model)] {
-        const auto model = shown.lock();
-        if (page && model && page->emailRecap_ == model)
-            page->closeEmailRecap();
-    };
-    emailRecap_ = std::move(model);
-    Q_EMIT emailRecapChanged();
-}
-
-void CallPageModel::closeEmailRecap()
-{
-    if (!emailRecap_)
-        return;
-    // The sheet's own buttons close it from inside the model: it is let go at the next close,
-    // never while one of its calls is running.
-    retiredRecap_ = std::move(emailRecap_);
-    Q_EMIT emailRecapChanged();
-}
-
-ZibboCore::EmailDraft CallPageModel::makeFollowUpDraft(const CallItem& call, int sequence)
-{
-    ZibboCore::EmailDraft draft;
-    draft.id = "followup:" + call.id + "#" + std::to_string(sequence);
-    const std::string named = call.title == CallItems::untitledCall ? call.dateLabel : call.title;
-    draft.subject = "Follow-up: " + named;
-    draft.body = Support::Text::trimmed(call.summary.value_or(""));
-    if (draft.body.empty())
-        draft.body = Support::Text::trimmed(call.transcript);
-    draft.provenance = { { "subject", "grounded:" + call.id }, { "body", "grounded:" + call.id }, { "to", "inferred" } };
-    return draft;
-}
-
 QVariantList CallPageModel::shareMenu() const
 {
     QVariantList menu;
-    if (!calls_ || !calls_->shareTargets)
+    if (!calls_ || !calls_->actions.shareTargets)
         return menu;
-    for (const auto& target : calls_->shareTargets()) {
+    for (const auto& target : calls_->actions.shareTargets()) {
         QVariantList types;
         for (const auto& type : target.types) {
             const auto title = type.emoji ? *type.emoji + " " + type.name : type.name;
@@ -293,43 +244,8 @@ void CallPageModel::share(const QString& channelID, const QString& typeID) const
 {
     if (!call_ || !calls_)
         return;
-    calls_->share(call_->id, channelID.toStdString(),
-        typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
-}
-
-QObject* CallPageModel::followUpHost() const
-{
-    return followUpHost_;
-}
-
-QVariant CallPageModel::followUpDraft() const
-{
-    return followUpDraft_ ? QVariant::fromValue(*followUpDraft_) : QVariant();
-}
-
-QString CallPageModel::followUpDraftID() const
-{
-    return followUpDraft_ ? callPageText(followUpDraft_->id) : QString();
-}
-
-bool CallPageModel::showsFollowUp() const
-{
-    return followUpDraft_ && !followUpHost_->dismissedActionIDs().contains(callPageText(followUpDraft_->id));
-}
-
-void CallPageModel::toggleFollowUpDraft()
-{
-    if (showsFollowUp()) {
-        followUpDraft_.reset();
-        Q_EMIT followUpChanged();
-        return;
-    }
-    if (!call_)
-        return;
-    ++followUpSequence_;
-    followUpHost_->setSelfEmail(calls_ ? calls_->selfEmail : std::nullopt);
-    followUpDraft_ = makeFollowUpDraft(*call_, followUpSequence_);
-    Q_EMIT followUpChanged();
+    calls_->shareOffer()->share(
+        call_->id, channelID.toStdString(), typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
 }
 
 void CallPageModel::deleteCall() const
@@ -341,5 +257,5 @@ void CallPageModel::deleteCall() const
 } // namespace CorvelleUI
 
 // The meta-object goes with the class into the Qt Quick half of the program (the views library),
-// with the assistant model its follow-up card works through.
+// with its follow-up and recap mail.
 #include "moc_CallPageModel.cpp"

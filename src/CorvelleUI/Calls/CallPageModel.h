@@ -11,15 +11,13 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "CorvelleUI/Calls/CallFollowUp.h"
 #include "CorvelleUI/Calls/CallItem.h"
+#include "CorvelleUI/Calls/CallRecapMail.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
-#include "CorvelleUI/Calls/EmailRecapModel.h"
-#include "ZibboCore/ActionDrafts.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 
 namespace CorvelleUI {
-
-class ZibboDrafts;
 
 // The tabs of a call's page: the recap's sections, then Moments and Live notes when the call
 // has them, then Transcript and Notes, always.
@@ -75,16 +73,10 @@ class CallPageModel : public QObject {
     // bullet's words) and "stamp" ("[02:05]" for a bullet with its call time, else empty).
     Q_PROPERTY(QVariantList liveNoteLines READ liveNoteLines NOTIFY callChanged)
     Q_PROPERTY(QString copiedText READ copiedText NOTIFY callChanged)
-    // Whether "Email recap" shows: the call has a recap and Google is connected.
-    Q_PROPERTY(bool canEmailRecap READ canEmailRecap NOTIFY callChanged)
-    // The recap sheet's model while the sheet shows; null otherwise.
-    Q_PROPERTY(CorvelleUI::EmailRecapModel* emailRecap READ emailRecap NOTIFY emailRecapChanged)
-    // The follow-up e-mail: the drafts its card edits and sends through (this page's own), the
-    // draft on show, and whether its card shows.
-    Q_PROPERTY(QObject* followUpHost READ followUpHost CONSTANT)
-    Q_PROPERTY(QVariant followUpDraft READ followUpDraft NOTIFY followUpChanged)
-    Q_PROPERTY(QString followUpDraftID READ followUpDraftID NOTIFY followUpChanged)
-    Q_PROPERTY(bool showsFollowUp READ showsFollowUp NOTIFY followUpChanged)
+    // The e-mail recap: "Email recap" and its sheet.
+    Q_PROPERTY(CorvelleUI::CallRecapMail* recapMail READ recapMail CONSTANT)
+    // The follow-up e-mail and its card.
+    Q_PROPERTY(CorvelleUI::CallFollowUp* followUp READ followUp CONSTANT)
     // Whether the share menu shows: there are channels to share the call to.
     Q_PROPERTY(bool hasShareTargets READ hasShareTargets NOTIFY callChanged)
     // Counts the derivations, so a binding over several values sees every change of the call.
@@ -127,34 +119,19 @@ public:
     // lens does nothing.
     Q_INVOKABLE void chooseLens(const QString& lensID) const;
     Q_INVOKABLE void retry() const;
-    bool canEmailRecap() const;
-    QObject* followUpHost() const;
-    QVariant followUpDraft() const;
-    QString followUpDraftID() const;
-    bool showsFollowUp() const;
-    // The follow-up button: hides the card on show, else makes the next draft from the call.
-    Q_INVOKABLE void toggleFollowUpDraft();
+    CallRecapMail* recapMail() const { return recapMail_; }
+    CallFollowUp* followUp() const { return followUp_; }
     bool hasShareTargets() const { return hasShareTargets_; }
     // The share menu: one map per channel ("channelID", "title" "#name", "types": maps of
     // "typeID" (empty for none) and "title", the emoji before the name when there is one).
     Q_INVOKABLE QVariantList shareMenu() const;
     // Shares the call to the channel, as the meeting type (empty for none).
     Q_INVOKABLE void share(const QString& channelID, const QString& typeID) const;
-    // Draft `sequence` of a follow-up e-mail about the call: no recipient, "Follow-up: " and the
-    // call's name, its recap (else its transcript) as the body.
-    static ZibboCore::EmailDraft makeFollowUpDraft(const CallItem& call, int sequence);
-    EmailRecapModel* emailRecap() const { return emailRecap_.get(); }
-    // Opens the recap sheet on a fresh model: "Recap — " and the title, the recap as its body.
-    Q_INVOKABLE void openEmailRecap();
-    // Closes the sheet, whichever model it shows.
-    Q_INVOKABLE void closeEmailRecap();
     Q_INVOKABLE void deleteCall() const;
 
 Q_SIGNALS:
     void sourceChanged();
     void callChanged();
-    void emailRecapChanged();
-    void followUpChanged();
 
 private:
     void follow();
@@ -175,11 +152,8 @@ private:
     QVariantList liveNoteLines_;
     QString copiedText_;
     int derivations_ = 0;
-    std::shared_ptr<EmailRecapModel> emailRecap_;
-    std::shared_ptr<EmailRecapModel> retiredRecap_;
-    ZibboDrafts* followUpHost_ = nullptr;
-    std::optional<ZibboCore::EmailDraft> followUpDraft_;
-    int followUpSequence_ = 0;
+    CallRecapMail* recapMail_ = nullptr;
+    CallFollowUp* followUp_ = nullptr;
     bool hasShareTargets_ = false;
 };
 

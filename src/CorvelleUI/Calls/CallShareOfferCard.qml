@@ -32,7 +32,7 @@ Rectangle {
         anchors.right: buttons.left
         anchors.rightMargin: GhostTheme.space8
         anchors.verticalCenter: parent.verticalCenter
-        text: "Add to " + card.viewModel.shareOfferTitle + "?"
+        text: "Add to " + card.viewModel.shareOffer.title + "?"
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -53,7 +53,7 @@ Rectangle {
             objectName: "share-offer-add"
             text: "Add"
             accessibleName: "Add"
-            onClicked: card.viewModel.acceptShareOffer()
+            onClicked: card.viewModel.shareOffer.accept()
             contentItem: Text {
                 text: "Add"
                 textFormat: Text.PlainText
@@ -67,7 +67,7 @@ Rectangle {
             objectName: "share-offer-create"
             text: "Create new"
             accessibleName: "Create new"
-            onClicked: card.viewModel.declineShareOffer()
+            onClicked: card.viewModel.shareOffer.decline()
             contentItem: Text {
                 text: "Create new"
                 textFormat: Text.PlainText

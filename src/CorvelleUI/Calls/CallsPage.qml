@@ -19,7 +19,7 @@ Item {
         && openRow >= 0
     // Where the open call sits in the current page, -1 when it is not there.
     property int openRow: -1
-    readonly property var phase: viewModel ? viewModel.phase : null
+    readonly property var phase: viewModel ? viewModel.status.phase : null
     readonly property bool quietPhase: phase !== null && (phase.isIdle || phase.isFailed)
     // Calls on show are never "No calls yet", even before the count of all calls is back.
     readonly property bool showsEmptyLibrary: viewModel !== null && viewModel.loaded && quietPhase
@@ -320,7 +320,7 @@ Item {
             delegate: CallCard {
                 width: ListView.view.width
                 palette: page.palette
-                recordingLabel: page.viewModel && page.viewModel.recordingCallID === rowId ? page.viewModel.recordingLabel : ""
+                recordingLabel: page.viewModel && page.viewModel.status.recordingCallID === rowId ? page.viewModel.status.recordingLabel : ""
                 onClicked: page.selectedID = rowId
             }
         }

@@ -4,8 +4,6 @@
 #include <exception>
 #include <mutex>
 
-#include <fmt/format.h>
-
 #include "CorvelleUI/Kit/ListPager.h"
 #include "Support/Log.h"
 
@@ -107,6 +105,7 @@ CallsViewModel::CallsViewModel()
 CallsViewModel::CallsViewModel(Services services)
     : services_(std::move(services))
     , liveCall_(std::make_shared<LiveCall>())
+    , status_(std::make_unique<CallsStatus>())
 {
     if (!services_.now)
         services_.now = [] { return Support::Date::now(); };
@@ -114,16 +113,19 @@ CallsViewModel::CallsViewModel(Services services)
         services_.calendar = Support::Calendar::current();
     if (!services_.store || !services_.executor || !services_.mainQueue) {
         emptyRows_ = std::make_unique<CallRows>();
+        shareOffer_ = std::make_shared<CallShareOffer>(std::nullopt);
         return;
     }
     flow_.emplace(services_.executor, services_.mainQueue);
-    pager_ = HubListPager::create(HubListPager::Form::numbered, services_.store, std::make_unique<CallRows>(),
+    shareOffer_ = std::make_shared<CallShareOffer>(flow_);
+    pager_ = HubListPager::create(
+        HubListPager::Form::numbered, services_.store, std::make_unique<CallRows>(),
         [now = services_.now, calendar = *services_.calendar, live = liveCall_](const AppCore::Recording& recording) {
             return CallRows::row(CallItems::make(recording, now(), calendar, live->get()));
         },
         *flow_);
-    for (const auto signal : { &HubListPager::pageChanged, &HubListPager::pageCountChanged,
-             &HubListPager::totalCountChanged })
+    for (const auto signal :
+        { &HubListPager::pageChanged, &HubListPager::pageCountChanged, &HubListPager::totalCountChanged })
         connect(pager_.get(), signal, this, &CallsViewModel::pagingChanged);
     connect(pager_.get(), &HubListPager::loadingChanged, this, [this] {
         if (!pager_->loading() && !loaded_) {
@@ -134,75 +136,6 @@ CallsViewModel::CallsViewModel(Services services)
 }
 
 CallsViewModel::~CallsViewModel() = default;
-
-void CallsViewModel::setRecording(int seconds, const std::optional<std::string>& callID)
-{
-    const bool newCall = callID && liveCallID_ != callID;
-    if (callID)
-        liveCallID_ = callID;
-    const bool changed = CallsPhase { Phase::recording, seconds, {} } != phase_;
-    phaseSet({ Phase::recording, seconds, {} });
-    // The same phase for another call: the page still learns which call records.
-    if (newCall && !changed)
-        Q_EMIT phaseChanged();
-}
-
-void CallsViewModel::setProcessing(const std::string& label)
-{
-    phaseSet({ Phase::processing, 0, QString::fromStdString(label) });
-}
-
-void CallsViewModel::setFailed(const std::string& message, const std::optional<std::string>& callID)
-{
-    clearLiveCall(callID);
-    phaseSet({ Phase::failedNotice, 0, QString::fromStdString(message) });
-}
-
-void CallsViewModel::setIdle(const std::optional<std::string>& callID)
-{
-    clearLiveCall(callID);
-    phaseSet({ Phase::idle, 0, {} });
-}
-
-void CallsViewModel::phaseSet(CallsPhase phase)
-{
-    const bool changed = phase != phase_;
-    phase_ = std::move(phase);
-    if (changed)
-        Q_EMIT phaseChanged();
-    if (onChange)
-        onChange();
-}
-
-void CallsViewModel::clearLiveCall(const std::optional<std::string>& callID)
-{
-    if (!callID || liveCallID_ == callID)
-        liveCallID_.reset();
-}
-
-std::string CallsViewModel::statusLine() const
-{
-    switch (phase_.kind) {
-    case Phase::recording:
-        return fmt::format("Recording {}:{:02d}", phase_.seconds / 60, phase_.seconds % 60);
-    case Phase::processing:
-    case Phase::failedNotice:
-        return phase_.text.toStdString();
-    case Phase::idle:
-        break;
-    }
-    return {};
-}
-
-QString CallsViewModel::recordingCallID() const
-{
-    return phase_.kind == Phase::recording && liveCallID_ ? QString::fromStdString(*liveCallID_) : QString();
-}
-
-QString CallsViewModel::recordingLabel() const
-{
-    return phase_.kind == Phase::recording ? QString::fromStdString(statusLine()) : QString();
-}
 
 RecordingSelection CallsViewModel::selectionFor(const DateFilter& filter) const
 {
@@ -218,12 +151,12 @@ void CallsViewModel::reload()
 {
     ++reloads_;
     if (!pager_) {
-        if (onChange)
-            onChange();
+        if (status_->onChange)
+            status_->onChange();
         return;
     }
     ensureWatching();
-    liveCall_->set(liveCallID_);
+    liveCall_->set(status_->liveCallID());
     if (!listed_) {
         listed_ = true;
         pager_->setSelection(selectionFor(dateFilter_));
@@ -296,8 +229,10 @@ void CallsViewModel::reveal(const QString& callID)
                 if (range)
                     newer.latest = range->upper;
                 place.position = range && range->upper < after ? 0 : store->recordingCount(newer);
-                const auto ties = store->recordingPage({ .kind = Kind::call, .earliest = recording->createdAt,
-                    .latest = recording->createdAt, .limit = -1 });
+                const auto ties = store->recordingPage({ .kind = Kind::call,
+                    .earliest = recording->createdAt,
+                    .latest = recording->createdAt,
+                    .limit = -1 });
                 const auto at = std::find_if(
                     ties.begin(), ties.end(), [&](const AppCore::Recording& tie) { return tie.id == id; });
                 place.position += at == ties.end() ? 0 : std::distance(ties.begin(), at);
@@ -357,69 +292,16 @@ void CallsViewModel::deleteCall(const QString& callID)
         });
 }
 
-void CallsViewModel::share(
-    const std::string& callID, const std::string& channelID, const std::optional<std::string>& typeID)
-{
-    if (!flow_)
-        return;
-    shareTask_ = flow_->runWeakly(
-        shared_from_this(),
-        [find = findCompatibleSession, callID, channelID](std::stop_token) -> std::optional<CompatibleSession> {
-            try {
-                return find ? find(callID, channelID) : std::nullopt;
-            } catch (const std::exception& error) {
-                Support::Log::error("Corvelle calls: session lookup failed ({})", error.what());
-                return std::nullopt;
-            }
-        },
-        [callID, channelID, typeID](CallsViewModel& self, std::optional<CompatibleSession> session) {
-            if (session) {
-                self.setPendingShareOffer(ShareOffer { callID, channelID, typeID, session->sessionID, session->title });
-                return;
-            }
-            if (self.onShareToChannel)
-                self.onShareToChannel(callID, channelID, typeID);
-        });
-}
-
-void CallsViewModel::acceptShareOffer()
-{
-    if (!pendingShareOffer_)
-        return;
-    const auto offer = *pendingShareOffer_;
-    setPendingShareOffer(std::nullopt);
-    if (onAddToSession)
-        onAddToSession(offer.callID, offer.sessionID, offer.typeID);
-}
-
-void CallsViewModel::declineShareOffer()
-{
-    if (!pendingShareOffer_)
-        return;
-    const auto offer = *pendingShareOffer_;
-    setPendingShareOffer(std::nullopt);
-    if (onShareToChannel)
-        onShareToChannel(offer.callID, offer.channelID, offer.typeID);
-}
-
-void CallsViewModel::setPendingShareOffer(std::optional<ShareOffer> offer)
-{
-    if (offer == pendingShareOffer_)
-        return;
-    pendingShareOffer_ = std::move(offer);
-    Q_EMIT pendingShareOfferChanged();
-}
-
 void CallsViewModel::recordToggle()
 {
-    if (onRecordToggle)
-        onRecordToggle();
+    if (actions.onRecordToggle)
+        actions.onRecordToggle();
 }
 
 void CallsViewModel::retry(const QString& callID)
 {
-    if (onRetry)
-        onRetry(callID.toStdString());
+    if (actions.onRetry)
+        actions.onRetry(callID.toStdString());
 }
 
 std::optional<CallItem> CallsViewModel::call(const QString& id) const
@@ -451,7 +333,7 @@ void CallsViewModel::setDateFilter(const DateFilter& filter)
     Q_EMIT dateFilterChanged();
     if (pager_) {
         listed_ = true;
-        liveCall_->set(liveCallID_);
+        liveCall_->set(status_->liveCallID());
         pager_->setSelection(selectionFor(dateFilter_));
     }
 }
@@ -469,7 +351,7 @@ void CallsViewModel::setPage(int page)
         listed_ = true;
         pager_->setSelection(selectionFor(dateFilter_));
     }
-    liveCall_->set(liveCallID_);
+    liveCall_->set(status_->liveCallID());
     pager_->setPage(page);
 }
 

@@ -237,9 +237,8 @@ struct CallRoadRig {
             .mainQueue = queue,
         };
         road = CallRoad::create(std::move(dependencies));
-        QObject::connect(road->calls().get(), &CorvelleUI::CallsViewModel::phaseChanged, [this] {
-            phaseTexts.push_back(road->calls()->text());
-        });
+        QObject::connect(road->calls()->status(), &CorvelleUI::CallsStatus::phaseChanged,
+            [this] { phaseTexts.push_back(road->calls()->status()->text()); });
     }
 
     static CallCapture::KnownCallApp zoom() { return CallCapture::KnownCallApps::all()[1]; }
@@ -295,12 +294,12 @@ TEST(CallRoad, StartsAndStopsACallInOrderAndProcessesItsTracks)
     EXPECT_EQ(row->audioRef, (rig.calls / callID).string());
     EXPECT_EQ(row->appTarget, CallRoadRig::zoom().bundleID);
     EXPECT_TRUE(CallProcessor::needsProcessing(*row));
-    EXPECT_EQ(rig.road->calls()->phase(), CorvelleUI::CallsViewModel::Phase::recording);
-    EXPECT_EQ(rig.road->calls()->liveCallID(), callID);
+    EXPECT_EQ(rig.road->calls()->status()->phase(), CorvelleUI::CallsStatus::Phase::recording);
+    EXPECT_EQ(rig.road->calls()->status()->liveCallID(), callID);
 
     rig.tick();
     rig.tick();
-    EXPECT_EQ(rig.road->calls()->seconds(), 2);
+    EXPECT_EQ(rig.road->calls()->status()->seconds(), 2);
     rig.events.clear();
     rig.road->toggleCallRecording(std::nullopt);
     EXPECT_FALSE(rig.road->isRecording());
@@ -311,7 +310,7 @@ TEST(CallRoad, StartsAndStopsACallInOrderAndProcessesItsTracks)
     // The tracks hold no speech: the processor finishes it as a silent call.
     rig.drain();
     EXPECT_EQ(rig.store->recording(callID)->title, "Silent call");
-    EXPECT_EQ(rig.road->calls()->phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_EQ(rig.road->calls()->status()->phase(), CorvelleUI::CallsStatus::Phase::idle);
     EXPECT_EQ(rig.meetingTold, false);
 }
 
@@ -374,8 +373,8 @@ TEST(CallRoad, ReportsEachKindOfStartFailure)
             if (line.starts_with("Corvelle call recording failed to start"))
                 failureLines.push_back(line);
         EXPECT_EQ(failureLines, std::vector<std::string> { expectedLine }) << testCase.name;
-        EXPECT_EQ(rig.road->calls()->phase(), CorvelleUI::CallsViewModel::Phase::failedNotice) << testCase.name;
-        EXPECT_EQ(rig.road->calls()->text(), testCase.notice) << testCase.name;
+        EXPECT_EQ(rig.road->calls()->status()->phase(), CorvelleUI::CallsStatus::Phase::failedNotice) << testCase.name;
+        EXPECT_EQ(rig.road->calls()->status()->text(), testCase.notice) << testCase.name;
         EXPECT_EQ(rig.flags->isFlagSet(CallRoad::deniedFlag), testCase.denied) << testCase.name;
         EXPECT_EQ(rig.flags->isFlagSet(CallRoad::grantedFlag), !testCase.denied) << testCase.name;
         EXPECT_TRUE(rig.store->allRecordings().empty()) << testCase.name;
@@ -570,7 +569,7 @@ TEST(CallRoad, CountsCallSecondsOnlyWhileNotPaused)
     EXPECT_FALSE(rig.recorder->isPaused());
     rig.tick();
     EXPECT_EQ(rig.road->callSeconds(), 66);
-    EXPECT_EQ(rig.road->calls()->statusLine(), "Recording 1:06");
+    EXPECT_EQ(rig.road->calls()->status()->statusLine(), "Recording 1:06");
 
     // Stopping while paused ends the pause first.
     rig.road->togglePause();
@@ -590,7 +589,7 @@ TEST(CallRoad, ShowsTheProcessingTextsAndTellsTheMission)
     };
     for (const auto& [progress, text] : texts) {
         rig.road->handleCallProgress(progress, "c");
-        EXPECT_EQ(calls.text(), text);
+        EXPECT_EQ(calls.status()->text(), text);
     }
     EXPECT_EQ(calls.reloadCount(), 1);
 
@@ -603,7 +602,7 @@ TEST(CallRoad, ShowsTheProcessingTextsAndTellsTheMission)
     rig.road->handleCallProgress(Progress::finished(), "c");
     rig.drain();
     EXPECT_EQ(rig.meetingTold, true);
-    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.status()->phase(), CorvelleUI::CallsStatus::Phase::idle);
 
     const std::vector<std::pair<Progress, std::string>> reanalysis {
         { Progress::summarizing(), "Reanalyzing\u2026" },
@@ -611,7 +610,7 @@ TEST(CallRoad, ShowsTheProcessingTextsAndTellsTheMission)
     };
     for (const auto& [progress, text] : reanalysis) {
         rig.road->handleReanalyzeProgress(progress, "c");
-        EXPECT_EQ(calls.text(), text);
+        EXPECT_EQ(calls.status()->text(), text);
     }
 }
 
@@ -669,7 +668,7 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     auto& calls = *rig.road->calls();
     rig.road->retryCallProcessing("missing");
     rig.drain();
-    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.status()->phase(), CorvelleUI::CallsStatus::Phase::idle);
     EXPECT_TRUE(rig.phaseTexts.empty());
 
     const auto folder = rig.calls / "c";
@@ -682,7 +681,7 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     rig.drain();
     ASSERT_GE(rig.phaseTexts.size(), 2u);
     EXPECT_EQ(rig.phaseTexts.front(), "Retrying\u2026");
-    EXPECT_EQ(calls.text(), "Processing failed \u2014 open the call to retry");
+    EXPECT_EQ(calls.status()->text(), "Processing failed \u2014 open the call to retry");
 
     rig.transport->onSummarize = [](const std::string&, const std::optional<std::string>& brief) {
         return "recap with " + brief.value_or("");
@@ -692,14 +691,14 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     rig.drain();
     ASSERT_FALSE(rig.phaseTexts.empty());
     EXPECT_EQ(rig.phaseTexts.front(), "Reanalyzing\u2026");
-    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.status()->phase(), CorvelleUI::CallsStatus::Phase::idle);
     EXPECT_EQ(rig.store->recording("c")->lensID, "lens_team_sync");
     ASSERT_TRUE(rig.store->recording("c")->summary);
 
     // "Standard": no lens, and no lens's brief asked for.
     rig.road->reanalyzeCall("c", std::nullopt);
     rig.drain();
-    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.status()->phase(), CorvelleUI::CallsStatus::Phase::idle);
     EXPECT_FALSE(rig.store->recording("c")->lensID);
     EXPECT_EQ(rig.store->recording("c")->summary, "recap with ");
 
@@ -717,7 +716,7 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
 
 TEST(CallRoad, ReadsTheStoreOffTheUIThreadForRetryReanalysisAndTheMeetingMission)
 {
-    using Phase = CorvelleUI::CallsViewModel::Phase;
+    using Phase = CorvelleUI::CallsStatus::Phase;
     struct Case {
         std::string name;
         std::function<void(CallRoad&)> start;
@@ -728,10 +727,10 @@ TEST(CallRoad, ReadsTheStoreOffTheUIThreadForRetryReanalysisAndTheMeetingMission
         { "the finished call's mission", [](CallRoad& road) { road.handleCallProgress(Progress::finished(), "c"); },
             [](CallRoadRig& rig) { return rig.meetingTold == true; } },
         { "retry", [](CallRoad& road) { road.retryCallProcessing("c"); },
-            [](CallRoadRig& rig) { return rig.road->calls()->phase() == Phase::failedNotice; } },
+            [](CallRoadRig& rig) { return rig.road->calls()->status()->phase() == Phase::failedNotice; } },
         { "re-analysis", [](CallRoad& road) { road.reanalyzeCall("c", "lens_team_sync"); },
             [](CallRoadRig& rig) {
-                return rig.road->calls()->phase() == Phase::idle && !rig.phaseTexts.empty()
+                return rig.road->calls()->status()->phase() == Phase::idle && !rig.phaseTexts.empty()
                     && rig.store->recording("c")->lensID == "lens_team_sync";
             } },
     };

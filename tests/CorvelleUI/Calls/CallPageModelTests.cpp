@@ -160,12 +160,11 @@ TEST_F(CallPageModelTest, CopyLensChoiceRetryAndDeleteGoThroughTheCallsModel)
     std::vector<std::string> copied;
     std::vector<std::pair<std::string, std::optional<std::string>>> reanalysed;
     std::vector<std::string> retried;
-    calls->copyText = [&](const std::string& text) { copied.push_back(text); };
-    calls->onReanalyze = [&](const std::string& id, const std::optional<std::string>& lens) {
-        reanalysed.emplace_back(id, lens);
-    };
-    calls->onRetry = [&](const std::string& id) { retried.push_back(id); };
-    calls->lenses = [] {
+    calls->actions.copyText = [&](const std::string& text) { copied.push_back(text); };
+    calls->actions.onReanalyze
+        = [&](const std::string& id, const std::optional<std::string>& lens) { reanalysed.emplace_back(id, lens); };
+    calls->actions.onRetry = [&](const std::string& id) { retried.push_back(id); };
+    calls->actions.lenses = [] {
         return std::vector<AppCore::CallLens> { { .id = "lens_sales", .name = "Sales call" },
             { .id = "lens_sync", .name = "Team sync" } };
     };
@@ -197,7 +196,7 @@ TEST_F(CallPageModelTest, CopyLensChoiceRetryAndDeleteGoThroughTheCallsModel)
     EXPECT_EQ(retried, (std::vector<std::string> { "A" }));
 
     // A lens no longer listed.
-    calls->lenses = [] { return std::vector<AppCore::CallLens> {}; };
+    calls->actions.lenses = [] { return std::vector<AppCore::CallLens> {}; };
     call.title = "Renamed";
     save(call);
     EXPECT_EQ(page.lensName(), QStringLiteral("Deleted lens"));
@@ -214,19 +213,19 @@ TEST_F(CallPageModelTest, TheFollowUpButtonMakesANewDraftEachTimeItsCardIsNotSho
     Recording call = pageCall("A");
     save(call);
     std::vector<std::pair<ZibboCore::EmailDraft, std::optional<std::string>>> handedOn;
-    calls->sendEmail = [&](const ZibboCore::EmailDraft& draft, const std::optional<std::string>& self) {
+    calls->actions.sendEmail = [&](const ZibboCore::EmailDraft& draft, const std::optional<std::string>& self) {
         handedOn.emplace_back(draft, self);
         return true;
     };
-    calls->selfEmail = "me@example.com";
+    calls->actions.selfEmail = "me@example.com";
     CallPageModel page;
     page.setCalls(calls.get());
     page.setCallID(QStringLiteral("A"));
-    EXPECT_FALSE(page.showsFollowUp());
+    EXPECT_FALSE(page.followUp()->shows());
 
-    page.toggleFollowUpDraft();
-    ASSERT_TRUE(page.showsFollowUp());
-    auto draft = page.followUpDraft().value<ZibboCore::EmailDraft>();
+    page.followUp()->toggle();
+    ASSERT_TRUE(page.followUp()->shows());
+    auto draft = page.followUp()->draft().value<ZibboCore::EmailDraft>();
     EXPECT_EQ(draft.id, "followup:A#1");
     EXPECT_TRUE(draft.to.empty());
     EXPECT_EQ(draft.subject, "Follow-up: Weekly sync");
@@ -235,23 +234,23 @@ TEST_F(CallPageModelTest, TheFollowUpButtonMakesANewDraftEachTimeItsCardIsNotSho
         (ZibboCore::DraftProvenance { { "subject", "grounded:A" }, { "body", "grounded:A" }, { "to", "inferred" } }));
 
     // The button again hides the card; once more, a new draft.
-    page.toggleFollowUpDraft();
-    EXPECT_FALSE(page.showsFollowUp());
-    page.toggleFollowUpDraft();
-    EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#2"));
+    page.followUp()->toggle();
+    EXPECT_FALSE(page.followUp()->shows());
+    page.followUp()->toggle();
+    EXPECT_EQ(page.followUp()->draftID(), QStringLiteral("followup:A#2"));
 
     // The card's own close hides it with the draft kept; the button then makes the next one.
-    auto* host = qobject_cast<ZibboDrafts*>(page.followUpHost());
+    auto* host = qobject_cast<ZibboDrafts*>(page.followUp()->host());
     ASSERT_NE(host, nullptr);
-    host->dismissAction(page.followUpDraftID());
-    EXPECT_FALSE(page.showsFollowUp());
-    EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#2"));
-    page.toggleFollowUpDraft();
-    EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#3"));
-    EXPECT_TRUE(page.showsFollowUp());
+    host->dismissAction(page.followUp()->draftID());
+    EXPECT_FALSE(page.followUp()->shows());
+    EXPECT_EQ(page.followUp()->draftID(), QStringLiteral("followup:A#2"));
+    page.followUp()->toggle();
+    EXPECT_EQ(page.followUp()->draftID(), QStringLiteral("followup:A#3"));
+    EXPECT_TRUE(page.followUp()->shows());
 
     // Sending goes through the calls model's closure with the user's own address.
-    EXPECT_TRUE(host->sendEmailDraft(page.followUpDraft()));
+    EXPECT_TRUE(host->sendEmailDraft(page.followUp()->draft()));
     ASSERT_EQ(handedOn.size(), 1U);
     EXPECT_EQ(handedOn[0].first.id, "followup:A#3");
     EXPECT_EQ(handedOn[0].second, "me@example.com");
@@ -263,7 +262,7 @@ TEST_F(CallPageModelTest, TheFollowUpButtonMakesANewDraftEachTimeItsCardIsNotSho
     bare.transcript = "\n  [00:01] Ann: hi  \n";
     const auto item = CallItems::make(bare, Support::Date::fromSecondsSince1970(1'767'100'000),
         Support::Calendar::named("UTC"), std::nullopt);
-    const auto fallback = CallPageModel::makeFollowUpDraft(item, 4);
+    const auto fallback = CallFollowUp::makeDraft(item, 4);
     EXPECT_EQ(fallback.id, "followup:B#4");
     EXPECT_EQ(fallback.body, "[00:01] Ann: hi");
     EXPECT_EQ(fallback.subject, "Follow-up: " + item.dateLabel);

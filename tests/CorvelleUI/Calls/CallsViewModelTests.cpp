@@ -322,28 +322,28 @@ TEST_F(CallsViewModelTest, TheLiveCallIsMarkedAtTheNextReadAndClearedOnlyForItsO
     store->saveRecording(callRecording("A", hoursBefore(1)));
     store->saveRecording(callRecording("B", hoursBefore(2)));
     const auto model = make();
-    QSignalSpy phases(model.get(), &CallsViewModel::phaseChanged);
-    model->setRecording(5, "A");
-    EXPECT_EQ(model->phaseValue(), (CallsPhase { CallsPhase::Kind::recording, 5, {} }));
+    QSignalSpy phases(model->status(), &CallsStatus::phaseChanged);
+    model->status()->setRecording(5, "A");
+    EXPECT_EQ(model->status()->phaseValue(), (CallsPhase { CallsPhase::Kind::recording, 5, {} }));
     model->reload();
     mainQueue->drain();
     EXPECT_TRUE(model->call("A")->isLive);
     EXPECT_FALSE(model->call("B")->isLive);
 
-    model->setIdle(std::string("B"));
-    EXPECT_EQ(model->liveCallID(), "A");
-    model->setIdle(std::nullopt);
-    EXPECT_FALSE(model->liveCallID());
+    model->status()->setIdle(std::string("B"));
+    EXPECT_EQ(model->status()->liveCallID(), "A");
+    model->status()->setIdle(std::nullopt);
+    EXPECT_FALSE(model->status()->liveCallID());
     EXPECT_TRUE(model->call("A")->isLive) << "until the next reload";
     model->reload();
     mainQueue->drain();
     EXPECT_FALSE(model->call("A")->isLive);
 
-    model->setProcessing("Writing the recap…");
-    model->setFailed("Couldn't process", std::nullopt);
-    EXPECT_EQ(model->statusLine(), "Couldn't process");
+    model->status()->setProcessing("Writing the recap…");
+    model->status()->setFailed("Couldn't process", std::nullopt);
+    EXPECT_EQ(model->status()->statusLine(), "Couldn't process");
     EXPECT_EQ(phases.count(), 4);
-    model->setFailed("Couldn't process", std::nullopt);
+    model->status()->setFailed("Couldn't process", std::nullopt);
     EXPECT_EQ(phases.count(), 4) << "the same phase again tells nobody";
 }
 
@@ -466,48 +466,54 @@ TEST_F(CallsViewModelTest, SharingOffersAFoundSessionElseSharesAsANewCall)
     const auto model = make(executor);
     std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> shared;
     std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> added;
-    model->onShareToChannel = [&](const std::string& call, const std::string& channel,
-                                  const std::optional<std::string>& type) { shared.emplace_back(call, channel, type); };
-    model->onAddToSession = [&](const std::string& call, const std::string& session,
-                                const std::optional<std::string>& type) { added.emplace_back(call, session, type); };
-    model->findCompatibleSession = [](const std::string&, const std::string& channel) {
-        return channel == "none" ? std::nullopt
-                                 : std::optional(CallsViewModel::CompatibleSession { "s-" + channel, "Sync " + channel });
+    model->shareOffer()->onShareToChannel
+        = [&](const std::string& call, const std::string& channel, const std::optional<std::string>& type) {
+              shared.emplace_back(call, channel, type);
+          };
+    model->shareOffer()->onAddToSession
+        = [&](const std::string& call, const std::string& session, const std::optional<std::string>& type) {
+              added.emplace_back(call, session, type);
+          };
+    model->shareOffer()->findCompatibleSession = [](const std::string&, const std::string& channel) {
+        return channel == "none"
+            ? std::nullopt
+            : std::optional(CallShareOffer::CompatibleSession { "s-" + channel, "Sync " + channel });
     };
 
-    model->share("c1", "none", "t1");
+    model->shareOffer()->share("c1", "none", "t1");
     executor->run();
     mainQueue->drain();
     ASSERT_EQ(shared.size(), 1U);
     EXPECT_EQ(shared[0], std::make_tuple(std::string("c1"), std::string("none"), std::optional<std::string>("t1")));
-    EXPECT_FALSE(model->hasShareOffer());
+    EXPECT_FALSE(model->shareOffer()->hasOffer());
 
     // Two lookups at once: the one that finishes last leaves its offer.
-    model->share("c2", "ch1", std::nullopt);
-    model->share("c3", "ch2", "t9");
+    model->shareOffer()->share("c2", "ch1", std::nullopt);
+    model->shareOffer()->share("c3", "ch2", "t9");
     executor->run(1);
     mainQueue->drain();
     executor->run(0);
     mainQueue->drain();
-    ASSERT_TRUE(model->pendingShareOffer());
-    EXPECT_EQ(*model->pendingShareOffer(), (CallsViewModel::ShareOffer { "c2", "ch1", std::nullopt, "s-ch1", "Sync ch1" }));
+    ASSERT_TRUE(model->shareOffer()->offer());
+    EXPECT_EQ(
+        *model->shareOffer()->offer(), (CallShareOffer::Offer { "c2", "ch1", std::nullopt, "s-ch1", "Sync ch1" }));
     EXPECT_TRUE(added.empty());
     EXPECT_EQ(shared.size(), 1U) << "an offer calls nothing";
 
-    model->acceptShareOffer();
-    EXPECT_FALSE(model->hasShareOffer());
+    model->shareOffer()->accept();
+    EXPECT_FALSE(model->shareOffer()->hasOffer());
     ASSERT_EQ(added.size(), 1U);
     EXPECT_EQ(added[0], std::make_tuple(std::string("c2"), std::string("s-ch1"), std::optional<std::string>()));
-    model->acceptShareOffer();
-    model->declineShareOffer();
+    model->shareOffer()->accept();
+    model->shareOffer()->decline();
     EXPECT_EQ(added.size(), 1U) << "no offer, nothing";
     EXPECT_EQ(shared.size(), 1U);
 
-    model->share("c4", "ch3", "t2");
+    model->shareOffer()->share("c4", "ch3", "t2");
     executor->run();
     mainQueue->drain();
-    model->declineShareOffer();
-    EXPECT_FALSE(model->hasShareOffer());
+    model->shareOffer()->decline();
+    EXPECT_FALSE(model->shareOffer()->hasOffer());
     ASSERT_EQ(shared.size(), 2U);
     EXPECT_EQ(shared[1], std::make_tuple(std::string("c4"), std::string("ch3"), std::optional<std::string>("t2")));
 }
@@ -518,10 +524,9 @@ TEST_F(CallsViewModelTest, ALookupThatEndsAfterTheModelIsGoneDoesNothing)
     int calls = 0;
     {
         const auto model = make(executor);
-        model->onShareToChannel = [&](const std::string&, const std::string&, const std::optional<std::string>&) {
-            ++calls;
-        };
-        model->share("c1", "ch", std::nullopt);
+        model->shareOffer()->onShareToChannel
+            = [&](const std::string&, const std::string&, const std::optional<std::string>&) { ++calls; };
+        model->shareOffer()->share("c1", "ch", std::nullopt);
         tester.reset();
     }
     executor->run();
@@ -537,24 +542,24 @@ TEST(CallsViewModelDefaults, EveryClosureAnswersItsHarmlessDefault)
         .executor = std::make_shared<Support::InlineExecutor>(),
         .mainQueue = mainQueue,
     });
-    EXPECT_EQ(model->sendRecapEmail({ "a@example.com" }, "s", "b"), EmailRecapSendOutcome::failed);
-    EXPECT_FALSE(model->googleConnected());
-    EXPECT_FALSE(model->sendEmail(ZibboCore::EmailDraft {}, std::nullopt));
-    EXPECT_TRUE(model->lenses().empty());
-    EXPECT_TRUE(model->shareTargets().empty());
-    EXPECT_FALSE(model->findCompatibleSession("c", "ch"));
-    EXPECT_FALSE(model->selfEmail);
+    EXPECT_EQ(model->actions.sendRecapEmail({ "a@example.com" }, "s", "b"), EmailRecapSendOutcome::failed);
+    EXPECT_FALSE(model->actions.googleConnected());
+    EXPECT_FALSE(model->actions.sendEmail(ZibboCore::EmailDraft {}, std::nullopt));
+    EXPECT_TRUE(model->actions.lenses().empty());
+    EXPECT_TRUE(model->actions.shareTargets().empty());
+    EXPECT_FALSE(model->shareOffer()->findCompatibleSession("c", "ch"));
+    EXPECT_FALSE(model->actions.selfEmail);
     // Absent closures: the buttons and the share do nothing.
     model->recordToggle();
     model->retry(QStringLiteral("c"));
-    model->share("c", "ch", std::nullopt);
+    model->shareOffer()->share("c", "ch", std::nullopt);
     mainQueue->drain();
-    EXPECT_FALSE(model->hasShareOffer());
+    EXPECT_FALSE(model->shareOffer()->hasOffer());
 
     // Without a store, the phase and its status line only.
     CallsViewModel bare;
-    bare.setRecording(65, "x");
-    EXPECT_EQ(bare.statusLine(), "Recording 1:05");
+    bare.status()->setRecording(65, "x");
+    EXPECT_EQ(bare.status()->statusLine(), "Recording 1:05");
     bare.reload();
     EXPECT_EQ(bare.calls()->count(), 0);
     EXPECT_EQ(bare.reloadCount(), 1);

@@ -212,11 +212,11 @@ TEST(EmailRecapModel, ASendThatEndsAfterItsSheetClosedLeavesANewerSheetOpen)
         .mainQueue = mainQueue,
     });
     std::vector<std::vector<std::string>> sent;
-    calls->sendRecapEmail = [&](const std::vector<std::string>& to, const std::string&, const std::string&) {
+    calls->actions.sendRecapEmail = [&](const std::vector<std::string>& to, const std::string&, const std::string&) {
         sent.push_back(to);
         return EmailRecapSendOutcome::sent;
     };
-    calls->googleConnected = [] { return true; };
+    calls->actions.googleConnected = [] { return true; };
     calls->reload();
     while (executor->runNext())
         mainQueue->drain();
@@ -224,10 +224,10 @@ TEST(EmailRecapModel, ASendThatEndsAfterItsSheetClosedLeavesANewerSheetOpen)
     page.setCalls(calls.get());
     page.setCallID(QStringLiteral("A"));
     ASSERT_TRUE(page.present());
-    EXPECT_TRUE(page.canEmailRecap());
+    EXPECT_TRUE(page.recapMail()->available());
 
-    page.openEmailRecap();
-    auto* first = page.emailRecap();
+    page.recapMail()->open();
+    auto* first = page.recapMail()->sheet();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->subject(), QStringLiteral("Recap \u2014 ") + page.dateLabel()) << "an untitled call by its date";
     EXPECT_EQ(first->bodyText(), QStringLiteral("TL;DR: Ship it."));
@@ -237,9 +237,9 @@ TEST(EmailRecapModel, ASendThatEndsAfterItsSheetClosedLeavesANewerSheetOpen)
     first->sendRecap();
     // Closed while its send runs; a newer sheet opens and the user types into it.
     first->close();
-    EXPECT_EQ(page.emailRecap(), nullptr);
-    page.openEmailRecap();
-    auto* second = page.emailRecap();
+    EXPECT_EQ(page.recapMail()->sheet(), nullptr);
+    page.recapMail()->open();
+    auto* second = page.recapMail()->sheet();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
     second->setEntry(QStringLiteral("bo@example.com"));
@@ -250,10 +250,10 @@ TEST(EmailRecapModel, ASendThatEndsAfterItsSheetClosedLeavesANewerSheetOpen)
     ASSERT_EQ(sent.size(), 1U);
     ASSERT_TRUE(settled);
     settled();
-    EXPECT_EQ(page.emailRecap(), second) << "the old send's dismiss leaves the newer sheet";
+    EXPECT_EQ(page.recapMail()->sheet(), second) << "the old send's dismiss leaves the newer sheet";
     EXPECT_EQ(second->recipients(), QStringList { QStringLiteral("bo@example.com") });
     second->close();
-    EXPECT_EQ(page.emailRecap(), nullptr);
+    EXPECT_EQ(page.recapMail()->sheet(), nullptr);
 }
 
 } // namespace

@@ -184,13 +184,13 @@ Item {
             tryCompare(card, "visible", true)
             compare(card.item.objectName, "email-card")
             compare(findChild(card.item, "to-field") !== null, true)
-            compare(page.pageModel.followUpDraftID, "followup:call-0#1")
+            compare(page.pageModel.followUp.draftID, "followup:call-0#1")
             shoot(page, "follow-up")
             mouseClick(button)
             tryCompare(card, "visible", false)
             mouseClick(button)
             tryCompare(card, "visible", true)
-            compare(page.pageModel.followUpDraftID, "followup:call-0#2")
+            compare(page.pageModel.followUp.draftID, "followup:call-0#2")
         }
 
         function test_sharingToAChannelOffersItsSessionOrSharesAsANewCall() {

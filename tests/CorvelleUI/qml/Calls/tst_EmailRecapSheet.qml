@@ -118,13 +118,13 @@ Item {
             shoot(page, "sent")
             // The sheet closes by itself after the pause.
             tryCompare(sheetOf(page), "opened", false, 5000)
-            compare(page.pageModel.emailRecap, null)
+            compare(page.pageModel.recapMail.sheet, null)
             compare(fixture.recaps.length, 3)
         }
 
         function test_hostileRecipientsAndSubjectReadAsTypedAndSendingShowsTheBusySend() {
             var page = openSheet()
-            var recap = page.pageModel.emailRecap
+            var recap = page.pageModel.recapMail.sheet
             // Markup, an entity, a right-to-left local part and a control character: each a
             // valid address, each shown as typed.
             var hostile = ["<b>x</b>@example.com", "&amp;@example.com",
@@ -173,7 +173,7 @@ Item {
             keyClick(Qt.Key_Return)
             mouseClick(control(page, "email-recap-close"))
             tryCompare(sheetOf(page), "opened", false)
-            compare(page.pageModel.emailRecap, null)
+            compare(page.pageModel.recapMail.sheet, null)
 
             mouseClick(findChild(page, "email-recap"))
             tryCompare(sheetOf(page), "opened", true)
@@ -185,7 +185,7 @@ Item {
             tryCompare(sheetOf(page), "opened", true)
             keyClick(Qt.Key_Escape)
             tryCompare(sheetOf(page), "opened", false)
-            compare(page.pageModel.emailRecap, null)
+            compare(page.pageModel.recapMail.sheet, null)
         }
     }
 }
