@@ -320,7 +320,9 @@ void DictionarySettingsModel::toggleStar(const QString& id)
     DictionaryEntry starred = *entry;
     starred.starred = !starred.starred;
     write([starred](Store::DictionaryStore& store) { store.saveDictionaryEntry(starred); },
-        [](DictionarySettingsModel& model, bool saved) { model.notices_->setChangeFailure(saved ? nullptr : DictionaryNotices::starFailedText); });
+        [](DictionarySettingsModel& model, bool saved) {
+            model.notices_->setChangeFailure(saved ? nullptr : DictionaryNotices::starFailedText);
+        });
 }
 
 void DictionarySettingsModel::remove(const QString& id)

@@ -397,8 +397,8 @@ TEST(DictionarySettingsModel, AFailedReadKeepsTheListShownAndSaysSoUntilAReadGoe
     fixture.model->reload();
     fixture.settle();
     EXPECT_EQ(fixture.listedWords(), QStringList { "Quorella" });
-    EXPECT_EQ(
-        fixture.model->notices()->readFailureLine().toStdString(), "Couldn't read your dictionary \u2014 try again in a moment.");
+    EXPECT_EQ(fixture.model->notices()->readFailureLine().toStdString(),
+        "Couldn't read your dictionary \u2014 try again in a moment.");
     EXPECT_EQ(fixture.model->entries().size(), 1U);
 
     fixture.store->failReads = false;
