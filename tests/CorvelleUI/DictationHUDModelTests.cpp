@@ -98,7 +98,7 @@ TEST(DictationHUDModel, KeepsTheNewestThirteenLevelsClampedAndOnlyWhileListening
     hud.model.pushLevel(-0.2);
     hud.model.pushLevel(std::nan(""));
     EXPECT_EQ(hud.model.bars(), (QList<double> { 1.0, 0.0, 0.0 }));
-    EXPECT_EQ(hud.model.meterHeights(), (QList<double> { 3, 3, 14, 3, 3 })) << "empty slots on the left";
+    EXPECT_EQ(hud.model.glyphs()->meterHeights(), (QList<double> { 3, 3, 14, 3, 3 })) << "empty slots on the left";
 
     hud.model.begin(mode("Clean", AppCore::ModeWeight::light), "Mail");
     for (int i = 1; i <= 14; ++i) {
@@ -107,7 +107,7 @@ TEST(DictationHUDModel, KeepsTheNewestThirteenLevelsClampedAndOnlyWhileListening
     ASSERT_EQ(hud.model.bars().size(), 13);
     EXPECT_DOUBLE_EQ(hud.model.bars().front(), 0.02) << "the fourteenth level dropped the oldest";
     EXPECT_DOUBLE_EQ(hud.model.bars().back(), 0.14);
-    const QList<double> heights = hud.model.meterHeights();
+    const QList<double> heights = hud.model.glyphs()->meterHeights();
     EXPECT_DOUBLE_EQ(heights[0], 3 + 11 * 0.10);
     EXPECT_DOUBLE_EQ(heights[4], 3 + 11 * 0.14);
 
@@ -205,8 +205,8 @@ TEST(DictationHUDModel, ShimmersWhileThinkingAndStopsTheDriverWhenHidden)
     hud.timers->fire(300);
     EXPECT_EQ(hud.timers->running(), 1U) << "the shimmer keeps it running after the spring settled";
     EXPECT_NEAR(hud.model.shimmerClock(), 5.0, 1e-9);
-    const QList<double> opacities = hud.model.dotOpacities();
-    const QList<double> scales = hud.model.dotScales();
+    const QList<double> opacities = hud.model.glyphs()->dotOpacities();
+    const QList<double> scales = hud.model.glyphs()->dotScales();
     for (int i = 0; i < 3; ++i) {
         const double s = std::max(std::sin(4.2 * hud.model.shimmerClock() - 0.55 * i), 0.0);
         EXPECT_DOUBLE_EQ(opacities[i], 0.35 + 0.55 * s);
@@ -238,11 +238,11 @@ TEST(DictationHUDModel, ShrinksAndFadesInTheLastFortyPercentOfTheFlash)
     }
     hud.model.markDelivered();
     hud.model.tick(0.1); // p = 0.2
-    EXPECT_DOUBLE_EQ(hud.model.markScale(), 0.5 + 1.75 * 0.2);
-    EXPECT_DOUBLE_EQ(hud.model.markOpacity(), 0.8);
+    EXPECT_DOUBLE_EQ(hud.model.glyphs()->markScale(), 0.5 + 1.75 * 0.2);
+    EXPECT_DOUBLE_EQ(hud.model.glyphs()->markOpacity(), 0.8);
     EXPECT_DOUBLE_EQ(hud.model.stackScale(), 1);
     hud.model.tick(0.3); // p = 0.8
-    EXPECT_DOUBLE_EQ(hud.model.markScale(), 1.2 - 0.4 / 3);
+    EXPECT_DOUBLE_EQ(hud.model.glyphs()->markScale(), 1.2 - 0.4 / 3);
     EXPECT_NEAR(hud.model.stackScale(), 0.5, 1e-12);
     EXPECT_NEAR(hud.model.stackOpacity(), 0.5, 1e-12);
 }

@@ -31,12 +31,16 @@ DictationHUDModel::DictationHUDModel(std::optional<bool> reduceMotion, bool inst
     , reduceMotion_(reduceMotion.value_or(systemReduceMotion ? systemReduceMotion() : false))
     , installsDriver_(installsDriver)
     , timers_(std::move(timers))
+    , glyphs_(std::make_unique<DictationHUDGlyphs>(*this))
 {
+    connect(this, &DictationHUDModel::changed, glyphs_.get(), &DictationHUDGlyphs::changed);
 }
 
 DictationHUDModel::DictationHUDModel(QObject* parent)
     : QObject(parent)
+    , glyphs_(std::make_unique<DictationHUDGlyphs>(*this))
 {
+    connect(this, &DictationHUDModel::changed, glyphs_.get(), &DictationHUDGlyphs::changed);
 }
 
 DictationHUDModel::~DictationHUDModel() = default;
@@ -240,20 +244,6 @@ double DictationHUDModel::stackOpacity() const
     return reduceMotion_ ? opacity : opacity * flashFade();
 }
 
-double DictationHUDModel::markScale() const
-{
-    if (reduceMotion_) {
-        return 1;
-    }
-    const double p = flashProgress_;
-    return p < 0.4 ? 0.5 + 1.75 * p : 1.2 - (p - 0.4) / 3;
-}
-
-double DictationHUDModel::markOpacity() const
-{
-    return reduceMotion_ ? 1 : std::min(4 * flashProgress_, 1.0);
-}
-
 QString DictationHUDModel::shownText() const
 {
     return partial_.isEmpty() ? QStringLiteral("Listening\u2026") : partial_;
@@ -267,37 +257,7 @@ QString DictationHUDModel::destinationText() const
 
 double DictationHUDModel::destinationOpacity() const
 {
-    return markOpacity();
-}
-
-QList<double> DictationHUDModel::dotWave(double base, double amplitude) const
-{
-    QList<double> values;
-    for (int i = 0; i < 3; ++i) {
-        const double s = std::max(std::sin(4.2 * shimmerClock_ - 0.55 * i), 0.0);
-        values.append(base + amplitude * s);
-    }
-    return values;
-}
-
-QList<double> DictationHUDModel::dotOpacities() const
-{
-    return dotWave(0.35, 0.55);
-}
-
-QList<double> DictationHUDModel::dotScales() const
-{
-    return dotWave(0.75, 0.25);
-}
-
-QList<double> DictationHUDModel::meterHeights() const
-{
-    QList<double> heights(meterSlots, 3.0);
-    const qsizetype shown = std::min<qsizetype>(bars_.size(), meterSlots);
-    for (qsizetype i = 0; i < shown; ++i) {
-        heights[meterSlots - shown + i] = 3 + 11 * bars_[bars_.size() - shown + i];
-    }
-    return heights;
+    return glyphs_->markOpacity();
 }
 
 } // namespace CorvelleUI

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AppCore/Mode.h"
+#include "CorvelleUI/Panels/DictationHUDGlyphs.h"
 #include "CorvelleUI/Panels/RepeatingTimers.h"
 
 namespace CorvelleUI {
@@ -51,20 +52,14 @@ public:
     // The whole stack's scale about its ghost-side top corner, and its opacity.
     Q_PROPERTY(double stackScale READ stackScale NOTIFY changed)
     Q_PROPERTY(double stackOpacity READ stackOpacity NOTIFY changed)
-    // The check mark's scale and opacity while delivered.
-    Q_PROPERTY(double markScale READ markScale NOTIFY changed)
-    Q_PROPERTY(double markOpacity READ markOpacity NOTIFY changed)
     // "Listening…" while nothing was heard, else the partial transcript.
     Q_PROPERTY(QString shownText READ shownText NOTIFY changed)
     Q_PROPERTY(bool showsListening READ showsListening NOTIFY changed)
     // "→ " and the destination upper-cased, with its opacity.
     Q_PROPERTY(QString destinationText READ destinationText NOTIFY changed)
     Q_PROPERTY(double destinationOpacity READ destinationOpacity NOTIFY changed)
-    // The three thinking dots' opacities and scales.
-    Q_PROPERTY(QList<double> dotOpacities READ dotOpacities NOTIFY changed)
-    Q_PROPERTY(QList<double> dotScales READ dotScales NOTIFY changed)
-    // The five meter bars' heights, left to right (3 points for an empty slot).
-    Q_PROPERTY(QList<double> meterHeights READ meterHeights NOTIFY changed)
+    // The check mark, the thinking dots and the meter bars.
+    Q_PROPERTY(CorvelleUI::DictationHUDGlyphs* glyphs READ glyphs CONSTANT)
 
     // Full motion, animated only by tick() (as QML makes it).
     explicit DictationHUDModel(QObject* parent = nullptr);
@@ -93,15 +88,11 @@ public:
     bool heavyMark() const { return modeWeight_ == Weight::heavy; }
     double stackScale() const;
     double stackOpacity() const;
-    double markScale() const;
-    double markOpacity() const;
     QString shownText() const;
     bool showsListening() const { return partial_.isEmpty(); }
     QString destinationText() const;
     double destinationOpacity() const;
-    QList<double> dotOpacities() const;
-    QList<double> dotScales() const;
-    QList<double> meterHeights() const;
+    DictationHUDGlyphs* glyphs() const { return glyphs_.get(); }
 
     // A take starts (again): the card springs in, listening.
     void begin(const AppCore::Mode& mode, const std::string& destinationLabel);
@@ -131,8 +122,6 @@ private:
     bool needsDriver() const;
     void updateDriver();
     double flashFade() const;
-    // The running wave across the three thinking dots: base + amplitude × max(sin(…), 0) each.
-    QList<double> dotWave(double base, double amplitude) const;
 
     Phase phase_ = Phase::hidden;
     QString modeName_;
@@ -150,6 +139,7 @@ private:
     std::unique_ptr<RepeatingTimer> driver_;
     double entranceVelocity_ = 0;
     double flashElapsed_ = 0;
+    std::unique_ptr<DictationHUDGlyphs> glyphs_;
 };
 
 } // namespace CorvelleUI

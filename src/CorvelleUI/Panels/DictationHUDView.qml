@@ -72,8 +72,8 @@ Item {
                         symbol: "checkmark.circle.fill"
                         pixelSize: 11
                         weight: Font.DemiBold
-                        scale: root.model.markScale
-                        opacity: root.model.markOpacity
+                        scale: root.model.glyphs.markScale
+                        opacity: root.model.glyphs.markOpacity
                     }
                     Rectangle {
                         objectName: "hud-dot"
@@ -130,8 +130,8 @@ Item {
                                 height: 4
                                 radius: GhostTheme.radius2
                                 color: GhostTheme.accent
-                                opacity: root.model.dotOpacities[index]
-                                scale: root.model.dotScales[index]
+                                opacity: root.model.glyphs.dotOpacities[index]
+                                scale: root.model.glyphs.dotScales[index]
                             }
                         }
                     }
@@ -158,7 +158,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: GhostTheme.space3
                         Repeater {
-                            model: root.model.meterHeights
+                            model: root.model.glyphs.meterHeights
                             Rectangle {
                                 required property real modelData
                                 anchors.verticalCenter: parent.verticalCenter

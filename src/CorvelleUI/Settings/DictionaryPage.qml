@@ -214,17 +214,17 @@ Item {
             DictionaryAmberLine {
                 objectName: "dictionary-save-failure"
                 width: cardTop.room
-                text: page.model ? page.model.saveFailureLine : ""
+                text: page.model ? page.model.notices.saveFailureLine : ""
             }
             DictionaryAmberLine {
                 objectName: "dictionary-read-failure"
                 width: cardTop.room
-                text: page.model ? page.model.readFailureLine : ""
+                text: page.model ? page.model.notices.readFailureLine : ""
             }
             DictionaryAmberLine {
                 objectName: "dictionary-change-failure"
                 width: cardTop.room
-                text: page.model ? page.model.changeFailureLine : ""
+                text: page.model ? page.model.notices.changeFailureLine : ""
             }
             Item {
                 visible: page.listEmpty
@@ -288,7 +288,7 @@ Item {
             KitText {
                 objectName: "dictionary-footnote"
                 width: parent.width - parent.leftPadding - parent.rightPadding
-                text: page.model ? page.model.footnote : ""
+                text: page.model ? page.model.notices.footnote : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: page.palette.textTertiary

@@ -57,6 +57,7 @@ DictionarySettingsModel::DictionarySettingsModel(Services services, QObject* par
     , services_(std::move(services))
     , lifetime_(std::make_shared<Lifetime>(Lifetime { this }))
     , rows_(std::make_unique<HubListModel>(QList<QByteArray> { "rightWord", "wrongWord", "starred", "learned" }))
+    , notices_(std::make_unique<DictionaryNotices>())
 {
     reload();
 }
@@ -162,13 +163,13 @@ void DictionarySettingsModel::applyRead(std::uint64_t request, Read read)
     }
     if (!read) {
         // The list on show stays: a dictionary that could not be read is not an empty one.
-        setFailures(saveFailed_, true);
+        notices_->setFailures(notices_->saveFailed(), true);
         return;
     }
     entries_ = std::move(read->entries);
     listed_ = std::move(read->listed);
     hasRead_ = true;
-    setFailures(saveFailed_, false);
+    notices_->setFailures(notices_->saveFailed(), false);
     showRows(false);
     Q_EMIT entriesChanged();
 }
@@ -243,38 +244,19 @@ void DictionarySettingsModel::setDraft(std::string wrong, std::string right, std
     Q_EMIT draftChanged();
 }
 
-void DictionarySettingsModel::setFailures(bool saveFailed, bool readFailed)
-{
-    if (saveFailed == saveFailed_ && readFailed == readFailed_) {
-        return;
-    }
-    saveFailed_ = saveFailed;
-    readFailed_ = readFailed;
-    Q_EMIT failuresChanged();
-}
-
-void DictionarySettingsModel::setChangeFailure(const char* line)
-{
-    if (line == changeFailure_) {
-        return;
-    }
-    changeFailure_ = line;
-    Q_EMIT failuresChanged();
-}
-
 void DictionarySettingsModel::startEditing(const QString& id)
 {
     const auto* entry = listed(id.toStdString());
     if (entry == nullptr) {
         return;
     }
-    setFailures(false, readFailed_);
+    notices_->setFailures(false, notices_->readFailed());
     setDraft(entry->wrong.value_or(""), entry->right, entry->id);
 }
 
 void DictionarySettingsModel::cancelEditing()
 {
-    setFailures(false, readFailed_);
+    notices_->setFailures(false, notices_->readFailed());
     setDraft({}, {}, std::nullopt);
 }
 
@@ -318,11 +300,11 @@ void DictionarySettingsModel::finishSave(bool saved, const DraftSnapshot& taken)
     saving_ = false;
     if (!saved) {
         // The word stays in the fields, as typed, for another try.
-        setFailures(true, readFailed_);
+        notices_->setFailures(true, notices_->readFailed());
         return;
     }
-    setFailures(false, readFailed_);
-    setChangeFailure(nullptr);
+    notices_->setFailures(false, notices_->readFailed());
+    notices_->setChangeFailure(nullptr);
     // What the user typed after pressing Add is theirs to keep.
     if (DraftSnapshot { draftWrong_, draftRight_, editingID_ } == taken) {
         setDraft({}, {}, std::nullopt);
@@ -338,7 +320,9 @@ void DictionarySettingsModel::toggleStar(const QString& id)
     DictionaryEntry starred = *entry;
     starred.starred = !starred.starred;
     write([starred](Store::DictionaryStore& store) { store.saveDictionaryEntry(starred); },
-        [](DictionarySettingsModel& model, bool saved) { model.setChangeFailure(saved ? nullptr : starFailedText); });
+        [](DictionarySettingsModel& model, bool saved) {
+            model.notices_->setChangeFailure(saved ? nullptr : DictionaryNotices::starFailedText);
+        });
 }
 
 void DictionarySettingsModel::remove(const QString& id)
@@ -352,42 +336,18 @@ void DictionarySettingsModel::remove(const QString& id)
     }
     write([removed](Store::DictionaryStore& store) { store.deleteDictionaryEntry(removed); },
         [](DictionarySettingsModel& model, bool deleted) {
-            model.setChangeFailure(deleted ? nullptr : removeFailedText);
+            model.notices_->setChangeFailure(deleted ? nullptr : DictionaryNotices::removeFailedText);
         });
 }
 
 void DictionarySettingsModel::setSyncedWithAccount(bool synced)
 {
-    if (synced == synced_) {
-        return;
-    }
-    synced_ = synced;
-    Q_EMIT footnoteChanged();
+    notices_->setSyncedWithAccount(synced);
 }
 
 QString DictionarySettingsModel::wordRuleLine() const
 {
     return draftRefused_ ? QString::fromUtf8(DictionaryWordRule::refusalLine) : QString();
-}
-
-QString DictionarySettingsModel::saveFailureLine() const
-{
-    return saveFailed_ ? QString::fromUtf8(saveFailedText) : QString();
-}
-
-QString DictionarySettingsModel::changeFailureLine() const
-{
-    return changeFailure_ != nullptr ? QString::fromUtf8(changeFailure_) : QString();
-}
-
-QString DictionarySettingsModel::readFailureLine() const
-{
-    return readFailed_ ? QString::fromUtf8(readFailedText) : QString();
-}
-
-QString DictionarySettingsModel::footnote() const
-{
-    return QString::fromUtf8(synced_ ? syncedFootnote : localFootnote);
 }
 
 } // namespace CorvelleUI

@@ -11,6 +11,7 @@
 
 #include "AppCore/DictionaryEntry.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "CorvelleUI/Settings/DictionaryNotices.h"
 #include "Support/AsyncFlow.h"
 
 namespace Store {
@@ -45,14 +46,8 @@ class DictionarySettingsModel : public QObject {
     Q_PROPERTY(bool canSave READ canSave NOTIFY draftChanged)
     // "Words are single lines of at most 100 characters." while a draft word breaks the rule.
     Q_PROPERTY(QString wordRuleLine READ wordRuleLine NOTIFY draftChanged)
-    // "Couldn't save the word — try again." after a failed save, until a save goes through.
-    Q_PROPERTY(QString saveFailureLine READ saveFailureLine NOTIFY failuresChanged)
-    // "Couldn't read your dictionary — try again in a moment." after a failed read, until a
-    // read goes through.
-    Q_PROPERTY(QString readFailureLine READ readFailureLine NOTIFY failuresChanged)
-    // "Couldn't change the star — try again." after a failed star or unstar, "Couldn't remove the
-    // word — try again." after a failed removal; until the next change goes through.
-    Q_PROPERTY(QString changeFailureLine READ changeFailureLine NOTIFY failuresChanged)
+    // The failure lines and the footnote beside the list.
+    Q_PROPERTY(CorvelleUI::DictionaryNotices* notices READ notices CONSTANT)
     // The entries the page lists: roles "rightWord", "wrongWord" (empty without one), "starred",
     // "learned" (learned from a correction), keyed by the entry's id.
     Q_PROPERTY(CorvelleUI::HubListModel* visibleEntries READ visibleEntries CONSTANT)
@@ -62,20 +57,8 @@ class DictionarySettingsModel : public QObject {
     // Whether the first read has come back, so the page does not call a dictionary empty
     // before it has been read.
     Q_PROPERTY(bool hasRead READ hasRead NOTIFY entriesChanged)
-    Q_PROPERTY(QString footnote READ footnote NOTIFY footnoteChanged)
 
 public:
-    static constexpr const char* saveFailedText = "Couldn't save the word \u2014 try again.";
-    static constexpr const char* readFailedText = "Couldn't read your dictionary \u2014 try again in a moment.";
-    static constexpr const char* starFailedText = "Couldn't change the star \u2014 try again.";
-    static constexpr const char* removeFailedText = "Couldn't remove the word \u2014 try again.";
-    static constexpr const char* localFootnote
-        = "Words he always gets right \u2014 learned from your corrections or added by hand. Stays on this "
-          "computer, never synced.";
-    static constexpr const char* syncedFootnote
-        = "Words he always gets right \u2014 learned from your corrections or added by hand. Synced with your "
-          "account.";
-
     struct Services {
         // None: the list stays empty and the draft's actions only change the draft.
         std::shared_ptr<Store::DictionaryStore> store;
@@ -115,7 +98,8 @@ public:
     static std::vector<AppCore::DictionaryEntry> visible(
         const std::vector<AppCore::DictionaryEntry>& entries, const std::string& query);
 
-    // Whether the account's library sync carries the dictionary: signed in, it is synced.
+    // Whether the account's library sync carries the dictionary: signed in, it is synced; the
+    // notices' footnote says so.
     void setSyncedWithAccount(bool synced);
 
     const std::vector<AppCore::DictionaryEntry>& entries() const { return entries_; }
@@ -137,23 +121,16 @@ public:
     bool isEditing() const { return editingID_.has_value(); }
     bool canSave() const { return draftHasRight_ && !draftRefused_; }
     QString wordRuleLine() const;
-    QString saveFailureLine() const;
-    QString readFailureLine() const;
-    QString changeFailureLine() const;
     HubListModel* visibleEntries() const { return rows_.get(); }
+    DictionaryNotices* notices() const { return notices_.get(); }
     bool listsEntries() const { return listsEntries_; }
     bool hasRead() const { return hasRead_; }
-    QString footnote() const;
-    bool saveFailed() const { return saveFailed_; }
-    bool readFailed() const { return readFailed_; }
 
 Q_SIGNALS:
     void queryChanged();
     void draftChanged();
-    void failuresChanged();
     void entriesChanged();
     void listsEntriesChanged();
-    void footnoteChanged();
 
 private:
     // One listed entry, kept in the page's order with its words lower-cased and its row made
@@ -190,9 +167,6 @@ private:
     void applyRead(std::uint64_t request, Read read);
     void finishSave(bool saved, const DraftSnapshot& taken);
     void setDraft(std::string wrong, std::string right, std::optional<std::string> editingID);
-    void setFailures(bool saveFailed, bool readFailed);
-    // The line of a failed star or removal (none once a change went through).
-    void setChangeFailure(const char* line);
     const AppCore::DictionaryEntry* listed(const std::string& id) const;
     void showRows(bool newFilter);
 
@@ -200,6 +174,7 @@ private:
     std::shared_ptr<Lifetime> lifetime_;
     Support::Generation reads_;
     std::unique_ptr<HubListModel> rows_;
+    std::unique_ptr<DictionaryNotices> notices_;
 
     std::vector<AppCore::DictionaryEntry> entries_;
     std::vector<Listed> listed_;
@@ -210,12 +185,8 @@ private:
     std::optional<std::string> editingID_;
     bool draftHasRight_ = false;
     bool draftRefused_ = false;
-    bool saveFailed_ = false;
-    bool readFailed_ = false;
-    const char* changeFailure_ = nullptr;
     bool hasRead_ = false;
     bool listsEntries_ = false;
-    bool synced_ = false;
     bool saving_ = false;
 };
 

@@ -22,6 +22,7 @@ namespace DictionaryPageRegistrationTests {
 
 namespace {
 
+using CorvelleUI::DictionaryNotices;
 using CorvelleUI::DictionarySettingsModel;
 
 AppCore::DictionaryEntry learned(std::string id, std::string right)
@@ -107,11 +108,11 @@ TEST(DictionaryPageRegistration, TheFootnoteFollowsTheAccountsSignIn)
     RegistrationFixture fixture;
     auto* model = fixture.model();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->footnote().toStdString(), DictionarySettingsModel::localFootnote);
+    EXPECT_EQ(model->notices()->footnote().toStdString(), DictionaryNotices::localFootnote);
     fixture.account->markSignedIn("walker@example.com");
-    EXPECT_EQ(model->footnote().toStdString(), DictionarySettingsModel::syncedFootnote);
+    EXPECT_EQ(model->notices()->footnote().toStdString(), DictionaryNotices::syncedFootnote);
     fixture.account->markSignedOut();
-    EXPECT_EQ(model->footnote().toStdString(), DictionarySettingsModel::localFootnote);
+    EXPECT_EQ(model->notices()->footnote().toStdString(), DictionaryNotices::localFootnote);
 }
 
 } // namespace DictionaryPageRegistrationTests

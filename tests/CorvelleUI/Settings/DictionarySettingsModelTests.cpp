@@ -391,26 +391,26 @@ TEST(DictionarySettingsModel, AFailedReadKeepsTheListShownAndSaysSoUntilAReadGoe
 {
     ModelFixture fixture({ entry("A", "quorrela", "Quorella", 1) });
     ASSERT_EQ(fixture.listedWords(), QStringList { "Quorella" });
-    EXPECT_EQ(fixture.model->readFailureLine(), QString());
+    EXPECT_EQ(fixture.model->notices()->readFailureLine(), QString());
 
     fixture.store->failReads = true;
     fixture.model->reload();
     fixture.settle();
     EXPECT_EQ(fixture.listedWords(), QStringList { "Quorella" });
-    EXPECT_EQ(
-        fixture.model->readFailureLine().toStdString(), "Couldn't read your dictionary \u2014 try again in a moment.");
+    EXPECT_EQ(fixture.model->notices()->readFailureLine().toStdString(),
+        "Couldn't read your dictionary \u2014 try again in a moment.");
     EXPECT_EQ(fixture.model->entries().size(), 1U);
 
     fixture.store->failReads = false;
     fixture.model->reload();
     fixture.settle();
-    EXPECT_EQ(fixture.model->readFailureLine(), QString());
+    EXPECT_EQ(fixture.model->notices()->readFailureLine(), QString());
 
     ModelFixture unreadable;
     unreadable.store->failReads = true;
     unreadable.model->reload();
     unreadable.settle();
-    EXPECT_TRUE(unreadable.model->readFailed());
+    EXPECT_TRUE(unreadable.model->notices()->readFailed());
 }
 
 TEST(DictionarySettingsModel, AReloadReadsTheKeptCopyAgainOffTheUIThreadAndAFailedRereadKeepsTheList)
@@ -444,7 +444,7 @@ TEST(DictionarySettingsModel, AReloadReadsTheKeptCopyAgainOffTheUIThreadAndAFail
     table->failReads = true;
     model.reload();
     settle();
-    EXPECT_TRUE(model.readFailed());
+    EXPECT_TRUE(model.notices()->readFailed());
     EXPECT_EQ(model.visibleEntries()->count(), 2);
     EXPECT_EQ(rereads.load(), 3);
     EXPECT_EQ(table->callsOnUIThread.load(), 0);
@@ -459,23 +459,23 @@ TEST(DictionarySettingsModel, AFailedSaveKeepsTheDraftAndTheEditingStateAndSaysS
     fixture.settle();
     EXPECT_EQ(fixture.model->draftWrong(), "zibb");
     EXPECT_EQ(fixture.model->draftRight(), "Zib");
-    EXPECT_EQ(fixture.model->saveFailureLine().toStdString(), "Couldn't save the word \u2014 try again.");
+    EXPECT_EQ(fixture.model->notices()->saveFailureLine().toStdString(), "Couldn't save the word \u2014 try again.");
     EXPECT_EQ(fixture.listedWords(), QStringList { "Quorella" });
 
     fixture.model->startEditing(QStringLiteral("A"));
-    EXPECT_EQ(fixture.model->saveFailureLine(), QString()) << "a new draft starts without the old line";
+    EXPECT_EQ(fixture.model->notices()->saveFailureLine(), QString()) << "a new draft starts without the old line";
     fixture.draft("quorrela", "Quorella!");
     fixture.model->saveDraft();
     fixture.settle();
     EXPECT_EQ(fixture.model->editingID(), "A");
     EXPECT_EQ(fixture.model->draftRight(), "Quorella!");
-    EXPECT_TRUE(fixture.model->saveFailed());
+    EXPECT_TRUE(fixture.model->notices()->saveFailed());
     EXPECT_EQ(fixture.stored().front().right, "Quorella");
 
     fixture.store->failWrites = false;
     fixture.model->saveDraft();
     fixture.settle();
-    EXPECT_FALSE(fixture.model->saveFailed());
+    EXPECT_FALSE(fixture.model->notices()->saveFailed());
     EXPECT_FALSE(fixture.model->isEditing());
     EXPECT_EQ(fixture.model->draftRight(), "");
     EXPECT_EQ(fixture.listedWords(), QStringList { "Quorella!" });
@@ -511,8 +511,8 @@ TEST(DictionarySettingsModel, AFailedStarOrRemovalKeepsTheEntryAsStoredAndSaysSo
             fixture.model->remove(QStringLiteral("A"));
         }
         fixture.settle();
-        EXPECT_EQ(fixture.model->changeFailureLine(), test.line);
-        EXPECT_EQ(fixture.model->saveFailureLine(), QString()) << "the add row's own line is for the draft";
+        EXPECT_EQ(fixture.model->notices()->changeFailureLine(), test.line);
+        EXPECT_EQ(fixture.model->notices()->saveFailureLine(), QString()) << "the add row's own line is for the draft";
         ASSERT_EQ(fixture.stored().size(), 2u);
         EXPECT_EQ(fixture.listedWords().size(), 2) << "the entry stays listed as stored";
         const auto row = fixture.model->visibleEntries()->rowOf(QStringLiteral("A"));
@@ -523,7 +523,7 @@ TEST(DictionarySettingsModel, AFailedStarOrRemovalKeepsTheEntryAsStoredAndSaysSo
         // Still failing: the line stays; once a change goes through it goes.
         fixture.model->toggleStar(QStringLiteral("B"));
         fixture.settle();
-        EXPECT_EQ(fixture.model->changeFailureLine(), star);
+        EXPECT_EQ(fixture.model->notices()->changeFailureLine(), star);
         fixture.store->failWrites = false;
         switch (test.then) {
         case Then::star:
@@ -537,7 +537,7 @@ TEST(DictionarySettingsModel, AFailedStarOrRemovalKeepsTheEntryAsStoredAndSaysSo
             break;
         }
         fixture.settle();
-        EXPECT_EQ(fixture.model->changeFailureLine(), QString());
+        EXPECT_EQ(fixture.model->notices()->changeFailureLine(), QString());
     }
 }
 
@@ -590,8 +590,8 @@ TEST(DictionarySettingsModel, CallsTheStoreOnlyOffTheUIThread)
     fixture.settle();
     EXPECT_GE(fixture.store->calls.load(), 6);
     EXPECT_EQ(fixture.store->callsOnUIThread.load(), 0);
-    EXPECT_FALSE(fixture.model->saveFailed());
-    EXPECT_FALSE(fixture.model->readFailed());
+    EXPECT_FALSE(fixture.model->notices()->saveFailed());
+    EXPECT_FALSE(fixture.model->notices()->readFailed());
     fixture.model->setQuery("");
     EXPECT_EQ(fixture.listedWords(), QStringList { "Zib" });
 }
@@ -633,11 +633,11 @@ TEST(DictionarySettingsModel, WithoutAStoreTheListStaysEmptyAndOnlyTheDraftChang
 TEST(DictionarySettingsModel, TheFootnoteSaysWhetherTheAccountSyncsTheWords)
 {
     ModelFixture fixture;
-    EXPECT_EQ(fixture.model->footnote().toStdString(),
+    EXPECT_EQ(fixture.model->notices()->footnote().toStdString(),
         "Words he always gets right \u2014 learned from your corrections or added by hand. Stays on this computer, "
         "never synced.");
     fixture.model->setSyncedWithAccount(true);
-    EXPECT_EQ(fixture.model->footnote().toStdString(),
+    EXPECT_EQ(fixture.model->notices()->footnote().toStdString(),
         "Words he always gets right \u2014 learned from your corrections or added by hand. Synced with your account.");
 }
 
