@@ -7,12 +7,11 @@
 // schedule never goes back and ends by 8 s, a revealed text is a prefix of the reply, and every
 // opacity lies between 0 and 1.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
-
-#include <algorithm>
 
 #include "FuzzCheck.h"
 #include "Support/Text.h"
@@ -103,7 +102,12 @@ void checkReveal(std::string_view text)
         const auto revealed = Typewriter::revealedText(text, schedule, count);
         Fuzz::check(text.substr(0, revealed.size()) == revealed, "a revealed text that is no prefix of the reply");
     }
-    for (const auto& step : schedule) {
+    // Each frame walks the whole schedule: frames at every step of a long reply would cost the
+    // square of its length here, so a long one is checked at 64 of its steps spread over it, the
+    // last among them.
+    const std::size_t stride = std::max<std::size_t>(1, schedule.size() / 64);
+    for (std::size_t index = 0; index < schedule.size(); index += stride) {
+        const auto& step = index + stride >= schedule.size() ? schedule.back() : schedule[index];
         for (const double t : { step.time, step.time + 0.01, step.time + 0.1, step.time + 0.25 }) {
             const auto frame = Typewriter::frame(schedule, t);
             Fuzz::check(frame.revealed <= schedule.size(), "more steps revealed than there are");
