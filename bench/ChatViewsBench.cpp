@@ -718,8 +718,8 @@ ShownPage showSettledPage(Run& r, bool longConversation)
     if (longConversation) {
         page.model->selectConversation(longConversationID);
         pumpUntil([&] {
-            return static_cast<std::int64_t>(page.model->messages().size())
-                == CorvelleUI::ZibboViewModel::messagePageSize;
+            return static_cast<std::int64_t>(page.model->transcript()->messages().size())
+                == CorvelleUI::ZibboTranscript::messagePageSize;
         });
     }
     pumpFor(300);
@@ -777,7 +777,7 @@ void BM_PageConversationScroll(benchmark::State& state)
             list->property("originY").toDouble() + list->property("contentHeight").toDouble() - list->height());
     pumpFor(100);
     scrollBenchmark(state, *page.view, list, -1);
-    state.counters["messages_loaded"] = static_cast<double>(page.model->messages().size());
+    state.counters["messages_loaded"] = static_cast<double>(page.model->transcript()->messages().size());
 }
 
 // The conversation's newest page of messages, the page the page reads first, in a list as large as
@@ -792,7 +792,7 @@ void BM_PageConversationScrollFloor(benchmark::State& state)
         state.SkipWithError("the page showed no message list to measure");
         return;
     }
-    auto rows = plainRows(r.messageRows(CorvelleUI::ZibboViewModel::messagePageSize));
+    auto rows = plainRows(r.messageRows(CorvelleUI::ZibboTranscript::messagePageSize));
     auto view = r.view(r.pagedListFloorSource, rows.get(), geometry);
     view->show();
     pumpUntil([&] { return view->isExposed(); });

@@ -24,6 +24,7 @@
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 
+using CorvelleUI::ZibboTranscript;
 using CorvelleUI::ZibboViewModel;
 using Store::ZibboMessage;
 using Role = Store::ZibboMessage::Role;
@@ -77,9 +78,9 @@ public:
                 CorvelleUI::ZibboChatRows::unreachableReplyText, at(base + 1), {} });
             throw std::runtime_error("offline");
         }
-        store_->appendMessage({ "R-" + std::to_string(turns_), conversationID, Role::assistant,
-            "We decided to ship the aha loop first.", at(base + 1),
-            { Store::ZibboSource { "rec-1", "dictation", std::string("Kickoff"), at(500) } } });
+        store_->appendMessage(
+            { "R-" + std::to_string(turns_), conversationID, Role::assistant, "We decided to ship the aha loop first.",
+                at(base + 1), { Store::ZibboSource { "rec-1", "dictation", std::string("Kickoff"), at(500) } } });
     }
 
     void release()
@@ -145,20 +146,22 @@ public:
     ZibboViewModel::Services services(bool inCall = false)
     {
         ZibboViewModel::Services services;
-        services.loadMessagePage = [store = store](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
-                                       std::int64_t limit) { return store->messagePage(id, before, limit); };
+        services.loadMessagePage
+            = [store = store](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                  std::int64_t limit) { return store->messagePage(id, before, limit); };
         services.loadConversation = [store = store](const std::string& id) { return store->conversation(id); };
         services.createConversation = [this] {
             const auto id = "C-new-" + std::to_string(++created);
             store->createConversation(id, at(900));
             return id;
         };
-        services.renameConversation
-            = [store = store](const std::string& id, const std::string& title) { store->renameConversation(id, title); };
-        services.sendMessage = [engine = engine](const std::string& id, const std::string& question,
-                                   const std::optional<std::string>& live,
-                                   const std::function<void(std::string_view)>& status,
-                                   std::stop_token stop) { engine->send(id, question, live, status, stop); };
+        services.renameConversation = [store = store](const std::string& id, const std::string& title) {
+            store->renameConversation(id, title);
+        };
+        services.sendMessage
+            = [engine = engine](const std::string& id, const std::string& question,
+                  const std::optional<std::string>& live, const std::function<void(std::string_view)>& status,
+                  std::stop_token stop) { engine->send(id, question, live, status, stop); };
         services.ensureTitle = [this](const std::string& id, std::stop_token) {
             std::lock_guard lock(titledMutex);
             titled.push_back(id);
@@ -218,10 +221,10 @@ public:
     }
 };
 
-std::vector<std::string> contents(const ZibboViewModel& model)
+std::vector<std::string> contents(ZibboViewModel& model)
 {
     std::vector<std::string> texts;
-    for (const auto& message : model.messages()) {
+    for (const auto& message : model.transcript()->messages()) {
         texts.push_back(message.content);
     }
     return texts;
@@ -238,7 +241,7 @@ TEST(ZibboViewModelChat, BlankQuestionsStartNothing)
     }
     rig.settle();
     EXPECT_FALSE(model->thinking());
-    EXPECT_TRUE(model->messages().empty());
+    EXPECT_TRUE(model->transcript()->messages().empty());
     EXPECT_EQ(rig.created, 0);
     EXPECT_EQ(rig.engine->turns(), 0);
 }
@@ -283,7 +286,7 @@ TEST(ZibboViewModelChat, AFirstQuestionStoresItsConversationShowsEachStatusInOrd
     EXPECT_EQ(*model->selectedID(), "C-new-1");
     EXPECT_EQ(rig.engine->lastConversation(), "C-new-1");
     rig.engine->release();
-    ASSERT_TRUE(rig.pumpUntil([&] { return !model->thinking() && model->messages().size() == 2; }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return !model->thinking() && model->transcript()->messages().size() == 2; }));
     ASSERT_TRUE(rig.pumpUntil([&] { return model->selectedTitle() == "Kickoff decisions"; }));
 
     const std::vector<CorvelleUI::ZibboPhase> expectedPhases { CorvelleUI::ZibboPhase::idle(),
@@ -367,8 +370,8 @@ TEST(ZibboViewModelChat, AFailedTurnShowsWhatTheStoreKeptAndHandsBackAQuestionIt
         QString unsent;
     };
     const Case cases[] {
-        { HeldEngine::Outcome::failAfterQuestion,
-            { "did it work?", CorvelleUI::ZibboChatRows::unreachableReplyText }, QString() },
+        { HeldEngine::Outcome::failAfterQuestion, { "did it work?", CorvelleUI::ZibboChatRows::unreachableReplyText },
+            QString() },
         { HeldEngine::Outcome::failBeforeQuestion, {}, QStringLiteral("did it work?") },
     };
     for (const auto& test : cases) {
@@ -416,7 +419,7 @@ TEST(ZibboViewModelChat, SelectingTheSameConversationAgainKeepsTheRevealAndALate
     rig.store->appendMessage({ "B-1", "C-2", Role::user, "second", at(4), {} });
     auto model = rig.make();
     model->selectConversation(std::string("C-1"));
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 1; }));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->transcript()->messages().size() == 1; }));
     model->setRevealingMessageIDText(QStringLiteral("A-1"));
     model->selectConversation(std::string("C-1"));
     EXPECT_EQ(model->revealingMessageID(), std::optional<std::string>("A-1"));
@@ -430,7 +433,7 @@ TEST(ZibboViewModelChat, SelectingTheSameConversationAgainKeepsTheRevealAndALate
     EXPECT_EQ(contents(*model), std::vector<std::string> { "second" });
     model->startNewChat();
     rig.settle();
-    EXPECT_TRUE(model->messages().empty());
+    EXPECT_TRUE(model->transcript()->messages().empty());
     EXPECT_TRUE(model->isEmptyChat());
 }
 
@@ -445,24 +448,24 @@ TEST(ZibboViewModelChat, CopyOpenAndExportGoThroughTheirServicesOnly)
     model->selectConversation(std::string("C-1"));
     ASSERT_TRUE(rig.pumpUntil([&] { return model->selectedTitle() == "  Plans / Q3 "; }));
 
-    EXPECT_TRUE(model->copyMessage(QStringLiteral("A-1")));
+    EXPECT_TRUE(model->transcript()->copyMessage(QStringLiteral("A-1")));
     EXPECT_EQ(rig.copied, std::vector<std::string> { "**bold** <b>raw</b>" });
     rig.clipboardAccepts = false;
-    EXPECT_FALSE(model->copyMessage(QStringLiteral("A-1")));
-    EXPECT_FALSE(model->copyMessage(QStringLiteral("unknown")));
+    EXPECT_FALSE(model->transcript()->copyMessage(QStringLiteral("A-1")));
+    EXPECT_FALSE(model->transcript()->copyMessage(QStringLiteral("unknown")));
 
-    model->openSource(QStringLiteral("A-1"), 0);
-    model->openSource(QStringLiteral("A-1"), 1);
-    model->openSource(QStringLiteral("unknown"), 0);
+    model->transcript()->openSource(QStringLiteral("A-1"), 0);
+    model->transcript()->openSource(QStringLiteral("A-1"), 1);
+    model->transcript()->openSource(QStringLiteral("unknown"), 0);
     ASSERT_EQ(rig.opened.size(), 1u);
     EXPECT_EQ(rig.opened[0].id, "rec-9");
 
-    EXPECT_EQ(model->exportFileName(), QStringLiteral("Plans - Q3.md"));
+    EXPECT_EQ(model->transcript()->exportFileName(), QStringLiteral("Plans - Q3.md"));
     Support::Log::Capture log;
-    EXPECT_FALSE(model->exportConversation(QUrl(QStringLiteral("https://example.com/chat.md"))));
+    EXPECT_FALSE(model->transcript()->exportConversation(QUrl(QStringLiteral("https://example.com/chat.md"))));
     EXPECT_TRUE(rig.exported.empty());
-    QSignalSpy exportFailed(model.get(), &ZibboViewModel::exportFailed);
-    EXPECT_TRUE(model->exportConversation(QUrl::fromLocalFile(QStringLiteral("/tmp/chat.md"))));
+    QSignalSpy exportFailed(model->transcript(), &ZibboTranscript::exportFailed);
+    EXPECT_TRUE(model->transcript()->exportConversation(QUrl::fromLocalFile(QStringLiteral("/tmp/chat.md"))));
     ASSERT_TRUE(rig.pumpUntil([&] {
         const std::lock_guard lock(rig.titledMutex);
         return rig.exported.size() == 1;
@@ -470,13 +473,13 @@ TEST(ZibboViewModelChat, CopyOpenAndExportGoThroughTheirServicesOnly)
     EXPECT_EQ(rig.exported[0].first, "/tmp/chat.md");
     EXPECT_NE(rig.exported[0].second.find("**bold** <b>raw</b>"), std::string::npos);
     rig.exportFailure = "Permission denied";
-    EXPECT_TRUE(model->exportConversation(QUrl::fromLocalFile(QStringLiteral("/root/chat.md"))))
+    EXPECT_TRUE(model->transcript()->exportConversation(QUrl::fromLocalFile(QStringLiteral("/root/chat.md"))))
         << "the write runs off the UI thread";
     ASSERT_TRUE(rig.pumpUntil([&] { return exportFailed.count() == 1; }));
     EXPECT_TRUE(log.contains("Corvelle assistant: export failed path=/root/chat.md reason=Permission denied"));
 
     model->startNewChat();
-    EXPECT_EQ(model->exportFileName(), QStringLiteral("New conversation.md"));
+    EXPECT_EQ(model->transcript()->exportFileName(), QStringLiteral("New conversation.md"));
 }
 
 TEST(ZibboViewModelChat, ALongConversationShowsItsNewestPageThenOlderPagesAboveAndATurnKeepsThem)
@@ -489,39 +492,39 @@ TEST(ZibboViewModelChat, ALongConversationShowsItsNewestPageThenOlderPagesAboveA
     }
     auto model = rig.make();
     model->selectConversation(std::string("C-long"));
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 100; }));
-    EXPECT_EQ(model->messages().front().content, "message 150");
-    EXPECT_EQ(model->messages().back().content, "message 249");
-    EXPECT_TRUE(model->hasOlderMessages());
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->transcript()->messages().size() == 100; }));
+    EXPECT_EQ(model->transcript()->messages().front().content, "message 150");
+    EXPECT_EQ(model->transcript()->messages().back().content, "message 249");
+    EXPECT_TRUE(model->transcript()->hasOlderMessages());
     int inserted = 0, removed = 0;
-    QObject::connect(model->chatRows(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(model->transcript()->chatRows(), &QAbstractItemModel::rowsInserted,
         [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
-    QObject::connect(model->chatRows(), &QAbstractItemModel::rowsRemoved,
+    QObject::connect(model->transcript()->chatRows(), &QAbstractItemModel::rowsRemoved,
         [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
 
-    model->loadOlderMessages();
-    model->loadOlderMessages();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 200; }));
+    model->transcript()->loadOlderMessages();
+    model->transcript()->loadOlderMessages();
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->transcript()->messages().size() == 200; }));
     rig.settle();
-    EXPECT_EQ(model->messages().size(), 200u) << "a second ask while one runs is not a second page";
-    EXPECT_EQ(model->messages().front().content, "message 50");
-    model->loadOlderMessages();
-    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 250; }));
-    EXPECT_FALSE(model->hasOlderMessages());
-    EXPECT_EQ(model->messages().front().content, "message 0");
-    model->loadOlderMessages();
+    EXPECT_EQ(model->transcript()->messages().size(), 200u) << "a second ask while one runs is not a second page";
+    EXPECT_EQ(model->transcript()->messages().front().content, "message 50");
+    model->transcript()->loadOlderMessages();
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->transcript()->messages().size() == 250; }));
+    EXPECT_FALSE(model->transcript()->hasOlderMessages());
+    EXPECT_EQ(model->transcript()->messages().front().content, "message 0");
+    model->transcript()->loadOlderMessages();
     rig.settle();
-    EXPECT_EQ(model->messages().size(), 250u);
+    EXPECT_EQ(model->transcript()->messages().size(), 250u);
     EXPECT_EQ(inserted, 150);
     EXPECT_EQ(removed, 0);
 
     ASSERT_TRUE(model->send("and after all that?"));
     rig.engine->waitForTurns(1);
     rig.engine->release();
-    ASSERT_TRUE(rig.pumpUntil([&] { return !model->thinking() && model->messages().size() == 252; }));
-    EXPECT_EQ(model->messages().front().content, "message 0");
-    EXPECT_EQ(model->chatRows()->count(), 252);
-    EXPECT_FALSE(model->hasOlderMessages());
+    ASSERT_TRUE(rig.pumpUntil([&] { return !model->thinking() && model->transcript()->messages().size() == 252; }));
+    EXPECT_EQ(model->transcript()->messages().front().content, "message 0");
+    EXPECT_EQ(model->transcript()->chatRows()->count(), 252);
+    EXPECT_FALSE(model->transcript()->hasOlderMessages());
 }
 
 TEST(ZibboViewModelChat, AModelWithoutServicesIsInert)
@@ -531,8 +534,8 @@ TEST(ZibboViewModelChat, AModelWithoutServicesIsInert)
     EXPECT_TRUE(model.send("hello"));
     EXPECT_FALSE(model.thinking());
     EXPECT_EQ(model.unsentQuestion(), QStringLiteral("hello"));
-    EXPECT_FALSE(model.copyMessage(QStringLiteral("x")));
-    EXPECT_FALSE(model.exportConversation(QUrl::fromLocalFile(QStringLiteral("/tmp/x.md"))));
+    EXPECT_FALSE(model.transcript()->copyMessage(QStringLiteral("x")));
+    EXPECT_FALSE(model.transcript()->exportConversation(QUrl::fromLocalFile(QStringLiteral("/tmp/x.md"))));
     EXPECT_TRUE(model.liveLabelText().isEmpty());
 }
 
@@ -645,7 +648,8 @@ TEST(ZibboChatRowsModel, UpdatesRowsByIdWithoutResettingAndPassesTheModelTester)
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(resets, 0);
 
-    const auto row = [&](int i, CorvelleUI::ZibboChatRowsModel::Roles role) { return model.data(model.index(i), role); };
+    const auto row
+        = [&](int i, CorvelleUI::ZibboChatRowsModel::Roles role) { return model.data(model.index(i), role); };
     using Roles = CorvelleUI::ZibboChatRowsModel;
     EXPECT_EQ(row(0, Roles::ContentRole).toString(), QString::fromUtf8("what did we decide?\u202E evil"));
     EXPECT_EQ(row(0, Roles::RoleRole).toString(), QStringLiteral("user"));
@@ -659,8 +663,8 @@ TEST(ZibboChatRowsModel, UpdatesRowsByIdWithoutResettingAndPassesTheModelTester)
     model.setRows(CorvelleUI::ZibboChatRows::makeChatRows({ question, reply }, now, calendar), calendar);
     EXPECT_EQ(changed, 1);
     // Another conversation: the rows go and come.
-    model.setRows(CorvelleUI::ZibboChatRows::makeChatRows({ message("X", Role::user, at(5)) }, now, calendar),
-        calendar);
+    model.setRows(
+        CorvelleUI::ZibboChatRows::makeChatRows({ message("X", Role::user, at(5)) }, now, calendar), calendar);
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(inserted, 3);
     EXPECT_EQ(resets, 0);

@@ -346,7 +346,7 @@ TEST(ZibboViewModelList, DeletingRepairsTheSelectionAsTheListAndTheStoreAllow)
         model->reload();
         ASSERT_TRUE(rig.pumpUntil([&] { return model->list()->listLoaded(); })) << c.name;
         model->selectConversation(c.selected);
-        ASSERT_TRUE(rig.pumpUntil([&] { return !model->messages().empty(); })) << c.name;
+        ASSERT_TRUE(rig.pumpUntil([&] { return !model->transcript()->messages().empty(); })) << c.name;
         model->list()->setDateFilter(c.filter);
         rig.settle();
         model->list()->deleteConversation(QString::fromStdString(c.deleted));
@@ -354,10 +354,10 @@ TEST(ZibboViewModelList, DeletingRepairsTheSelectionAsTheListAndTheStoreAllow)
         EXPECT_EQ(model->selectedID(), c.selectedAfter) << c.name;
         EXPECT_FALSE(rig.store->conversation(c.deleted).has_value()) << c.name;
         if (c.selectedAfter) {
-            ASSERT_FALSE(model->messages().empty()) << c.name;
-            EXPECT_EQ(model->messages().front().conversationID, *c.selectedAfter) << c.name;
+            ASSERT_FALSE(model->transcript()->messages().empty()) << c.name;
+            EXPECT_EQ(model->transcript()->messages().front().conversationID, *c.selectedAfter) << c.name;
         } else {
-            EXPECT_TRUE(model->messages().empty()) << c.name;
+            EXPECT_TRUE(model->transcript()->messages().empty()) << c.name;
             EXPECT_TRUE(model->isEmptyChat()) << c.name;
         }
         EXPECT_EQ(model->list()->totalCount(), static_cast<int>(c.stored.size()) - 1) << c.name;
@@ -502,7 +502,7 @@ TEST(ZibboViewModelList, ANewConversationIsStoredSelectedAndListedUnderEveryDate
         ASSERT_TRUE(rig.pumpUntil([&] { return model->selectedID() == "C-new-1"; })) << c.name;
         rig.settle();
         EXPECT_EQ(rig.store->conversation("C-new-1")->title, c.title) << c.name;
-        EXPECT_TRUE(model->messages().empty()) << c.name;
+        EXPECT_TRUE(model->transcript()->messages().empty()) << c.name;
         EXPECT_EQ(model->selectedTitle(), c.title && c.listed ? *c.title : "New conversation") << c.name;
         const auto ids = zibboListIDs(*model);
         EXPECT_EQ(std::find(ids.begin(), ids.end(), "C-new-1") != ids.end(), c.listed) << c.name;

@@ -207,7 +207,7 @@ Column {
                     enabled: !row.pane.reducesMotion
                     NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
                 }
-                onOpened: index => row.pane.viewModel.openSource(row.messageId, index)
+                onOpened: index => row.pane.viewModel.transcript.openSource(row.messageId, index)
             }
         }
     }

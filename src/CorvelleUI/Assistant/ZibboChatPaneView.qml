@@ -39,7 +39,7 @@ Item {
         chatPane.viewModel.send(text)
     }
     function copy(messageId) {
-        if (!chatPane.viewModel.copyMessage(messageId))
+        if (!chatPane.viewModel.transcript.copyMessage(messageId))
             return
         chatPane.copiedMessageID = messageId
         copiedReset.restart()
@@ -47,7 +47,7 @@ Item {
     function exportConversation() {
         exportLoader.active = true
         if (exportLoader.item)
-            exportLoader.item.openFor(chatPane.viewModel.exportFileName())
+            exportLoader.item.openFor(chatPane.viewModel.transcript.exportFileName())
         else
             chatPane.showExportFailure()
     }
@@ -88,12 +88,12 @@ Item {
     Connections {
         target: exportLoader.item
         function onChosen(file) {
-            if (!chatPane.viewModel.exportConversation(file))
+            if (!chatPane.viewModel.transcript.exportConversation(file))
                 chatPane.showExportFailure()
         }
     }
     Connections {
-        target: chatPane.viewModel
+        target: chatPane.viewModel.transcript
         function onExportFailed() {
             chatPane.showExportFailure()
         }
@@ -244,7 +244,7 @@ Item {
             topMargin: GhostTheme.space2
             bottomMargin: GhostTheme.space8
             boundsBehavior: Flickable.StopAtBounds
-            model: chatPane.viewModel.chatRows
+            model: chatPane.viewModel.transcript.chatRows
             delegate: ChatMessageRow {
                 pane: chatPane
             }
@@ -271,9 +271,9 @@ Item {
                     scrollToBottom()
             }
             onAtYBeginningChanged: {
-                if (atYBeginning && moving && chatPane.viewModel.hasOlderMessages) {
+                if (atYBeginning && moving && chatPane.viewModel.transcript.hasOlderMessages) {
                     loadingOlder = true
-                    chatPane.viewModel.loadOlderMessages()
+                    chatPane.viewModel.transcript.loadOlderMessages()
                 }
             }
             Component.onCompleted: scrollToBottom()

@@ -89,7 +89,7 @@ void ZibboRevealDriver::restart()
         Q_EMIT frameChanged();
         return;
     }
-    const auto& messages = viewModel_->messages();
+    const auto& messages = viewModel_->transcript()->messages();
     const auto found = std::find_if(
         messages.begin(), messages.end(), [&](const Store::ZibboMessage& message) { return message.id == *id; });
     if (reduceMotion_ || found == messages.end()) {

@@ -21,6 +21,7 @@
 #include "CorvelleUI/Assistant/ZibboConversationList.h"
 #include "CorvelleUI/Assistant/ZibboDrafts.h"
 #include "CorvelleUI/Assistant/ZibboServices.h"
+#include "CorvelleUI/Assistant/ZibboTranscript.h"
 #include "Store/ChatRecords.h"
 #include "Store/ChatStoring.h"
 #include "Support/Date.h"
@@ -34,9 +35,10 @@ class MainQueue;
 namespace CorvelleUI {
 
 // The state behind an assistant chat: the selected conversation and its rows, the reply phase
-// with its status texts, the reply to reveal, sending a question through the engine, copy and
-// export; the conversation list with its folders, which `list` holds; and the drafts a reply
-// proposes, which `drafts` carries out.
+// with its status texts, the reply to reveal, sending a question through the engine; the
+// messages shown with their older pages, copy and export, which `transcript` holds; the
+// conversation list with its folders, which `list` holds; and the drafts a reply proposes, which
+// `drafts` carries out.
 //
 // Main thread only: every member is called there and every signal is emitted there. The draft
 // closures and the main-thread services are called there, synchronously; the store and engine
@@ -58,7 +60,8 @@ class ZibboViewModel : public QObject, public ZibboChatModel {
     // The reply whose reveal is to play; the pane writes "" when its reveal is over.
     Q_PROPERTY(QString revealingMessageID READ revealingMessageIDText WRITE setRevealingMessageIDText NOTIFY
             revealingMessageIDChanged)
-    Q_PROPERTY(CorvelleUI::ZibboChatRowsModel* chatRows READ chatRows CONSTANT)
+    // The messages shown, their rows and older pages; copy, open source and export.
+    Q_PROPERTY(CorvelleUI::ZibboTranscript* transcript READ transcript CONSTANT)
     // Nothing selected, or the selected conversation has no message.
     Q_PROPERTY(bool isEmptyChat READ isEmptyChat NOTIFY emptyChatChanged)
     // The selected conversation's title, or "New conversation".
@@ -67,8 +70,6 @@ class ZibboViewModel : public QObject, public ZibboChatModel {
     Q_PROPERTY(QString liveLabel READ liveLabelText NOTIFY liveLabelChanged)
     // A question of a failed turn that the store does not hold: handed back to the composer.
     Q_PROPERTY(QString unsentQuestion READ unsentQuestion NOTIFY unsentQuestionChanged)
-    // The conversation has messages older than the ones loaded.
-    Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
     // The conversation list with its filters and folders.
     Q_PROPERTY(CorvelleUI::ZibboConversationList* list READ list CONSTANT)
 
@@ -76,9 +77,6 @@ public:
     static constexpr const char* thinkingText = "Thinking…";
     static constexpr const char* newConversationTitle = "New conversation";
     static constexpr const char* liveCallTitle = "Live call";
-    static constexpr const char* exportFailedText = "Couldn't save the conversation.";
-    // Messages loaded at a time: the newest when a conversation is shown, older ones on asking.
-    static constexpr std::int64_t messagePageSize = 100;
 
     using Services = ZibboServices;
 
@@ -111,32 +109,19 @@ public:
     bool sendQuestion(const std::string& question) override { return send(QString::fromStdString(question)); }
     // Loads the selected conversation's messages again; a new chat has none.
     Q_INVOKABLE void reloadMessages();
-    // The list was scrolled to its top: the page of messages before the first one shown.
-    Q_INVOKABLE void loadOlderMessages();
-    bool hasOlderMessages() const { return hasOlderMessages_; }
     // The reveal is over.
     Q_INVOKABLE void finishReveal();
-    // Puts the message's text on the clipboard; false for an unknown id or a refusing clipboard.
-    Q_INVOKABLE bool copyMessage(const QString& messageID);
-    // Opens the message's cited recording at `index`; nothing for an unknown one.
-    Q_INVOKABLE void openSource(const QString& messageID, int index);
-    // The conversation as Markdown, written to a local file off the UI thread; false (with the
-    // cause logged) when the address is not a local file. A write that fails afterwards is
-    // logged and told by exportFailed.
-    Q_INVOKABLE bool exportConversation(const QUrl& file);
-    // The name the save dialog proposes: the title made safe, with ".md".
-    Q_INVOKABLE QString exportFileName() const;
     // The live label may have changed (a call started, stopped or ticked).
     Q_INVOKABLE void refreshLiveLabel() override;
 
-    const std::vector<Store::ZibboMessage>& messages() const { return messages_; }
-    ZibboChatRowsModel* chatRows() { return &rows_; }
+    // The messages shown and what is done with them.
+    ZibboTranscript* transcript() { return &transcript_; }
     bool thinking() const { return phase_.value().thinking; }
     QString phaseStatus() const { return QString::fromStdString(phase_.value().status); }
     QString selectedIDText() const { return QString::fromStdString(selectedID_.value_or("")); }
     QString revealingMessageIDText() const { return QString::fromStdString(revealing_.value().value_or("")); }
     void setRevealingMessageIDText(const QString& id);
-    bool isEmptyChat() const { return !selectedID_ || messages_.empty(); }
+    bool isEmptyChat() const { return !selectedID_ || transcript_.messages().empty(); }
     std::string selectedTitle() const;
     QString selectedTitleText() const { return QString::fromStdString(selectedTitle()); }
     QString liveLabelText() const;
@@ -169,9 +154,6 @@ Q_SIGNALS:
     void selectedTitleChanged();
     void liveLabelChanged();
     void unsentQuestionChanged();
-    void hasOlderMessagesChanged();
-    // The export's file could not be written.
-    void exportFailed();
 
 private:
     struct Lifetime;
@@ -179,7 +161,6 @@ private:
     void setPhase(ZibboPhase phase);
     void setRevealing(std::optional<std::string> id);
     void setSelected(std::optional<std::string> id);
-    void setMessages(std::vector<Store::ZibboMessage> messages);
     void setSelectedConversation(std::optional<Store::ChatConversation> conversation);
     void setUnsentQuestion(const QString& question);
     // Loads the selected conversation; `then` runs on the main thread after the result landed,
@@ -191,14 +172,12 @@ private:
     void turnEnded(const std::string& conversationID, const std::string& question, bool succeeded);
     void titleTurn(const std::string& conversationID);
     Support::Date now() const;
-    Support::Calendar calendar() const;
 
     Services services_;
     std::shared_ptr<Lifetime> lifetime_;
     std::optional<std::string> selectedID_;
     std::optional<Store::ChatConversation> selectedConversation_;
-    std::vector<Store::ZibboMessage> messages_;
-    ZibboChatRowsModel rows_;
+    ZibboTranscript transcript_;
     Support::Observable<ZibboPhase> phase_;
     Support::Observable<std::optional<std::string>> revealing_;
     QString unsentQuestion_;
@@ -206,9 +185,6 @@ private:
     bool awaitingCreatedConversation_ = false;
     // The id of the question shown before the store had it.
     std::string localMessageID_;
-    bool hasOlderMessages_ = false;
-    bool loadingOlder_ = false;
-    void setHasOlderMessages(bool older);
     Support::TaskHandle turn_;
     ZibboDrafts drafts_;
 

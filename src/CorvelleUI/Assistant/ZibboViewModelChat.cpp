@@ -1,5 +1,5 @@
-// The assistant's view model: selection, the messages and their rows, one turn at a time
-// through the engine, the reveal, copy and export, and what the conversation list asks of it.
+// The assistant's view model: selection, loading the messages shown, one turn at a time
+// through the engine, the reveal, and what the conversation list asks of it.
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Assistant/ZibboViewModelLifetime.h"
 
@@ -14,10 +14,8 @@
 #include "Support/MainQueue.h"
 #include "Support/Text.h"
 #include "Support/Uuid.h"
-#include "ZibboCore/ZibboMarkdown.h"
 
 namespace CorvelleUI {
-
 
 struct ZibboViewModel::Loaded {
     std::vector<Store::ZibboMessage> messages;
@@ -37,7 +35,21 @@ struct TurnOutcome {
 ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
-    , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {}, {} }))
+    , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {} }))
+    , transcript_(services_,
+          ZibboTranscript::Hooks {
+              .selectedID = [this] { return selectedID_; },
+              .selectedTitle = [this] { return selectedTitle(); },
+              .changingMessages =
+                  [this](const std::function<void()>& change) {
+                      const bool wasEmpty = isEmptyChat();
+                      change();
+                      if (wasEmpty != isEmptyChat()) {
+                          Q_EMIT emptyChatChanged();
+                      }
+                  },
+          },
+          this)
     , drafts_(std::move(actions), services_.executor, services_.mainQueue, this)
     , list_(services_,
           ZibboConversationList::Hooks {
@@ -67,16 +79,12 @@ ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject*
 {
     QQmlEngine::setObjectOwnership(&drafts_, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(&list_, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&transcript_, QQmlEngine::CppOwnership);
 }
 
 Support::Date ZibboViewModel::now() const
 {
     return services_.now ? services_.now() : Support::Date::now();
-}
-
-Support::Calendar ZibboViewModel::calendar() const
-{
-    return services_.calendar ? services_.calendar() : Support::Calendar::current();
 }
 
 Support::Subscription ZibboViewModel::observePhase(std::function<void(const ZibboPhase&)> changed)
@@ -139,17 +147,6 @@ void ZibboViewModel::setSelected(std::optional<std::string> id)
     }
 }
 
-void ZibboViewModel::setMessages(std::vector<Store::ZibboMessage> messages)
-{
-    const bool wasEmpty = isEmptyChat();
-    messages_ = std::move(messages);
-    const auto rowsCalendar = calendar();
-    rows_.setRows(ZibboChatRows::makeChatRows(messages_, now(), rowsCalendar), rowsCalendar);
-    if (wasEmpty != isEmptyChat()) {
-        Q_EMIT emptyChatChanged();
-    }
-}
-
 void ZibboViewModel::setSelectedConversation(std::optional<Store::ChatConversation> conversation)
 {
     const auto oldTitle = selectedTitle();
@@ -209,7 +206,7 @@ void ZibboViewModel::startNewChat()
     setSelected(std::nullopt);
     // A load still under way for the conversation left behind lands nowhere.
     lifetime_->selection.next();
-    setMessages({});
+    transcript_.setMessages({});
 }
 
 void ZibboViewModel::reloadMessages()
@@ -251,69 +248,20 @@ void ZibboViewModel::newConversation()
                 return;
             }
             setSelected(*created);
-            setHasOlderMessages(false);
-            setMessages({});
+            transcript_.setHasOlderMessages(false);
+            transcript_.setMessages({});
             // Its title ("Live call" or none) for the header.
             reloadMessages();
         });
 }
 
-void ZibboViewModel::setHasOlderMessages(bool older)
-{
-    if (older == hasOlderMessages_) {
-        return;
-    }
-    hasOlderMessages_ = older;
-    Q_EMIT hasOlderMessagesChanged();
-}
-
-void ZibboViewModel::loadOlderMessages()
-{
-    if (!hasOlderMessages_ || loadingOlder_ || !selectedID_ || messages_.empty() || !services_.executor
-        || !services_.mainQueue || !services_.loadMessagePage) {
-        return;
-    }
-    loadingOlder_ = true;
-    const std::string id = *selectedID_;
-    const Store::ChatPageCursor before { messages_.front().createdAt, messages_.front().id };
-    Support::AsyncFlow(services_.executor, services_.mainQueue)
-        .runLatest(
-            lifetime_, &Lifetime::older,
-            [id, before, load = services_.loadMessagePage](std::stop_token) {
-                Loaded loaded;
-                try {
-                    loaded.messages = load(id, before, messagePageSize);
-                } catch (const std::exception& error) {
-                    loaded.failure = error.what();
-                }
-                return loaded;
-            },
-            [id, before](Lifetime& lifetime, Loaded loaded) {
-                auto& model = *lifetime.model;
-                model.loadingOlder_ = false;
-                if (model.selectedID_ != id || model.messages_.empty() || model.messages_.front().id != before.id) {
-                    return;
-                }
-                if (loaded.failure) {
-                    Support::Log::error(
-                        "Corvelle assistant: older messages not loaded conversation={} reason={}", id, *loaded.failure);
-                    return;
-                }
-                model.setHasOlderMessages(static_cast<std::int64_t>(loaded.messages.size()) == messagePageSize);
-                auto messages = std::move(loaded.messages);
-                messages.insert(messages.end(), model.messages_.begin(), model.messages_.end());
-                model.setMessages(std::move(messages));
-            });
-}
-
 void ZibboViewModel::loadSelected(std::function<void()> then)
 {
-    lifetime_->older.next();
-    loadingOlder_ = false;
+    transcript_.forgetOlderLoad();
     if (!selectedID_) {
         lifetime_->selection.next();
-        setHasOlderMessages(false);
-        setMessages({});
+        transcript_.setHasOlderMessages(false);
+        transcript_.setMessages({});
         if (then) {
             then();
         }
@@ -334,7 +282,7 @@ void ZibboViewModel::loadSelected(std::function<void()> then)
                 Loaded loaded;
                 try {
                     if (loadMessages) {
-                        loaded.messages = loadMessages(id, std::nullopt, messagePageSize);
+                        loaded.messages = loadMessages(id, std::nullopt, ZibboTranscript::messagePageSize);
                     }
                     if (loadConversation) {
                         loaded.conversation = loadConversation(id);
@@ -354,26 +302,28 @@ void ZibboViewModel::loadSelected(std::function<void()> then)
                         "Corvelle assistant: messages not loaded conversation={} reason={}", id, *loaded.failure);
                     // What the store could not give is not shown as gone: the stored rows stay,
                     // only the question not yet answered is dropped from them.
-                    auto kept = model.messages_;
-                    std::erase_if(kept, [&](const Store::ZibboMessage& message) { return message.conversationID != id; });
-                    model.setMessages(std::move(kept));
+                    auto kept = model.transcript_.messages();
+                    std::erase_if(
+                        kept, [&](const Store::ZibboMessage& message) { return message.conversationID != id; });
+                    model.transcript_.setMessages(std::move(kept));
                 } else {
                     // The older pages already shown stay above the newest page.
                     auto messages = std::move(loaded.messages);
-                    const bool full = static_cast<std::int64_t>(messages.size()) == messagePageSize;
+                    const bool full = static_cast<std::int64_t>(messages.size()) == ZibboTranscript::messagePageSize;
                     bool olderShown = false;
-                    if (full && !model.messages_.empty()) {
-                        const auto first = std::find_if(model.messages_.begin(), model.messages_.end(),
+                    const auto& shownNow = model.transcript_.messages();
+                    if (full && !shownNow.empty()) {
+                        const auto first = std::find_if(shownNow.begin(), shownNow.end(),
                             [&](const Store::ZibboMessage& shown) { return shown.id == messages.front().id; });
-                        if (first != model.messages_.end() && first != model.messages_.begin()) {
-                            messages.insert(messages.begin(), model.messages_.begin(), first);
+                        if (first != shownNow.end() && first != shownNow.begin()) {
+                            messages.insert(messages.begin(), shownNow.begin(), first);
                             olderShown = true;
                         }
                     }
                     if (!olderShown) {
-                        model.setHasOlderMessages(full);
+                        model.transcript_.setHasOlderMessages(full);
                     }
-                    model.setMessages(std::move(messages));
+                    model.transcript_.setMessages(std::move(messages));
                     model.setSelectedConversation(std::move(loaded.conversation));
                 }
                 if (then) {
@@ -408,7 +358,7 @@ bool ZibboViewModel::send(const QString& text)
     // Read once: the turn keeps the context of the moment it was asked.
     auto liveContext = services_.liveContext ? services_.liveContext() : std::nullopt;
 
-    auto messages = messages_;
+    auto messages = transcript_.messages();
     localMessageID_ = Support::newUuidString();
     messages.push_back(Store::ZibboMessage { .id = localMessageID_,
         .conversationID = conversationID.value_or(""),
@@ -416,7 +366,7 @@ bool ZibboViewModel::send(const QString& text)
         .content = question,
         .createdAt = now(),
         .sources = {} });
-    setMessages(std::move(messages));
+    transcript_.setMessages(std::move(messages));
     setPhase(ZibboPhase::thinkingWith(thinkingText));
     runTurn(conversationID, question, std::move(liveContext), titledLive);
     return true;
@@ -431,44 +381,44 @@ void ZibboViewModel::runTurn(std::optional<std::string> conversationID, std::str
     }
     std::weak_ptr<Lifetime> weak = lifetime_;
     auto mainQueue = services_.mainQueue;
-    auto work = [weak, mainQueue, conversationID, question, liveContext = std::move(liveContext), titledLive,
-                    createConversation = services_.createConversation,
-                    renameConversation = services_.renameConversation,
-                    sendMessage = services_.sendMessage](std::stop_token stop) {
-        TurnOutcome outcome { conversationID.value_or(""), std::nullopt };
-        try {
-            if (!conversationID) {
-                if (!createConversation) {
-                    throw std::runtime_error("no conversation store");
-                }
-                outcome.conversationID = createConversation();
-                if (titledLive && renameConversation) {
-                    renameConversation(outcome.conversationID, liveCallTitle);
-                }
-                mainQueue->post([weak, id = outcome.conversationID] {
-                    if (const auto lifetime = weak.lock()) {
-                        lifetime->model->conversationCreated(id);
-                    }
-                });
-            }
-            if (!sendMessage) {
-                throw std::runtime_error("no assistant engine");
-            }
-            sendMessage(
-                outcome.conversationID, question, liveContext,
-                [weak, mainQueue](std::string_view status) {
-                    mainQueue->post([weak, status = std::string(status)] {
-                        if (const auto lifetime = weak.lock(); lifetime && lifetime->model->thinking()) {
-                            lifetime->model->setPhase(ZibboPhase::thinkingWith(status));
-                        }
-                    });
-                },
-                stop);
-        } catch (const std::exception& error) {
-            outcome.failure = error.what();
-        }
-        return outcome;
-    };
+    auto work
+        = [weak, mainQueue, conversationID, question, liveContext = std::move(liveContext), titledLive,
+              createConversation = services_.createConversation, renameConversation = services_.renameConversation,
+              sendMessage = services_.sendMessage](std::stop_token stop) {
+              TurnOutcome outcome { conversationID.value_or(""), std::nullopt };
+              try {
+                  if (!conversationID) {
+                      if (!createConversation) {
+                          throw std::runtime_error("no conversation store");
+                      }
+                      outcome.conversationID = createConversation();
+                      if (titledLive && renameConversation) {
+                          renameConversation(outcome.conversationID, liveCallTitle);
+                      }
+                      mainQueue->post([weak, id = outcome.conversationID] {
+                          if (const auto lifetime = weak.lock()) {
+                              lifetime->model->conversationCreated(id);
+                          }
+                      });
+                  }
+                  if (!sendMessage) {
+                      throw std::runtime_error("no assistant engine");
+                  }
+                  sendMessage(
+                      outcome.conversationID, question, liveContext,
+                      [weak, mainQueue](std::string_view status) {
+                          mainQueue->post([weak, status = std::string(status)] {
+                              if (const auto lifetime = weak.lock(); lifetime && lifetime->model->thinking()) {
+                                  lifetime->model->setPhase(ZibboPhase::thinkingWith(status));
+                              }
+                          });
+                      },
+                      stop);
+              } catch (const std::exception& error) {
+                  outcome.failure = error.what();
+              }
+              return outcome;
+          };
     turn_ = Support::AsyncFlow(services_.executor, services_.mainQueue)
                 .runWeakly(lifetime_, std::move(work), [question](Lifetime& lifetime, TurnOutcome outcome) {
                     if (outcome.failure) {
@@ -486,11 +436,7 @@ void ZibboViewModel::conversationCreated(const std::string& id)
     }
     awaitingCreatedConversation_ = false;
     setSelected(id);
-    for (auto& message : messages_) {
-        if (message.conversationID.empty()) {
-            message.conversationID = id;
-        }
-    }
+    transcript_.adoptConversation(id);
 }
 
 void ZibboViewModel::turnEnded(const std::string& conversationID, const std::string& question, bool succeeded)
@@ -509,21 +455,22 @@ void ZibboViewModel::turnEnded(const std::string& conversationID, const std::str
         if (!succeeded) {
             // A question the store did not keep goes back to the composer instead of vanishing.
             const auto local = model.localMessageID_;
-            const bool kept = std::any_of(model.messages_.begin(), model.messages_.end(), [&](const auto& message) {
+            const auto& shownNow = model.transcript_.messages();
+            const bool kept = std::any_of(shownNow.begin(), shownNow.end(), [&](const auto& message) {
                 return message.id != local && message.role == Store::ZibboMessage::Role::user
                     && message.content == question;
             });
             if (!kept && (!model.selectedID_ || *model.selectedID_ == conversationID)) {
-                auto shown = model.messages_;
+                auto shown = model.transcript_.messages();
                 std::erase_if(shown, [&](const Store::ZibboMessage& message) { return message.id == local; });
-                if (shown.size() != model.messages_.size()) {
-                    model.setMessages(std::move(shown));
+                if (shown.size() != shownNow.size()) {
+                    model.transcript_.setMessages(std::move(shown));
                 }
                 model.setUnsentQuestion(QString::fromStdString(question));
             }
             return;
         }
-        model.setRevealing(revealCandidate(model.messages_));
+        model.setRevealing(revealCandidate(model.transcript_.messages()));
         model.titleTurn(conversationID);
     });
 }
@@ -542,8 +489,8 @@ void ZibboViewModel::titleTurn(const std::string& conversationID)
                 try {
                     return loadConversation ? loadConversation(conversationID) : std::nullopt;
                 } catch (const std::exception& error) {
-                    Support::Log::error("Corvelle assistant: title not read conversation={} reason={}",
-                        conversationID, error.what());
+                    Support::Log::error(
+                        "Corvelle assistant: title not read conversation={} reason={}", conversationID, error.what());
                     return std::nullopt;
                 }
             },
@@ -554,64 +501,6 @@ void ZibboViewModel::titleTurn(const std::string& conversationID)
                 }
                 model.list_.refreshIfLoaded();
             });
-}
-
-bool ZibboViewModel::copyMessage(const QString& messageID)
-{
-    const auto id = messageID.toStdString();
-    const auto found = std::find_if(
-        messages_.begin(), messages_.end(), [&](const Store::ZibboMessage& message) { return message.id == id; });
-    if (found == messages_.end() || !services_.copyText) {
-        return false;
-    }
-    return services_.copyText(found->content);
-}
-
-void ZibboViewModel::openSource(const QString& messageID, int index)
-{
-    const auto id = messageID.toStdString();
-    const auto found = std::find_if(
-        messages_.begin(), messages_.end(), [&](const Store::ZibboMessage& message) { return message.id == id; });
-    if (found == messages_.end() || index < 0 || static_cast<std::size_t>(index) >= found->sources.size()
-        || !services_.onOpenSource) {
-        return;
-    }
-    services_.onOpenSource(found->sources[static_cast<std::size_t>(index)]);
-}
-
-QString ZibboViewModel::exportFileName() const
-{
-    return QString::fromStdString(ZibboCore::ZibboExport::fileName(selectedTitle()) + ".md");
-}
-
-bool ZibboViewModel::exportConversation(const QUrl& file)
-{
-    if (!file.isLocalFile()) {
-        Support::Log::error("Corvelle assistant: export refused reason=not a local file");
-        return false;
-    }
-    if (!services_.exportTo) {
-        Support::Log::error("Corvelle assistant: export failed reason=no file writer");
-        return false;
-    }
-    // The file is written off the UI thread; a failure comes back as exportFailed.
-    const auto failed = [path = file.toLocalFile().toStdString()](Lifetime& lifetime, const std::string& reason) {
-        Support::Log::error("Corvelle assistant: export failed path={} reason={}", path, reason);
-        Q_EMIT lifetime.model->exportFailed();
-    };
-    Support::AsyncFlow(services_.executor, services_.mainQueue)
-        .attempt(
-            std::weak_ptr<Lifetime>(lifetime_),
-            [exportTo = services_.exportTo, path = file.toLocalFile().toStdString(),
-                text = ZibboCore::ZibboExport::markdown(selectedTitle(), messages_)](std::stop_token) {
-                return exportTo(path, text);
-            },
-            [failed](Lifetime& lifetime, const std::optional<std::string>& failure) {
-                if (failure)
-                    failed(lifetime, *failure);
-            },
-            [failed](Lifetime& lifetime, const std::exception& error) { failed(lifetime, error.what()); });
-    return true;
 }
 
 } // namespace CorvelleUI

@@ -11,7 +11,6 @@ struct ZibboViewModel::Lifetime {
     ZibboViewModel* model = nullptr;
     Support::Generation selection;
     Support::Generation title;
-    Support::Generation older;
 };
 
 } // namespace CorvelleUI

@@ -133,7 +133,7 @@ TEST(CitedSourceRoute, AChipOpensItsRecordingsSectionAndADeletedRecordingOpensIt
             rig.store->deleteRecording("cited");
         rig.settle();
 
-        rig.chat->openSource(QStringLiteral("A-1"), 0);
+        rig.chat->transcript()->openSource(QStringLiteral("A-1"), 0);
         rig.settle();
         EXPECT_EQ(rig.shown, std::vector<HubSection> { test.section });
         EXPECT_EQ(rig.library->sheet()->hasSelection(), test.librarySelects);
@@ -154,7 +154,7 @@ TEST(CitedSourceRoute, BeforeTheSectionsModelsExistTheHubStillOpens)
         CitedSourceRig rig;
         rig.modelsMade = false;
         rig.citeInChat({ "gone", kind, std::nullopt, citedNow });
-        rig.chat->openSource(QStringLiteral("A-1"), 0);
+        rig.chat->transcript()->openSource(QStringLiteral("A-1"), 0);
         rig.settle();
         ASSERT_EQ(rig.shown.size(), 1U);
         EXPECT_FALSE(rig.library->sheet()->hasSelection());

@@ -649,7 +649,8 @@ TEST_F(EndToEndLivePanels, TheRealOverlayClosesAfter90QuietSecondsAndReopensOnIt
     EXPECT_FALSE(assistant_->countdownRunning()) << "opened quiet, nothing counts down";
     ASSERT_TRUE(chat->send(QStringLiteral("what did we ship first?")));
     const auto answeredAndQuiet = [&] {
-        return chat->messages().size() == 2 && !chat->phase().thinking && chat->revealingMessageID() == std::nullopt
+        return chat->transcript()->messages().size() == 2 && !chat->phase().thinking
+            && chat->revealingMessageID() == std::nullopt
             && assistant_->countdownRunning();
     };
     ASSERT_TRUE(pumpUntil(answeredAndQuiet)) << "the turn is answered, its reveal played, and the countdown runs";
@@ -673,7 +674,7 @@ TEST_F(EndToEndLivePanels, TheRealOverlayClosesAfter90QuietSecondsAndReopensOnIt
     EXPECT_EQ(chat->selectedID(), conversation);
     ASSERT_TRUE(pumpUntil([&] {
         QQuickItem* list = find("message-list");
-        return chat->messages().size() == 2 && list != nullptr && list->property("count").toInt() == 2;
+        return chat->transcript()->messages().size() == 2 && list != nullptr && list->property("count").toInt() == 2;
     })) << "the reopened overlay lists the question and its answer";
     assistant_->closePanel();
 
