@@ -9,6 +9,7 @@
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksTab.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 
 namespace {
@@ -17,6 +18,7 @@ using namespace ChannelModelTesting;
 using CorvelleUI::ChannelMemberDisplay;
 using CorvelleUI::ChannelOverviewMode;
 using CorvelleUI::ChannelPageViewModel;
+using CorvelleUI::ChannelTasksTab;
 using CorvelleUI::ChannelTasksView;
 using CorvelleUI::TaskDateChip;
 using CorvelleUI::TaskDetailDraft;
