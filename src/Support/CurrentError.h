@@ -22,4 +22,20 @@ inline std::string currentError()
     return "unknown error";
 }
 
+// The cause of a kept exception, for a log line: its `what()`, or `otherwise` for anything that
+// is not a std::exception.
+inline std::string errorText(const std::exception_ptr& failure, const std::string& otherwise = "unknown error")
+{
+    if (!failure)
+        return otherwise;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        // Anything else carries no text of its own.
+    }
+    return otherwise;
+}
+
 } // namespace Support

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "CorvelleUI/Modes/ModesEditorText.h"
 #include "CorvelleUI/Modes/ModesPlaybook.h"
 #include "CorvelleUI/Modes/ModesSymbols.h"
 #include "CorvelleUI/Modes/ModesViewModel.h"
@@ -10,30 +11,6 @@
 #include "Support/Text.h"
 
 namespace CorvelleUI {
-
-namespace {
-
-QString lensEditorText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string lensEditorUtf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-// Spaces and tabs off both ends; line breaks stay.
-std::string lensEditorTrimmedOfSpacesAndTabs(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 ModesLensEditor::ModesLensEditor(ModesViewModel& page)
     : page_(page)
@@ -68,11 +45,11 @@ void ModesLensEditor::setLensDraftPlaybook(const QString& text)
         return;
     lensDraftPlaybook_ = text;
     Q_EMIT lensDraftPlaybookChanged();
-    const auto utf8 = lensEditorUtf8(text);
+    const auto utf8 = ModesEditorText::utf8(text);
     const auto cut = ModesPlaybook::cut(utf8);
     if (cut.size() != utf8.size()) {
         // The cut is an assignment of its own: observers see the long value, then the cut one.
-        lensDraftPlaybook_ = lensEditorText(cut);
+        lensDraftPlaybook_ = ModesEditorText::text(cut);
         Q_EMIT lensDraftPlaybookChanged();
     }
     page_.announce();
@@ -80,9 +57,9 @@ void ModesLensEditor::setLensDraftPlaybook(const QString& text)
 
 void ModesLensEditor::load(const std::optional<AppCore::CallLens>& lens)
 {
-    setLensDraftName(lens ? lensEditorText(lens->name) : QString());
-    setLensDraftInstructions(lens ? lensEditorText(lens->instructions) : QString());
-    setLensDraftPlaybook(lens ? lensEditorText(lens->playbook) : QString());
+    setLensDraftName(lens ? ModesEditorText::text(lens->name) : QString());
+    setLensDraftInstructions(lens ? ModesEditorText::text(lens->instructions) : QString());
+    setLensDraftPlaybook(lens ? ModesEditorText::text(lens->playbook) : QString());
 }
 
 // Derived values
@@ -107,43 +84,45 @@ bool ModesLensEditor::isLensDirty() const
     const auto lens = stored();
     if (!lens)
         return false;
-    return lensEditorUtf8(lensDraftName_) != lens->name || lensEditorUtf8(lensDraftInstructions_) != lens->instructions
-        || lensEditorUtf8(lensDraftPlaybook_) != lens->playbook;
+    return ModesEditorText::utf8(lensDraftName_) != lens->name
+        || ModesEditorText::utf8(lensDraftInstructions_) != lens->instructions
+        || ModesEditorText::utf8(lensDraftPlaybook_) != lens->playbook;
 }
 
 bool ModesLensEditor::canSaveLens() const
 {
     if (selectedLensIsBuiltin() || !isLensDirty())
         return false;
-    return !lensEditorTrimmedOfSpacesAndTabs(lensEditorUtf8(lensDraftName_)).empty();
+    return !ModesEditorText::trimmedOfSpacesAndTabs(ModesEditorText::utf8(lensDraftName_)).empty();
 }
 
 QString ModesLensEditor::selectedLensName() const
 {
     const auto lens = stored();
-    return lens ? lensEditorText(lens->name) : QString();
+    return lens ? ModesEditorText::text(lens->name) : QString();
 }
 
 QString ModesLensEditor::selectedLensInstructions() const
 {
     const auto lens = stored();
-    return lens ? lensEditorText(lens->instructions) : QString();
+    return lens ? ModesEditorText::text(lens->instructions) : QString();
 }
 
 QString ModesLensEditor::selectedLensPlaybook() const
 {
     const auto lens = stored();
-    return lens ? lensEditorText(lens->playbook) : QString();
+    return lens ? ModesEditorText::text(lens->playbook) : QString();
 }
 
 QString ModesLensEditor::selectedLensSymbol() const
 {
-    return page_.selectedLensID_ ? lensEditorText(std::string(lensSymbolName(*page_.selectedLensID_))) : QString();
+    return page_.selectedLensID_ ? ModesEditorText::text(std::string(lensSymbolName(*page_.selectedLensID_)))
+                                 : QString();
 }
 
 int ModesLensEditor::playbookLength() const
 {
-    return static_cast<int>(Support::Text::graphemeCount(lensEditorUtf8(lensDraftPlaybook_)));
+    return static_cast<int>(Support::Text::graphemeCount(ModesEditorText::utf8(lensDraftPlaybook_)));
 }
 
 bool ModesLensEditor::playbookAtLimit() const
@@ -170,15 +149,15 @@ void ModesLensEditor::saveLens()
     auto updated = stored();
     if (!updated || !page_.services_.lensStore)
         return;
-    updated->name = lensEditorUtf8(lensDraftName_);
-    updated->instructions = lensEditorUtf8(lensDraftInstructions_);
-    updated->playbook = ModesPlaybook::cut(lensEditorUtf8(lensDraftPlaybook_));
+    updated->name = ModesEditorText::utf8(lensDraftName_);
+    updated->instructions = ModesEditorText::utf8(lensDraftInstructions_);
+    updated->playbook = ModesPlaybook::cut(ModesEditorText::utf8(lensDraftPlaybook_));
     page_.writeLens([lens = *updated](Store::CallLensStore& store) { store.saveLens(lens); },
         [&page = page_, id = updated->id](const std::string& error) {
             if (!error.empty()) {
                 Support::Log::error("Corvelle: lens save failed ({})", error);
             } else if (page.selectedLensID_ == id) {
-                page.selectLens(lensEditorText(id));
+                page.selectLens(ModesEditorText::text(id));
             }
         });
 }
@@ -207,7 +186,7 @@ void ModesLensEditor::importPlaybook(const QUrl& file)
         [](ModesViewModel::Anchor& anchor, std::optional<std::string> text) {
             auto& editor = *anchor.model->lens_;
             if (text)
-                editor.setLensDraftPlaybook(lensEditorText(*text));
+                editor.setLensDraftPlaybook(ModesEditorText::text(*text));
             Q_EMIT editor.playbookImported(text.has_value());
             anchor.model->ended();
         });

@@ -4,36 +4,13 @@
 #include <utility>
 
 #include "AppCore/BuiltinModes.h"
+#include "CorvelleUI/Modes/ModesEditorText.h"
 #include "CorvelleUI/Modes/ModesSymbols.h"
 #include "CorvelleUI/Modes/ModesViewModel.h"
 #include "Store/ModeCatalog.h"
 #include "Support/Log.h"
 
 namespace CorvelleUI {
-
-namespace {
-
-QString modeEditorText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string modeEditorUtf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-// Spaces and tabs off both ends; line breaks stay.
-std::string modeEditorTrimmedOfSpacesAndTabs(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 ModesModeEditor::ModesModeEditor(ModesViewModel& page)
     : page_(page)
@@ -47,7 +24,7 @@ ModesModeEditor::~ModesModeEditor() = default;
 
 QString ModesModeEditor::draftWeight() const
 {
-    return modeEditorText(AppCore::toString(draftWeight_));
+    return ModesEditorText::text(AppCore::toString(draftWeight_));
 }
 
 void ModesModeEditor::setDraftName(const QString& name)
@@ -70,7 +47,7 @@ void ModesModeEditor::setDraftTemplate(const QString& text)
 
 void ModesModeEditor::setDraftWeight(const QString& weight)
 {
-    const auto parsed = AppCore::fromString<AppCore::ModeWeight>(modeEditorUtf8(weight));
+    const auto parsed = AppCore::fromString<AppCore::ModeWeight>(ModesEditorText::utf8(weight));
     if (!parsed || *parsed == draftWeight_)
         return;
     draftWeight_ = *parsed;
@@ -90,10 +67,10 @@ void ModesModeEditor::setDraftTone(const QString& tone)
 void ModesModeEditor::load(const std::optional<AppCore::Mode>& mode)
 {
     if (mode) {
-        setDraftName(modeEditorText(mode->name));
-        setDraftTemplate(modeEditorText(mode->template_));
-        setDraftWeight(modeEditorText(AppCore::toString(mode->weight)));
-        setDraftTone(modeEditorText(mode->defaultTone.value_or(std::string())));
+        setDraftName(ModesEditorText::text(mode->name));
+        setDraftTemplate(ModesEditorText::text(mode->template_));
+        setDraftWeight(ModesEditorText::text(AppCore::toString(mode->weight)));
+        setDraftTone(ModesEditorText::text(mode->defaultTone.value_or(std::string())));
     } else {
         setDraftName(QString());
         setDraftTemplate(QString());
@@ -124,44 +101,45 @@ bool ModesModeEditor::isDirty() const
     const auto mode = stored();
     if (!mode)
         return false;
-    return modeEditorUtf8(draftName_) != mode->name || modeEditorUtf8(draftTemplate_) != mode->template_
-        || draftWeight_ != mode->weight || modeEditorUtf8(draftTone_) != mode->defaultTone.value_or(std::string());
+    return ModesEditorText::utf8(draftName_) != mode->name || ModesEditorText::utf8(draftTemplate_) != mode->template_
+        || draftWeight_ != mode->weight
+        || ModesEditorText::utf8(draftTone_) != mode->defaultTone.value_or(std::string());
 }
 
 bool ModesModeEditor::canSave() const
 {
     if (selectedIsBuiltin() || !isDirty())
         return false;
-    return !modeEditorTrimmedOfSpacesAndTabs(modeEditorUtf8(draftName_)).empty();
+    return !ModesEditorText::trimmedOfSpacesAndTabs(ModesEditorText::utf8(draftName_)).empty();
 }
 
 QString ModesModeEditor::selectedModeName() const
 {
     const auto mode = stored();
-    return mode ? modeEditorText(mode->name) : QString();
+    return mode ? ModesEditorText::text(mode->name) : QString();
 }
 
 QString ModesModeEditor::selectedModeTemplate() const
 {
     const auto mode = stored();
-    return mode ? modeEditorText(mode->template_) : QString();
+    return mode ? ModesEditorText::text(mode->template_) : QString();
 }
 
 QString ModesModeEditor::selectedModeWeight() const
 {
     const auto mode = stored();
-    return mode ? modeEditorText(AppCore::toString(mode->weight)) : QString();
+    return mode ? ModesEditorText::text(AppCore::toString(mode->weight)) : QString();
 }
 
 QString ModesModeEditor::selectedModeTone() const
 {
     const auto mode = stored();
-    return mode ? modeEditorText(mode->defaultTone.value_or(std::string())) : QString();
+    return mode ? ModesEditorText::text(mode->defaultTone.value_or(std::string())) : QString();
 }
 
 QString ModesModeEditor::selectedModeSymbol() const
 {
-    return page_.selectedID_ ? modeEditorText(std::string(modeSymbolName(*page_.selectedID_))) : QString();
+    return page_.selectedID_ ? ModesEditorText::text(std::string(modeSymbolName(*page_.selectedID_))) : QString();
 }
 
 // Actions
@@ -173,10 +151,10 @@ void ModesModeEditor::save()
     auto updated = stored();
     if (!updated)
         return;
-    updated->name = modeEditorUtf8(draftName_);
-    updated->template_ = modeEditorUtf8(draftTemplate_);
+    updated->name = ModesEditorText::utf8(draftName_);
+    updated->template_ = ModesEditorText::utf8(draftTemplate_);
     updated->weight = draftWeight_;
-    const auto tone = modeEditorUtf8(draftTone_);
+    const auto tone = ModesEditorText::utf8(draftTone_);
     updated->defaultTone = tone.empty() ? std::nullopt : std::optional<std::string>(tone);
     page_.began();
     page_.services_.catalog->updateAsync(page_.flow_, *updated,
@@ -190,7 +168,7 @@ void ModesModeEditor::save()
                 Support::Log::error("Corvelle: mode save failed ({})", outcome.errorDescription());
             } else if (model.selectedID_ == id) {
                 // Reload the drafts from what was stored, unless the user moved on meanwhile.
-                model.select(modeEditorText(id));
+                model.select(ModesEditorText::text(id));
             }
             model.announce();
             model.ended();
@@ -202,8 +180,8 @@ QStringList ModesModeEditor::bundleIDs(const QString& modeID) const
     QStringList ids;
     if (!page_.services_.catalog)
         return ids;
-    for (const auto& id : page_.services_.catalog->bundleIDs(modeEditorUtf8(modeID)))
-        ids.append(modeEditorText(id));
+    for (const auto& id : page_.services_.catalog->bundleIDs(ModesEditorText::utf8(modeID)))
+        ids.append(ModesEditorText::text(id));
     return ids;
 }
 
@@ -212,14 +190,14 @@ void ModesModeEditor::assignApp(const QString& bundleID)
     if (!page_.selectedID_ || !page_.services_.catalog)
         return;
     page_.began();
-    page_.services_.catalog->mapAsync(page_.flow_, modeEditorUtf8(bundleID), *page_.selectedID_,
+    page_.services_.catalog->mapAsync(page_.flow_, ModesEditorText::utf8(bundleID), *page_.selectedID_,
         [weak = std::weak_ptr<ModesViewModel::Anchor>(page_.anchor_), bundleID](
             Store::ModeCatalog::WriteOutcome outcome) {
             const auto anchor = weak.lock();
             if (!anchor)
                 return;
             const auto movedFrom
-                = outcome.succeeded() && outcome.earlierName ? modeEditorText(*outcome.earlierName) : QString();
+                = outcome.succeeded() && outcome.earlierName ? ModesEditorText::text(*outcome.earlierName) : QString();
             Q_EMIT anchor->model->mode_->appAssigned(bundleID, movedFrom);
             anchor->model->ended();
         });
@@ -230,7 +208,7 @@ void ModesModeEditor::removeApp(const QString& bundleID)
     if (!page_.services_.catalog)
         return;
     page_.began();
-    page_.services_.catalog->unmapAsync(page_.flow_, modeEditorUtf8(bundleID),
+    page_.services_.catalog->unmapAsync(page_.flow_, ModesEditorText::utf8(bundleID),
         [weak = std::weak_ptr<ModesViewModel::Anchor>(page_.anchor_)](Store::ModeCatalog::WriteOutcome) {
             const auto anchor = weak.lock();
             if (!anchor)
@@ -245,7 +223,7 @@ void ModesModeEditor::refreshApps()
 {
     QList<HubListRow> rows;
     if (page_.selectedID_) {
-        for (const auto& id : bundleIDs(modeEditorText(*page_.selectedID_)))
+        for (const auto& id : bundleIDs(ModesEditorText::text(*page_.selectedID_)))
             rows.append(HubListRow { id, { id } });
     }
     selectedApps_->setRows(std::move(rows));

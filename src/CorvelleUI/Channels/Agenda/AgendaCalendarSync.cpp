@@ -7,6 +7,7 @@
 
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/CurrentError.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
 
@@ -14,21 +15,6 @@ namespace CorvelleUI {
 
 using ChannelsKit::ChannelMeeting;
 using ChannelsKit::MeetingPatch;
-
-namespace {
-
-std::string syncExceptionText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-} // namespace
 
 AgendaCalendarSync::AgendaCalendarSync(ChannelAgendaViewModel& agenda, std::set<std::string> pendingSyncIDs)
     : agenda_(agenda)
@@ -107,8 +93,8 @@ void AgendaCalendarSync::syncCalendarEvent(const AgendaCalendarEvent& event, std
             ChannelFlow::Outcome<std::pair<std::string, std::optional<std::string>>> made) mutable {
             auto* const sync = agenda->sync();
             if (!made.ok()) {
-                Support::Log::error(
-                    "Corvelle agenda: calendar event of a meeting not created: {}", syncExceptionText(made.error));
+                Support::Log::error("Corvelle agenda: calendar event of a meeting not created: {}",
+                    Support::errorText(made.error, "unknown failure"));
                 sync->pendingSyncIDs_.insert(meetingID);
                 Q_EMIT agenda->changed();
                 if (done) {

@@ -13,6 +13,7 @@
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "Support/CurrentError.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
 
@@ -22,17 +23,6 @@ using ChannelsKit::ChannelMeeting;
 using ChannelsKit::MeetingPatch;
 
 namespace {
-
-std::string savingExceptionText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
 std::vector<std::string> savingSorted(std::vector<std::string> entries)
 {
@@ -198,8 +188,8 @@ void AgendaMeetingSaving::saveUpdate(MeetingDraft draft, ChannelMeeting stored)
             [update = agenda->scheduler->updateEvent, eventID = *stored.googleEventID, event](std::stop_token stop) {
                 const auto outcome = ChannelFlow::attempt([&] { update(eventID, event, stop); });
                 if (!outcome.ok()) {
-                    Support::Log::error(
-                        "Corvelle agenda: calendar update of a meeting failed: {}", savingExceptionText(outcome.error));
+                    Support::Log::error("Corvelle agenda: calendar update of a meeting failed: {}",
+                        Support::errorText(outcome.error, "unknown failure"));
                 }
             },
             [agenda] { agenda->editor()->saving()->saveSucceeded(); });
@@ -268,7 +258,7 @@ void AgendaMeetingSaving::deleteMeeting()
                 const auto cancelled = ChannelFlow::attempt([&] { cancel(*eventID, stop); });
                 if (!cancelled.ok()) {
                     Support::Log::error("Corvelle agenda: calendar event of a deleted meeting not cancelled: {}",
-                        savingExceptionText(cancelled.error));
+                        Support::errorText(cancelled.error, "unknown failure"));
                 }
             }
             return deleted;
