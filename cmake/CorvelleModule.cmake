@@ -179,6 +179,12 @@ if(EXISTS [==[$<TARGET_FILE:${target}>]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/CorvelleTestSuites.cmake]==])
   endif()
   include([==[${tests_file}]==])
+  # Where a walk counts as two slots (a machine of two cores) the two longest walks that play
+  # sound into the program never run side by side: together they left its audio capture and its
+  # windows no processor in time. A name no suite of this program has is passed over.
+  if(CORVELLE_DESKTOP_SUITE_SLOTS EQUAL 2)
+    set_tests_properties(EndToEndCall EndToEndTakeSurvival PROPERTIES RESOURCE_LOCK corvelle-long-sound-walks)
+  endif()
 else()
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
 endif()
