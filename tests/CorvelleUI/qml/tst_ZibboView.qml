@@ -312,6 +312,14 @@ Rectangle {
             var page = shown({ seed: function() { chatModels.addFolder("F-work", "Work") } })
             openWorkspaces(page)
             var all = shownItem("workspace-all"), work = shownItem("workspace-folder-F-work")
+            // The popover grows as its rows come in: the pointer goes where the rows have settled.
+            var placed = function() {
+                var a = all.mapToItem(null, 0, 0), w = work.mapToItem(null, 0, 0)
+                return a.x + "," + a.y + "/" + w.x + "," + w.y
+            }
+            var last = ""
+            tryVerify(function() { var now = placed(); var still = now === last; last = now; return still },
+                      2000, "the rows settle")
             mouseMove(all, 20, all.height / 2)
             tryCompare(page, "hoveredWorkspace", "all")
             // Straight onto the next row: its enter may come before the first row's leave.
