@@ -89,16 +89,16 @@ void BM_LiveMessageIntoTenThousand(benchmark::State& state)
     page->callbacks.realtimeFactory = [feed] { return feed; };
     int reported = 0;
     page->onUnseenCountChanged = [&](const std::string&, int count) { reported = count; };
-    page->load();
+    page->feed().load();
     mainQueue->drain();
-    page->markSeen();
+    page->seen().markSeen();
 
     // The floor's own copy and instants, parsed beforehand.
     std::vector<ChannelMessage> rows = page->messages();
     std::vector<std::optional<Support::Date>> instants;
     for (const auto& row : rows)
         instants.push_back(CorvelleUI::ChannelTimestamps::parseTimestamp(*row.createdAt));
-    const auto marker = CorvelleUI::ChannelTimestamps::parseTimestamp(page->seenMarker().value_or(""));
+    const auto marker = CorvelleUI::ChannelTimestamps::parseTimestamp(page->seen().marker().value_or(""));
     if (!marker) {
         state.SkipWithError("the seen marker does not parse");
         return;
@@ -166,7 +166,7 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
         const auto first = CorvelleUI::ChannelPageViewModel::create(channel, client,
             ChannelsKit::ChannelsIdentity { owner.token, owner.userID, owner.email }, {},
             { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
-        first->reload();
+        first->feed().reload();
         while (mainQueue->drain() > 0) { }
     }
     auto sent = tables.requests();
@@ -178,7 +178,7 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
             ChannelsKit::ChannelsIdentity { owner.token, owner.userID, owner.email }, {},
             { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
         loads.push_back(microsecondsOf([&] {
-            page->reload();
+            page->feed().reload();
             while (mainQueue->drain() > 0) { }
         }));
         std::size_t listed = 0;
@@ -193,7 +193,7 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
                     listed = reply.size();
             }
         }));
-        if (page->messages().size() != 200 || listed != 200 || !answered || page->unseenMentionCount() != 200) {
+        if (page->messages().size() != 200 || listed != 200 || !answered || page->seen().unseenMentionCount() != 200) {
             state.SkipWithError("a load came back short");
             return;
         }

@@ -187,7 +187,7 @@ struct ChatRun {
             CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr });
         if (feed) {
             made->callbacks.realtimeFactory = [feed] { return feed; };
-            made->load();
+            made->feed().load();
         }
         return made;
     }

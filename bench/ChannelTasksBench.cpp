@@ -219,7 +219,7 @@ struct TasksRun : ChannelBench::QuickRun {
             CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr });
         if (feed) {
             made->callbacks.realtimeFactory = [feed] { return feed; };
-            made->load();
+            made->feed().load();
         }
         return made;
     }

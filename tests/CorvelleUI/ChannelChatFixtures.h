@@ -93,7 +93,7 @@ public:
             return held->answer;
         };
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
-        page->load();
+        page->feed().load();
         pages_.push_back({ page, service, held });
         return page.get();
     }

@@ -197,7 +197,7 @@ public:
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
         pages_.push_back(page);
         if (!options.value(QStringLiteral("idle")).toBool()) {
-            page->load();
+            page->feed().load();
         }
         return page.get();
     }

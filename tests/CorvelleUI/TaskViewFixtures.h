@@ -294,7 +294,7 @@ public:
                 layoutWrites_.append(QString::fromStdString(key + "=" + value));
             }
         };
-        page->load();
+        page->feed().load();
         services_.push_back(service);
         clocks_.push_back(clock);
         pages_.push_back(page);

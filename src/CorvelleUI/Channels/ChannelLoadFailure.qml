@@ -6,6 +6,7 @@ import CorvelleUI
 Column {
     id: failure
     property hubPalette palette: HubPalettes.day
+    // What the Retry reloads: the page's feed, or the tasks pane.
     property QtObject page: null
 
     spacing: GhostTheme.space10

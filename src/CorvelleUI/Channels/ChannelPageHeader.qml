@@ -106,28 +106,28 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     palette: header.palette
                     placeholder: "Add member by email"
-                    text: header.page ? header.page.addMemberEmail : ""
-                    onTextEdited: if (header.page) header.page.addMemberEmail = text
-                    onAccepted: if (header.page) header.page.addMember()
+                    text: header.page ? header.page.memberForm.email : ""
+                    onTextEdited: if (header.page) header.page.memberForm.email = text
+                    onAccepted: if (header.page) header.page.memberForm.add()
                 }
                 HubButton {
                     objectName: "channel-add-member"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Add member"
-                    enabled: header.page !== null && !header.page.isAddingMember
+                    enabled: header.page !== null && !header.page.memberForm.isAdding
                     contentItem: CapsuleButtonLabel {
                         palette: header.palette
                         title: "Add member"
-                        busy: header.page !== null && header.page.isAddingMember
+                        busy: header.page !== null && header.page.memberForm.isAdding
                     }
-                    onClicked: header.page.addMember()
+                    onClicked: header.page.memberForm.add()
                 }
             }
             Text {
                 objectName: "channel-add-member-error"
                 anchors.right: parent.right
                 visible: text.length > 0
-                text: header.page ? header.page.addMemberError : ""
+                text: header.page ? header.page.memberForm.error : ""
                 textFormat: Text.PlainText
                 color: header.amber
                 font.family: GhostTheme.fontFamily

@@ -1,16 +1,17 @@
 // The page's loading: the first full reload, the quick refresh and the older pages of the chat.
 
-#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "CorvelleUI/Channels/ChannelPageFeed.h"
 
 #include <algorithm>
 
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/ChannelPageSetter.h"
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
 using ChannelsKit::ChannelMember;
 using ChannelsKit::ChannelMessage;
 using ChannelsKit::ChannelTask;
@@ -25,14 +26,36 @@ bool comesBefore(const ChannelMessage& message, const std::string& createdAt, co
 
 } // namespace
 
-void ChannelPageViewModel::load()
+ChannelPageFeed::ChannelPageFeed(ChannelContext& context, ChannelPageViewModel& page, bool loaded)
+    : QObject(&page)
+    , context_(context)
+    , page_(page)
 {
-    const auto epoch = realtimeEpoch_;
-    const auto afterReload = [weak = weak_from_this(), epoch] {
-        const auto self = weak.lock();
-        if (self && self->realtimeEpoch_ == epoch) {
-            self->startRealtime();
-            self->catchUpReports();
+    if (loaded) {
+        phase_ = ChannelsLoadPhase::loaded;
+        hasLoaded_ = true;
+    }
+}
+
+ChannelPageFeed::~ChannelPageFeed()
+{
+    restartWait_.requestStop();
+    if (realtime_) {
+        realtime_->stop();
+    }
+}
+
+CHANNEL_PAGE_SETTER(ChannelPageFeed, setPhase, phase_, ChannelsLoadPhase, phaseChanged)
+CHANNEL_PAGE_SETTER(ChannelPageFeed, setIsRefreshing, isRefreshing_, bool, isRefreshingChanged)
+CHANNEL_PAGE_SETTER(ChannelPageFeed, setHasOlderMessages, hasOlderMessages_, bool, hasOlderMessagesChanged)
+CHANNEL_PAGE_SETTER(ChannelPageFeed, setRealtimeDegraded, realtimeDegraded_, bool, realtimeDegradedChanged)
+
+void ChannelPageFeed::load()
+{
+    const auto afterReload = [this, watch = alive_.watch(), epoch = realtimeEpoch_] {
+        if (!watch.expired() && realtimeEpoch_ == epoch) {
+            startRealtime();
+            page_.catchUpReports();
         }
     };
     if (hasLoaded_) {
@@ -40,18 +63,16 @@ void ChannelPageViewModel::load()
         return;
     }
     // The reload continues through its steps and ends with the epoch test.
-    const auto self = shared_from_this();
     pendingAfterReload_.push_back(afterReload);
     reload();
 }
 
-void ChannelPageViewModel::reload()
+void ChannelPageFeed::reload()
 {
-    const auto self = shared_from_this();
     // The settings are read off the UI thread: the first read of a key may touch the database.
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(self,
-        [read = callbacks.readSetting, channelID = context_->channel().id](std::stop_token) {
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.run(
+        [read = page_.callbacks.readSetting, channelID = context_.channel().id](std::stop_token) {
             std::optional<LocalSettings> settings;
             if (read) {
                 settings = LocalSettings {
@@ -62,32 +83,42 @@ void ChannelPageViewModel::reload()
             }
             return settings;
         },
-        [this, self](std::optional<LocalSettings> settings) {
+        [this, watch = alive_.watch()](std::optional<LocalSettings> settings) {
+            if (watch.expired()) {
+                return;
+            }
             if (settings) {
                 applySettings(*settings);
             } else {
-                setShowWelcome(false);
+                page_.setShowWelcome(false);
             }
-            if (!context_->service()) {
+            if (!context_.service()) {
                 finishReload();
                 return;
             }
             setPhase(ChannelsLoadPhase::loading);
-            reloadIdentity(self, settings.value_or(LocalSettings {}));
+            reloadIdentity(settings.value_or(LocalSettings {}));
         });
 }
 
-void ChannelPageViewModel::applySettings(const LocalSettings& settings)
+void ChannelPageFeed::applySettings(const LocalSettings& settings)
 {
     if (settings.tasksView) {
         if (const auto view = channelTasksViewFromString(*settings.tasksView)) {
-            tasks_->restoreTasksView(*view);
+            page_.tasks().restoreTasksView(*view);
         }
     }
-    setShowWelcome(!settings.welcomed.has_value());
+    page_.setShowWelcome(!settings.welcomed.has_value());
 }
 
-void ChannelPageViewModel::finishReload()
+void ChannelPageFeed::reloadFailed(const std::exception& failure)
+{
+    page_.noteRefusal(failure);
+    setPhase(ChannelsLoadPhase::failed);
+    finishReload();
+}
+
+void ChannelPageFeed::finishReload()
 {
     auto pending = std::move(pendingAfterReload_);
     pendingAfterReload_.clear();
@@ -96,108 +127,98 @@ void ChannelPageViewModel::finishReload()
     }
 }
 
-void ChannelPageViewModel::reloadIdentity(std::shared_ptr<ChannelPageViewModel> self, LocalSettings settings)
+void ChannelPageFeed::reloadIdentity(LocalSettings settings)
 {
-    if (context_->identity()) {
-        reloadMembers(std::move(self), std::move(settings));
+    if (context_.identity()) {
+        reloadMembers(std::move(settings));
         return;
     }
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(self,
-        [service = context_->service()](std::stop_token stop) {
-            return attempt([&] { return service->currentIdentity(stop); });
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.attempt(
+        alive_, [service = context_.service()](std::stop_token stop) { return service->currentIdentity(stop); },
+        [this, settings](ChannelsKit::ChannelsIdentity identity) {
+            context_.setIdentity(std::move(identity));
+            reloadMembers(settings);
         },
-        [this, self, settings](Outcome<ChannelsKit::ChannelsIdentity> identity) mutable {
-            if (identity.ok()) {
-                context_->setIdentity(*identity.value);
-            }
-            reloadMembers(std::move(self), std::move(settings));
-        });
+        // The members are listed all the same; the user is asked for again at the next reload.
+        [this, settings](const std::exception&) { reloadMembers(settings); });
 }
 
-void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> self, LocalSettings settings)
+void ChannelPageFeed::reloadMembers(LocalSettings settings)
 {
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(self,
-        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
-            return attempt([&] { return service->listMembers(channelID, stop); });
-        },
-        [this, self, settings](Outcome<std::vector<ChannelMember>> listed) mutable {
-            if (!listed.ok()) {
-                noteRefusal(listed.error);
-                setPhase(ChannelsLoadPhase::failed);
-                finishReload();
-                return;
-            }
-            context_->setMembers(std::move(*listed.value));
-            Q_EMIT membersChanged();
-            const bool ownerMissing = context_->identity() && context_->identity()->userID == context_->channel().ownerID
-                && std::none_of(context_->members().begin(), context_->members().end(),
-                    [&](const ChannelMember& member) { return member.userID == context_->identity()->userID; });
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.attempt(
+        alive_,
+        [service = context_.service(), channelID = context_.channel().id](
+            std::stop_token stop) { return service->listMembers(channelID, stop); },
+        [this, settings](std::vector<ChannelMember> listed) {
+            context_.setMembers(std::move(listed));
+            Q_EMIT page_.membersChanged();
+            const auto& identity = context_.identity();
+            const auto& members = context_.members();
+            const bool ownerMissing = identity && identity->userID == context_.channel().ownerID
+                && std::none_of(members.begin(), members.end(),
+                    [&](const ChannelMember& member) { return member.userID == identity->userID; });
             if (!ownerMissing) {
-                reloadMessagesAndTasks(std::move(self), std::move(settings));
+                reloadMessagesAndTasks(settings);
                 return;
             }
-            const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-            flow.run(self,
-                [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
-                    return attempt([&] { return service->addSelfAsOwner(channelID, stop); });
-                },
-                [this, self, settings](Outcome<ChannelMember> added) mutable {
-                    if (added.ok()) {
-                        context_->addMember(*added.value);
-                        Q_EMIT membersChanged();
-                        if (context_->identity()) {
-                            context_->noteEmail(added.value->userID, context_->identity()->email);
-                        }
+            const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+            flow.attempt(
+                alive_,
+                [service = context_.service(), channelID = context_.channel().id](
+                    std::stop_token stop) { return service->addSelfAsOwner(channelID, stop); },
+                [this, settings](ChannelMember added) {
+                    const auto userID = added.userID;
+                    context_.addMember(std::move(added));
+                    Q_EMIT page_.membersChanged();
+                    if (context_.identity()) {
+                        context_.noteEmail(userID, context_.identity()->email);
                     }
-                    reloadMessagesAndTasks(std::move(self), std::move(settings));
-                });
-        });
+                    reloadMessagesAndTasks(settings);
+                },
+                [this, settings](const std::exception&) { reloadMessagesAndTasks(settings); });
+        },
+        [this](const std::exception& failure) { reloadFailed(failure); });
 }
 
-void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageViewModel> self, LocalSettings settings)
+void ChannelPageFeed::reloadMessagesAndTasks(LocalSettings settings)
 {
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(self,
-        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
-            return attempt([&] { return service->listMessages(channelID, stop); });
-        },
-        [this, self, settings](Outcome<std::vector<ChannelMessage>> listed) mutable {
-            if (!listed.ok()) {
-                noteRefusal(listed.error);
-                setPhase(ChannelsLoadPhase::failed);
-                finishReload();
-                return;
-            }
-            messageModel_->resetRows(std::move(*listed.value));
-            setHasOlderMessages(static_cast<std::int64_t>(messages().size()) >= messagePageSize);
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.attempt(
+        alive_,
+        [service = context_.service(), channelID = context_.channel().id](
+            std::stop_token stop) { return service->listMessages(channelID, stop); },
+        [this, settings](std::vector<ChannelMessage> listed) {
+            page_.messageModel()->resetRows(std::move(listed));
+            setHasOlderMessages(static_cast<std::int64_t>(page_.messages().size()) >= messagePageSize);
             messagesJustFetched_ = true;
             // A re-list still under way is older than this list.
-            tasks_->supersedeRelists();
-            const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-            flow.run(self,
-                [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
-                    return attempt([&] { return service->listTasks(channelID, stop); });
-                },
-                [this, self, settings](Outcome<std::vector<ChannelTask>> listed) mutable {
-                    if (!listed.ok()) {
-                        noteRefusal(listed.error);
-                        setPhase(ChannelsLoadPhase::failed);
-                        finishReload();
-                        return;
-                    }
-                    tasks_->replaceAll(std::move(*listed.value));
-                    setPhase(ChannelsLoadPhase::loaded);
-                    hasLoaded_ = true;
-                    loadSeen(std::move(self), settings.seen);
-                });
-        });
+            page_.tasks().supersedeRelists();
+            reloadTasks(settings);
+        },
+        [this](const std::exception& failure) { reloadFailed(failure); });
 }
 
-void ChannelPageViewModel::refresh()
+void ChannelPageFeed::reloadTasks(LocalSettings settings)
 {
-    if (!context_->service()) {
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.attempt(
+        alive_,
+        [service = context_.service(), channelID = context_.channel().id](
+            std::stop_token stop) { return service->listTasks(channelID, stop); },
+        [this, settings](std::vector<ChannelTask> listed) {
+            page_.tasks().replaceAll(std::move(listed));
+            setPhase(ChannelsLoadPhase::loaded);
+            hasLoaded_ = true;
+            page_.seen().restore(settings.seen, [this] { finishReload(); });
+        },
+        [this](const std::exception& failure) { reloadFailed(failure); });
+}
+
+void ChannelPageFeed::refresh()
+{
+    if (!context_.service()) {
         return;
     }
     setIsRefreshing(true);
@@ -206,96 +227,101 @@ void ChannelPageViewModel::refresh()
         cancelRealtimeRestart();
         restartRealtimeClient();
     }
-    tasks_->supersedeRelists();
+    page_.tasks().supersedeRelists();
+    // The three lists in one round; each applies on its own, whatever became of the others.
     struct Fetched {
-        Outcome<std::vector<ChannelMember>> members;
-        Outcome<std::vector<ChannelMessage>> messages;
-        Outcome<std::vector<ChannelTask>> tasks;
+        ChannelFlow::Outcome<std::vector<ChannelMember>> members;
+        ChannelFlow::Outcome<std::vector<ChannelMessage>> messages;
+        ChannelFlow::Outcome<std::vector<ChannelTask>> tasks;
     };
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), channelID = context_->channel().id](std::stop_token stop) {
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.run(
+        [service = context_.service(), channelID = context_.channel().id](std::stop_token stop) {
             Fetched fetched;
-            fetched.members = attempt([&] { return service->listMembers(channelID, stop); });
-            fetched.messages = attempt([&] { return service->listMessages(channelID, stop); });
-            fetched.tasks = attempt([&] { return service->listTasks(channelID, stop); });
+            fetched.members = ChannelFlow::attempt([&] { return service->listMembers(channelID, stop); });
+            fetched.messages = ChannelFlow::attempt([&] { return service->listMessages(channelID, stop); });
+            fetched.tasks = ChannelFlow::attempt([&] { return service->listTasks(channelID, stop); });
             return fetched;
         },
-        [this](Fetched fetched) {
+        [this, watch = alive_.watch()](Fetched fetched) {
+            if (watch.expired()) {
+                return;
+            }
             // One refusal is enough to reload the list.
             for (const auto& failure : { fetched.members.error, fetched.messages.error, fetched.tasks.error }) {
-                if (noteRefusal(failure)) {
+                if (page_.noteRefusal(failure)) {
                     break;
                 }
             }
             if (fetched.members.ok()) {
-                context_->setMembers(std::move(*fetched.members.value));
-                Q_EMIT membersChanged();
+                context_.setMembers(std::move(*fetched.members.value));
+                Q_EMIT page_.membersChanged();
             }
             if (fetched.messages.ok()) {
                 storeMessagePage(std::move(*fetched.messages.value));
             }
             if (fetched.tasks.ok()) {
-                tasks_->replaceAll(std::move(*fetched.tasks.value));
+                page_.tasks().replaceAll(std::move(*fetched.tasks.value));
             }
             setIsRefreshing(false);
-            markSeenOrRecount();
+            page_.seen().markSeenOrRecount();
         });
 }
 
-void ChannelPageViewModel::storeMessagePage(std::vector<ChannelMessage> page)
+void ChannelPageFeed::storeMessagePage(std::vector<ChannelMessage> page)
 {
     // The newest page replaces the rows from its own oldest onward; older pages stay.
     std::size_t keep = 0;
     if (!page.empty()) {
         const auto& oldest = page.front();
         const auto& createdAt = oldest.createdAt.value_or(std::string());
-        const auto& rows = messages();
+        const auto& rows = page_.messages();
         while (keep < rows.size() && comesBefore(rows[keep], createdAt, oldest.id)) {
             ++keep;
         }
     }
-    messageModel_->replaceFrom(keep, std::move(page));
+    page_.messageModel()->replaceFrom(keep, std::move(page));
 }
 
-void ChannelPageViewModel::loadOlderMessages()
+void ChannelPageFeed::loadOlderMessages()
 {
-    if (!context_->service() || messages().empty() || !hasOlderMessages_ || loadingOlderMessages_) {
+    const auto& rows = page_.messages();
+    if (!context_.service() || rows.empty() || !hasOlderMessages_ || loadingOlderMessages_) {
         return;
     }
-    const auto& oldest = messages().front();
+    const auto& oldest = rows.front();
     if (!oldest.createdAt) {
         return;
     }
     loadingOlderMessages_ = true;
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), channelID = context_->channel().id, createdAt = *oldest.createdAt, id = oldest.id](
-            std::stop_token stop) {
-            return attempt([&] { return service->listMessagesBefore(channelID, createdAt, id, messagePageSize, stop); });
+    const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
+    flow.attempt(
+        alive_,
+        [service = context_.service(), channelID = context_.channel().id, createdAt = *oldest.createdAt,
+            id = oldest.id](std::stop_token stop) {
+            return service->listMessagesBefore(channelID, createdAt, id, messagePageSize, stop);
         },
-        [this, before = oldest.id](Outcome<std::vector<ChannelMessage>> older) {
+        [this, before = oldest.id](std::vector<ChannelMessage> older) {
             loadingOlderMessages_ = false;
-            if (!older.ok()) {
-                return;
-            }
             // The held rows may have moved meanwhile: only what is still older than the first
             // row goes in front, once.
-            if (messages().empty() || messages().front().id != before) {
+            const auto& rows = page_.messages();
+            if (rows.empty() || rows.front().id != before) {
                 return;
             }
-            const bool shortPage = static_cast<std::int64_t>(older.value->size()) < messagePageSize;
+            const bool shortPage = static_cast<std::int64_t>(older.size()) < messagePageSize;
             std::vector<ChannelMessage> fresh;
-            for (auto& message : *older.value) {
-                if (!messageModel_->contains(message.id)) {
+            for (auto& message : older) {
+                if (!page_.messageModel()->contains(message.id)) {
                     fresh.push_back(std::move(message));
                 }
             }
-            messageModel_->prepend(std::move(fresh));
+            page_.messageModel()->prepend(std::move(fresh));
             if (shortPage) {
                 setHasOlderMessages(false);
             }
-        });
+        },
+        [this](const std::exception&) { loadingOlderMessages_ = false; });
 }
 
 } // namespace CorvelleUI

@@ -14,6 +14,26 @@
 
 namespace CorvelleUI {
 
+namespace {
+
+// The tabs' view of the addresses known for the members, holding the page weakly: none once the
+// page is gone.
+std::function<std::optional<std::string>(const std::string& userID)> pageEmailResolver(
+    std::weak_ptr<ChannelPageViewModel> page)
+{
+    return [weak = std::move(page)](const std::string& userID) -> std::optional<std::string> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto& emails = self->context().emailByUserID();
+        const auto found = emails.find(userID);
+        return found == emails.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
+} // namespace
+
 using ChannelsKit::Channel;
 using ChannelsKit::ChannelMember;
 
@@ -44,11 +64,17 @@ bool ChannelPageViewModel::noteRefusal(const std::exception_ptr& failure)
     }
     try {
         std::rethrow_exception(failure);
-    } catch (const ChannelsKit::ChannelsError& error) {
-        if (error.kind() != ChannelsKit::ChannelsError::Kind::forbidden) {
-            return false;
-        }
+    } catch (const std::exception& error) {
+        return noteRefusal(error);
     } catch (...) {
+        return false;
+    }
+}
+
+bool ChannelPageViewModel::noteRefusal(const std::exception& failure)
+{
+    const auto* error = dynamic_cast<const ChannelsKit::ChannelsError*>(&failure);
+    if (!error || error->kind() != ChannelsKit::ChannelsError::Kind::forbidden) {
         return false;
     }
     if (onRefused) {
@@ -72,31 +98,12 @@ void ChannelPageViewModel::setOverviewDirty(bool dirty)
     Q_EMIT overviewDirtyChanged();
 }
 
-void ChannelPageViewModel::recordingArrived(const ChannelsKit::ChannelRecording& recording)
-{
-    if (calls_) {
-        calls_->detail()->noteNewSide(recording);
-    }
-}
-
-std::function<std::optional<std::string>(const std::string& userID)> ChannelPageViewModel::knownEmails()
-{
-    return [weak = weak_from_this()](const std::string& userID) -> std::optional<std::string> {
-        const auto self = weak.lock();
-        if (!self) {
-            return std::nullopt;
-        }
-        const auto found = self->context_->emailByUserID().find(userID);
-        return found == self->context_->emailByUserID().end() ? std::nullopt : std::optional(found->second);
-    };
-}
-
 std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewModel()
 {
-    if (overview_) {
-        return overview_;
+    if (overview_.made) {
+        return overview_.made;
     }
-    auto model = seededOverview_;
+    auto model = overview_.seeded;
     if (!model) {
         std::map<std::string, std::string> emails;
         if (context_->identity()) {
@@ -105,22 +112,22 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
         model = std::make_shared<ChannelOverviewViewModel>(context_->channel(), context_->service(), context_->identity(), std::move(emails), context_->runtime());
     }
     const auto weak = weak_from_this();
-    model->emailResolver = knownEmails();
+    model->emailResolver = pageEmailResolver(weak);
     model->onDirtyChanged = [weak](bool dirty) {
         if (const auto self = weak.lock()) {
             self->setOverviewDirty(dirty);
         }
     };
-    overview_ = std::move(model);
-    return overview_;
+    overview_.made = std::move(model);
+    return overview_.made;
 }
 
 std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
 {
-    if (agenda_) {
-        return agenda_;
+    if (agenda_.made) {
+        return agenda_.made;
     }
-    auto model = seededAgenda_;
+    auto model = agenda_.seeded;
     if (!model) {
         model = std::make_shared<ChannelAgendaViewModel>(
             context_->channel(), context_->service(), context_->identity(), context_->now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {}, context_->runtime());
@@ -148,16 +155,16 @@ std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
     if (callbacks.contactsProvider) {
         model->contactsProvider = callbacks.contactsProvider;
     }
-    agenda_ = std::move(model);
-    return agenda_;
+    agenda_.made = std::move(model);
+    return agenda_.made;
 }
 
 std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
 {
-    if (calls_) {
-        return calls_;
+    if (calls_.made) {
+        return calls_.made;
     }
-    auto model = seededCalls_;
+    auto model = calls_.seeded;
     if (!model) {
         model = std::make_shared<ChannelCallsViewModel>(context_->channel(), context_->service(), callbacks.enrich,
             std::vector<ChannelsKit::CallSession> {}, std::vector<ChannelsKit::MeetingType> {},
@@ -187,7 +194,7 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
     };
     model->onOpenSessionChanged = [weak](const std::optional<std::string>& sessionID) {
         if (const auto self = weak.lock()) {
-            self->setOpenRecordingSessionID(sessionID);
+            self->feed_->setOpenRecordingSessionID(sessionID);
         }
     };
     model->onSchedule = [weak] {
@@ -195,16 +202,21 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
             self->setSubTab(ChannelSubTab::agenda);
         }
     };
-    calls_ = std::move(model);
-    return calls_;
+    // What the live feed brings for the calls, and the sides shared while it was away.
+    auto* calls = model.get();
+    connect(feed_, &ChannelPageFeed::recordingArrived, calls,
+        [calls](const ChannelsKit::ChannelRecording& recording) { calls->detail()->noteNewSide(recording); });
+    connect(feed_, &ChannelPageFeed::reconnected, calls, [calls] { calls->detail()->relistSides(); });
+    calls_.made = std::move(model);
+    return calls_.made;
 }
 
 std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewModel()
 {
-    if (dashboard_) {
-        return dashboard_;
+    if (dashboard_.made) {
+        return dashboard_.made;
     }
-    auto model = seededDashboard_;
+    auto model = dashboard_.seeded;
     if (!model) {
         const auto calendar = Support::Calendar::current();
         model = std::make_shared<ChannelDashboardViewModel>(
@@ -235,16 +247,16 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
     };
     connect(tasks_, &ChannelTasksTab::tasksChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
     connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelDashboardViewModel::tasksChanged);
-    dashboard_ = std::move(model);
-    return dashboard_;
+    dashboard_.made = std::move(model);
+    return dashboard_.made;
 }
 
 std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel()
 {
-    if (reportsPane_) {
-        return reportsPane_;
+    if (reports_.made) {
+        return reports_.made;
     }
-    auto model = seededReports_;
+    auto model = reports_.seeded;
     if (!model) {
         model = std::make_shared<ChannelReportsViewModel>(context_->channel(), context_->service(), context_->now(), Support::Calendar::current());
     }
@@ -270,16 +282,16 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
         const auto self = weak.lock();
         return self ? self->context_->myUserID() : std::nullopt;
     };
-    reportsPane_ = std::move(model);
-    return reportsPane_;
+    reports_.made = std::move(model);
+    return reports_.made;
 }
 
 std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewModel()
 {
-    if (settings_) {
-        return settings_;
+    if (settings_.made) {
+        return settings_.made;
     }
-    auto model = seededSettings_;
+    auto model = settings_.seeded;
     if (!model) {
         model = std::make_shared<ChannelSettingsViewModel>(
             context_->channel(), context_->service(), context_->identity(), ChannelSettingsViewModel::Seeds { .members = context_->members() }, context_->runtime());
@@ -302,7 +314,7 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
         }
     };
     // Members are named from the page's e-mails, and what Settings learns the page learns.
-    model->emailResolver = knownEmails();
+    model->emailResolver = pageEmailResolver(weak);
     model->onEmailLearned = [weak](const std::string& userID, const std::string& email) {
         const auto self = weak.lock();
         if (!self || !self->context_->noteEmail(userID, email)) {
@@ -313,8 +325,8 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
     connect(this, &ChannelPageViewModel::membersChanged, model.get(), &ChannelSettingsViewModel::emailsChanged);
     model->readSetting = callbacks.readSetting;
     model->writeSetting = callbacks.writeSetting;
-    settings_ = std::move(model);
-    return settings_;
+    settings_.made = std::move(model);
+    return settings_.made;
 }
 
 QObject* ChannelPageViewModel::settingsModelObject()

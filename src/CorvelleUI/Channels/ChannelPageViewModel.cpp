@@ -2,10 +2,9 @@
 
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/ChannelPageSetter.h"
 #include "CorvelleUI/Channels/Chat/ChannelChatTab.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksTab.h"
-#include "Support/Text.h"
 
 namespace CorvelleUI {
 
@@ -20,6 +19,14 @@ std::string channelFailureText(const std::exception_ptr& failure)
     } catch (...) {
         return ChannelPageCopy::somethingWentWrong;
     }
+}
+
+std::string channelFailureText(const std::exception& failure)
+{
+    if (const auto* error = dynamic_cast<const ChannelsError*>(&failure)) {
+        return std::string(error->userMessage());
+    }
+    return ChannelPageCopy::somethingWentWrong;
 }
 
 std::shared_ptr<ChannelPageViewModel> ChannelPageViewModel::create(ChannelsKit::Channel channel,
@@ -38,57 +45,29 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     , messageModel_(new ChannelMessageListModel(this))
     , chat_(new ChannelChatTab(*context_, *this))
     , tasks_(new ChannelTasksTab(*context_, *this, std::move(seeds.tasks)))
-    , seededSettings_(std::move(seeds.seededSettings))
-    , seededOverview_(std::move(seeds.seededOverview))
-    , seededAgenda_(std::move(seeds.seededAgenda))
-    , seededCalls_(std::move(seeds.seededCalls))
-    , seededDashboard_(std::move(seeds.seededDashboard))
-    , seededReports_(std::move(seeds.seededReports))
+    , settings_ { .seeded = std::move(seeds.seededSettings) }
+    , overview_ { .seeded = std::move(seeds.seededOverview) }
+    , agenda_ { .seeded = std::move(seeds.seededAgenda) }
+    , calls_ { .seeded = std::move(seeds.seededCalls) }
+    , dashboard_ { .seeded = std::move(seeds.seededDashboard) }
+    , reports_ { .seeded = std::move(seeds.seededReports) }
 {
     const bool seededMessages = !seeds.messages.empty();
     if (seededMessages) {
         messageModel_->resetRows(std::move(seeds.messages));
     }
-    if (!context_->members().empty() || seededMessages || !tasks_->list().empty()) {
-        phase_ = ChannelsLoadPhase::loaded;
-        hasLoaded_ = true;
-    }
-    if (seededMessages) {
-        unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, context_->myUserID(), times_);
-    }
+    // Made with its rows, the page needs no full reload; the mentions among them count at once.
+    const bool seeded = !context_->members().empty() || seededMessages || !tasks_->list().empty();
+    feed_ = new ChannelPageFeed(*context_, *this, seeded);
+    seen_ = new ChannelPageSeen(*context_, *this);
+    memberForm_ = new ChannelPageMemberForm(*context_, *this);
 }
 
-ChannelPageViewModel::~ChannelPageViewModel()
-{
-    restartWait_.requestStop();
-    if (realtime_) {
-        realtime_->stop();
-    }
-}
+ChannelPageViewModel::~ChannelPageViewModel() = default;
 
 // --- Published state ---------------------------------------------------------------------------
 
-#define CHANNEL_PAGE_SETTER(name, member, type, signal)                                                                \
-    void ChannelPageViewModel::name(type value)                                                                        \
-    {                                                                                                                  \
-        if (member == value) {                                                                                         \
-            return;                                                                                                    \
-        }                                                                                                              \
-        member = std::move(value);                                                                                     \
-        Q_EMIT signal();                                                                                               \
-    }
-
-CHANNEL_PAGE_SETTER(setPhase, phase_, ChannelsLoadPhase, phaseChanged)
-CHANNEL_PAGE_SETTER(setShowWelcome, showWelcome_, bool, showWelcomeChanged)
-CHANNEL_PAGE_SETTER(setIsRefreshing, isRefreshing_, bool, isRefreshingChanged)
-CHANNEL_PAGE_SETTER(setRealtimeDegraded, realtimeDegraded_, bool, realtimeDegradedChanged)
-CHANNEL_PAGE_SETTER(setAddMemberError, addMemberError_, std::optional<std::string>, addMemberErrorChanged)
-CHANNEL_PAGE_SETTER(setIsAddingMember, isAddingMember_, bool, isAddingMemberChanged)
-CHANNEL_PAGE_SETTER(setHasOlderMessages, hasOlderMessages_, bool, hasOlderMessagesChanged)
-CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMentionCountChanged)
-CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
-
-#undef CHANNEL_PAGE_SETTER
+CHANNEL_PAGE_SETTER(ChannelPageViewModel, setShowWelcome, showWelcome_, bool, showWelcomeChanged)
 
 void ChannelPageViewModel::setSubTab(ChannelSubTab tab)
 {
@@ -111,27 +90,8 @@ void ChannelPageViewModel::setSubTabText(const QString& text)
 void ChannelPageViewModel::noteSubTabChange(ChannelSubTab previous)
 {
     if (subTab_ == ChannelSubTab::notes && previous != ChannelSubTab::notes) {
-        markSeen();
+        seen_->markSeen();
     }
-}
-
-void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> sessionID)
-{
-    openRecordingSessionID_ = std::move(sessionID);
-    if (realtime_) {
-        realtime_->stop();
-        realtime_->start(realtimeTopics());
-    }
-}
-
-QObject* ChannelPageViewModel::chatObject() const
-{
-    return chat_;
-}
-
-QObject* ChannelPageViewModel::tasksObject() const
-{
-    return tasks_;
 }
 
 // --- Members and the welcome card ------------------------------------------------------------------
@@ -152,63 +112,6 @@ void ChannelPageViewModel::dismissWelcome()
     if (callbacks.writeSetting) {
         callbacks.writeSetting(ChannelPageCopy::welcomedKey + context_->channel().id, "1");
     }
-}
-
-void ChannelPageViewModel::addMember()
-{
-    if (!context_->service()) {
-        return;
-    }
-    auto email = Support::Text::trimmed(addMemberEmail_);
-    if (email.empty()) {
-        return;
-    }
-    setIsAddingMember(true);
-    setAddMemberError(std::nullopt);
-    const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-    flow.run(shared_from_this(),
-        [service = context_->service(), email](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->lookupProfileByEmail(email, stop); });
-        },
-        [this](ChannelFlow::Outcome<std::optional<ChannelsKit::ProfileLookup>> lookup) {
-            if (!lookup.ok()) {
-                setAddMemberError(channelFailureText(lookup.error));
-                setIsAddingMember(false);
-                return;
-            }
-            if (!*lookup.value) {
-                setAddMemberError(std::string(ChannelPageCopy::noAccount));
-                setIsAddingMember(false);
-                return;
-            }
-            const auto profile = **lookup.value;
-            context_->noteEmail(profile.userID, profile.email);
-            // The avatars and their tooltips show the address from now on.
-            Q_EMIT membersChanged();
-            for (const auto& member : context_->members()) {
-                if (member.userID == profile.userID) {
-                    setAddMemberEmail("");
-                    setIsAddingMember(false);
-                    return;
-                }
-            }
-            const Support::AsyncFlow flow(context_->runtime().executor, context_->runtime().mainQueue);
-            flow.run(shared_from_this(),
-                [service = context_->service(), channelID = context_->channel().id, userID = profile.userID](std::stop_token stop) {
-                    return ChannelFlow::attempt([&] { return service->addMember(channelID, userID, stop); });
-                },
-                [this](ChannelFlow::Outcome<ChannelsKit::ChannelMember> added) {
-                    if (added.ok()) {
-                        context_->addMember(*added.value);
-                        Q_EMIT membersChanged();
-                        setAddMemberEmail("");
-                    } else {
-                        // Whatever failed, the form says so: an unknown failure has the general text.
-                        setAddMemberError(channelFailureText(added.error));
-                    }
-                    setIsAddingMember(false);
-                });
-        });
 }
 
 } // namespace CorvelleUI

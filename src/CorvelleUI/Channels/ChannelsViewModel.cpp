@@ -92,7 +92,7 @@ void ChannelsViewModel::retireUnlistedPages()
             ++found;
             continue;
         }
-        found->second->stopRealtime();
+        found->second->feed().stopRealtime();
         retired.push_back(std::move(found->second));
         found = pages_.erase(found);
     }
@@ -221,7 +221,7 @@ void ChannelsViewModel::reset()
     ++generation_;
     setChannels({});
     for (const auto& [id, page] : pages_) {
-        page->stopRealtime();
+        page->feed().stopRealtime();
     }
     pages_.clear();
     setPhase(ChannelsLoadPhase::idle);
@@ -348,14 +348,14 @@ QString ChannelsViewModel::channelName(const QString& channelID) const
 void ChannelsViewModel::pageShown(const QString& channelID)
 {
     if (const auto channel = channelWithID(channelID.toStdString())) {
-        pageViewModel(*channel)->load();
+        pageViewModel(*channel)->feed().load();
     }
 }
 
 void ChannelsViewModel::pageHidden(const QString& channelID)
 {
     if (const auto found = pages_.find(channelID.toStdString()); found != pages_.end()) {
-        found->second->stopRealtime();
+        found->second->feed().stopRealtime();
     }
 }
 

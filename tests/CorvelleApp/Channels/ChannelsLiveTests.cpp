@@ -100,11 +100,11 @@ struct LiveChannels {
         const auto channel = list().channels().at(0);
         area->client()->addMember(channel.id, bo.userID);
         auto page = list().pageViewModel(channel);
-        page->load();
+        page->feed().load();
         EXPECT_TRUE(fixture.until([&] {
             for (const auto connection : fixture.backend.realtime().connectionsOf(ana.userID)) {
                 if (fixture.backend.realtime().hasJoined(connection, "channel:" + channel.id)) {
-                    return page->phase() == ChannelsLoadPhase::loaded;
+                    return page->feed().phase() == ChannelsLoadPhase::loaded;
                 }
             }
             return false;
@@ -120,7 +120,7 @@ TEST(ChannelsLive, ATeammatesMentionReachesThePageAndTheListsBadge)
     const auto& id = page->context().channel().id;
     live.boClient->postMessageWithMentions(id, "@ana can you check the deck?", { live.ana.userID });
     ASSERT_TRUE(live.fixture.until([&] { return live.list().unseenMentionCount(id) == 1; }));
-    EXPECT_EQ(page->unseenMentionCount(), 1);
+    EXPECT_EQ(page->seen().unseenMentionCount(), 1);
     ASSERT_FALSE(page->messages().empty());
     EXPECT_EQ(page->messages().back().content, "@ana can you check the deck?");
 
@@ -178,10 +178,10 @@ TEST(ChannelsLive, AMentionWrittenWhileThePageWasAwayArrivesWhenItIsShownAgain)
     LiveChannels live;
     const auto page = live.openDesign();
     const auto& id = page->context().channel().id;
-    page->stopRealtime();
+    page->feed().stopRealtime();
     live.boClient->postMessageWithMentions(id, "@ana one", { live.ana.userID });
     live.boClient->postMessageWithMentions(id, "@ana two", { live.ana.userID });
-    page->load();
+    page->feed().load();
     ASSERT_TRUE(live.fixture.until([&] { return live.list().unseenMentionCount(id) == 2; }));
     ASSERT_EQ(page->messages().size(), 2u);
     EXPECT_EQ(page->messages()[0].content, "@ana one");
@@ -203,7 +203,7 @@ TEST(ChannelsLive, AFeedThatGaveUpIsStartedAgainAndBringsWhatWasWrittenMeanwhile
     ASSERT_TRUE(live.fixture.until([&] {
         live.manualClock->advance(std::chrono::milliseconds(250));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return page->realtimeDegraded();
+        return page->feed().realtimeDegraded();
     })) << "never degraded";
 
     // Meanwhile Bo writes; once joins are taken again the page's own restart rejoins and catches up.
@@ -212,7 +212,7 @@ TEST(ChannelsLive, AFeedThatGaveUpIsStartedAgainAndBringsWhatWasWrittenMeanwhile
     std::static_pointer_cast<Support::ManualSleeper>(live.sleeper)->waitForSleepers(1);
     live.manualClock->advance(std::chrono::seconds(5));
     ASSERT_TRUE(live.fixture.until([&] { return live.list().unseenMentionCount(id) == 1; })) << "no catch-up";
-    EXPECT_FALSE(page->realtimeDegraded());
+    EXPECT_FALSE(page->feed().realtimeDegraded());
     EXPECT_EQ(page->messages().back().content, "@ana while you were away");
     bool rejoined = false;
     for (const auto connection : realtime.connectionsOf(live.ana.userID)) {
@@ -236,16 +236,16 @@ TEST(ChannelsLive, BadRepliesGiveTheFailedPhaseOrTheTextAndKeepTheDraft)
         live.fixture.settle();
         // The member listing answers first; the fault lands on the messages.
         tables.holdNextReply();
-        page->reload();
+        page->feed().reload();
         ASSERT_TRUE(live.fixture.until([&] { return tables.waitForHeld(std::chrono::milliseconds(1)); }));
         fault();
         tables.releaseHeld();
-        ASSERT_TRUE(live.fixture.until([&] { return page->phase() != CorvelleUI::ChannelsLoadPhase::loading; }));
-        EXPECT_EQ(page->phase(), CorvelleUI::ChannelsLoadPhase::failed);
+        ASSERT_TRUE(live.fixture.until([&] { return page->feed().phase() != CorvelleUI::ChannelsLoadPhase::loading; }));
+        EXPECT_EQ(page->feed().phase(), CorvelleUI::ChannelsLoadPhase::failed);
     }
 
-    page->reload();
-    ASSERT_TRUE(live.fixture.until([&] { return page->phase() == CorvelleUI::ChannelsLoadPhase::loaded; }));
+    page->feed().reload();
+    ASSERT_TRUE(live.fixture.until([&] { return page->feed().phase() == CorvelleUI::ChannelsLoadPhase::loaded; }));
     // The reload's last step, the seen record, comes back before the send.
     ASSERT_TRUE(live.fixture.until([&] {
         const auto requests = tables.requests();
@@ -285,10 +285,10 @@ TEST(ChannelsLive, ARoleTheProgramDoesNotKnowReadsAsAPlainMember)
         { { "channel_id", id }, { "user_id", live.bo.userID }, { "role", "superuser" } },
     });
     tables.replaceNextBody(members.dump(), "channel_members?");
-    page->reload();
-    ASSERT_TRUE(live.fixture.until([&] { return page->phase() != ChannelsLoadPhase::loading; }));
+    page->feed().reload();
+    ASSERT_TRUE(live.fixture.until([&] { return page->feed().phase() != ChannelsLoadPhase::loading; }));
     live.fixture.settle();
-    EXPECT_EQ(page->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_EQ(page->feed().phase(), ChannelsLoadPhase::loaded);
     EXPECT_EQ(page->context().myRole(), ChannelsKit::ChannelRole::owner);
     const auto displays = page->context().memberDisplays();
     const auto bo = std::find_if(
@@ -409,8 +409,8 @@ TEST(ChannelsAsk, TheCompanionAnswersFromThePageTheOpenTaskTheSharedCallAndTheCh
     live.area->client()->createSession(id, std::nullopt, std::nullopt, "Kickoff with design", "channel", {});
     live.boClient->postMessage(id, "The deck is in the shared drive.");
     ASSERT_TRUE(live.fixture.until([&] { return page->messages().size() == 1; }));
-    page->refresh();
-    ASSERT_TRUE(live.fixture.until([&] { return !page->isRefreshing() && page->tasks().list().size() == 1; }));
+    page->feed().refresh();
+    ASSERT_TRUE(live.fixture.until([&] { return !page->feed().isRefreshing() && page->tasks().list().size() == 1; }));
     live.api.scriptChats({ "We ship Friday." });
 
     live.ask(*page, "@zibbo what did we decide?");

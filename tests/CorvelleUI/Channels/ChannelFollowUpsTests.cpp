@@ -129,7 +129,7 @@ TEST(ChannelTaskPatch, TheStoredRowReplacesTheTaskOnlyWhenTheServerAnswers)
     const auto page = CorvelleUI::ChannelPageViewModel::create(Channel { .id = "c1", .ownerID = "u-ana", .name = "design" },
         f.service, ChannelsIdentity { "t", "u-ana", "ana@example.com" }, {}, f.runtime());
     page->callbacks = f.callbacks();
-    page->load();
+    page->feed().load();
     f.settle();
     ASSERT_EQ(page->tasks().list().size(), 2u);
 

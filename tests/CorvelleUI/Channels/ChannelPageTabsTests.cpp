@@ -203,7 +203,7 @@ TEST(ChannelPageTabs, TheSettingsModelStartsWithTheMembersOfItsFirstCall)
     ASSERT_EQ(settings->membersEditor()->members().size(), 2u);
     EXPECT_EQ(f.page->property("settingsModel").value<QObject*>(), settings.get()) << "the view gets the same model";
     f.service->members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
-    f.page->refresh();
+    f.page->feed().refresh();
     f.settle();
     EXPECT_EQ(f.page->context().members().size(), 3u);
     EXPECT_EQ(f.page->settingsViewModel()->membersEditor()->members().size(), 2u)
@@ -247,7 +247,7 @@ TEST(ChannelPageTabs, OpeningASessionInTheCallsTabRestartsTheFeedWithItsRecordin
 {
     TabsFixture f;
     f.build();
-    f.page->load();
+    f.page->feed().load();
     f.settle();
     ASSERT_EQ(f.feeds.size(), 1u);
     f.page->callsViewModel()->onOpenSessionChanged(std::string("s1"));
@@ -293,7 +293,7 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     CorvelleUI::ChannelChatViewModel chat;
     chat.setPage(f.page.get());
     // The page was made with its members; its other rows come with a refresh.
-    f.page->refresh();
+    f.page->feed().refresh();
     f.settle();
     const auto settings = f.page->settingsViewModel();
     settings->load();
@@ -304,8 +304,8 @@ TEST(ChannelPageTabs, EveryTabNamesAMemberAsTheHeaderDoesAndTheDashboardCountsTh
     auto& feed = *chat.feed();
 
     // Bo's address is learnt through the header's add field, Cy's through Settings' invite field.
-    f.page->setAddMemberEmail("bo@example.com");
-    f.page->addMember();
+    f.page->memberForm().setEmail("bo@example.com");
+    f.page->memberForm().add();
     f.settle();
     settings->membersEditor()->invitesEditor()->setInviteEmail("cy@example.com");
     settings->membersEditor()->invitesEditor()->sendInvite();
@@ -629,7 +629,7 @@ TEST(ChannelReportCatchUp, KitsThatAreNotScheduledStartNoRun)
         TabsFixture f;
         f.service->kits = c.kits;
         f.build();
-        f.page->load();
+        f.page->feed().load();
         f.settle();
         const auto calls = f.service->takeCalls();
         EXPECT_NE(std::find(calls.begin(), calls.end(), "listReportKits"), calls.end());
@@ -642,9 +642,9 @@ TEST(ChannelReportCatchUp, AFailedKitListEndsItQuietly)
     TabsFixture f;
     f.service->failures["listReportKits"] = std::make_exception_ptr(ChannelsError::server("down"));
     f.build();
-    f.page->load();
+    f.page->feed().load();
     f.settle();
-    EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_EQ(f.page->feed().phase(), ChannelsLoadPhase::loaded);
     const auto calls = f.service->takeCalls();
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "serverNow"), calls.end());
 }
@@ -661,7 +661,7 @@ TEST(ChannelReportCatchUp, ADueWeeklyKitIsComposedByThePageAndPosted)
     run.executor = executor;
     f.page = ChannelPageViewModel::create(f.channel, f.service, f.identity, {}, run);
     f.page->callbacks = f.callbacks();
-    f.page->load();
+    f.page->feed().load();
     executor->settle(*f.mainQueue);
     ASSERT_EQ(f.service->generated.size(), 1u);
     EXPECT_EQ(f.service->generated[0][0], "k1");
@@ -679,7 +679,7 @@ TEST(ChannelReportCatchUp, APageGoneBeforeTheRunPostsNothing)
     f.service->snapshot = DashboardSnapshot {};
     f.service->serverNowMs = Support::Date::parseIso8601("2024-05-15T09:00:00Z")->secondsSince1970() * 1000;
     f.build();
-    f.page->load();
+    f.page->feed().load();
     // The load's steps until the feed starts; the catch-up is then queued behind them.
     while (f.feeds.empty()) {
         ASSERT_TRUE(f.executor->runNext() || f.mainQueue->drain() > 0);

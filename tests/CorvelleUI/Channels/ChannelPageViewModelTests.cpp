@@ -40,7 +40,7 @@ struct PageFixture : ModelFixture {
     }
     void loaded()
     {
-        page->load();
+        page->feed().load();
         settle();
         service->takeCalls();
     }
@@ -73,14 +73,14 @@ TEST(ChannelPageViewModel, ReloadsInOrderAndRepairsAMissingOwnerRow)
     f.service->members = { ChannelMember { .channelID = "c1", .userID = "u-bo" } };
     f.build(std::nullopt);
     f.settings["channel.tasksview.c1"] = "person";
-    f.page->load();
+    f.page->feed().load();
     f.settle();
     EXPECT_EQ(f.service->takeCalls(),
         (std::vector<std::string> {
             "currentIdentity", "listMembers", "addSelfAsOwner", "listMessages", "listTasks", "getSeen",
             // After the load, the catch-up of scheduled reports.
             "listReportKits" }));
-    EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_EQ(f.page->feed().phase(), ChannelsLoadPhase::loaded);
     ASSERT_EQ(f.page->context().members().size(), 2u);
     EXPECT_EQ(f.page->context().members()[1].role, ChannelRole::owner);
     EXPECT_EQ(f.page->context().emailByUserID().at(me), "ana@example.com");
@@ -123,31 +123,31 @@ TEST(ChannelPageViewModel, AFailedListingLeavesWhatWasStoredAndStillStartsTheFee
 {
     PageFixture f;
     f.service->failures["listMessages"] = std::make_exception_ptr(ChannelsError::server("boom"));
-    f.page->load();
+    f.page->feed().load();
     f.settle();
-    EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::failed);
+    EXPECT_EQ(f.page->feed().phase(), ChannelsLoadPhase::failed);
     EXPECT_EQ(f.page->context().members().size(), 2u);
-    EXPECT_FALSE(f.page->hasLoaded());
+    EXPECT_FALSE(f.page->feed().hasLoaded());
     EXPECT_EQ(f.feeds.size(), 1u);
     f.service->failures.clear();
     f.service->takeCalls();
-    f.page->load();
+    f.page->feed().load();
     f.settle();
-    EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_EQ(f.page->feed().phase(), ChannelsLoadPhase::loaded);
     EXPECT_EQ(f.feeds.size(), 1u) << "the running feed is kept";
 }
 
 TEST(ChannelPageViewModel, LeavingDuringTheFirstReloadStartsNoFeed)
 {
     PageFixture f;
-    f.page->load();
+    f.page->feed().load();
     f.executor->runNext();
     f.drainMain();
-    f.page->stopRealtime();
+    f.page->feed().stopRealtime();
     f.settle();
-    EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_EQ(f.page->feed().phase(), ChannelsLoadPhase::loaded);
     EXPECT_TRUE(f.feeds.empty());
-    f.page->load();
+    f.page->feed().load();
     f.settle();
     EXPECT_EQ(f.feeds.size(), 1u) << "shown again: the feed starts without a fetch";
 }
@@ -160,9 +160,9 @@ TEST(ChannelPageViewModel, TheServersSeenRecordWinsOverTheLocalOne)
     f.service->messages = { message("m1", "u-bo", "2024-05-01T09:30:00Z", { me }),
         message("m2", "u-bo", "2024-05-01T10:00:00Z", { me }), message("m3", "u-bo", "2024-05-01T10:00:01Z", { me }) };
     f.loaded();
-    EXPECT_EQ(f.page->seenMarker(), "2024-05-01T10:00:00Z");
+    EXPECT_EQ(f.page->seen().marker(), "2024-05-01T10:00:00Z");
     EXPECT_EQ(f.settings["channel.seen.c1"], "2024-05-01T10:00:00Z");
-    EXPECT_EQ(f.page->unseenMentionCount(), 1) << "the marker's own instant is seen";
+    EXPECT_EQ(f.page->seen().unseenMentionCount(), 1) << "the marker's own instant is seen";
     EXPECT_EQ(f.reported.back(), (std::pair<std::string, int>("c1", 1)));
 }
 
@@ -172,18 +172,18 @@ TEST(ChannelPageViewModel, EnteringTheChatMarksItSeenAndTheServerAnswerSetsTheMa
     f.service->messages = { message("m1", "u-bo", "2024-05-01T10:00:00Z", { me }),
         message("m2", "u-bo", "2024-05-01T10:00:05.5Z", { me }) };
     f.loaded();
-    ASSERT_EQ(f.page->unseenMentionCount(), 2);
+    ASSERT_EQ(f.page->seen().unseenMentionCount(), 2);
     f.service->markSeenReply = "2024-05-01T10:00:04Z";
     f.page->setSubTab(ChannelSubTab::tasks);
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty());
     f.page->setSubTab(ChannelSubTab::notes);
-    EXPECT_EQ(f.page->seenMarker(), "2024-05-01T10:00:05.5Z");
-    EXPECT_EQ(f.page->unseenMentionCount(), 0);
+    EXPECT_EQ(f.page->seen().marker(), "2024-05-01T10:00:05.5Z");
+    EXPECT_EQ(f.page->seen().unseenMentionCount(), 0);
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "markSeen" });
-    EXPECT_EQ(f.page->seenMarker(), "2024-05-01T10:00:04Z");
-    EXPECT_EQ(f.page->unseenMentionCount(), 1);
+    EXPECT_EQ(f.page->seen().marker(), "2024-05-01T10:00:04Z");
+    EXPECT_EQ(f.page->seen().unseenMentionCount(), 1);
     f.page->setSubTab(ChannelSubTab::notes);
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "notes again is no change";
@@ -204,9 +204,9 @@ TEST(ChannelPageViewModel, AVisitMarkedWhileTheSeenRecordLoadsIsKept)
         f.service->seen = ChannelSeen { .channelID = "c1", .userID = me, .lastSeenAt = "2024-05-01T09:00:00Z" };
         f.service->messages = { message("m1", "u-bo", "2024-05-01T09:30:00Z", { me }),
             message("m2", "u-bo", "2024-05-01T10:00:00Z", { me }) };
-        f.page->load();
+        f.page->feed().load();
         // Up to the page's first showing: the record of the visit is asked for, not answered.
-        while (f.page->phase() != ChannelsLoadPhase::loaded) {
+        while (f.page->feed().phase() != ChannelsLoadPhase::loaded) {
             ASSERT_TRUE(f.executor->runNext() || f.mainQueue->drain() > 0);
             f.drainMain();
         }
@@ -218,9 +218,9 @@ TEST(ChannelPageViewModel, AVisitMarkedWhileTheSeenRecordLoadsIsKept)
         const auto calls = f.service->takeCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "getSeen"), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "markSeen"), 1) << "the chat is marked once";
-        EXPECT_EQ(f.page->seenMarker(), "2024-05-01T10:00:00Z");
+        EXPECT_EQ(f.page->seen().marker(), "2024-05-01T10:00:00Z");
         EXPECT_EQ(f.settings["channel.seen.c1"], "2024-05-01T10:00:00Z");
-        EXPECT_EQ(f.page->unseenMentionCount(), 0);
+        EXPECT_EQ(f.page->seen().unseenMentionCount(), 0);
     }
 }
 
@@ -235,7 +235,7 @@ TEST(ChannelPageViewModel, ALiveMentionIsOneInsertAndReachesTheList)
     f.arrives(message("m2", "u-bo", "2024-05-01T10:01:00Z", { me }));
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(reset.count(), 0);
-    EXPECT_EQ(f.page->unseenMentionCount(), 1);
+    EXPECT_EQ(f.page->seen().unseenMentionCount(), 1);
     EXPECT_EQ(f.reported.back(), (std::pair<std::string, int>("c1", 1)));
 }
 
@@ -263,6 +263,54 @@ TEST(ChannelPageViewModel, AFeedMessageForAPageAlreadyGoneDoesNothing)
     EXPECT_EQ(f.reported.size(), 1u) << "only the load's own report";
 }
 
+TEST(ChannelPageViewModel, AReportOfAFeedClientLeftBehindChangesNothing)
+{
+    PageFixture f;
+    f.loaded();
+    const auto old = f.feeds.back();
+    f.page->feed().stopRealtime();
+    f.page->feed().load();
+    f.settle();
+    ASSERT_EQ(f.feeds.size(), 2u) << "shown again: a client of its own";
+    old->state(RealtimeState::degraded);
+    f.settle();
+    EXPECT_FALSE(f.page->feed().realtimeDegraded());
+    EXPECT_TRUE(f.sleeper->seconds.empty()) << "no restart is scheduled for the old client";
+    f.feeds.back()->state(RealtimeState::degraded);
+    f.drainMain();
+    EXPECT_TRUE(f.page->feed().realtimeDegraded()) << "the client held reports as before";
+}
+
+TEST(ChannelPageViewModel, APageReleasedDuringItsReloadAsksNothingMore)
+{
+    PageFixture f;
+    f.page->feed().load();
+    // The stored settings, then the members' listing, are read on the executor.
+    ASSERT_TRUE(f.executor->runNext());
+    f.drainMain();
+    ASSERT_TRUE(f.executor->runNext());
+    EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "listMembers" });
+    f.page.reset();
+    f.settle();
+    EXPECT_TRUE(f.service->takeCalls().empty()) << "neither the messages, the tasks nor the seen record";
+    EXPECT_TRUE(f.feeds.empty());
+    EXPECT_TRUE(f.reported.empty());
+}
+
+TEST(ChannelPageViewModel, APageReleasedDuringAnAddLeavesTheChannelAsItWas)
+{
+    PageFixture f;
+    f.loaded();
+    f.service->profiles["cy@example.com"] = ProfileLookup { "u-cy", "cy@example.com" };
+    f.page->memberForm().setEmail("cy@example.com");
+    f.page->memberForm().add();
+    ASSERT_TRUE(f.executor->runNext());
+    EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "lookupProfileByEmail:cy@example.com" });
+    f.page.reset();
+    f.settle();
+    EXPECT_TRUE(f.service->takeCalls().empty()) << "the account found is added by no page";
+}
+
 TEST(ChannelPageViewModel, MessagesMissedWhileTheFeedWasAwayArriveOnReconnect)
 {
     PageFixture f;
@@ -280,27 +328,27 @@ TEST(ChannelPageViewModel, MessagesMissedWhileTheFeedWasAwayArriveOnReconnect)
     // The tasks changed meanwhile are listed again too.
     EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "listTasks", "listMessages" }));
     EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m2", "m3" }));
-    EXPECT_EQ(f.page->unseenMentionCount(), 2);
+    EXPECT_EQ(f.page->seen().unseenMentionCount(), 2);
     EXPECT_EQ(reset.count(), 0);
 
     // Left before the feed ever connected after a reload, then shown again: it catches up.
     f.build();
     f.loaded();
-    f.page->stopRealtime();
+    f.page->feed().stopRealtime();
     f.service->messages.push_back(message("m3b", "u-bo", "2024-05-01T10:02:30Z", { me }));
-    f.page->load();
+    f.page->feed().load();
     f.settle();
     f.feedReports(RealtimeState::connected);
     EXPECT_EQ(f.page->messages().back().id, "m3b");
 
     // Shown again after being left: the feed restarts and catches up as well.
-    f.page->stopRealtime();
+    f.page->feed().stopRealtime();
     f.service->messages.push_back(message("m4", "u-bo", "2024-05-01T10:03:00Z", { me }));
-    f.page->load();
+    f.page->feed().load();
     f.settle();
     f.feedReports(RealtimeState::connected);
     EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m2", "m3", "m3b", "m4" }));
-    EXPECT_EQ(f.page->unseenMentionCount(), 4);
+    EXPECT_EQ(f.page->seen().unseenMentionCount(), 4);
 }
 
 TEST(ChannelPageViewModel, AFeedThatGaveUpIsStartedAgainWithGrowingWaits)
@@ -320,8 +368,8 @@ TEST(ChannelPageViewModel, AFeedThatGaveUpIsStartedAgainWithGrowingWaits)
     f.feedReports(RealtimeState::connected);
     f.feeds.back()->state(RealtimeState::degraded);
     f.drainMain();
-    EXPECT_TRUE(f.page->realtimeDegraded());
-    f.page->stopRealtime();
+    EXPECT_TRUE(f.page->feed().realtimeDegraded());
+    f.page->feed().stopRealtime();
     f.settle();
     EXPECT_EQ(f.sleeper->seconds.back(), 5);
     EXPECT_EQ(feed->starts, 7) << "no restart once the page was left";
@@ -334,9 +382,9 @@ TEST(ChannelPageViewModel, ARefreshStartsAFeedThatGaveUp)
     f.loaded();
     f.feeds.back()->state(RealtimeState::degraded);
     f.drainMain();
-    f.page->refresh();
+    f.page->feed().refresh();
     EXPECT_EQ(f.feeds.back()->starts, 2);
-    EXPECT_FALSE(f.page->realtimeDegraded());
+    EXPECT_FALSE(f.page->feed().realtimeDegraded());
     f.settle();
     EXPECT_EQ(f.feeds.back()->starts, 2) << "the cancelled wait starts nothing more";
 }
@@ -378,7 +426,7 @@ TEST(ChannelPageViewModel, TheOwnMessageStaysWhenARefreshReplacedTheListDuringTh
     f.service->messages = { message("m1", "u-bo", "2024-05-01T10:00:00Z") };
     f.loaded();
     // The refresh lists before the post lands, and its answer arrives first.
-    f.page->refresh();
+    f.page->feed().refresh();
     f.page->chat().setMessageDraft("shipping today");
     f.page->chat().sendMessage();
     ASSERT_EQ(f.executor->pending(), 2u);
@@ -402,14 +450,14 @@ TEST(ChannelPageViewModel, AnAddThatFailsForAnyReasonSaysSo)
         f.loaded();
         f.service->profiles["cy@example.com"] = ProfileLookup { "u-cy", "cy@example.com" };
         f.service->failures["addMember:u-cy"] = c.failure;
-        f.page->setAddMemberEmail("  cy@example.com ");
-        f.page->addMember();
+        f.page->memberForm().setEmail("  cy@example.com ");
+        f.page->memberForm().add();
         f.settle();
         const auto expected = c.text ? std::string(c.text)
                                      : std::string(ChannelsError(ChannelsError::Kind::onlyAdmins).userMessage());
-        EXPECT_EQ(f.page->addMemberError(), expected);
+        EXPECT_EQ(f.page->memberForm().error(), expected);
         EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(f.page->addMemberEmail(), "  cy@example.com ");
+        EXPECT_EQ(f.page->memberForm().email(), "  cy@example.com ");
         EXPECT_EQ(f.page->context().emailByUserID().at("u-cy"), "cy@example.com");
     }
 }
@@ -418,19 +466,19 @@ TEST(ChannelPageViewModel, AddingByEmailFindsTheAccountOrSaysThereIsNone)
 {
     PageFixture f;
     f.loaded();
-    f.page->setAddMemberEmail("nobody@example.com");
-    f.page->addMember();
+    f.page->memberForm().setEmail("nobody@example.com");
+    f.page->memberForm().add();
     f.settle();
-    EXPECT_EQ(f.page->addMemberError(), "No voxlet account with that email yet.");
+    EXPECT_EQ(f.page->memberForm().error(), "No voxlet account with that email yet.");
     f.service->profiles["bo@example.com"] = ProfileLookup { "u-bo", "bo@example.com" };
-    f.page->setAddMemberEmail("bo@example.com");
+    f.page->memberForm().setEmail("bo@example.com");
     f.service->takeCalls();
-    f.page->addMember();
+    f.page->memberForm().add();
     f.settle();
     EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "lookupProfileByEmail:bo@example.com" })
         << "already a member: nothing inserted";
-    EXPECT_EQ(f.page->addMemberEmail(), "");
-    EXPECT_EQ(f.page->addMemberError(), std::nullopt);
+    EXPECT_EQ(f.page->memberForm().email(), "");
+    EXPECT_EQ(f.page->memberForm().error(), std::nullopt);
 }
 
 TEST(ChannelPageViewModel, TwoOverlappingAsksShowOnlyTheLatestsError)
@@ -578,19 +626,19 @@ TEST(ChannelPageViewModel, OlderPagesGoInFrontOnceEachEvenAcrossSharedInstants)
     QAbstractItemModelTester tester(f.page->messageModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(f.page->messageModel(), &QAbstractItemModel::rowsInserted);
     for (int call = 0; call < 49; ++call) {
-        f.page->loadOlderMessages();
+        f.page->feed().loadOlderMessages();
         f.settle();
         ASSERT_EQ(inserted.count(), call + 1);
         EXPECT_EQ(inserted.back().at(1).toInt(), 0) << "an older page is one insert at the front";
     }
-    EXPECT_TRUE(f.page->hasOlderMessages());
+    EXPECT_TRUE(f.page->feed().hasOlderMessages());
     ASSERT_EQ(f.page->messages().size(), 10000u);
     for (std::size_t i = 0; i < 10000; ++i) {
         ASSERT_EQ(f.page->messages()[i].id, f.service->messages[i].id) << i;
     }
-    f.page->loadOlderMessages();
+    f.page->feed().loadOlderMessages();
     f.settle();
-    EXPECT_FALSE(f.page->hasOlderMessages()) << "a short page ends the paging";
+    EXPECT_FALSE(f.page->feed().hasOlderMessages()) << "a short page ends the paging";
     EXPECT_EQ(f.page->messages().size(), 10000u);
 }
 
@@ -603,11 +651,11 @@ TEST(ChannelPageViewModel, ARefreshReplacesOnlyItsOwnPage)
         f.service->messages.push_back(message("m" + std::to_string(1000 + i), "u-bo", stamp));
     }
     f.loaded();
-    f.page->loadOlderMessages();
+    f.page->feed().loadOlderMessages();
     f.settle();
     ASSERT_EQ(f.page->messages().size(), 400u);
     f.service->messages.back().content = "edited";
-    f.page->refresh();
+    f.page->feed().refresh();
     f.settle();
     ASSERT_EQ(f.page->messages().size(), 400u);
     EXPECT_EQ(f.page->messages().front().id, "m1000");

@@ -442,7 +442,7 @@ TEST(ChannelTaskBoard, ASheetWhoseTaskWentAwaySavesNothingButStillDeletes)
     f.page->tasks().taskDetail().setDraft(draft);
     // A refresh meanwhile no longer lists the task.
     f.service->tasks = { boardTask("t2") };
-    f.page->refresh();
+    f.page->feed().refresh();
     f.settle();
     f.service->takeCalls();
     f.page->tasks().taskDetail().save();
@@ -483,7 +483,7 @@ struct LiveBoardFixture : BoardFixture {
     void open(std::vector<ChannelTask> tasks)
     {
         build(std::move(tasks));
-        page->load();
+        page->feed().load();
         settle();
         ASSERT_EQ(feeds.size(), 1u);
         ASSERT_TRUE(feeds[0]->task);
@@ -613,12 +613,12 @@ TEST(ChannelTaskLive, TheFirstConnectedAfterAReloadListsNothingMore)
     LiveBoardFixture f;
     f.build({ boardTask("t1") });
     // A seeded page starts its feed at once; the reload then lists everything afresh.
-    f.page->load();
-    f.page->reload();
+    f.page->feed().load();
+    f.page->feed().reload();
     f.settle();
     const auto loading = f.service->takeCalls();
     ASSERT_EQ(std::count(loading.begin(), loading.end(), "listTasks"), 1) << "the reload lists the tasks";
-    ASSERT_EQ(f.page->phase(), CorvelleUI::ChannelsLoadPhase::loaded);
+    ASSERT_EQ(f.page->feed().phase(), CorvelleUI::ChannelsLoadPhase::loaded);
     f.connected();
     const auto calls = f.service->takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "listTasks"), 0);
@@ -633,7 +633,7 @@ TEST(ChannelTaskLive, AnOlderReListsAnswerIsDroppedOnceANewerListHasBegun)
     f.drainMain();
     // The re-list and the messages' catch-up wait on the executor.
     ASSERT_EQ(f.executor->pending(), 2u);
-    f.page->refresh();
+    f.page->feed().refresh();
     f.service->tasks = { boardTask("t1", Status::done) };
     f.executor->runNewest();
     f.drainMain();
@@ -678,7 +678,7 @@ struct PaneFixture : LiveBoardFixture {
     // Loads the page, so that its feed runs and its first "connected" has passed.
     void startFeed()
     {
-        page->load();
+        page->feed().load();
         settle();
         ASSERT_EQ(feeds.size(), 1u);
         connected();

@@ -8,6 +8,7 @@
 #include "ChannelsKit/ChannelAskContext.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/ChannelPageSetter.h"
 #include "Support/Text.h"
 #include "Support/Uuid.h"
 
@@ -29,23 +30,11 @@ ChannelChatTab::ChannelChatTab(ChannelContext& context, ChannelPageViewModel& pa
     connect(&page_, &ChannelPageViewModel::membersChanged, this, &ChannelChatTab::mentionSuggestionsChanged);
 }
 
-#define CHANNEL_CHAT_SETTER(name, member, type, signal)                                                                \
-    void ChannelChatTab::name(type value)                                                                              \
-    {                                                                                                                  \
-        if (member == value) {                                                                                         \
-            return;                                                                                                    \
-        }                                                                                                              \
-        member = std::move(value);                                                                                     \
-        Q_EMIT signal();                                                                                               \
-    }
-
-CHANNEL_CHAT_SETTER(setMessageError, messageError_, std::optional<std::string>, messageErrorChanged)
-CHANNEL_CHAT_SETTER(setIsSending, isSending_, bool, isSendingChanged)
-CHANNEL_CHAT_SETTER(setZibboThinking, zibboThinking_, bool, zibboThinkingChanged)
-CHANNEL_CHAT_SETTER(setZibboAskError, zibboAskError_, std::optional<std::string>, zibboAskErrorChanged)
-CHANNEL_CHAT_SETTER(setMentionHighlightIndex, mentionHighlightIndex_, int, mentionHighlightIndexChanged)
-
-#undef CHANNEL_CHAT_SETTER
+CHANNEL_PAGE_SETTER(ChannelChatTab, setMessageError, messageError_, std::optional<std::string>, messageErrorChanged)
+CHANNEL_PAGE_SETTER(ChannelChatTab, setIsSending, isSending_, bool, isSendingChanged)
+CHANNEL_PAGE_SETTER(ChannelChatTab, setZibboThinking, zibboThinking_, bool, zibboThinkingChanged)
+CHANNEL_PAGE_SETTER(ChannelChatTab, setZibboAskError, zibboAskError_, std::optional<std::string>, zibboAskErrorChanged)
+CHANNEL_PAGE_SETTER(ChannelChatTab, setMentionHighlightIndex, mentionHighlightIndex_, int, mentionHighlightIndexChanged)
 
 void ChannelChatTab::setMessageDraft(std::string draft)
 {

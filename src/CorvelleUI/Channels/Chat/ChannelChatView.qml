@@ -118,7 +118,7 @@ Item {
             ChannelLoadFailure {
                 anchors.centerIn: parent
                 palette: view.palette
-                page: view.page
+                page: view.page ? view.page.feed : null
             }
         }
 

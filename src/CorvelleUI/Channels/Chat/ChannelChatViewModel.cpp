@@ -90,7 +90,7 @@ void ChannelChatViewModel::setPage(ChannelPageViewModel* page)
         };
         const auto state = [this] { Q_EMIT stateChanged(); };
         auto* messages = page->messageModel();
-        connections_.push_back(connect(page, &ChannelPageViewModel::phaseChanged, this, content));
+        connections_.push_back(connect(&page->feed(), &ChannelPageFeed::phaseChanged, this, content));
         connections_.push_back(connect(page, &ChannelPageViewModel::membersChanged, this, [this] {
             // The hint follows the member count, even while the content stays the hint.
             Q_EMIT contentChanged();
@@ -107,8 +107,8 @@ void ChannelChatViewModel::setPage(ChannelPageViewModel* page)
             Q_EMIT scrollToNewest();
         }));
         for (const auto signal :
-            { &ChannelPageViewModel::isRefreshingChanged, &ChannelPageViewModel::realtimeDegradedChanged }) {
-            connections_.push_back(connect(page, signal, this, state));
+            { &ChannelPageFeed::isRefreshingChanged, &ChannelPageFeed::realtimeDegradedChanged }) {
+            connections_.push_back(connect(&page->feed(), signal, this, state));
         }
         for (const auto signal : { &ChannelChatTab::zibboThinkingChanged, &ChannelChatTab::isSendingChanged,
                  &ChannelChatTab::messageErrorChanged, &ChannelChatTab::zibboAskErrorChanged }) {
@@ -128,7 +128,7 @@ ChannelChatViewModel::Content ChannelChatViewModel::content() const
     if (!page_) {
         return Content::Empty;
     }
-    if (page_->phase() == ChannelsLoadPhase::failed) {
+    if (page_->feed().phase() == ChannelsLoadPhase::failed) {
         return Content::Failed;
     }
     return page_->messages().empty() ? Content::Empty : Content::Messages;
@@ -146,12 +146,12 @@ bool ChannelChatViewModel::showsThinking() const
 
 bool ChannelChatViewModel::canRefresh() const
 {
-    return page_ && !page_->isRefreshing();
+    return page_ && !page_->feed().isRefreshing();
 }
 
 bool ChannelChatViewModel::showsDegradedNotice() const
 {
-    return page_ && page_->realtimeDegraded();
+    return page_ && page_->feed().realtimeDegraded();
 }
 
 bool ChannelChatViewModel::canSend() const
@@ -227,16 +227,16 @@ void ChannelChatViewModel::send()
 
 void ChannelChatViewModel::refresh()
 {
-    if (page_ && !page_->isRefreshing()) {
-        page_->refresh();
+    if (page_ && !page_->feed().isRefreshing()) {
+        page_->feed().refresh();
     }
 }
 
 void ChannelChatViewModel::feedScrolled(bool atEnd, bool atTop)
 {
     setFollowsNewest(atEnd);
-    if (atTop && page_ && content() == Content::Messages && page_->hasOlderMessages()) {
-        page_->loadOlderMessages();
+    if (atTop && page_ && content() == Content::Messages && page_->feed().hasOlderMessages()) {
+        page_->feed().loadOlderMessages();
     }
 }
 

@@ -70,7 +70,7 @@ ChannelTasksPaneModel::ChannelTasksPaneModel(ChannelPageViewModel* page)
         // The in-place edit changes what a card's row shows; the rest is the composers'.
         Q_EMIT boardChanged();
     });
-    connect(page_, &ChannelPageViewModel::phaseChanged, this, &ChannelTasksPaneModel::phaseChanged);
+    connect(&page_->feed(), &ChannelPageFeed::phaseChanged, this, &ChannelTasksPaneModel::phaseChanged);
     connect(&page_->tasks(), &ChannelTasksTab::taskErrorChanged, this, &ChannelTasksPaneModel::taskErrorChanged);
     connect(
         &page_->tasks(), &ChannelTasksTab::followUpErrorChanged, this, &ChannelTasksPaneModel::followUpErrorChanged);
@@ -106,7 +106,7 @@ QString ChannelTasksPaneModel::tasksView() const
 
 bool ChannelTasksPaneModel::loadFailed() const
 {
-    return page_->phase() == ChannelsLoadPhase::failed;
+    return page_->feed().phase() == ChannelsLoadPhase::failed;
 }
 
 QString ChannelTasksPaneModel::taskError() const
@@ -412,7 +412,7 @@ void ChannelTasksPaneModel::setTasksView(const QString& view)
 
 void ChannelTasksPaneModel::reload()
 {
-    page_->reload();
+    page_->feed().reload();
 }
 
 void ChannelTasksPaneModel::setDraftTitle(const QString& status, const QString& title)

@@ -54,7 +54,7 @@ struct ChatFixture : ModelFixture {
     }
     void loaded()
     {
-        page->load();
+        page->feed().load();
         settle();
         service->takeCalls();
     }
@@ -139,7 +139,7 @@ TEST(ChannelChatViewModel, WithoutAnIdentityNoRowIsTheUsersAndNamesFollowTheMemb
     f.loaded();
     EXPECT_FALSE(f.role(0, ChannelChatFeedModel::IsMineRole).toBool());
     QSignalSpy changed(f.chat.feed(), &QAbstractItemModel::dataChanged);
-    f.page->refresh();
+    f.page->feed().refresh();
     f.settle();
     EXPECT_FALSE(changed.isEmpty()) << "a new member list is read again by the rows on screen";
 }
@@ -149,7 +149,7 @@ TEST(ChannelChatViewModel, TheContentIsTheFailureTheHintOrTheFeed)
     ChatFixture f;
     EXPECT_EQ(f.chat.content(), Content::Empty) << "no spinner while idle";
     f.service->failures["listMessages"] = std::make_exception_ptr(ChannelsError::server("boom"));
-    f.page->load();
+    f.page->feed().load();
     f.settle();
     EXPECT_EQ(f.chat.content(), Content::Failed);
     EXPECT_EQ(f.chat.failureText(), "Couldn't load this channel.");
@@ -158,7 +158,7 @@ TEST(ChannelChatViewModel, TheContentIsTheFailureTheHintOrTheFeed)
     f.service->failures.clear();
     f.service->messages = { chatMessage("m1", "u-ben", "hello") };
     QSignalSpy content(&f.chat, &ChannelChatViewModel::contentChanged);
-    f.page->reload();
+    f.page->feed().reload();
     f.settle();
     EXPECT_EQ(f.chat.content(), Content::Messages);
     EXPECT_FALSE(content.isEmpty());

@@ -43,7 +43,7 @@ Item {
         function makeView(count, options) {
             var page = channelChatFixtures.makePage(count, options === undefined ? {} : options)
             var view = createTemporaryObject(chatComponent, stage, { page: page })
-            tryVerify(function() { return page.phase >= 2 && channelChatFixtures.live(page) }, 5000)
+            tryVerify(function() { return page.feed.phase >= 2 && channelChatFixtures.live(page) }, 5000)
             return view
         }
         function shoot(name) {
@@ -320,7 +320,7 @@ Item {
             tryVerify(function() {
                 return channelChatFixtures.calls(view.page, "listMessages") - channelChatFixtures.calls(view.page, "listMessagesBefore") === before + 1
             }, 5000)
-            tryCompare(view.page, "isRefreshing", false, 5000)
+            tryCompare(view.page.feed, "isRefreshing", false, 5000)
             tryCompare(refresh, "enabled", true, 5000)
             compare(view.feed.count, 5)
             compare(view.feed.itemAtIndex(4).content, "message 5")
@@ -565,7 +565,7 @@ Item {
             compare(list.itemAtIndex(0).content, "message 1")
             // The last full page may have had more before it: one more ask finds nothing, and
             // then the top asks no more.
-            tryCompare(view.page, "hasOlderMessages", false, 5000)
+            tryCompare(view.page.feed, "hasOlderMessages", false, 5000)
             compare(list.count, 10000)
             list.positionViewAtEnd()
             list.positionViewAtBeginning()

@@ -38,7 +38,7 @@ Item {
             var view = createTemporaryObject(pageView, stage, { page: page, palette: palette || HubPalettes.day })
             verify(view)
             if (!options.idle)
-                tryCompare(page, "phase", 2)
+                tryCompare(page.feed, "phase", 2)
             return { view: view, page: page }
         }
 
@@ -362,10 +362,10 @@ Item {
             field.forceActiveFocus()
             for (var i = 0; i < data.email.length; ++i)
                 keyClick(data.email[i])
-            compare(made.page.addMemberEmail, data.email)
+            compare(made.page.memberForm.email, data.email)
             keyClick(Qt.Key_Return)
             tryVerify(function() { return !button.enabled })
-            verify(made.page.isAddingMember)
+            verify(made.page.memberForm.isAdding)
             // The field stays editable while the address is looked up.
             verify(!field.readOnly && field.enabled)
             channelPageFixtures.hold("lookupProfileByEmail", false)
@@ -391,7 +391,7 @@ Item {
             keyClick(Qt.Key_Return)
             clickCentre(findChild(made.view, "channel-add-member"))
             wait(50)
-            verify(!made.page.isAddingMember)
+            verify(!made.page.memberForm.isAdding)
             compare(channelPageFixtures.calls.filter(function(call) { return call.indexOf("lookup") === 0 }), [])
         }
 
@@ -425,8 +425,8 @@ Item {
             verify(!card.visible)
             compare(channelPageFixtures.setting("channel.welcomed.c1"), "1")
             compare(content.y, findChild(made.view, "channel-subtab-bar").y + findChild(made.view, "channel-subtab-bar").height + 16)
-            made.page.reload()
-            tryCompare(made.page, "phase", 2)
+            made.page.feed.reload()
+            tryCompare(made.page.feed, "phase", 2)
             verify(!card.visible, "a reload does not bring it back")
         }
 

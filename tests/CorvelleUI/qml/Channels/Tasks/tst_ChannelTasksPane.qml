@@ -33,7 +33,7 @@ Item {
         function open(shape, palette) {
             var pane = taskFixtures.makePane(shape)
             var page = taskFixtures.lastPage()
-            tryVerify(function() { return page.phase === 2 || page.phase === 3 })
+            tryVerify(function() { return page.feed.phase === 2 || page.feed.phase === 3 })
             wash.color = (palette || HubPalettes.day).pageWash
             var view = createTemporaryObject(pageComponent, stage, { page: page, palette: palette || HubPalettes.day })
             verify(view)
@@ -301,8 +301,8 @@ Item {
         function test_aFailedLoadShowsTheFailureCardInEitherLayoutAndRetryLoads(data) {
             var made = open("failing", data.palette)
             // The seeded page fetches again; its task list fails.
-            made.page.reload()
-            tryCompare(made.page, "phase", 3)
+            made.page.feed.reload()
+            tryCompare(made.page.feed, "phase", 3)
             made.pane.setTasksView("person")
             var failure = findChild(made.tab, "channel-tasks-failure")
             verify(failure.visible)
@@ -325,7 +325,7 @@ Item {
             shoot("failed-" + data.tag)
             taskFixtures.mendLists()
             clickCentre(retry)
-            tryCompare(made.page, "phase", 2)
+            tryCompare(made.page.feed, "phase", 2)
             verify(!failure.visible)
             verify(findChild(made.tab, "channel-tasks-by-person").visible)
         }
