@@ -6,7 +6,6 @@
 
 #include "ChannelsKit/ReportCatchUp.h"
 #include "ChannelsKit/ReportCompose.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 
 namespace CorvelleUI {
 

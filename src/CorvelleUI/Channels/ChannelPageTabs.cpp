@@ -8,7 +8,6 @@
 #include "CorvelleUI/Channels/Overview/ChannelOverviewViewModel.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "Support/Clock.h"
 

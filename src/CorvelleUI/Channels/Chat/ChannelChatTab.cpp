@@ -7,7 +7,6 @@
 
 #include "ChannelsKit/ChannelAskContext.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageSetter.h"
 #include "Support/Text.h"
 #include "Support/Uuid.h"
@@ -17,8 +16,6 @@
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
 using ChannelsKit::ChannelMessage;
 
 ChannelChatTab::ChannelChatTab(ChannelContext& context, ChannelPageViewModel& page)
@@ -180,32 +177,31 @@ void ChannelChatTab::sendMessage()
     const bool asksZibbo = ChannelMentions::mentionsZibbo(text);
 
     const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
-    flow.run(
-        page_.shared_from_this(),
-        [service = context_.service(), channelID = context_.channel().id, text, mentionIDs](std::stop_token stop) {
-            return attempt([&] { return service->postMessageWithMentions(channelID, text, mentionIDs, stop); });
-        },
-        [this, temporaryID, text, tokens = std::move(tokens), asksZibbo](Outcome<ChannelMessage> posted) mutable {
-            if (!posted.ok()) {
-                page_.noteRefusal(posted.error);
-                page_.messageModel()->removeID(temporaryID);
-                setMessageDraft(text);
-                mentionTokens_ = std::move(tokens);
-                setMessageError(channelFailureText(posted.error));
-                setIsSending(false);
-                return;
-            }
+    flow.attempt(
+        page_.weak_from_this(),
+        [service = context_.service(), channelID = context_.channel().id, text, mentionIDs](
+            std::stop_token stop) { return service->postMessageWithMentions(channelID, text, mentionIDs, stop); },
+        [this, temporaryID, text, asksZibbo](ChannelPageViewModel&, const ChannelMessage& posted) {
             if (const auto row = page_.messageModel()->indexOf(temporaryID)) {
-                page_.messageModel()->replace(*row, *posted.value);
-            } else if (!page_.messageModel()->contains(posted.value->id)) {
+                page_.messageModel()->replace(*row, posted);
+            } else if (!page_.messageModel()->contains(posted.id)) {
                 // A refresh replaced the list meanwhile and may have listed before the post
                 // landed; the feed never brings the user's own message, so it goes in here.
-                page_.messageModel()->append(*posted.value);
+                page_.messageModel()->append(posted);
             }
             setIsSending(false);
             if (asksZibbo) {
                 askZibbo(ChannelMentions::zibboQuestion(text));
             }
+        },
+        [this, temporaryID, text, tokens = std::move(tokens)](
+            ChannelPageViewModel&, const std::exception& failure) mutable {
+            page_.noteRefusal(failure);
+            page_.messageModel()->removeID(temporaryID);
+            setMessageDraft(text);
+            mentionTokens_ = std::move(tokens);
+            setMessageError(channelFailureText(failure));
+            setIsSending(false);
         });
 }
 

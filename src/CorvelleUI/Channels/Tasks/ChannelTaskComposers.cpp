@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
 using ChannelsKit::ChannelTask;
 using ChannelsKit::ChannelTaskStatus;
 
@@ -113,28 +110,27 @@ void ChannelTaskComposers::create(ChannelTaskStatus column)
     const auto position = static_cast<std::int64_t>(
         std::count_if(tasks.begin(), tasks.end(), [&](const ChannelTask& task) { return task.status == column; }));
     const Support::AsyncFlow flow(context.runtime().executor, context.runtime().mainQueue);
-    flow.run(page_.shared_from_this(),
+    flow.attempt(
+        page_.weak_from_this(),
         [service = context.service(), channelID = context.channel().id, title, column, assignee = chosen, position,
             dueDate = dueDate(column)](std::stop_token stop) {
-            return attempt([&] {
-                return service->createTaskWithOrigin(channelID, title, column, std::nullopt, assignee, position,
-                    std::nullopt, std::nullopt, std::nullopt, dueDate, stop);
-            });
+            return service->createTaskWithOrigin(channelID, title, column, std::nullopt, assignee, position,
+                std::nullopt, std::nullopt, std::nullopt, dueDate, stop);
         },
-        [this, key](Outcome<ChannelTask> created) {
+        [this, key](ChannelPageViewModel&, const ChannelTask& created) {
             adding_.erase(key);
-            if (!created.ok()) {
-                // The column keeps its draft, assignee and date for another try.
-                page_.tasks().setTaskError(channelFailureText(created.error));
-                return;
-            }
             // The feed's copy of the new row may have come first.
-            page_.tasks().handleTaskChange(*created.value, false);
+            page_.tasks().handleTaskChange(created, false);
             drafts_[key] = "";
             assignees_.erase(key);
             dueDates_.erase(key);
             errors_.erase(key);
             Q_EMIT changed();
+        },
+        [this, key](ChannelPageViewModel&, const std::exception& failure) {
+            adding_.erase(key);
+            // The column keeps its draft, assignee and date for another try.
+            page_.tasks().setTaskError(channelFailureText(failure));
         });
 }
 

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
 using ChannelsKit::ChannelTask;
 
 ChannelTaskDetail::ChannelTaskDetail(ChannelPageViewModel& page, ChannelTasksTab& tasks)
@@ -130,21 +127,21 @@ void ChannelTaskDetail::save()
     error_.reset();
     Q_EMIT changed();
     const Support::AsyncFlow flow(context.runtime().executor, context.runtime().mainQueue);
-    flow.run(page_.shared_from_this(),
-        [service = context.service(), taskID = stored->id, patch](std::stop_token stop) {
-            return attempt([&] { return service->updateTask(taskID, patch, stop); });
-        },
-        [this](Outcome<ChannelTask> saved) {
+    flow.attempt(
+        page_.weak_from_this(),
+        [service = context.service(), taskID = stored->id, patch](
+            std::stop_token stop) { return service->updateTask(taskID, patch, stop); },
+        [this](ChannelPageViewModel&, const ChannelTask& saved) {
             isSaving_ = false;
-            if (!saved.ok()) {
-                // The draft stays for another try.
-                error_ = channelFailureText(saved.error);
-                Q_EMIT changed();
-                return;
-            }
-            page_.tasks().replaceHeldTask(*saved.value);
+            page_.tasks().replaceHeldTask(saved);
             draft_.reset();
             base_.reset();
+            Q_EMIT changed();
+        },
+        [this](ChannelPageViewModel&, const std::exception& failure) {
+            isSaving_ = false;
+            // The draft stays for another try.
+            error_ = channelFailureText(failure);
             Q_EMIT changed();
         });
 }
@@ -172,22 +169,22 @@ void ChannelTaskDetail::deleteTask()
     error_.reset();
     Q_EMIT changed();
     const Support::AsyncFlow flow(context.runtime().executor, context.runtime().mainQueue);
-    flow.run(page_.shared_from_this(),
-        [service = context.service(), taskID = draft_->taskID](std::stop_token stop) {
-            return attempt([&] { service->deleteTask(taskID, stop); });
-        },
-        [this, taskID = draft_->taskID](Outcome<ChannelFlow::Done> deleted) {
+    flow.attempt(
+        page_.weak_from_this(),
+        [service = context.service(), taskID = draft_->taskID](
+            std::stop_token stop) { service->deleteTask(taskID, stop); },
+        [this, taskID = draft_->taskID](ChannelPageViewModel&) {
             isDeleting_ = false;
-            if (!deleted.ok()) {
-                error_ = channelFailureText(deleted.error);
-                Q_EMIT changed();
-                return;
-            }
             page_.tasks().removeHeldTask(taskID);
             draft_.reset();
             base_.reset();
             error_.reset();
             confirmingDelete_ = false;
+            Q_EMIT changed();
+        },
+        [this](ChannelPageViewModel&, const std::exception& failure) {
+            isDeleting_ = false;
+            error_ = channelFailureText(failure);
             Q_EMIT changed();
         });
 }

@@ -8,14 +8,11 @@
 
 #include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
 using ChannelsKit::ChannelTask;
 using ChannelsKit::ChannelTaskStatus;
 using ChannelsKit::ColumnEdit;
@@ -211,18 +208,18 @@ void ChannelTasksTab::relistTasks()
         heldBefore.insert(task.id);
     }
     const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
-    flow.runWeakly(
+    flow.attempt(
         page_.weak_from_this(),
         [service = context_.service(), channelID = context_.channel().id](
-            std::stop_token stop) { return attempt([&] { return service->listTasks(channelID, stop); }); },
+            std::stop_token stop) { return service->listTasks(channelID, stop); },
         [this, generation, heldBefore = std::move(heldBefore)](
-            ChannelPageViewModel&, Outcome<std::vector<ChannelTask>> listed) {
+            ChannelPageViewModel&, const std::vector<ChannelTask>& listed) {
             // A list begun after this one has the newer rows.
-            if (!listed.ok() || generation != taskListGeneration_) {
+            if (generation != taskListGeneration_) {
                 return;
             }
             std::set<std::string> listedIDs;
-            for (const auto& task : *listed.value) {
+            for (const auto& task : listed) {
                 listedIDs.insert(task.id);
             }
             const auto gone = std::erase_if(tasks_,
@@ -230,10 +227,12 @@ void ChannelTasksTab::relistTasks()
             if (gone > 0) {
                 Q_EMIT tasksChanged();
             }
-            for (const auto& task : *listed.value) {
+            for (const auto& task : listed) {
                 handleTaskChange(task, false);
             }
-        });
+        },
+        // The tasks held stay; the next reconnect or refresh lists them again.
+        [](ChannelPageViewModel&, const std::exception&) {});
 }
 
 // --- Follow-ups and patches ------------------------------------------------------------------------
@@ -285,25 +284,27 @@ void ChannelTasksTab::patchTask(
     }
     setTaskError(std::nullopt);
     const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
-    flow.run(
-        page_.shared_from_this(),
+    flow.attempt(
+        page_.weak_from_this(),
         [service = context_.service(), taskID = task.id, patch](
-            std::stop_token stop) { return attempt([&] { return service->updateTask(taskID, patch, stop); }); },
-        [this, then = std::move(then)](Outcome<ChannelsKit::ChannelTask> updated) {
-            if (!updated.ok()) {
-                setTaskError(channelFailureText(updated.error));
-            } else {
-                // A reply for a task that is gone meanwhile is dropped.
-                for (auto& held : tasks_) {
-                    if (held.id == updated.value->id) {
-                        held = *updated.value;
-                        Q_EMIT tasksChanged();
-                        break;
-                    }
+            std::stop_token stop) { return service->updateTask(taskID, patch, stop); },
+        [this, then](ChannelPageViewModel&, const ChannelsKit::ChannelTask& updated) {
+            // A reply for a task that is gone meanwhile is dropped.
+            for (auto& held : tasks_) {
+                if (held.id == updated.id) {
+                    held = updated;
+                    Q_EMIT tasksChanged();
+                    break;
                 }
             }
             if (then) {
-                then(updated.ok());
+                then(true);
+            }
+        },
+        [this, then](ChannelPageViewModel&, const std::exception& failure) {
+            setTaskError(channelFailureText(failure));
+            if (then) {
+                then(false);
             }
         });
 }
