@@ -69,6 +69,36 @@ private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
+// What a blocking call gave or threw, carried to the UI thread: `value` when it returned (`Done`
+// for a call that returns nothing), `error` when it threw.
+template <class Value> struct Outcome {
+    std::optional<Value> value;
+    std::exception_ptr error;
+
+    bool ok() const { return !error; }
+};
+struct Done {};
+
+// Runs `call()` here and keeps what it returned or what it threw, for work that makes several
+// calls and reports each one's failure on its own (AsyncFlow::attempt for work made of one).
+template <class Call> auto attempt(Call&& call)
+{
+    using Result = std::invoke_result_t<Call&>;
+    using Value = std::conditional_t<std::is_void_v<Result>, Done, Result>;
+    Outcome<Value> outcome;
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            call();
+            outcome.value.emplace();
+        } else {
+            outcome.value.emplace(call());
+        }
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
 // The one way to run a piece of blocking work: `work` on the executor with its stop token, then
 // its result on the main queue. `work` must not throw; its result is moved to the UI thread.
 class AsyncFlow {
@@ -186,13 +216,6 @@ private:
         };
     }
 
-    // What `work` gave or threw, moved to the UI thread.
-    template <class Value> struct Outcome {
-        std::optional<Value> value;
-        std::exception_ptr error;
-    };
-    struct Done {};
-
     template <class Value, class Then, class Failed>
     static void deliverOutcome(Outcome<Value>&& outcome, Then&& then, Failed&& failed)
     {
@@ -213,23 +236,8 @@ private:
 
     template <class Work, class Deliver> TaskHandle spawnAttempt(Work work, Deliver deliver) const
     {
-        return spawn(
-            [work = std::move(work)](std::stop_token stop) mutable {
-                using Result = decltype(work(stop));
-                using Value = std::conditional_t<std::is_void_v<Result>, Done, Result>;
-                Outcome<Value> outcome;
-                try {
-                    if constexpr (std::is_void_v<Result>) {
-                        work(stop);
-                        outcome.value.emplace();
-                    } else {
-                        outcome.value.emplace(work(stop));
-                    }
-                } catch (...) {
-                    outcome.error = std::current_exception();
-                }
-                return outcome;
-            },
+        return spawn([work = std::move(work)](
+                         std::stop_token stop) mutable { return Support::attempt([&] { return work(stop); }); },
             std::move(deliver));
     }
 
