@@ -32,12 +32,16 @@ template <class Owner, class Member> auto weakly(const std::shared_ptr<Owner>& o
     return weakly(std::weak_ptr<Owner>(owner), std::move(member));
 }
 
-// A callback for another thread that runs `callback` with copies of its arguments on the main
-// queue; with `weakly`, the one way a worker's report reaches an owner that may be gone.
+// A callback for another thread that runs `callback` with its arguments on the main queue (each
+// one copied, or moved when given as a temporary, so a worker hands a large result over without
+// a copy); with `weakly`, the one way a worker's report reaches an owner that may be gone.
 template <class Callback> auto onMainQueue(std::shared_ptr<MainQueue> mainQueue, Callback callback)
 {
-    return [mainQueue = std::move(mainQueue), callback = std::move(callback)](
-               const auto&... arguments) { mainQueue->post([callback, arguments...] { callback(arguments...); }); };
+    return [mainQueue = std::move(mainQueue), callback = std::move(callback)](auto&&... arguments) {
+        mainQueue->post([callback, ... values = std::forward<decltype(arguments)>(arguments)]() mutable {
+            callback(std::move(values)...);
+        });
+    };
 }
 
 // A count of an owner's requests of one kind: a result whose request is no longer the latest is

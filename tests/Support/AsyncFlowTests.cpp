@@ -75,6 +75,29 @@ TEST_F(AsyncFlowFixture, OnMainQueueRunsTheCallbackWithItsArgumentsOnlyWhenTheQu
     EXPECT_EQ(mainQueue->drain(), 1u);
 }
 
+TEST_F(AsyncFlowFixture, OnMainQueueMovesATemporaryArgumentAndCopiesAKeptOne)
+{
+    std::vector<const int*> buffers;
+    std::vector<std::vector<int>> landed;
+    auto report = Support::onMainQueue(
+        mainQueue, Support::weakly(owner, [&buffers, &landed](FlowOwner&, std::vector<int> rows) {
+            buffers.push_back(rows.data());
+            landed.push_back(std::move(rows));
+        }));
+    std::vector<int> handed(1000, 7);
+    const int* handedBuffer = handed.data();
+    report(std::move(handed));
+    std::vector<int> kept(1000, 8);
+    report(kept);
+    EXPECT_EQ(kept, std::vector<int>(1000, 8)) << "a kept argument is left to its caller";
+    kept.assign(3, 9);
+    EXPECT_EQ(mainQueue->drain(), 2u);
+    ASSERT_EQ(landed.size(), 2u);
+    EXPECT_EQ(buffers[0], handedBuffer) << "a temporary's rows reach the callback without a copy";
+    EXPECT_EQ(landed[0], std::vector<int>(1000, 7));
+    EXPECT_EQ(landed[1], std::vector<int>(1000, 8)) << "the copy is taken when the report is made";
+}
+
 TEST_F(AsyncFlowFixture, RunKeepsTheOwnerUntilTheResultLandsOnTheMainQueue)
 {
     std::optional<int> got;
