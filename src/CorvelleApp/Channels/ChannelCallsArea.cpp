@@ -60,14 +60,14 @@ void ChannelCallsArea::subscribePresence(const std::string& sessionID, const std
     const std::weak_ptr<ChannelsKit::ChannelRealtimeClient> client = presence_;
     // Both arrive on the client's queue; the coordinator hears them on the UI thread, and only
     // while this client is still the call's.
-    auto present = Support::onMainQueue(mainQueue,
-        Support::weakly(coordinator,
-            [client](ChannelCallCoordinator& strong, const std::vector<CorvelleUI::CallRibbonState::PresenceDot>& dots) {
-                if (!client.expired())
-                    strong.updatePresence(dots);
-            }));
+    using Dots = std::vector<CorvelleUI::CallRibbonState::PresenceDot>;
+    auto present = Support::onMainQueue(
+        mainQueue, Support::weakly(coordinator, [client](ChannelCallCoordinator& strong, const Dots& dots) {
+            if (!client.expired())
+                strong.updatePresence(dots);
+        }));
     presence_->setOnPresence([present](const std::vector<ChannelsKit::PresenceEntry>& entries) {
-        std::vector<CorvelleUI::CallRibbonState::PresenceDot> dots;
+        Dots dots;
         for (const auto& entry : entries)
             dots.push_back(presenceDot(entry));
         present(std::move(dots));

@@ -381,13 +381,15 @@ void ZibboViewModel::runTurn(std::optional<std::string> conversationID, std::str
     }
     std::weak_ptr<Lifetime> weak = lifetime_;
     auto created = Support::onMainQueue(services_.mainQueue,
-        Support::weakly(weak, [](Lifetime& lifetime, const std::string& id) { lifetime.model->conversationCreated(id); }));
-    auto thinking
-        = Support::onMainQueue(services_.mainQueue, Support::weakly(weak, [](Lifetime& lifetime, const std::string& status) {
-              if (lifetime.model->thinking()) {
-                  lifetime.model->setPhase(ZibboPhase::thinkingWith(status));
-              }
-          }));
+        Support::weakly(weak, [](Lifetime& lifetime, const std::string& id) {
+            lifetime.model->conversationCreated(id);
+        }));
+    auto thinking = Support::onMainQueue(services_.mainQueue,
+        Support::weakly(weak, [](Lifetime& lifetime, const std::string& status) {
+            if (lifetime.model->thinking()) {
+                lifetime.model->setPhase(ZibboPhase::thinkingWith(status));
+            }
+        }));
     auto work
         = [created, thinking, conversationID, question, liveContext = std::move(liveContext), titledLive,
               createConversation = services_.createConversation, renameConversation = services_.renameConversation,
