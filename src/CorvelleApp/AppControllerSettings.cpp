@@ -23,6 +23,7 @@
 #include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PulseAudioDeviceSystem.h"
+#include "Support/AsyncFlow.h"
 #include "Support/MainQueue.h"
 #include "Support/Url.h"
 
@@ -47,7 +48,7 @@ void AppController::makeSettings()
     // The input devices, read and watched from now on off the UI thread; their changes reach the
     // microphone settings on the UI thread.
     auto devices = CaptureKit::AudioInputDeviceStore::over(std::make_shared<Platform::PulseAudioDeviceSystem>(),
-        [mainQueue = mainQueue_](std::function<void()> work) { mainQueue->post(std::move(work)); });
+        Support::onMainQueue(mainQueue_, [](const std::function<void()>& work) { work(); }));
     devices->start();
     settings_ = SettingsArea::create(SettingsArea::Dependencies {
         .pages = &hub_->pages(),

@@ -32,12 +32,16 @@ template <class Owner, class Member> auto weakly(const std::shared_ptr<Owner>& o
     return weakly(std::weak_ptr<Owner>(owner), std::move(member));
 }
 
-// A callback for another thread that runs `callback` with copies of its arguments on the main
-// queue; with `weakly`, the one way a worker's report reaches an owner that may be gone.
+// A callback for another thread that runs `callback` with its arguments on the main queue (each
+// one copied, or moved when given as a temporary, so a worker hands a large result over without
+// a copy); with `weakly`, the one way a worker's report reaches an owner that may be gone.
 template <class Callback> auto onMainQueue(std::shared_ptr<MainQueue> mainQueue, Callback callback)
 {
-    return [mainQueue = std::move(mainQueue), callback = std::move(callback)](
-               const auto&... arguments) { mainQueue->post([callback, arguments...] { callback(arguments...); }); };
+    return [mainQueue = std::move(mainQueue), callback = std::move(callback)](auto&&... arguments) {
+        mainQueue->post([callback, ... values = std::forward<decltype(arguments)>(arguments)]() mutable {
+            callback(std::move(values)...);
+        });
+    };
 }
 
 // A count of an owner's requests of one kind: a result whose request is no longer the latest is
@@ -68,6 +72,36 @@ public:
 private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
+
+// What a blocking call gave or threw, carried to the UI thread: `value` when it returned (`Done`
+// for a call that returns nothing), `error` when it threw.
+template <class Value> struct Outcome {
+    std::optional<Value> value;
+    std::exception_ptr error;
+
+    bool ok() const { return !error; }
+};
+struct Done {};
+
+// Runs `call()` here and keeps what it returned or what it threw, for work that makes several
+// calls and reports each one's failure on its own (AsyncFlow::attempt for work made of one).
+template <class Call> auto attempt(Call&& call)
+{
+    using Result = std::invoke_result_t<Call&>;
+    using Value = std::conditional_t<std::is_void_v<Result>, Done, Result>;
+    Outcome<Value> outcome;
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            call();
+            outcome.value.emplace();
+        } else {
+            outcome.value.emplace(call());
+        }
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
 
 // The one way to run a piece of blocking work: `work` on the executor with its stop token, then
 // its result on the main queue. `work` must not throw; its result is moved to the UI thread.
@@ -186,13 +220,6 @@ private:
         };
     }
 
-    // What `work` gave or threw, moved to the UI thread.
-    template <class Value> struct Outcome {
-        std::optional<Value> value;
-        std::exception_ptr error;
-    };
-    struct Done {};
-
     template <class Value, class Then, class Failed>
     static void deliverOutcome(Outcome<Value>&& outcome, Then&& then, Failed&& failed)
     {
@@ -213,23 +240,8 @@ private:
 
     template <class Work, class Deliver> TaskHandle spawnAttempt(Work work, Deliver deliver) const
     {
-        return spawn(
-            [work = std::move(work)](std::stop_token stop) mutable {
-                using Result = decltype(work(stop));
-                using Value = std::conditional_t<std::is_void_v<Result>, Done, Result>;
-                Outcome<Value> outcome;
-                try {
-                    if constexpr (std::is_void_v<Result>) {
-                        work(stop);
-                        outcome.value.emplace();
-                    } else {
-                        outcome.value.emplace(work(stop));
-                    }
-                } catch (...) {
-                    outcome.error = std::current_exception();
-                }
-                return outcome;
-            },
+        return spawn([work = std::move(work)](
+                         std::stop_token stop) mutable { return Support::attempt([&] { return work(stop); }); },
             std::move(deliver));
     }
 

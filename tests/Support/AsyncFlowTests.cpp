@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Support/AsyncFlow.h"
+#include "Support/CurrentError.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
@@ -70,6 +73,29 @@ TEST_F(AsyncFlowFixture, OnMainQueueRunsTheCallbackWithItsArgumentsOnlyWhenTheQu
     report(std::string("gone"), 1);
     owner.reset();
     EXPECT_EQ(mainQueue->drain(), 1u);
+}
+
+TEST_F(AsyncFlowFixture, OnMainQueueMovesATemporaryArgumentAndCopiesAKeptOne)
+{
+    std::vector<const int*> buffers;
+    std::vector<std::vector<int>> landed;
+    auto report = Support::onMainQueue(
+        mainQueue, Support::weakly(owner, [&buffers, &landed](FlowOwner&, std::vector<int> rows) {
+            buffers.push_back(rows.data());
+            landed.push_back(std::move(rows));
+        }));
+    std::vector<int> handed(1000, 7);
+    const int* handedBuffer = handed.data();
+    report(std::move(handed));
+    std::vector<int> kept(1000, 8);
+    report(kept);
+    EXPECT_EQ(kept, std::vector<int>(1000, 8)) << "a kept argument is left to its caller";
+    kept.assign(3, 9);
+    EXPECT_EQ(mainQueue->drain(), 2u);
+    ASSERT_EQ(landed.size(), 2u);
+    EXPECT_EQ(buffers[0], handedBuffer) << "a temporary's rows reach the callback without a copy";
+    EXPECT_EQ(landed[0], std::vector<int>(1000, 7));
+    EXPECT_EQ(landed[1], std::vector<int>(1000, 8)) << "the copy is taken when the report is made";
 }
 
 TEST_F(AsyncFlowFixture, RunKeepsTheOwnerUntilTheResultLandsOnTheMainQueue)
@@ -180,4 +206,84 @@ TEST_F(AsyncFlowFixture, AttemptWithASharedOwnerHandsItToTheContinuationsAndNeve
     EXPECT_TRUE(watched.expired()) << "the pending work holds the owner only weakly";
     mainQueue->drain();
     EXPECT_FALSE(landed);
+}
+
+namespace {
+
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+    int code = 409;
+};
+
+} // namespace
+
+TEST(AsyncFlowOutcome, AttemptKeepsTheCallsValueOrWhatItThrewAsThrown)
+{
+    auto counted = Support::attempt([] { return std::make_unique<int>(5); });
+    ASSERT_TRUE(counted.ok());
+    ASSERT_TRUE(counted.value && *counted.value);
+    EXPECT_EQ(**counted.value, 5) << "a move-only value is kept";
+
+    int calls = 0;
+    auto done = Support::attempt([&calls] { ++calls; });
+    static_assert(std::is_same_v<decltype(done), Support::Outcome<Support::Done>>);
+    EXPECT_TRUE(done.ok());
+    EXPECT_TRUE(done.value.has_value());
+    EXPECT_EQ(calls, 1);
+
+    auto refused = Support::attempt([]() -> std::string { throw Refusal("taken"); });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.value.has_value());
+    bool caughtRefusal = false;
+    try {
+        std::rethrow_exception(refused.error);
+    } catch (const Refusal& error) {
+        caughtRefusal = true;
+        EXPECT_STREQ(error.what(), "taken");
+        EXPECT_EQ(error.code, 409);
+    }
+    EXPECT_TRUE(caughtRefusal) << "the error keeps its own type";
+
+    auto odd = Support::attempt([] { throw 42; });
+    ASSERT_FALSE(odd.ok());
+    EXPECT_FALSE(odd.value.has_value());
+    std::optional<int> caught;
+    try {
+        std::rethrow_exception(odd.error);
+    } catch (int thrown) {
+        caught = thrown;
+    }
+    EXPECT_EQ(caught, 42) << "what is not a std::exception is kept as well";
+}
+
+TEST_F(AsyncFlowFixture, OutcomesOfSeveralCallsInOneWorkReachTheMainQueueEachOnItsOwn)
+{
+    struct Reply {
+        Support::Outcome<std::string> name;
+        Support::Outcome<int> count;
+        Support::Outcome<Support::Done> saved;
+    };
+    std::optional<Reply> got;
+    std::vector<std::string> ran;
+    flow.run(
+        [&ran](std::stop_token) {
+            Reply reply;
+            reply.name = Support::attempt([&]() -> std::string { throw std::runtime_error("no name"); });
+            reply.count = Support::attempt([&] {
+                ran.push_back("count");
+                return 3;
+            });
+            reply.saved = Support::attempt([&] { ran.push_back("saved"); });
+            return reply;
+        },
+        [&got](Reply reply) { got = std::move(reply); });
+    EXPECT_FALSE(got) << "nothing lands before the main queue turns";
+    EXPECT_EQ(mainQueue->drain(), 1u);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(ran, (std::vector<std::string> { "count", "saved" })) << "a failed call does not stop the next";
+    EXPECT_FALSE(got->name.ok());
+    EXPECT_EQ(Support::errorText(got->name.error, "unknown"), "no name");
+    ASSERT_TRUE(got->count.ok());
+    EXPECT_EQ(*got->count.value, 3);
+    EXPECT_TRUE(got->saved.ok());
 }

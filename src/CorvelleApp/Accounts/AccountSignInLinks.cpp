@@ -7,6 +7,7 @@
 #include "AccountKit/SupabaseAuthError.h"
 #include "AppCore/PKCE.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
@@ -85,18 +86,15 @@ AccountAuthOutcome AccountsArea::googleSignInBlocking(const std::weak_ptr<Accoun
     };
     auto answer = std::make_shared<Answer<Callback>>(Callback {});
     auto callback = answer->future();
-    mainQueue->post([weak, answer, authorize = client->googleAuthorizeURL(challenge)]() mutable {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (self->dependencies_.openInBrowser) {
-            self->dependencies_.openInBrowser(authorize);
-        }
-        self->awaitOAuthCallback(oauthCallbackValiditySeconds, [answer](CallbackEnd end, const std::string& url) {
-            answer->give(Callback { end, url });
-        });
-    });
+    Support::onMainQueue(mainQueue,
+        Support::weakly(weak, [answer, authorize = client->googleAuthorizeURL(challenge)](AccountsArea& self) {
+            if (self.dependencies_.openInBrowser) {
+                self.dependencies_.openInBrowser(authorize);
+            }
+            self.awaitOAuthCallback(oauthCallbackValiditySeconds, [answer](CallbackEnd end, const std::string& url) {
+                answer->give(Callback { end, url });
+            });
+        }))();
     answer.reset();
     const Callback result = callback.get();
     if (result.end != CallbackEnd::delivered) {

@@ -60,30 +60,30 @@ void ChannelCallsArea::subscribePresence(const std::string& sessionID, const std
     const std::weak_ptr<ChannelsKit::ChannelRealtimeClient> client = presence_;
     // Both arrive on the client's queue; the coordinator hears them on the UI thread, and only
     // while this client is still the call's.
-    presence_->setOnPresence([coordinator, mainQueue, client](const std::vector<ChannelsKit::PresenceEntry>& entries) {
-        std::vector<CorvelleUI::CallRibbonState::PresenceDot> dots;
+    using Dots = std::vector<CorvelleUI::CallRibbonState::PresenceDot>;
+    auto present = Support::onMainQueue(
+        mainQueue, Support::weakly(coordinator, [client](ChannelCallCoordinator& strong, const Dots& dots) {
+            if (!client.expired())
+                strong.updatePresence(dots);
+        }));
+    presence_->setOnPresence([present](const std::vector<ChannelsKit::PresenceEntry>& entries) {
+        Dots dots;
         for (const auto& entry : entries)
             dots.push_back(presenceDot(entry));
-        mainQueue->post([coordinator, client, dots = std::move(dots)] {
-            const auto strong = coordinator.lock();
-            if (strong && !client.expired())
-                strong->updatePresence(dots);
-        });
+        present(std::move(dots));
     });
-    presence_->setConnectionState([area = weak_from_this(), coordinator, mainQueue, client, sessionID](
-                                      ChannelsKit::RealtimeConnectionState state) {
-        if (state != ChannelsKit::RealtimeConnectionState::degraded)
-            return;
-        // No stale names while the socket is down: the next presence state brings them back,
-        // once the client that gave up joins again.
-        mainQueue->post([area, coordinator, client, sessionID] {
-            const auto strong = coordinator.lock();
-            if (!strong || client.expired())
+    // No stale names while the socket is down: the next presence state brings them back, once
+    // the client that gave up joins again.
+    auto degraded = Support::onMainQueue(mainQueue,
+        Support::weakly(coordinator, [area = weak_from_this(), client, sessionID](ChannelCallCoordinator& strong) {
+            if (client.expired())
                 return;
-            strong->updatePresence({});
-            if (const auto self = area.lock())
-                self->retryPresenceLater(client, sessionID);
-        });
+            strong.updatePresence({});
+            Support::weakly(area, &ChannelCallsArea::retryPresenceLater)(client, sessionID);
+        }));
+    presence_->setConnectionState([degraded](ChannelsKit::RealtimeConnectionState state) {
+        if (state == ChannelsKit::RealtimeConnectionState::degraded)
+            degraded();
     });
     const auto& identity = dependencies_.channels ? dependencies_.channels->identity() : std::nullopt;
     presence_->start({ ChannelsKit::RealtimeTopic { ChannelCallCoordinator::presenceTopic(sessionID), {}, true } });

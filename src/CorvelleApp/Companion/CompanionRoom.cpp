@@ -159,18 +159,24 @@ void CompanionRoom::makeWardrobe(const Dependencies& dependencies)
     services.mainQueue = dependencies.mainQueue;
     if (dependencies.identity) {
         // A stored name reaches the holder every balloon reads, a first naming or a renaming.
-        services.baptize = [identity = dependencies.identity, mainQueue = dependencies.mainQueue, panels, room](
-                               const std::string& name) {
+        auto adopt = Support::weakly(panels, [](CompanionPanels& strong, const std::string& name) {
+            if (strong.ghostNameHolder()) {
+                strong.ghostNameHolder()->adopt(name);
+            }
+        });
+        auto refresh = Support::weakly(room, [](CorvelleUI::RoomViewModel& strong, bool first) {
+            if (!first) {
+                strong.refresh();
+            }
+        });
+        services.baptize = [identity = dependencies.identity,
+                               named = Support::onMainQueue(dependencies.mainQueue,
+                                   [adopt, refresh](const std::string& name, bool first) {
+                                       adopt(name);
+                                       refresh(first);
+                                   })](const std::string& name) {
             const bool first = CorvelleUI::GhostName::storeName(*identity, name);
-            mainQueue->post([panels, room, name, first] {
-                if (const auto strong = panels.lock(); strong && strong->ghostNameHolder()) {
-                    strong->ghostNameHolder()->adopt(name);
-                }
-                const auto strongRoom = room.lock();
-                if (strongRoom && !first) {
-                    strongRoom->refresh();
-                }
-            });
+            named(name, first);
             return first;
         };
     }

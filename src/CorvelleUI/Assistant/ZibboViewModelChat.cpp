@@ -380,9 +380,18 @@ void ZibboViewModel::runTurn(std::optional<std::string> conversationID, std::str
         return;
     }
     std::weak_ptr<Lifetime> weak = lifetime_;
-    auto mainQueue = services_.mainQueue;
+    auto created = Support::onMainQueue(services_.mainQueue,
+        Support::weakly(weak, [](Lifetime& lifetime, const std::string& id) {
+            lifetime.model->conversationCreated(id);
+        }));
+    auto thinking = Support::onMainQueue(services_.mainQueue,
+        Support::weakly(weak, [](Lifetime& lifetime, const std::string& status) {
+            if (lifetime.model->thinking()) {
+                lifetime.model->setPhase(ZibboPhase::thinkingWith(status));
+            }
+        }));
     auto work
-        = [weak, mainQueue, conversationID, question, liveContext = std::move(liveContext), titledLive,
+        = [created, thinking, conversationID, question, liveContext = std::move(liveContext), titledLive,
               createConversation = services_.createConversation, renameConversation = services_.renameConversation,
               sendMessage = services_.sendMessage](std::stop_token stop) {
               TurnOutcome outcome { conversationID.value_or(""), std::nullopt };
@@ -395,24 +404,14 @@ void ZibboViewModel::runTurn(std::optional<std::string> conversationID, std::str
                       if (titledLive && renameConversation) {
                           renameConversation(outcome.conversationID, liveCallTitle);
                       }
-                      mainQueue->post([weak, id = outcome.conversationID] {
-                          if (const auto lifetime = weak.lock()) {
-                              lifetime->model->conversationCreated(id);
-                          }
-                      });
+                      created(outcome.conversationID);
                   }
                   if (!sendMessage) {
                       throw std::runtime_error("no assistant engine");
                   }
                   sendMessage(
                       outcome.conversationID, question, liveContext,
-                      [weak, mainQueue](std::string_view status) {
-                          mainQueue->post([weak, status = std::string(status)] {
-                              if (const auto lifetime = weak.lock(); lifetime && lifetime->model->thinking()) {
-                                  lifetime->model->setPhase(ZibboPhase::thinkingWith(status));
-                              }
-                          });
-                      },
+                      [thinking](std::string_view status) { thinking(std::string(status)); },
                       stop);
               } catch (const std::exception& error) {
                   outcome.failure = error.what();

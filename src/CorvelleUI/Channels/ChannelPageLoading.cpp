@@ -6,9 +6,9 @@
 
 #include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageSetter.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
@@ -230,17 +230,17 @@ void ChannelPageFeed::refresh()
     page_.tasks().supersedeRelists();
     // The three lists in one round; each applies on its own, whatever became of the others.
     struct Fetched {
-        ChannelFlow::Outcome<std::vector<ChannelMember>> members;
-        ChannelFlow::Outcome<std::vector<ChannelMessage>> messages;
-        ChannelFlow::Outcome<std::vector<ChannelTask>> tasks;
+        Support::Outcome<std::vector<ChannelMember>> members;
+        Support::Outcome<std::vector<ChannelMessage>> messages;
+        Support::Outcome<std::vector<ChannelTask>> tasks;
     };
     const Support::AsyncFlow flow(context_.runtime().executor, context_.runtime().mainQueue);
     flow.run(
         [service = context_.service(), channelID = context_.channel().id](std::stop_token stop) {
             Fetched fetched;
-            fetched.members = ChannelFlow::attempt([&] { return service->listMembers(channelID, stop); });
-            fetched.messages = ChannelFlow::attempt([&] { return service->listMessages(channelID, stop); });
-            fetched.tasks = ChannelFlow::attempt([&] { return service->listTasks(channelID, stop); });
+            fetched.members = Support::attempt([&] { return service->listMembers(channelID, stop); });
+            fetched.messages = Support::attempt([&] { return service->listMessages(channelID, stop); });
+            fetched.tasks = Support::attempt([&] { return service->listTasks(channelID, stop); });
             return fetched;
         },
         [this, watch = alive_.watch()](Fetched fetched) {

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::Channel;
 
 std::shared_ptr<ChannelsViewModel> ChannelsViewModel::create(std::shared_ptr<ChannelsKit::ChannelsService> service,

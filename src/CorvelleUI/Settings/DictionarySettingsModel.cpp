@@ -8,6 +8,7 @@
 
 #include "CorvelleUI/Settings/DictionaryWordRule.h"
 #include "Store/DictionaryStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
@@ -89,24 +90,26 @@ void DictionarySettingsModel::reload()
         applyRead(request, Prepared {});
         return;
     }
-    services_.worker->async([store = services_.store, reread = services_.rereadStore, mainQueue = services_.mainQueue,
-                                weak = std::weak_ptr<Lifetime>(lifetime_), request] {
+    auto applied = Support::onMainQueue(services_.mainQueue,
+        Support::weakly(std::weak_ptr<Lifetime>(lifetime_),
+            [request](Lifetime& alive, Read read) { alive.model->applyRead(request, std::move(read)); }));
+    services_.worker->async([store = services_.store, reread = services_.rereadStore, applied] {
         // A copy that could not be read again is not shown as if it were current.
-        Read read = !reread || reread() ? readPrepared(*store) : std::nullopt;
-        mainQueue->post([weak, request, read = std::move(read)]() mutable {
-            if (const auto alive = weak.lock()) {
-                alive->model->applyRead(request, std::move(read));
-            }
-        });
+        applied(!reread || reread() ? readPrepared(*store) : std::nullopt);
     });
 }
 
 template <class Change, class Done> void DictionarySettingsModel::write(Change change, Done done)
 {
     const auto request = reads_.next();
+    auto settled = Support::onMainQueue(services_.mainQueue,
+        Support::weakly(std::weak_ptr<Lifetime>(lifetime_),
+            [request, done = std::move(done)](Lifetime& alive, bool changed, Read read) {
+                done(*alive.model, changed);
+                alive.model->applyRead(request, std::move(read));
+            }));
     services_.worker->async(
-        [store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Lifetime>(lifetime_), request,
-            change = std::move(change), done = std::move(done)]() mutable {
+        [store = services_.store, change = std::move(change), settled = std::move(settled)]() mutable {
             bool changed = false;
             try {
                 change(*store);
@@ -114,13 +117,7 @@ template <class Change, class Done> void DictionarySettingsModel::write(Change c
             } catch (const std::exception& error) {
                 Support::Log::error("Corvelle dictionary page: save failed: {}", error.what());
             }
-            Read read = readPrepared(*store);
-            mainQueue->post([weak, request, changed, read = std::move(read), done = std::move(done)]() mutable {
-                if (const auto alive = weak.lock()) {
-                    done(*alive->model, changed);
-                    alive->model->applyRead(request, std::move(read));
-                }
-            });
+            settled(changed, readPrepared(*store));
         });
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/AsyncFlow.h"
 #include "Support/CurrentError.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
@@ -88,9 +88,9 @@ void AgendaCalendarSync::syncCalendarEvent(const AgendaCalendarEvent& event, std
         return;
     }
     agenda_.flow().run([create = scheduler->createEvent, event](
-                           std::stop_token stop) { return ChannelFlow::attempt([&] { return create(event, stop); }); },
+                           std::stop_token stop) { return Support::attempt([&] { return create(event, stop); }); },
         [agenda = agenda_.shared_from_this(), meetingID, done = std::move(done)](
-            ChannelFlow::Outcome<std::pair<std::string, std::optional<std::string>>> made) mutable {
+            Support::Outcome<std::pair<std::string, std::optional<std::string>>> made) mutable {
             auto* const sync = agenda->sync();
             if (!made.ok()) {
                 Support::Log::error("Corvelle agenda: calendar event of a meeting not created: {}",
@@ -116,10 +116,10 @@ void AgendaCalendarSync::writeBackSync(const std::string& meetingID, HeldSyncRes
     patch.syncStatus = "synced";
     agenda_.flow().run(
         [service = agenda_.service(), meetingID, patch](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->updateMeeting(meetingID, patch, stop); });
+            return Support::attempt([&] { return service->updateMeeting(meetingID, patch, stop); });
         },
         [agenda = agenda_.shared_from_this(), meetingID, done = std::move(done)](
-            ChannelFlow::Outcome<ChannelMeeting> written) {
+            Support::Outcome<ChannelMeeting> written) {
             auto* const sync = agenda->sync();
             if (written.ok()) {
                 sync->pendingSyncIDs_.erase(meetingID);

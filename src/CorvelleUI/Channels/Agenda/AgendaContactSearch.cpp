@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -47,8 +47,8 @@ void AgendaContactSearch::loadPage(const std::optional<std::string>& token)
     isLoading_ = true;
     Q_EMIT agenda_.changed();
     agenda_.flow().run([load = provider->loadContacts, token](
-                           std::stop_token stop) { return ChannelFlow::attempt([&] { return load(token, stop); }); },
-        [agenda = agenda_.shared_from_this(), first = !token](ChannelFlow::Outcome<Page> page) {
+                           std::stop_token stop) { return Support::attempt([&] { return load(token, stop); }); },
+        [agenda = agenda_.shared_from_this(), first = !token](Support::Outcome<Page> page) {
             auto& self = *agenda->contactSearch();
             self.isLoading_ = false;
             if (page.ok()) {

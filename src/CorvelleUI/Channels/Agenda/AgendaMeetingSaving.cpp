@@ -11,8 +11,8 @@
 
 #include "CorvelleUI/Channels/Agenda/AgendaMeetingEditor.h"
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/CurrentError.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
@@ -144,11 +144,11 @@ void AgendaMeetingSaving::saveCreate(MeetingDraft draft)
             type = draft.meetingTypeID, memberIDs = savingSorted(memberIDs), emails = savingSorted(emails),
             note = note.empty() ? std::nullopt : std::optional(note),
             minutes = draft.durationMinutes](std::stop_token stop) {
-            return ChannelFlow::attempt([&] {
+            return Support::attempt([&] {
                 return service->createMeeting(channelID, title, start, type, memberIDs, emails, note, minutes, stop);
             });
         },
-        [agenda = agenda_.shared_from_this(), draft, title](ChannelFlow::Outcome<ChannelMeeting> created) {
+        [agenda = agenda_.shared_from_this(), draft, title](Support::Outcome<ChannelMeeting> created) {
             auto* const saving = agenda->editor()->saving();
             if (!created.ok()) {
                 saving->saveFailed(created.error);
@@ -186,7 +186,7 @@ void AgendaMeetingSaving::saveUpdate(MeetingDraft draft, ChannelMeeting stored)
             Support::Text::trimmed(draft.title), draft.startsAt, draft.durationMinutes, draft.attendees, meetingID);
         agenda->flow().run(
             [update = agenda->scheduler->updateEvent, eventID = *stored.googleEventID, event](std::stop_token stop) {
-                const auto outcome = ChannelFlow::attempt([&] { update(eventID, event, stop); });
+                const auto outcome = Support::attempt([&] { update(eventID, event, stop); });
                 if (!outcome.ok()) {
                     Support::Log::error("Corvelle agenda: calendar update of a meeting failed: {}",
                         Support::errorText(outcome.error, "unknown failure"));
@@ -200,9 +200,9 @@ void AgendaMeetingSaving::saveUpdate(MeetingDraft draft, ChannelMeeting stored)
     }
     agenda_.flow().run(
         [service = agenda_.service(), meetingID, patch](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->updateMeeting(meetingID, patch, stop); });
+            return Support::attempt([&] { return service->updateMeeting(meetingID, patch, stop); });
         },
-        [agenda = agenda_.shared_from_this(), afterWrite](ChannelFlow::Outcome<ChannelMeeting> updated) {
+        [agenda = agenda_.shared_from_this(), afterWrite](Support::Outcome<ChannelMeeting> updated) {
             if (!updated.ok()) {
                 agenda->editor()->saving()->saveFailed(updated.error);
                 return;
@@ -253,9 +253,9 @@ void AgendaMeetingSaving::deleteMeeting()
     // The row goes first: a failed deletion keeps the meeting and its invitees' event alike.
     agenda_.flow().run(
         [service = agenda_.service(), meetingID = *editor_.draft_->meetingID, eventID, cancel](std::stop_token stop) {
-            auto deleted = ChannelFlow::attempt([&] { service->deleteMeeting(meetingID, stop); });
+            auto deleted = Support::attempt([&] { service->deleteMeeting(meetingID, stop); });
             if (deleted.ok() && eventID) {
-                const auto cancelled = ChannelFlow::attempt([&] { cancel(*eventID, stop); });
+                const auto cancelled = Support::attempt([&] { cancel(*eventID, stop); });
                 if (!cancelled.ok()) {
                     Support::Log::error("Corvelle agenda: calendar event of a deleted meeting not cancelled: {}",
                         Support::errorText(cancelled.error, "unknown failure"));
@@ -263,7 +263,7 @@ void AgendaMeetingSaving::deleteMeeting()
             }
             return deleted;
         },
-        [agenda = agenda_.shared_from_this()](ChannelFlow::Outcome<ChannelFlow::Done> deleted) {
+        [agenda = agenda_.shared_from_this()](Support::Outcome<Support::Done> deleted) {
             auto* const saving = agenda->editor()->saving();
             if (!deleted.ok()) {
                 saving->saveError_ = channelFailureText(deleted.error);

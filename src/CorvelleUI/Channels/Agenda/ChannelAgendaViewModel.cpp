@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/AsyncFlow.h"
 #include "ZibboCore/EnglishDates.h"
 
 namespace CorvelleUI {
@@ -314,8 +314,8 @@ void ChannelAgendaViewModel::load()
     const auto loadRequest = ++loadRequests_;
     struct Fetched {
         std::optional<ChannelsKit::ChannelsIdentity> identity;
-        ChannelFlow::Outcome<std::vector<MeetingType>> types;
-        ChannelFlow::Outcome<std::vector<ChannelMeeting>> meetings;
+        Support::Outcome<std::vector<MeetingType>> types;
+        Support::Outcome<std::vector<ChannelMeeting>> meetings;
     };
     flow().runWeakly(
         weak_from_this(),
@@ -323,15 +323,15 @@ void ChannelAgendaViewModel::load()
             from = isoWire(weekStart_), to = isoWire(weekEnd())](std::stop_token stop) {
             Fetched fetched;
             if (needsIdentity) {
-                auto identity = ChannelFlow::attempt([&] { return service->currentIdentity(stop); });
+                auto identity = Support::attempt([&] { return service->currentIdentity(stop); });
                 if (identity.ok()) {
                     fetched.identity = std::move(identity.value);
                 }
             }
-            fetched.types = ChannelFlow::attempt([&] { return service->listMeetingTypes(channelID, stop); });
+            fetched.types = Support::attempt([&] { return service->listMeetingTypes(channelID, stop); });
             if (fetched.types.ok()) {
                 fetched.meetings
-                    = ChannelFlow::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
+                    = Support::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
             }
             return fetched;
         },
@@ -382,10 +382,10 @@ void ChannelAgendaViewModel::reloadWeek(std::function<void()> done)
         shared_from_this(),
         [service = service_, channelID = channel_.id, from = isoWire(weekStart_), to = isoWire(weekEnd())](
             std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
+            return Support::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
         },
         [weak = weak_from_this(), request, done = std::move(done)](
-            ChannelFlow::Outcome<std::vector<ChannelMeeting>> fetched) {
+            Support::Outcome<std::vector<ChannelMeeting>> fetched) {
             if (const auto self = weak.lock(); self && self->weekRequests_.isCurrent(request)) {
                 if (fetched.ok()) {
                     self->meetings_ = std::move(*fetched.value);

@@ -6,7 +6,7 @@
 
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
@@ -102,10 +102,10 @@ void ChannelCallAnalyses::analyze(const std::string& sessionID, std::function<vo
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service_, sessionID](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->getSession(sessionID, stop); });
+            return Support::attempt([&] { return service->getSession(sessionID, stop); });
         },
         [self = this, done = std::move(done)](
-            ChannelFlow::Outcome<std::optional<ChannelsKit::CallSession>> fetched) mutable {
+            Support::Outcome<std::optional<ChannelsKit::CallSession>> fetched) mutable {
             if (!fetched.ok() || !*fetched.value) {
                 callsAnalysisFinish(done);
                 return;
@@ -121,8 +121,8 @@ void ChannelCallAnalyses::analyzeWithSession(const ChannelsKit::CallSession& ses
         return;
     }
     struct Reply {
-        ChannelFlow::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
-        ChannelFlow::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
+        Support::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
+        Support::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
         ChannelsKit::WovenTranscript weave;
         std::string key;
     };
@@ -132,9 +132,9 @@ void ChannelCallAnalyses::analyzeWithSession(const ChannelsKit::CallSession& ses
             needsRow = !rows_.contains(session.id)](std::stop_token stop) {
             Reply reply;
             if (needsRow) {
-                reply.analyses = ChannelFlow::attempt([&] { return service->fetchAnalyses({ session.id }, stop); });
+                reply.analyses = Support::attempt([&] { return service->fetchAnalyses({ session.id }, stop); });
             }
-            reply.sides = ChannelFlow::attempt([&] { return service->listContributions(channelID, session.id, stop); });
+            reply.sides = Support::attempt([&] { return service->listContributions(channelID, session.id, stop); });
             if (reply.sides.ok()) {
                 reply.weave = ChannelCallDetail::weaveSides(*reply.sides.value, session, roster);
                 reply.key = ChannelsKit::ChannelCallRules::analysisKey(reply.weave.inputsHash, type);
@@ -219,12 +219,12 @@ void ChannelCallAnalyses::claim(const ChannelsKit::CallSession& session, const s
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service_, id = session.id, key, texts, visibility, subject, viewers](std::stop_token stop) {
-            return ChannelFlow::attempt([&] {
+            return Support::attempt([&] {
                 return service->claimAnalysisEnrich(
                     id, key, texts.summary, texts.note, texts.performance, visibility, subject, viewers, stop);
             });
         },
-        [self = this, id = session.id, done = std::move(done)](ChannelFlow::Outcome<bool> won) mutable {
+        [self = this, id = session.id, done = std::move(done)](Support::Outcome<bool> won) mutable {
             if (!won.ok()) {
                 self->setEnriching(id, false);
                 callsAnalysisFinish(done);
@@ -268,7 +268,7 @@ void ChannelCallAnalyses::reanalyze(const std::string& sessionID, std::function<
             current = found == rows_.end() ? std::nullopt : std::optional(found->second)](std::stop_token stop) {
             Reply reply;
             const auto sides
-                = ChannelFlow::attempt([&] { return service->listContributions(channelID, session.id, stop); });
+                = Support::attempt([&] { return service->listContributions(channelID, session.id, stop); });
             if (!sides.ok()) {
                 return reply;
             }
@@ -288,12 +288,12 @@ void ChannelCallAnalyses::reanalyze(const std::string& sessionID, std::function<
             self->calls_.flow().run(
                 self->calls_.shared_from_this(),
                 [service = self->calls_.service_, sessionID, key = reply.key, texts = *reply.texts](std::stop_token stop) {
-                    return ChannelFlow::attempt([&] {
+                    return Support::attempt([&] {
                         return service->claimAnalysisEnrich(sessionID, key, texts.summary, texts.note,
                             texts.performance, std::nullopt, std::nullopt, std::nullopt, stop);
                     });
                 },
-                [self, sessionID, done = std::move(done)](ChannelFlow::Outcome<bool> won) mutable {
+                [self, sessionID, done = std::move(done)](Support::Outcome<bool> won) mutable {
                     if (!won.ok()) {
                         callsAnalysisFinish(done);
                         return;
@@ -325,10 +325,10 @@ void ChannelCallAnalyses::refresh(const std::string& sessionID, std::function<vo
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service_, sessionID](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->fetchAnalyses({ sessionID }, stop); });
+            return Support::attempt([&] { return service->fetchAnalyses({ sessionID }, stop); });
         },
         [self = this, sessionID, done = std::move(done)](
-            ChannelFlow::Outcome<std::vector<ChannelsKit::SessionAnalysis>> rows) {
+            Support::Outcome<std::vector<ChannelsKit::SessionAnalysis>> rows) {
             if (rows.ok() && !rows.value->empty()) {
                 self->rows_[sessionID] = rows.value->front();
                 Q_EMIT self->changed();
@@ -404,9 +404,9 @@ void ChannelCallAnalyses::updateVisibility(const std::string& sessionID, Analysi
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service_, sessionID, stored, kept](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { service->updateAnalysisVisibility(sessionID, stored, kept, stop); });
+            return Support::attempt([&] { service->updateAnalysisVisibility(sessionID, stored, kept, stop); });
         },
-        [self = this, sessionID, before, done = std::move(done)](ChannelFlow::Outcome<ChannelFlow::Done> outcome) mutable {
+        [self = this, sessionID, before, done = std::move(done)](Support::Outcome<Support::Done> outcome) mutable {
             const bool accepted = outcome.ok();
             if (!accepted) {
                 self->visibilityError_ = "Couldn't update who can see this.";

@@ -10,8 +10,8 @@
 #include "CorvelleUI/Channels/Calls/ChannelCallViewersSelection.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 
 namespace CorvelleUI {
@@ -92,21 +92,21 @@ void ChannelCallDetail::open(const ChannelsKit::CallSession& session, std::funct
     }
     setPhase(ChannelsLoadPhase::loading);
     struct Reply {
-        ChannelFlow::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
+        Support::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
         ChannelsKit::WovenTranscript weave;
-        ChannelFlow::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
+        Support::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
     };
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service(), channelID = calls_.channel().id, session, roster = calls_.roster()](
             std::stop_token stop) {
             Reply reply;
-            reply.sides = ChannelFlow::attempt([&] { return service->listContributions(channelID, session.id, stop); });
+            reply.sides = Support::attempt([&] { return service->listContributions(channelID, session.id, stop); });
             if (!reply.sides.ok()) {
                 return reply;
             }
             reply.weave = weaveSides(*reply.sides.value, session, roster);
-            reply.analyses = ChannelFlow::attempt([&] { return service->fetchAnalyses({ session.id }, stop); });
+            reply.analyses = Support::attempt([&] { return service->fetchAnalyses({ session.id }, stop); });
             return reply;
         },
         [self = this, session, done = std::move(done)](Reply reply) mutable {
@@ -199,10 +199,10 @@ void ChannelCallDetail::relistSides(std::function<void()> done)
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service(), channelID = calls_.channel().id, session](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->listContributions(channelID, session.id, stop); });
+            return Support::attempt([&] { return service->listContributions(channelID, session.id, stop); });
         },
         [self = this, session, done = std::move(done)](
-            ChannelFlow::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides) mutable {
+            Support::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides) mutable {
             if (!self->shows(session.id) || !sides.ok() || self->phase_ != ChannelsLoadPhase::loaded
                 || !self->foldInSides(*sides.value)) {
                 detailFinish(done);

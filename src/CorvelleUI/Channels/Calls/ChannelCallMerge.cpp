@@ -7,8 +7,8 @@
 #include "ChannelsKit/ChannelCallRules.h"
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Kit/HubListModel.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
@@ -96,9 +96,9 @@ void ChannelCallMerge::confirm(std::function<void()> done)
     calls_.flow().run(
         calls_.shared_from_this(),
         [service = calls_.service(), sourceID, targetID = target_->id](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { service->mergeSessions(sourceID, targetID, stop); });
+            return Support::attempt([&] { service->mergeSessions(sourceID, targetID, stop); });
         },
-        [self = this, sourceID, done = std::move(done)](ChannelFlow::Outcome<ChannelFlow::Done> outcome) mutable {
+        [self = this, sourceID, done = std::move(done)](Support::Outcome<Support::Done> outcome) mutable {
             if (!outcome.ok()) {
                 std::string text = "Something went wrong \u2014 please try again.";
                 try {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
@@ -62,27 +62,27 @@ void ChannelCallsViewModel::load(std::function<void()> done)
     setPhase(ChannelsLoadPhase::loading);
     const auto generation = loads_.next();
     struct Reply {
-        ChannelFlow::Outcome<std::vector<ChannelsKit::CallSession>> sessions;
-        ChannelFlow::Outcome<std::vector<ChannelsKit::MeetingType>> types;
-        ChannelFlow::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
-        ChannelFlow::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
+        Support::Outcome<std::vector<ChannelsKit::CallSession>> sessions;
+        Support::Outcome<std::vector<ChannelsKit::MeetingType>> types;
+        Support::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
+        Support::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
     };
     flow().run(
         shared_from_this(),
         [service = service_, channelID = channel_.id](std::stop_token stop) {
             Reply reply;
-            reply.sessions = ChannelFlow::attempt([&] { return service->listSessions(channelID, stop); });
+            reply.sessions = Support::attempt([&] { return service->listSessions(channelID, stop); });
             if (!reply.sessions.ok()) {
                 return reply;
             }
-            reply.types = ChannelFlow::attempt([&] { return service->listMeetingTypes(channelID, stop); });
+            reply.types = Support::attempt([&] { return service->listMeetingTypes(channelID, stop); });
             reply.sides
-                = ChannelFlow::attempt([&] { return service->listContributions(channelID, std::nullopt, stop); });
+                = Support::attempt([&] { return service->listContributions(channelID, std::nullopt, stop); });
             ChannelsKit::TextList ids;
             for (const auto& session : *reply.sessions.value) {
                 ids.push_back(session.id);
             }
-            reply.analyses = ChannelFlow::attempt([&] { return service->fetchAnalyses(ids, stop); });
+            reply.analyses = Support::attempt([&] { return service->fetchAnalyses(ids, stop); });
             return reply;
         },
         [self = this, generation, done = std::move(done)](Reply reply) {

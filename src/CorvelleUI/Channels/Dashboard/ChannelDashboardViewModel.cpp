@@ -10,7 +10,6 @@
 
 #include "ChannelsKit/ChannelsError.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardCopy.h"
 #include "CorvelleUI/Kit/DisplayFormatting.h"
@@ -105,8 +104,8 @@ void ChannelDashboardViewModel::load()
     flow.runWeakly(
         weak_from_this(),
         [service = service_, channelID = channel_.id](
-            std::stop_token stop) { return ChannelFlow::attempt([&] { return service->dashboard(channelID, stop); }); },
-        [epoch](ChannelDashboardViewModel& self, ChannelFlow::Outcome<DashboardSnapshot> fetched) {
+            std::stop_token stop) { return Support::attempt([&] { return service->dashboard(channelID, stop); }); },
+        [epoch](ChannelDashboardViewModel& self, Support::Outcome<DashboardSnapshot> fetched) {
             if (epoch != self.refreshEpoch_) {
                 return;
             }

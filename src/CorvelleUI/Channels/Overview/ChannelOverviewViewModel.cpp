@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
@@ -163,7 +163,7 @@ void ChannelOverviewViewModel::load()
     const auto loadRequest = ++loadRequests_;
     struct Fetched {
         std::optional<ChannelsKit::ChannelsIdentity> identity;
-        ChannelFlow::Outcome<std::optional<ChannelPage>> page;
+        Support::Outcome<std::optional<ChannelPage>> page;
     };
     const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
     flow.runWeakly(
@@ -172,12 +172,12 @@ void ChannelOverviewViewModel::load()
             Fetched fetched;
             if (needsIdentity) {
                 // A failure here is no reason not to show the page.
-                auto identity = ChannelFlow::attempt([&] { return service->currentIdentity(stop); });
+                auto identity = Support::attempt([&] { return service->currentIdentity(stop); });
                 if (identity.ok()) {
                     fetched.identity = std::move(identity.value);
                 }
             }
-            fetched.page = ChannelFlow::attempt([&] { return service->getPage(channelID, stop); });
+            fetched.page = Support::attempt([&] { return service->getPage(channelID, stop); });
             return fetched;
         },
         [rowRequest, loadRequest](ChannelOverviewViewModel& self, Fetched fetched) {
@@ -222,9 +222,9 @@ void ChannelOverviewViewModel::save()
     flow.run(
         shared_from_this(),
         [service = service_, channelID = channel_.id](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->getPage(channelID, stop); });
+            return Support::attempt([&] { return service->getPage(channelID, stop); });
         },
-        [this](ChannelFlow::Outcome<std::optional<ChannelPage>> current) {
+        [this](Support::Outcome<std::optional<ChannelPage>> current) {
             if (!current.ok()) {
                 failSave(current.error);
                 return;
@@ -238,9 +238,9 @@ void ChannelOverviewViewModel::save()
             flow.run(
                 shared_from_this(),
                 [service = service_, channelID = channel_.id, content = draft_](std::stop_token stop) {
-                    return ChannelFlow::attempt([&] { return service->upsertPage(channelID, content, stop); });
+                    return Support::attempt([&] { return service->upsertPage(channelID, content, stop); });
                 },
-                [this](ChannelFlow::Outcome<ChannelPage> stored) {
+                [this](Support::Outcome<ChannelPage> stored) {
                     if (!stored.ok()) {
                         failSave(stored.error);
                         return;
@@ -264,9 +264,9 @@ void ChannelOverviewViewModel::refetchPage()
     flow.runWeakly(
         weak_from_this(),
         [service = service_, channelID = channel_.id](std::stop_token stop) {
-            return ChannelFlow::attempt([&] { return service->getPage(channelID, stop); });
+            return Support::attempt([&] { return service->getPage(channelID, stop); });
         },
-        [rowRequest](ChannelOverviewViewModel& self, ChannelFlow::Outcome<std::optional<ChannelPage>> fetched) {
+        [rowRequest](ChannelOverviewViewModel& self, Support::Outcome<std::optional<ChannelPage>> fetched) {
             if (!fetched.ok()) {
                 self.saving_->report(channelFailureText(fetched.error));
                 return;

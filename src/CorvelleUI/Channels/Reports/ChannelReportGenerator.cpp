@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
+using Support::attempt;
 using ChannelsKit::ReportKit;
 
 ChannelReportGenerator::ChannelReportGenerator(ChannelReportsViewModel& reports)

@@ -6,7 +6,6 @@
 #include "ChannelsKit/RoutinePeriod.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportGenerator.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
@@ -14,8 +13,8 @@
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::ChannelReport;
 using ChannelsKit::ReportKit;
 

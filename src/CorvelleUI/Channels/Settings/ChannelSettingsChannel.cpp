@@ -2,15 +2,15 @@
 
 #include "CorvelleUI/Channels/Settings/ChannelSettingsFields.h"
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 
 namespace {
 
@@ -122,7 +122,7 @@ void ChannelSettingsChannel::confirmDeleteChannel()
         settings_.shared_from_this(),
         [service, channelID = settings_.channel().id](
             std::stop_token stop) { return attempt([&] { service->deleteChannel(channelID, stop); }); },
-        [this](Outcome<ChannelFlow::Done> deleted) {
+        [this](Outcome<Support::Done> deleted) {
             if (deleted.ok()) {
                 setFlag(didDelete_, true, &ChannelSettingsChannel::didDeleteChanged);
                 setFlag(isPresentingDelete_, false, &ChannelSettingsChannel::isPresentingDeleteChanged);

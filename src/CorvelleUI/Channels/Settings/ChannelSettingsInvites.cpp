@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsMembers.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::ChannelInvite;
 using ChannelsKit::ChannelMember;
 
@@ -157,7 +157,7 @@ void ChannelSettingsInvites::revoke(const ChannelInvite& invite)
         settings_.shared_from_this(),
         [service = settings_.service(), inviteID](
             std::stop_token stop) { return attempt([&] { service->revokeInvite(inviteID, stop); }); },
-        [this, inviteID](Outcome<ChannelFlow::Done> revoked) {
+        [this, inviteID](Outcome<Support::Done> revoked) {
             if (revoked.ok()) {
                 auto invites = invites_;
                 std::erase_if(invites, [&](const ChannelInvite& shown) { return shown.id == inviteID; });

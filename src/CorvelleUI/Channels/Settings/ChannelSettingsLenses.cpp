@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::ChannelLens;
 
 ChannelSettingsLenses::ChannelSettingsLenses(ChannelSettingsViewModel& settings)
@@ -176,7 +176,7 @@ void ChannelSettingsLenses::confirmDeleteLens(const QString& lensID)
         settings_.shared_from_this(),
         [service = settings_.service(), id](
             std::stop_token stop) { return attempt([&] { service->deleteLens(id, stop); }); },
-        [this, id](Outcome<ChannelFlow::Done> deleted) {
+        [this, id](Outcome<Support::Done> deleted) {
             if (deleted.ok()) {
                 auto lenses = lenses_;
                 lenses.erase(std::remove_if(

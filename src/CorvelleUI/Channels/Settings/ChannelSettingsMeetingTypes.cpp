@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::ColumnEdit;
 using ChannelsKit::MeetingType;
 using ChannelsKit::MeetingTypePatch;
@@ -332,7 +332,7 @@ void ChannelSettingsMeetingTypes::deleteType(const MeetingType& type)
         settings_.shared_from_this(),
         [service = settings_.service(), id = type.id](
             std::stop_token stop) { return attempt([&] { service->deleteMeetingType(id, stop); }); },
-        [this, id = type.id](Outcome<ChannelFlow::Done> deleted) {
+        [this, id = type.id](Outcome<Support::Done> deleted) {
             if (deleted.ok()) {
                 auto types = meetingTypes_;
                 types.erase(std::remove_if(

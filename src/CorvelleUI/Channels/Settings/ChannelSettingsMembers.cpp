@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::ChannelInvite;
 using ChannelsKit::ChannelMember;
 using ChannelsKit::ChannelRole;
@@ -124,7 +124,7 @@ void ChannelSettingsMembers::remove(const ChannelMember& member)
         settings_.shared_from_this(),
         [service = settings_.service(), channelID = settings_.channel().id, userID](
             std::stop_token stop) { return attempt([&] { service->removeMember(channelID, userID, stop); }); },
-        [this, userID](Outcome<ChannelFlow::Done> removed) {
+        [this, userID](Outcome<Support::Done> removed) {
             if (removed.ok()) {
                 auto members = members_;
                 std::erase_if(members, [&](const ChannelMember& shown) { return shown.userID == userID; });

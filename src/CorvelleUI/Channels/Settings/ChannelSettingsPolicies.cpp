@@ -1,13 +1,13 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsPolicies.h"
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
 
-using ChannelFlow::attempt;
-using ChannelFlow::Outcome;
+using Support::attempt;
+using Support::Outcome;
 using ChannelsKit::ReportKit;
 
 namespace {
@@ -212,7 +212,7 @@ void ChannelSettingsReportKits::deleteReportKit(const ReportKit& kit)
         settings_.shared_from_this(),
         [service = settings_.service(), id = kit.id](
             std::stop_token stop) { return attempt([&] { service->deleteReportKit(id, stop); }); },
-        [this, id = kit.id](Outcome<ChannelFlow::Done> deleted) {
+        [this, id = kit.id](Outcome<Support::Done> deleted) {
             if (deleted.ok()) {
                 auto kits = reportKits_;
                 kits.erase(
