@@ -13,6 +13,7 @@
 #include "CorvelleApp/Companion/StatusIcon.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "Support/Date.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 
 namespace AppCore {
@@ -123,10 +124,12 @@ public:
     static CharacterKit::ResolvedSkinStyle resolveEquippedSkinStyle(Store::IdentityStore& identity,
         const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle,
         const AppCore::ImageDecoding& decoder);
-    // Dresses the ghost in the equipped skin, then works out the day's mood.
+    // Dresses the ghost in the equipped skin, then works out the day's mood; both are read off
+    // the UI thread and land on a later turn of the main queue.
     void applyEquippedLook();
-    // The day's mood from the recordings of the last 48 hours and the identity's dormancy; an
-    // unreadable store counts as no recording and not dormant.
+    // The day's mood from the recordings of the last 48 hours and the identity's dormancy, read
+    // off the UI thread; an unreadable store counts as no recording and not dormant. Of two
+    // recomputes in flight, the newer sets the mood.
     void recomputeDailyMood();
 
     // Told each time the ceremony queue turns from empty to waiting or back (the room's model
@@ -180,6 +183,9 @@ private:
     std::shared_ptr<CharacterKit::SkinUnlockEngine> skinUnlockEngine_;
     std::shared_ptr<CharacterKit::MissionEngine> missionEngine_;
     std::optional<std::string> lastMissionFedDictationID_;
+    // The looks and the moods asked for: only the latest of each is applied.
+    Support::Generation looks_;
+    Support::Generation moodReads_;
 
     std::set<PreviewMove> previewHolds_;
     std::unique_ptr<Support::OneShotTimer> previewStateRevert_;
