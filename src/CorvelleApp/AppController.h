@@ -13,6 +13,7 @@
 #include "CharacterKit/GhostDesktop.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 #include "CorvelleApp/LaunchArguments.h"
+#include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "AccountKit/SessionSecretStore.h"
@@ -196,6 +197,8 @@ private:
     void previewMove(PreviewMove move);
 
     // Launch steps, in the order they run.
+    // The launch from the library on, once its database is open and the companion's name read.
+    void launchOverLibrary(Library::Opened opened, std::optional<std::string> ghostName);
     // The floating overlays beside the ghost (the live transcript's panel among them).
     void makeOverlays();
     // The companion's room in the hub, once the progression has started.
