@@ -244,30 +244,27 @@ void AppController::applicationDidFinishLaunching()
     });
     keep("panels", panels_);
 
-    // The database is opened, and the companion's name read from it, off the UI thread; the
-    // launch goes on over the library once they are.
-    struct LibraryReads {
-        Library::Opened opened;
-        std::optional<std::string> ghostName;
-    };
+    // The database is opened, and the companion's name and newest dictation read from it, off
+    // the UI thread; the launch goes on over the library once they are.
     Support::AsyncFlow(executor_, mainQueue_)
         .runWeakly(
             weak_from_this(),
             [dataHome = environment_.dataHome](std::stop_token) {
                 LibraryReads reads { .opened = Library::open(dataHome) };
-                if (reads.opened.sqliteStore) {
-                    reads.ghostName = CorvelleUI::GhostName::readStoredName(*reads.opened.sqliteStore);
+                if (const auto& store = reads.opened.sqliteStore) {
+                    reads.ghostName = CorvelleUI::GhostName::readStoredName(*store);
+                    reads.latestDictationID = Companion::latestDictationID(*store);
                 }
                 return reads;
             },
             [](AppController& self, LibraryReads reads) {
                 if (!self.quitting_) {
-                    self.launchOverLibrary(std::move(reads.opened), std::move(reads.ghostName));
+                    self.launchOverLibrary(std::move(reads));
                 }
             });
 }
 
-void AppController::launchOverLibrary(Library::Opened opened, std::optional<std::string> ghostName)
+void AppController::launchOverLibrary(LibraryReads reads)
 {
     library_ = std::make_shared<Library>(
         Library::Dependencies {
@@ -276,12 +273,12 @@ void AppController::launchOverLibrary(Library::Opened opened, std::optional<std:
             .showNotice = noticesOnCompanion(),
             .renderer = companion_->stateHub(),
         },
-        std::move(opened));
+        std::move(reads.opened));
     keep("library", library_);
     if (environment_.defaults && environment_.defaults->setAside()) {
         noticesOnCompanion()(unreadableSettingsNotice(*environment_.defaults->setAside()), "gearshape", nullptr);
     }
-    panels_->adoptGhostName(library_->identityStore(), std::move(ghostName));
+    panels_->adoptGhostName(library_->identityStore(), std::move(reads.ghostName));
     makeOverlays();
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
@@ -294,6 +291,7 @@ void AppController::launchOverLibrary(Library::Opened opened, std::optional<std:
         .catalog = library_->skinCatalog(),
         .bundle = AppCore::ResourceBundle::folder(),
         .decoder = std::make_shared<Platform::QtImageDecoder>(),
+        .latestDictationID = std::move(reads.latestDictationID),
     });
     if (!library_->catalog()) {
         quit();

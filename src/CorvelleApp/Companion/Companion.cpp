@@ -107,17 +107,21 @@ void Companion::startProgression(Progression progression)
         stores.missions, stores.events, skinUnlockEngine_, now_, calendar_);
     // The newest dictation of an earlier run counts as fed: only takes from now on feed the
     // missions.
-    if (stores.recordings) {
-        try {
-            if (const auto latest = stores.recordings->latestRecording(AppCore::Recording::Kind::dictation)) {
-                lastMissionFedDictationID_ = latest->id;
-            }
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle missions: latest dictation unread: {}", error.what());
-        }
-    }
+    lastMissionFedDictationID_ = stores.latestDictationID;
     Support::Log::info(
         "Corvelle missions: engine live (pending ceremonies={})", ceremonyDirector_->hasPending() ? "YES" : "no");
+}
+
+std::optional<std::string> Companion::latestDictationID(Store::RecordingStore& recordings)
+{
+    try {
+        if (const auto latest = recordings.latestRecording(AppCore::Recording::Kind::dictation)) {
+            return latest->id;
+        }
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle missions: latest dictation unread: {}", error.what());
+    }
+    return std::nullopt;
 }
 
 void Companion::pendingChanged(bool pending)

@@ -89,6 +89,9 @@ public:
         // The resource bundle the skins' textures are read from, and their decoder.
         std::filesystem::path bundle;
         std::shared_ptr<const AppCore::ImageDecoding> decoder;
+        // The newest dictation when the progression starts (`latestDictationID`, read off the UI
+        // thread): a take of an earlier run, which counts as fed.
+        std::optional<std::string> latestDictationID;
     };
 
     // Builds the state hub over the character; starts nothing.
@@ -109,8 +112,11 @@ public:
     const std::shared_ptr<AppCore::CharacterStateHub>& stateHub() const { return stateHub_; }
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
 
+    // The id of the newest dictation in `recordings`; none when there is none or it cannot be
+    // read ("Corvelle missions: latest dictation unread: …"). Blocks on the store.
+    static std::optional<std::string> latestDictationID(Store::RecordingStore& recordings);
     // The ceremony director (whose pending state drives the ghost's glow), the skin unlock
-    // engine and the mission engine; remembers the newest dictation as already fed and logs
+    // engine and the mission engine; remembers the progression's newest dictation as already fed and logs
     // "Corvelle missions: engine live (pending ceremonies=YES|no)". Runs once.
     void startProgression(Progression progression);
     const std::shared_ptr<CharacterKit::CeremonyDirector>& ceremonyDirector() const { return ceremonyDirector_; }

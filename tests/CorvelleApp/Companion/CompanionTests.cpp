@@ -172,6 +172,7 @@ struct CompanionRig {
             .catalog = AppCore::SkinCatalog::loadFromBundle(AppCore::ResourceBundle::folder()),
             .bundle = AppCore::ResourceBundle::folder(),
             .decoder = std::make_shared<Platform::QtImageDecoder>(),
+            .latestDictationID = Companion::latestDictationID(*recordings),
         });
         companion->stateHub()->attach(watcher);
     }
@@ -430,6 +431,18 @@ TEST(CompanionDeliveredLabel, NamesTheApplicationCursorOrNotepad)
     EXPECT_EQ(rig.character().deliveredLabel.str(), "Cursor");
     rig.companion->textRoutedToNotepad();
     EXPECT_EQ(rig.character().deliveredLabel.str(), "Notepad");
+}
+
+TEST(CompanionMissionFeed, TheLaunchReadsTheNewestDictationAndNoOtherKind)
+{
+    CompanionRig rig;
+    EXPECT_EQ(Companion::latestDictationID(*rig.store), std::nullopt);
+    rig.store->saveRecording(dictation("older", rig.now.addingSeconds(-900)));
+    rig.store->saveRecording(dictation("newer", rig.now.addingSeconds(-600)));
+    auto note = dictation("a-note", rig.now.addingSeconds(-60));
+    note.kind = AppCore::Recording::Kind::note;
+    rig.store->saveRecording(note);
+    EXPECT_EQ(Companion::latestDictationID(*rig.store), std::optional<std::string>("newer"));
 }
 
 TEST(CompanionMissionFeed, FeedsEachTakesRecordingOnceAndNotTheOneFromTheLastRun)
