@@ -40,6 +40,7 @@
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CharacterKit/MissionEngine.h"
 #include "Store/CompanionStores.h"
+#include "Store/SQLiteStore.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Companion/CompanionRoom.h"
@@ -243,17 +244,41 @@ void AppController::applicationDidFinishLaunching()
     });
     keep("panels", panels_);
 
-    library_ = std::make_shared<Library>(Library::Dependencies {
-        .dataHome = environment_.dataHome,
-        .executor = executor_,
-        .showNotice = noticesOnCompanion(),
-        .renderer = companion_->stateHub(),
-    });
+    // The database is opened, and the companion's name and newest dictation read from it, off
+    // the UI thread; the launch goes on over the library once they are.
+    Support::AsyncFlow(executor_, mainQueue_)
+        .runWeakly(
+            weak_from_this(),
+            [dataHome = environment_.dataHome](std::stop_token) {
+                LibraryReads reads { .opened = Library::open(dataHome) };
+                if (const auto& store = reads.opened.sqliteStore) {
+                    reads.ghostName = CorvelleUI::GhostName::readStoredName(*store);
+                    reads.latestDictationID = Companion::latestDictationID(*store);
+                }
+                return reads;
+            },
+            [](AppController& self, LibraryReads reads) {
+                if (!self.quitting_) {
+                    self.launchOverLibrary(std::move(reads));
+                }
+            });
+}
+
+void AppController::launchOverLibrary(LibraryReads reads)
+{
+    library_ = std::make_shared<Library>(
+        Library::Dependencies {
+            .dataHome = environment_.dataHome,
+            .executor = executor_,
+            .showNotice = noticesOnCompanion(),
+            .renderer = companion_->stateHub(),
+        },
+        std::move(reads.opened));
     keep("library", library_);
     if (environment_.defaults && environment_.defaults->setAside()) {
         noticesOnCompanion()(unreadableSettingsNotice(*environment_.defaults->setAside()), "gearshape", nullptr);
     }
-    panels_->readGhostName(library_->identityStore());
+    panels_->adoptGhostName(library_->identityStore(), std::move(reads.ghostName));
     makeOverlays();
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
@@ -266,6 +291,7 @@ void AppController::applicationDidFinishLaunching()
         .catalog = library_->skinCatalog(),
         .bundle = AppCore::ResourceBundle::folder(),
         .decoder = std::make_shared<Platform::QtImageDecoder>(),
+        .latestDictationID = std::move(reads.latestDictationID),
     });
     if (!library_->catalog()) {
         quit();
@@ -754,7 +780,8 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
             });
     }
 
-    // The ghost wears its skin and the day's mood before anything watches the desktop.
+    // The ghost's skin and the day's mood are read off the UI thread, asked for before anything
+    // watches the desktop.
     companion_->applyEquippedLook();
     startDesktopWatchers();
 
@@ -1289,6 +1316,8 @@ void AppController::flushOnTerminate(std::function<void()> then)
         : std::function<void()>();
     // Then the text of what they or the floating notepad could not save.
     auto waitForKeptText = notepads_ ? notepads_->waitForKeptText() : std::function<void()>();
+    // The live panel's place and size, written as the user moved it.
+    auto waitForOverlaySettings = overlays_ ? overlays_->waitForSettings() : std::function<void()>();
     // An update check in flight ends now, before it can publish or remember anything the
     // program would not be there to show.
     const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
@@ -1296,7 +1325,8 @@ void AppController::flushOnTerminate(std::function<void()> then)
         .run(
             [waitForCalls = std::move(waitForCalls), waitForDictation = std::move(waitForDictation),
                 waitForNotes = std::move(waitForNotes), waitForKeptText = std::move(waitForKeptText),
-                updateCheckStopped, sync = sync_](std::stop_token) {
+                waitForOverlaySettings = std::move(waitForOverlaySettings), updateCheckStopped,
+                sync = sync_](std::stop_token) {
                 if (waitForCalls) {
                     waitForCalls();
                 }
@@ -1309,6 +1339,9 @@ void AppController::flushOnTerminate(std::function<void()> then)
                 }
                 if (waitForKeptText) {
                     waitForKeptText();
+                }
+                if (waitForOverlaySettings) {
+                    waitForOverlaySettings();
                 }
                 // The last take's timing goes out with at most a second's wait.
                 if (sync) {

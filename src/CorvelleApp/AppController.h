@@ -13,6 +13,7 @@
 #include "CharacterKit/GhostDesktop.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 #include "CorvelleApp/LaunchArguments.h"
+#include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "AccountKit/SessionSecretStore.h"
@@ -196,6 +197,15 @@ private:
     void previewMove(PreviewMove move);
 
     // Launch steps, in the order they run.
+    // What the launch reads off the UI thread before it goes on over the library: the opened
+    // library, the companion's stored name and the newest dictation of an earlier run.
+    struct LibraryReads {
+        Library::Opened opened;
+        std::optional<std::string> ghostName;
+        std::optional<std::string> latestDictationID;
+    };
+    // The launch from the library on, once it is read.
+    void launchOverLibrary(LibraryReads reads);
     // The floating overlays beside the ghost (the live transcript's panel among them).
     void makeOverlays();
     // The companion's room in the hub, once the progression has started.

@@ -65,21 +65,29 @@ void GhostName::adopt(const std::string& name)
     }
 }
 
-GhostName::GhostName(std::shared_ptr<Store::IdentityStore> identity, QObject* parent)
+GhostName::GhostName(
+    std::shared_ptr<Store::IdentityStore> identity, std::optional<std::string> storedName, QObject* parent)
     : QObject(parent)
     , identity_(std::move(identity))
 {
-    if (!identity_) {
-        return;
+    if (storedName) {
+        name_ = std::move(*storedName);
+        isBaptized_ = true;
     }
+}
+
+GhostName::GhostName(std::shared_ptr<Store::IdentityStore> identity, QObject* parent)
+    : GhostName(identity, identity ? readStoredName(*identity) : std::nullopt, parent)
+{
+}
+
+std::optional<std::string> GhostName::readStoredName(Store::IdentityStore& identity)
+{
     try {
-        const auto row = identity_->loadIdentity();
-        if (row.name) {
-            name_ = *row.name;
-            isBaptized_ = true;
-        }
+        return identity.loadIdentity().name;
     } catch (const std::exception&) {
         // An unreadable store shows the companion unnamed; a later rename names it.
+        return std::nullopt;
     }
 }
 

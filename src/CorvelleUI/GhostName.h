@@ -16,8 +16,8 @@ class IdentityStore;
 
 namespace CorvelleUI {
 
-// The companion's name for every view: read from the identity store when made ("Zib" while the
-// companion has none, or when the store cannot be read), checked and stored on a rename. Main
+// The companion's name for every view: the stored name it is made with ("Zib" while the
+// companion has none, or when the store could not be read), checked and stored on a rename. Main
 // thread only; the store's calls are synchronous.
 class GhostName : public QObject {
     Q_OBJECT
@@ -35,7 +35,15 @@ public:
         const char* what() const noexcept override { return "invalid ghost name"; }
     };
 
+    // Over the name the identity store held when read (`readStoredName`, off the UI thread).
+    GhostName(std::shared_ptr<Store::IdentityStore> identity, std::optional<std::string> storedName,
+        QObject* parent = nullptr);
+    // Reads the stored name itself, on the caller's thread.
     explicit GhostName(std::shared_ptr<Store::IdentityStore> identity, QObject* parent = nullptr);
+
+    // The identity's stored name; none when it has none or the store cannot be read. Blocks on
+    // the store.
+    static std::optional<std::string> readStoredName(Store::IdentityStore& identity);
 
     const std::string& name() const { return name_; }
     QString qmlName() const { return QString::fromStdString(name_); }

@@ -107,17 +107,21 @@ void Companion::startProgression(Progression progression)
         stores.missions, stores.events, skinUnlockEngine_, now_, calendar_);
     // The newest dictation of an earlier run counts as fed: only takes from now on feed the
     // missions.
-    if (stores.recordings) {
-        try {
-            if (const auto latest = stores.recordings->latestRecording(AppCore::Recording::Kind::dictation)) {
-                lastMissionFedDictationID_ = latest->id;
-            }
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle missions: latest dictation unread: {}", error.what());
-        }
-    }
+    lastMissionFedDictationID_ = stores.latestDictationID;
     Support::Log::info(
         "Corvelle missions: engine live (pending ceremonies={})", ceremonyDirector_->hasPending() ? "YES" : "no");
+}
+
+std::optional<std::string> Companion::latestDictationID(Store::RecordingStore& recordings)
+{
+    try {
+        if (const auto latest = recordings.latestRecording(AppCore::Recording::Kind::dictation)) {
+            return latest->id;
+        }
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle missions: latest dictation unread: {}", error.what());
+    }
+    return std::nullopt;
 }
 
 void Companion::pendingChanged(bool pending)
@@ -159,11 +163,22 @@ void Companion::applyEquippedLook()
     if (!progression_) {
         return;
     }
-    if (progression_->identity && progression_->decoder) {
-        character_->setSkin(resolveEquippedSkinStyle(
-            *progression_->identity, progression_->catalog, progression_->bundle, *progression_->decoder));
+    if (!progression_->identity || !progression_->decoder) {
+        recomputeDailyMood();
+        return;
     }
-    recomputeDailyMood();
+    // The identity row is read and the texture decoded off the UI thread; of two looks asked
+    // for, only the newer dresses the ghost.
+    Support::AsyncFlow(executor_, mainQueue_)
+        .runLatest(
+            shared_from_this(), &Companion::looks_,
+            [identity = progression_->identity, catalog = progression_->catalog, bundle = progression_->bundle,
+                decoder = progression_->decoder](
+                std::stop_token) { return resolveEquippedSkinStyle(*identity, catalog, bundle, *decoder); },
+            [](Companion& self, CharacterKit::ResolvedSkinStyle style) {
+                self.character_->setSkin(style);
+                self.recomputeDailyMood();
+            });
 }
 
 void Companion::recomputeDailyMood()
@@ -173,25 +188,38 @@ void Companion::recomputeDailyMood()
     }
     const auto now = now_();
     const auto cutoff = now.addingSeconds(-dailyMoodWindowSeconds);
-    // One recording made since the cutoff is enough: the store stops at the first, so the mood
-    // costs the same with a library of any size (it runs on the UI thread at launch).
-    bool recentActivity = false;
-    if (progression_->recordings) {
-        try {
-            recentActivity = !progression_->recordings->recordingsInPeriod(cutoff, std::nullopt, {}, 1).empty();
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle mood: recent activity unread: {}", error.what());
-        }
-    }
-    bool dormant = false;
-    if (progression_->identity) {
-        try {
-            dormant = progression_->identity->loadIdentity().dormant;
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle mood: dormancy unread: {}", error.what());
-        }
-    }
-    character_->dailyMood = AppCore::DailyMoodEngine().mood(now, calendar_, false, recentActivity, dormant);
+    struct MoodReads {
+        bool recentActivity = false;
+        bool dormant = false;
+    };
+    // Read off the UI thread; the newest request sets the mood.
+    Support::AsyncFlow(executor_, mainQueue_)
+        .runLatest(
+            shared_from_this(), &Companion::moodReads_,
+            [recordings = progression_->recordings, identity = progression_->identity, cutoff](std::stop_token) {
+                // One recording made since the cutoff is enough: the store stops at the first,
+                // so the mood costs the same with a library of any size.
+                MoodReads reads;
+                if (recordings) {
+                    try {
+                        reads.recentActivity = !recordings->recordingsInPeriod(cutoff, std::nullopt, {}, 1).empty();
+                    } catch (const std::exception& error) {
+                        Support::Log::error("Corvelle mood: recent activity unread: {}", error.what());
+                    }
+                }
+                if (identity) {
+                    try {
+                        reads.dormant = identity->loadIdentity().dormant;
+                    } catch (const std::exception& error) {
+                        Support::Log::error("Corvelle mood: dormancy unread: {}", error.what());
+                    }
+                }
+                return reads;
+            },
+            [now](Companion& self, MoodReads reads) {
+                self.character_->dailyMood
+                    = AppCore::DailyMoodEngine().mood(now, self.calendar_, false, reads.recentActivity, reads.dormant);
+            });
 }
 
 bool Companion::showGhost()

@@ -13,6 +13,7 @@
 #include "CorvelleApp/Companion/StatusIcon.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "Support/Date.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 
 namespace AppCore {
@@ -88,6 +89,9 @@ public:
         // The resource bundle the skins' textures are read from, and their decoder.
         std::filesystem::path bundle;
         std::shared_ptr<const AppCore::ImageDecoding> decoder;
+        // The newest dictation when the progression starts (`latestDictationID`, read off the UI
+        // thread): a take of an earlier run, which counts as fed.
+        std::optional<std::string> latestDictationID;
     };
 
     // Builds the state hub over the character; starts nothing.
@@ -108,8 +112,11 @@ public:
     const std::shared_ptr<AppCore::CharacterStateHub>& stateHub() const { return stateHub_; }
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
 
+    // The id of the newest dictation in `recordings`; none when there is none or it cannot be
+    // read ("Corvelle missions: latest dictation unread: …"). Blocks on the store.
+    static std::optional<std::string> latestDictationID(Store::RecordingStore& recordings);
     // The ceremony director (whose pending state drives the ghost's glow), the skin unlock
-    // engine and the mission engine; remembers the newest dictation as already fed and logs
+    // engine and the mission engine; remembers the progression's newest dictation as already fed and logs
     // "Corvelle missions: engine live (pending ceremonies=YES|no)". Runs once.
     void startProgression(Progression progression);
     const std::shared_ptr<CharacterKit::CeremonyDirector>& ceremonyDirector() const { return ceremonyDirector_; }
@@ -123,10 +130,12 @@ public:
     static CharacterKit::ResolvedSkinStyle resolveEquippedSkinStyle(Store::IdentityStore& identity,
         const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle,
         const AppCore::ImageDecoding& decoder);
-    // Dresses the ghost in the equipped skin, then works out the day's mood.
+    // Dresses the ghost in the equipped skin, then works out the day's mood; both are read off
+    // the UI thread and land on a later turn of the main queue.
     void applyEquippedLook();
-    // The day's mood from the recordings of the last 48 hours and the identity's dormancy; an
-    // unreadable store counts as no recording and not dormant.
+    // The day's mood from the recordings of the last 48 hours and the identity's dormancy, read
+    // off the UI thread; an unreadable store counts as no recording and not dormant. Of two
+    // recomputes in flight, the newer sets the mood.
     void recomputeDailyMood();
 
     // Told each time the ceremony queue turns from empty to waiting or back (the room's model
@@ -180,6 +189,9 @@ private:
     std::shared_ptr<CharacterKit::SkinUnlockEngine> skinUnlockEngine_;
     std::shared_ptr<CharacterKit::MissionEngine> missionEngine_;
     std::optional<std::string> lastMissionFedDictationID_;
+    // The looks and the moods asked for: only the latest of each is applied.
+    Support::Generation looks_;
+    Support::Generation moodReads_;
 
     std::set<PreviewMove> previewHolds_;
     std::unique_ptr<Support::OneShotTimer> previewStateRevert_;

@@ -295,9 +295,10 @@ void CompanionPanels::setTalkKeyName(std::function<std::string()> talkKey)
     emptyTake_->talkKey = std::move(talkKey);
 }
 
-void CompanionPanels::readGhostName(std::shared_ptr<Store::IdentityStore> identity)
+void CompanionPanels::adoptGhostName(
+    std::shared_ptr<Store::IdentityStore> identity, std::optional<std::string> storedName)
 {
-    ghostName_ = std::make_shared<CorvelleUI::GhostName>(std::move(identity));
+    ghostName_ = std::make_shared<CorvelleUI::GhostName>(std::move(identity), std::move(storedName));
 }
 
 std::string CompanionPanels::ghostName() const

@@ -132,9 +132,9 @@ public:
     // What the empty-take balloon tells the user to press ("right Super", "right Alt").
     void setTalkKeyName(std::function<std::string()> talkKey);
 
-    // The companion's name for every panel, read from the identity store once it is open;
-    // "Zib" until then.
-    void readGhostName(std::shared_ptr<Store::IdentityStore> identity);
+    // The companion's name for every panel, over the identity store once it is open and the
+    // name read from it at launch; "Zib" until then.
+    void adoptGhostName(std::shared_ptr<Store::IdentityStore> identity, std::optional<std::string> storedName);
     std::string ghostName() const;
     const std::shared_ptr<CorvelleUI::GhostName>& ghostNameHolder() const { return ghostName_; }
 

@@ -19,34 +19,56 @@
 
 namespace CorvelleApp {
 
-Library::Library(Dependencies dependencies)
-    : dataHome_(std::move(dependencies.dataHome))
-    , executor_(std::move(dependencies.executor))
+Library::Opened Library::open(const std::filesystem::path& dataHome)
 {
-    openStores(dependencies.showNotice, dependencies.renderer);
-    skinCatalog_ = AppCore::SkinCatalog::loadFromBundle();
+    Opened opened;
+    Store::SQLiteStore::migrateLegacyFolder(dataHome);
+    StoreOpener opener;
+    opened.databasePath = Store::SQLiteStore::defaultPath(dataHome);
+    opened.sqliteStore = opener.openSQLiteStoreWithRetries(opened.databasePath, 3, 0.5);
+    if (opened.sqliteStore) {
+        // Kept in memory as well: a press and the settings read their flags without a query.
+        opened.flagStore = std::make_shared<Store::CachedFlagStore>(opened.sqliteStore);
+        // Kept in memory, so that a press reads the dictionary without waiting on the database.
+        opened.dictionaryStore = std::make_shared<Store::CachedDictionaryStore>(opened.sqliteStore);
+    } else {
+        opened.memoryOnlyLine = opener.memoryOnlyLine();
+        opened.flagStore = std::make_shared<Store::MemoryModeStore>();
+    }
+    opened.skinCatalog = AppCore::SkinCatalog::loadFromBundle();
     try {
-        catalog_ = std::make_shared<Store::ModeCatalog>(flagStore_);
+        opened.catalog = std::make_shared<Store::ModeCatalog>(opened.flagStore);
     } catch (const std::exception&) {
         Support::Log::error("Corvelle: ModeCatalog init failed");
     }
+    return opened;
+}
+
+Library::Library(Dependencies dependencies)
+    : Library(dependencies, open(dependencies.dataHome))
+{
+}
+
+Library::Library(Dependencies dependencies, Opened opened)
+    : dataHome_(std::move(dependencies.dataHome))
+    , executor_(std::move(dependencies.executor))
+{
+    skinCatalog_ = std::move(opened.skinCatalog);
+    catalog_ = std::move(opened.catalog);
+    adoptStores(std::move(opened), dependencies.showNotice, dependencies.renderer);
 }
 
 Library::~Library() = default;
 
-void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<AppCore::CharacterRendering>& renderer)
+void Library::adoptStores(
+    Opened opened, const ShowNotice& showNotice, const std::shared_ptr<AppCore::CharacterRendering>& renderer)
 {
-    Store::SQLiteStore::migrateLegacyFolder(dataHome_);
-    StoreOpener opener;
-    const auto databasePath = Store::SQLiteStore::defaultPath(dataHome_);
-    sqliteStore_ = opener.openSQLiteStoreWithRetries(databasePath, 3, 0.5);
+    sqliteStore_ = std::move(opened.sqliteStore);
+    flagStore_ = std::move(opened.flagStore);
     if (sqliteStore_) {
         recordingStore_ = sqliteStore_;
         lensStore_ = sqliteStore_;
-        // Kept in memory as well: a press and the settings read their flags without a query.
-        flagStore_ = std::make_shared<Store::CachedFlagStore>(sqliteStore_);
-        // Kept in memory, so that a press reads the dictionary without waiting on the database.
-        dictionaryStore_ = std::make_shared<Store::CachedDictionaryStore>(sqliteStore_);
+        dictionaryStore_ = std::move(opened.dictionaryStore);
         settingsStore_ = sqliteStore_;
         identityStore_ = sqliteStore_;
         skinStateStore_ = sqliteStore_;
@@ -57,10 +79,10 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
         chatStore_ = sqliteStore_;
         return;
     }
-    Support::Log::error(opener.memoryOnlyLine());
+    Support::Log::error(opened.memoryOnlyLine);
     // Said once, at launch; the file is left exactly as it is, for the user to look at.
     if (showNotice) {
-        showNotice(StoreOpener::memoryOnlyNotice(databasePath), "externaldrive.badge.exclamationmark", nullptr);
+        showNotice(StoreOpener::memoryOnlyNotice(opened.databasePath), "externaldrive.badge.exclamationmark", nullptr);
     }
     if (renderer) {
         AppCore::CharacterState needsYou;
@@ -68,7 +90,6 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
         renderer->render(needsYou);
     }
     auto memory = std::make_shared<Store::MemoryStore>();
-    flagStore_ = std::make_shared<Store::MemoryModeStore>();
     recordingStore_ = memory;
     lensStore_ = memory;
     dictionaryStore_ = memory;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "AppCore/SkinCatalog.h"
 #include "CorvelleApp/ShowNotice.h"
@@ -52,10 +53,30 @@ public:
         std::shared_ptr<AppCore::CharacterRendering> renderer;
     };
 
-    // Opens the database (a few attempts, blocking the UI thread between them), else the stores
-    // in memory, then reads the skin catalogue of the resource bundle and the mode catalog; `catalog()` is null when
-    // the catalog could not be read
-    // ("Corvelle: ModeCatalog init failed").
+    // What opening the library reads before the stores are handed out: the database (a few
+    // attempts, waiting between them), the flags and the dictionary kept in memory, the mode
+    // catalog and the skin catalogue of the resource bundle. Blocking: made off the UI thread by
+    // `open`.
+    struct Opened {
+        // None when the database could not be opened: the stores are in memory for this run.
+        std::shared_ptr<Store::SQLiteStore> sqliteStore;
+        std::filesystem::path databasePath;
+        // The log line of a database that could not be opened.
+        std::string memoryOnlyLine;
+        std::shared_ptr<Store::ModeStore> flagStore;
+        std::shared_ptr<Store::DictionaryStore> dictionaryStore;
+        std::shared_ptr<Store::ModeCatalog> catalog;
+        AppCore::SkinCatalog skinCatalog;
+    };
+    // Opens the database, else the stores in memory, then reads the skin catalogue and the mode
+    // catalog (a null catalog when it could not be read: "Corvelle: ModeCatalog init failed").
+    // Any thread but the UI thread.
+    static Opened open(const std::filesystem::path& dataHome);
+
+    // The library over what `open` read; says on the UI thread when the stores are in memory.
+    // `catalog()` is null when the catalog could not be read.
+    Library(Dependencies dependencies, Opened opened);
+    // Opens the library on the caller's thread, then as above.
     explicit Library(Dependencies dependencies);
     ~Library();
     Library(const Library&) = delete;
@@ -99,7 +120,8 @@ public:
     const AppCore::SkinCatalog& skinCatalog() const { return skinCatalog_; }
 
 private:
-    void openStores(const ShowNotice& showNotice, const std::shared_ptr<AppCore::CharacterRendering>& renderer);
+    void adoptStores(
+        Opened opened, const ShowNotice& showNotice, const std::shared_ptr<AppCore::CharacterRendering>& renderer);
 
     const std::filesystem::path dataHome_;
     const std::shared_ptr<Support::Executor> executor_;

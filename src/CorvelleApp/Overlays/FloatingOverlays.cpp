@@ -1,10 +1,13 @@
 #include "CorvelleApp/Overlays/FloatingOverlays.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/QuickViews.h"
 #include "Store/SettingsStore.h"
+#include "Support/SerialQueue.h"
 #include "Support/Log.h"
 
 namespace CorvelleApp {
@@ -104,30 +107,15 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
             ghost->setCallPanelRect(rect);
         }
     };
-    // A store that fails leaves the defaults in place; the panel works on.
-    liveTranscript_->readSetting
-        = [settings = dependencies.settings](const std::string& key) -> std::optional<std::string> {
-        if (!settings) {
-            return std::nullopt;
-        }
-        try {
-            return settings->setting(key);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle live panel: setting read failed key={} reason={}", key, error.what());
-            return std::nullopt;
-        }
-    };
+    // The panel's place and size are kept in memory and stored on a queue of their own: the
+    // panel reads and writes them on the UI thread without waiting on the database. A store that
+    // fails leaves the defaults in place; the panel works on.
+    settings_ = std::make_shared<KeptSettings>(std::move(dependencies.settings),
+        std::vector<std::string> { "jottle.size.w", "jottle.size.h", "jottle.chip.x", "jottle.chip.y" },
+        std::make_shared<Support::SerialQueue>("com.corvelle.overlay-settings"));
+    liveTranscript_->readSetting = [settings = settings_](const std::string& key) { return settings->value(key); };
     liveTranscript_->writeSetting
-        = [settings = dependencies.settings](const std::string& key, const std::string& value) {
-              if (!settings) {
-                  return;
-              }
-              try {
-                  settings->setSetting(value, key);
-              } catch (const std::exception& error) {
-                  Support::Log::error("Corvelle live panel: setting write failed key={} reason={}", key, error.what());
-              }
-          };
+        = [settings = settings_](const std::string& key, const std::string& value) { settings->write(key, value); };
 
     ZibboOverlayController::Services services;
     services.character = std::make_shared<CharacterOverlayGhost>(dependencies.character);
@@ -145,5 +133,10 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
 }
 
 FloatingOverlays::~FloatingOverlays() = default;
+
+std::function<void()> FloatingOverlays::waitForSettings() const
+{
+    return [settings = settings_] { settings->flush(); };
+}
 
 } // namespace CorvelleApp

@@ -6,6 +6,7 @@
 
 #include <QQmlComponent>
 
+#include "CorvelleApp/Overlays/KeptSettings.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
 #include "CorvelleUI/PanelWindowSystem.h"
@@ -47,6 +48,10 @@ public:
     explicit FloatingOverlays(Dependencies dependencies);
     ~FloatingOverlays();
 
+    // Waits, on the caller's thread (never the UI thread), until the panel's settings written so
+    // far are stored: the quit runs it before the process ends.
+    std::function<void()> waitForSettings() const;
+
     const std::shared_ptr<LiveTranscriptOverlay>& liveTranscript() const { return liveTranscript_; }
     const std::shared_ptr<ZibboOverlayController>& assistant() const { return assistant_; }
 
@@ -54,6 +59,7 @@ public:
     void setAssistantView(std::function<QQmlComponent*()> view) { *assistantView_ = std::move(view); }
 
 private:
+    std::shared_ptr<KeptSettings> settings_;
     std::shared_ptr<std::function<QQmlComponent*()>> liveCallView_;
     std::shared_ptr<std::function<QQmlComponent*()>> assistantView_;
     std::shared_ptr<LiveTranscriptOverlay> liveTranscript_;

@@ -50,4 +50,15 @@ void SettingsWriter::write(QObject* context, std::function<bool()> write, std::f
     });
 }
 
+void SettingsWriter::read(QObject* context, std::function<void()> read, std::function<void()> done) const
+{
+    write(
+        context,
+        [read = std::move(read)] {
+            read();
+            return true;
+        },
+        [done = std::move(done)](bool) { done(); });
+}
+
 } // namespace CorvelleUI

@@ -25,6 +25,11 @@ public:
     // false. Any thread.
     void write(QObject* context, std::function<bool()> write, std::function<void(bool committed)> done) const;
 
+    // `read` on the worker after every earlier write, then `done()` on the UI thread while
+    // `context` lives: a model's first read of its stored value, in order with its writes.
+    // `read` catches its own failures. Without a queue nothing runs. Any thread.
+    void read(QObject* context, std::function<void()> read, std::function<void()> done) const;
+
     // Runs `write` where the writer would and answers whether it committed. Exposed for the
     // stores' adapters that share the writer's rule.
     static bool attempt(const std::function<bool()>& write);

@@ -1,6 +1,7 @@
 #include "CorvelleUI/Settings/MicSettingsModel.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include <QPointer>
@@ -15,11 +16,22 @@ MicSettingsModel::MicSettingsModel(Services services, QObject* parent)
     , services_(std::move(services))
 {
     if (services_.settings) {
-        try {
-            preferred_ = services_.settings->setting(preferenceKey);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle settings: the microphone choice could not be read: {}", error.what());
-        }
+        // Read on the writer's worker ahead of any change, so a choice made meanwhile lands after it.
+        auto stored = std::make_shared<std::optional<std::string>>();
+        services_.writer.read(
+            this,
+            [settings = services_.settings, stored] {
+                try {
+                    *stored = settings->setting(preferenceKey);
+                } catch (const std::exception& error) {
+                    Support::Log::error(
+                        "Corvelle settings: the microphone choice could not be read: {}", error.what());
+                }
+            },
+            [this, stored] {
+                preferred_ = *stored;
+                Q_EMIT changed();
+            });
     }
     if (services_.subscribe) {
         services_.subscribe([model = QPointer<MicSettingsModel>(this)] {

@@ -64,7 +64,8 @@ public:
         SettingsWriter writer;
     };
 
-    // Reads the saved choice once (a failed read is no choice) and subscribes to the devices.
+    // Reads the saved choice once on the writer's worker (a failed read is no choice; "System
+    // default" until it is read) and subscribes to the devices.
     explicit MicSettingsModel(Services services, QObject* parent = nullptr);
 
     // The entries for `devices` and the saved identifier: "System default", each device, and the

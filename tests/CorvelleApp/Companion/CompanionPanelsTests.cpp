@@ -1,6 +1,7 @@
 // The panels beside the ghost as the application drives them, on in-memory hosts over the fake
 // ghost desktop.
 #include "CorvelleApp/Companion/CompanionPanels.h"
+#include "CorvelleUI/GhostName.h"
 #include "CorvelleUI/BalloonPlacement.h"
 
 #include <gtest/gtest.h>
@@ -322,8 +323,9 @@ TEST(CompanionPanels, TheNameIsZibUntilTheIdentityStoreGivesAnother)
     EXPECT_EQ(rig.panels->ghostName(), "Zib");
     const auto store = std::make_shared<Store::MemoryStore>();
     store->saveIdentity([](AppCore::GhostIdentityRow& row) { row.name = "Biscuit"; });
-    rig.panels->readGhostName(store);
+    rig.panels->adoptGhostName(store, CorvelleUI::GhostName::readStoredName(*store));
     EXPECT_EQ(rig.panels->ghostName(), "Biscuit");
+    EXPECT_TRUE(rig.panels->ghostNameHolder()->isBaptized());
 }
 
 // The first Qt Quick window is paid for once the user has dictated and then paused: never in

@@ -51,7 +51,8 @@ struct RoomRig {
             .flags = flags,
             .catalog = catalog,
             .bundle = AppCore::ResourceBundle::folder(),
-            .decoder = std::make_shared<Platform::QtImageDecoder>() });
+            .decoder = std::make_shared<Platform::QtImageDecoder>(),
+            .latestDictationID = Companion::latestDictationID(*store) });
         companion->stateHub()->attach(watcher);
         room = CompanionRoom::create(CompanionRoom::Dependencies {
             .companion = companion,

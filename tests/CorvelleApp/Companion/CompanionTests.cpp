@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ResourceBundle.h"
@@ -170,6 +172,7 @@ struct CompanionRig {
             .catalog = AppCore::SkinCatalog::loadFromBundle(AppCore::ResourceBundle::folder()),
             .bundle = AppCore::ResourceBundle::folder(),
             .decoder = std::make_shared<Platform::QtImageDecoder>(),
+            .latestDictationID = Companion::latestDictationID(*recordings),
         });
         companion->stateHub()->attach(watcher);
     }
@@ -232,6 +235,7 @@ TEST(CompanionEquippedSkin, TheLaunchDressesTheGhostInTheEquippedSkin)
     rig.start();
     ASSERT_TRUE(rig.character().skin().isClassic);
     rig.companion->applyEquippedLook();
+    rig.ghost.queue->drain();
     EXPECT_FALSE(rig.character().skin().isClassic);
     EXPECT_NE(rig.character().skin().texture, nullptr);
 }
@@ -260,14 +264,74 @@ TEST(CompanionDailyMood, ARecordingExactlyFortyEightHoursOldStillCountsAsRecentA
         rig.start();
         rig.character().dailyMood = AppCore::DailyMood::proud;
         rig.companion->recomputeDailyMood();
+        rig.ghost.queue->drain();
         EXPECT_EQ(rig.character().dailyMood, c.expected);
     }
 }
 
+// Keeps what the companion spawns until the test runs it.
+class HeldCompanionWork final : public Support::Executor {
+public:
+    Support::TaskHandle spawn(Work work) override
+    {
+        held.push_back(std::move(work));
+        return {};
+    }
+    void runAll()
+    {
+        for (auto& work : std::exchange(held, {})) {
+            work(std::stop_token {});
+        }
+    }
+    std::vector<Work> held;
+};
+
+TEST(CompanionLook, TheSkinAndTheMoodAreReadOffTheUIThreadAndLandOnTheQueuesTurn)
+{
+    const auto held = std::make_shared<HeldCompanionWork>();
+    CompanionRig rig(held);
+    equip(*rig.store, "skin_marble");
+    rig.store->saveRecording(dictation("recent", rig.now.addingSeconds(-3'600)));
+    rig.start();
+    rig.character().dailyMood = AppCore::DailyMood::proud;
+    rig.companion->applyEquippedLook();
+    rig.ghost.queue->drain();
+    EXPECT_TRUE(rig.character().skin().isClassic) << "nothing read before the worker runs";
+    ASSERT_EQ(held->held.size(), 1u);
+    held->runAll();
+    EXPECT_TRUE(rig.character().skin().isClassic) << "nothing applied before the queue turns";
+    rig.ghost.queue->drain();
+    EXPECT_FALSE(rig.character().skin().isClassic);
+    // The mood is read after the skin is on, as its own work.
+    EXPECT_EQ(rig.character().dailyMood, AppCore::DailyMood::proud);
+    ASSERT_EQ(held->held.size(), 1u);
+    held->runAll();
+    rig.ghost.queue->drain();
+    EXPECT_EQ(rig.character().dailyMood, AppCore::DailyMood::energetic);
+}
+
+TEST(CompanionDailyMood, OfTwoReadsInFlightOnlyTheNewerSetsTheMood)
+{
+    const auto held = std::make_shared<HeldCompanionWork>();
+    CompanionRig rig(held);
+    rig.start();
+    rig.character().dailyMood = AppCore::DailyMood::proud;
+    rig.companion->recomputeDailyMood();
+    rig.companion->recomputeDailyMood();
+    ASSERT_EQ(held->held.size(), 2u);
+    auto works = std::exchange(held->held, {});
+    // The newer read finds no recording; the older one runs last and finds the take saved since.
+    works[1](std::stop_token {});
+    rig.store->saveRecording(dictation("recent", rig.now.addingSeconds(-3'600)));
+    works[0](std::stop_token {});
+    rig.ghost.queue->drain();
+    EXPECT_EQ(rig.character().dailyMood, AppCore::DailyMood::calm);
+}
+
 TEST(CompanionDailyMood, ReadsOneRecordingHoweverLargeTheLibrary)
 {
-    // The launch and every wake compute the mood on the UI thread: with years of takes it must
-    // not decode the library to find one recent take, nor miss that take among older ones.
+    // The launch and every wake compute the mood: with years of takes it must not decode the
+    // library to find one recent take, nor miss that take among older ones.
     struct Case {
         const char* name;
         bool recentTake;
@@ -293,6 +357,7 @@ TEST(CompanionDailyMood, ReadsOneRecordingHoweverLargeTheLibrary)
         const auto before = counting->handedOut();
         rig.character().dailyMood = AppCore::DailyMood::proud;
         rig.companion->recomputeDailyMood();
+        rig.ghost.queue->drain();
         EXPECT_EQ(rig.character().dailyMood, c.expected);
         EXPECT_LE(counting->handedOut() - before, 1U);
     }
@@ -366,6 +431,18 @@ TEST(CompanionDeliveredLabel, NamesTheApplicationCursorOrNotepad)
     EXPECT_EQ(rig.character().deliveredLabel.str(), "Cursor");
     rig.companion->textRoutedToNotepad();
     EXPECT_EQ(rig.character().deliveredLabel.str(), "Notepad");
+}
+
+TEST(CompanionMissionFeed, TheLaunchReadsTheNewestDictationAndNoOtherKind)
+{
+    CompanionRig rig;
+    EXPECT_EQ(Companion::latestDictationID(*rig.store), std::nullopt);
+    rig.store->saveRecording(dictation("older", rig.now.addingSeconds(-900)));
+    rig.store->saveRecording(dictation("newer", rig.now.addingSeconds(-600)));
+    auto note = dictation("a-note", rig.now.addingSeconds(-60));
+    note.kind = AppCore::Recording::Kind::note;
+    rig.store->saveRecording(note);
+    EXPECT_EQ(Companion::latestDictationID(*rig.store), std::optional<std::string>("newer"));
 }
 
 TEST(CompanionMissionFeed, FeedsEachTakesRecordingOnceAndNotTheOneFromTheLastRun)

@@ -26,18 +26,18 @@ using namespace CorvelleUI;
 using AppCore::AudioInputDevice;
 using Row = MicSettingsModel::Row;
 
-// Settings in memory that refuse writes on demand and fail any call made on the UI thread after
-// the launch's one read.
+// Settings in memory that refuse writes on demand and fail any call made on the UI thread.
 class GuardedSettings final : public Store::SettingsStore {
 public:
     std::map<std::string, std::string> values;
     std::atomic<bool> writesFail = false;
     std::atomic<bool> readFails = false;
-    std::atomic<int> uiThreadWrites = 0;
+    std::atomic<int> uiThreadCalls = 0;
     std::thread::id uiThread = std::this_thread::get_id();
 
     std::optional<std::string> setting(const std::string& key) override
     {
+        guard();
         if (readFails) {
             throw std::runtime_error("disk I/O error");
         }
@@ -47,23 +47,28 @@ public:
     void setSetting(const std::string& value, const std::string& key) override
     {
         guard();
+        refuseOnDemand();
         values[key] = value;
     }
     void removeSetting(const std::string& key) override
     {
         guard();
+        refuseOnDemand();
         values.erase(key);
     }
 
 private:
+    void refuseOnDemand()
+    {
+        if (writesFail) {
+            throw std::runtime_error("database is locked");
+        }
+    }
     void guard()
     {
         if (std::this_thread::get_id() == uiThread) {
-            ++uiThreadWrites;
-            throw std::logic_error("a store write on the UI thread");
-        }
-        if (writesFail) {
-            throw std::runtime_error("database is locked");
+            ++uiThreadCalls;
+            throw std::logic_error("a store call on the UI thread");
         }
     }
 };
@@ -161,6 +166,7 @@ TEST_F(MicSettingsModelTest, TheStatusLineAndTheWarningFollowTheDevicesAndTheSav
             settings->values["mic.preferred.uid"] = *c.saved;
         }
         const auto model = make();
+        settle();
         EXPECT_EQ(model->statusLine(), c.status) << c.what;
         EXPECT_EQ(model->showsNoMicrophoneWarning(), c.warning) << c.what;
         EXPECT_EQ(model->selectedTag(), c.saved.value_or("system-default")) << c.what;
@@ -181,7 +187,7 @@ TEST_F(MicSettingsModelTest, AChoiceIsStoredOffTheUIThreadAndSystemDefaultRemove
     settle();
     EXPECT_TRUE(settings->values.empty()) << "never stored as the text system-default";
     EXPECT_EQ(model->selectedTag(), "system-default");
-    EXPECT_EQ(settings->uiThreadWrites, 0);
+    EXPECT_EQ(settings->uiThreadCalls, 0);
 }
 
 TEST_F(MicSettingsModelTest, AChoiceThatCouldNotBeSavedKeepsTheOldOneUntilTheNextIsSaved)
@@ -190,6 +196,7 @@ TEST_F(MicSettingsModelTest, AChoiceThatCouldNotBeSavedKeepsTheOldOneUntilTheNex
     defaultName = "VirtualMic";
     settings->values["mic.preferred.uid"] = "vmic";
     const auto model = make();
+    settle();
     settings->writesFail = true;
     model->setSelectedTag(QStringLiteral("desk"));
     settle();
@@ -206,14 +213,38 @@ TEST_F(MicSettingsModelTest, AChoiceThatCouldNotBeSavedKeepsTheOldOneUntilTheNex
 TEST_F(MicSettingsModelTest, AFailedReadAtLaunchIsNoChoiceAndEveryDeviceChangeIsPublished)
 {
     settings->readFails = true;
+    settings->values["mic.preferred.uid"] = "desk";
     const auto model = make();
+    settle();
     EXPECT_EQ(model->preferredUID(), std::nullopt);
+    EXPECT_EQ(settings->uiThreadCalls, 0);
     QSignalSpy changes(model.get(), &MicSettingsModel::changed);
     ASSERT_TRUE(onChange);
     devices = { { "desk", "Desk Mic" } };
     onChange();
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(model->micRowList().size(), 2);
+}
+
+TEST_F(MicSettingsModelTest, TheSavedChoiceIsReadOffTheUIThreadAndAChoiceMadeBeforeItArrivesWins)
+{
+    devices = { { "vmic", "VirtualMic" }, { "desk", "Desk Mic" } };
+    defaultName = "VirtualMic";
+    settings->values["mic.preferred.uid"] = "vmic";
+    const auto model = make();
+    QSignalSpy changes(model.get(), &MicSettingsModel::changed);
+    EXPECT_EQ(model->selectedTag(), "system-default") << "until the read arrives";
+    settle();
+    EXPECT_EQ(model->selectedTag(), "vmic");
+    EXPECT_GE(changes.count(), 1) << "the page hears of the read";
+
+    settings->values["mic.preferred.uid"] = "vmic";
+    const auto early = make();
+    early->setSelectedTag(QStringLiteral("desk"));
+    settle();
+    EXPECT_EQ(early->selectedTag(), "desk") << "the read came first and the later choice stands";
+    EXPECT_EQ(settings->values.at("mic.preferred.uid"), "desk");
+    EXPECT_EQ(settings->uiThreadCalls, 0);
 }
 
 } // namespace MicSettingsModelTests
