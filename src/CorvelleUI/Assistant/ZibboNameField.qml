@@ -58,7 +58,7 @@ Rectangle {
                 color: field.palette.accent
             }
         }
-        TextInput {
+        KitTextInput {
             id: input
             width: parent.width - (field.symbol.length > 0 ? 37 : 0)
             anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +67,6 @@ Rectangle {
             selectByMouse: true
             color: field.palette.textPrimary
             selectionColor: Qt.rgba(field.palette.accent.r, field.palette.accent.g, field.palette.accent.b, 0.35)
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.role: Accessible.EditableText

@@ -73,7 +73,7 @@ Popup {
                 weight: Font.Medium
                 color: workspaceRow.isSelected ? popover.palette.accent : popover.palette.textSecondary
             }
-            Text {
+            KitText {
                 id: label
                 anchors.left: glyph.right
                 anchors.leftMargin: GhostTheme.space9
@@ -85,7 +85,6 @@ Popup {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: popover.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: workspaceRow.isSelected ? Font.DemiBold : Font.Medium
             }

@@ -34,12 +34,11 @@ HubButton {
             weight: Font.Bold
             color: pill.symbolColor
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             textFormat: Text.PlainText
             color: pill.textColor
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(pill.textSize)
             font.weight: pill.textWeight
         }

@@ -18,13 +18,12 @@ Row {
         weight: Font.DemiBold
         color: heading.symbolColor
     }
-    Text {
+    KitText {
         objectName: "topic-heading"
         anchors.verticalCenter: parent.verticalCenter
         text: heading.title
         textFormat: Text.PlainText
         color: heading.titleColor
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type16
         font.bold: true
         Accessible.role: Accessible.Heading

@@ -63,13 +63,12 @@ HubButton {
             weight: Font.DemiBold
             color: "white"
         }
-        Text {
+        KitText {
             objectName: "record-label"
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             textFormat: Text.PlainText
             color: "white"
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }

@@ -26,14 +26,13 @@ HubButton {
             weight: Font.DemiBold
             color: "white"
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.address
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
             color: "white"
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }

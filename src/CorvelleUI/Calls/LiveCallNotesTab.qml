@@ -52,12 +52,11 @@ Item {
                 weight: Font.DemiBold
                 color: GhostTheme.accent
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "I'll build your note here as you talk."
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.4)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
             }
         }

@@ -27,12 +27,11 @@ Rectangle {
             pixelSize: 8
             color: badge.amber
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.word
             textFormat: Text.PlainText
             color: badge.amber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type9_5
             font.weight: Font.DemiBold
         }

@@ -62,7 +62,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - glass.width - (clear.visible ? clear.width + 9 : 0) - 9
             height: 20
-            TextInput {
+            KitTextInput {
                 id: field
                 // Tab reaches the field in reading order.
                 activeFocusOnTab: true
@@ -73,7 +73,6 @@ Item {
                 text: pill.text
                 color: pill.palette.textPrimary
                 selectionColor: pill.palette.royal
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 clip: true
                 onTextEdited: pill.textEdited(text)

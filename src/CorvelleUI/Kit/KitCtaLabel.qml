@@ -19,12 +19,11 @@ Row {
         weight: Font.DemiBold
         color: label.ink
     }
-    Text {
+    KitText {
         anchors.verticalCenter: parent.verticalCenter
         text: label.title
         textFormat: Text.PlainText
         color: label.ink
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12_5
         font.weight: Font.DemiBold
     }

@@ -132,7 +132,7 @@ Popup {
             contentHeight: body.paintedHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            TextEdit {
+            KitTextEdit {
                 id: body
                 width: parent.width
                 readOnly: true
@@ -141,7 +141,6 @@ Popup {
                 textFormat: TextEdit.PlainText
                 text: card.text
                 color: sheet.palette.textBody
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
             }
         }

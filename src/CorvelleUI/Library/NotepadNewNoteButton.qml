@@ -26,11 +26,10 @@ HubButton {
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            KitText {
                 text: "New note"
                 textFormat: Text.PlainText
                 color: "white"
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: Font.DemiBold
                 anchors.verticalCenter: parent.verticalCenter

@@ -93,12 +93,11 @@ Item {
             weight: pill.symbolWeight
             color: pill.textColor
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.label
             textFormat: Text.PlainText
             color: pill.textColor
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(pill.labelPixels)
             font.weight: pill.labelWeight
             font.letterSpacing: pill.labelSpacing

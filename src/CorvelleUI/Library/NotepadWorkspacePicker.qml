@@ -64,23 +64,21 @@ Item {
                 anchors.rightMargin: GhostTheme.space4
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: GhostTheme.space1
-                Text {
+                KitText {
                     objectName: "workspace-title"
                     width: parent.width
                     elide: Text.ElideRight
                     text: picker.pageState.workspaceTitle
                     textFormat: Text.PlainText
                     color: picker.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
-                Text {
+                KitText {
                     objectName: "workspace-count"
                     text: picker.pageState.workspaceCountLabel
                     textFormat: Text.PlainText
                     color: picker.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10
                 }
             }
@@ -123,7 +121,7 @@ Item {
                 color: picker.palette.accent
             }
         }
-        TextField {
+        KitTextField {
             id: folderField
             objectName: "folder-field"
             anchors.left: editorTile.right
@@ -137,7 +135,6 @@ Item {
             text: picker.pageState.folderDraft
             onTextEdited: picker.pageState.folderDraft = text
             color: picker.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.name: placeholderText

@@ -32,7 +32,7 @@ HubButton {
             pixelSize: 12
             color: workspaceRow.chosen ? workspaceRow.colors.accent : workspaceRow.colors.textSecondary
         }
-        Text {
+        KitText {
             anchors.left: rowSymbol.right
             anchors.leftMargin: GhostTheme.space9
             anchors.right: check.left
@@ -42,7 +42,6 @@ HubButton {
             text: workspaceRow.title
             textFormat: Text.PlainText
             color: workspaceRow.colors.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: workspaceRow.chosen ? Font.DemiBold : Font.Medium
         }

@@ -30,14 +30,13 @@ Rectangle {
             pixelSize: 9
             color: chip.palette.textTertiary
         }
-        Text {
+        KitText {
             objectName: "app-chip-text"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.bundleID
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: chip.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText

@@ -45,7 +45,7 @@ HubButton {
             glyphSize: 12
             cornerRadius: 9
         }
-        Text {
+        KitText {
             id: nameText
             objectName: "row-name"
             anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +57,6 @@ HubButton {
             elide: Text.ElideRight
             maximumLineCount: 2
             color: row.selected ? row.palette.textPrimary : row.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.ignored: true

@@ -9,12 +9,11 @@ HubButton {
     accessibleName: label
     contentItem: Row {
         spacing: GhostTheme.space4
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: cta.label
             textFormat: Text.PlainText
             color: cta.palette.royal
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }

@@ -15,12 +15,11 @@ Row {
         pixelSize: 8.5
         color: label.tint
     }
-    Text {
+    KitText {
         anchors.verticalCenter: parent.verticalCenter
         text: label.audience
         textFormat: Text.PlainText
         color: label.tint
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }

@@ -25,12 +25,11 @@ Rectangle {
             pixelSize: 9
             color: chip.palette.textTertiary
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.period
             textFormat: Text.PlainText
             color: chip.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
         }

@@ -42,12 +42,11 @@ HubButton {
         id: pickerRow
         spacing: GhostTheme.space6
         leftPadding: GhostTheme.space10
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.shownLabel
             textFormat: Text.PlainText
             color: picker.enabled ? picker.colors.textPrimary : picker.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
         }
         SymbolGlyph {

@@ -25,12 +25,11 @@ HubButton {
             weight: Font.DemiBold
             color: pill.colors.royal
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             textFormat: Text.PlainText
             color: pill.colors.royal
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }

@@ -44,7 +44,7 @@ ListView {
                     initials: row.initials
                     highlighted: row.isSelf
                 }
-                Text {
+                KitText {
                     anchors.left: avatar.right
                     anchors.leftMargin: GhostTheme.space10
                     anchors.right: tick.left
@@ -55,7 +55,6 @@ ListView {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     color: list.colors.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                 }
                 SymbolGlyph {

@@ -40,14 +40,13 @@ Column {
                 pixelSize: 14
                 color: sheet.palette.textTertiary
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 300)
                 text: sheet.draft.hasAssignee ? sheet.draft.assigneeName : "Pick an assignee"
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: sheet.draft.hasAssignee ? sheet.palette.textPrimary : sheet.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: sheet.draft.hasAssignee ? Font.Medium : Font.Normal
             }

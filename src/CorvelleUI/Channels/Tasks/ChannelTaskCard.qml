@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             height: card.renaming ? renameLoader.implicitHeight : Math.max(titleText.implicitHeight, actions.height)
 
-            Text {
+            KitText {
                 id: titleText
                 objectName: "channel-task-title-" + card.task.taskID
                 visible: !card.renaming
@@ -53,7 +53,6 @@ Rectangle {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.ignored: true

@@ -82,7 +82,7 @@ Column {
             onClicked: composer.pane.createTask(composer.status)
         }
     }
-    Text {
+    KitText {
         objectName: "channel-task-composer-error-" + composer.status
         visible: text.length > 0
         width: composer.width
@@ -90,7 +90,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: composer.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Composer error: " + text

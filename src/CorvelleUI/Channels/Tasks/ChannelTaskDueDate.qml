@@ -34,12 +34,11 @@ Column {
                     pixelSize: 11
                     color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: sheet.draft.dueButtonText || ""
                     textFormat: Text.PlainText
                     color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.Medium
                 }

@@ -47,14 +47,13 @@ HubButton {
             pixelSize: 9
             color: chip.tint
         }
-        Text {
+        KitText {
             objectName: chip.accessibilityID + "-text"
             visible: chip.dated
             anchors.verticalCenter: parent.verticalCenter
             text: chip.dueLabel
             textFormat: Text.PlainText
             color: chip.tint
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
         }
