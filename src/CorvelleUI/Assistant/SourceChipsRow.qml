@@ -120,7 +120,7 @@ Column {
                             objectName: "source-chip-symbol"
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: chips.kindSymbol(chip.modelData.kind)
-                            pixelSize: 9
+                            size: GhostTheme.type9
                             weight: Font.Medium
                             color: chips.palette.accentBright
                         }

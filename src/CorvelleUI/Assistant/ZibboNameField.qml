@@ -53,7 +53,7 @@ Rectangle {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: field.symbol.length > 0 ? field.symbol : "folder.badge.plus"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: field.palette.accent
             }

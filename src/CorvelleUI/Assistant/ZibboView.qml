@@ -162,7 +162,7 @@ Item {
                             SymbolGlyph {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "square.and.pencil"
-                                pixelSize: 11
+                                size: GhostTheme.type11
                                 weight: Font.DemiBold
                                 color: "white"
                             }

@@ -31,7 +31,7 @@ HubButton {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: "folder.fill"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: switcher.palette.accent
             }
@@ -71,7 +71,7 @@ HubButton {
             anchors.rightMargin: GhostTheme.space9
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: switcher.palette.textTertiary
         }

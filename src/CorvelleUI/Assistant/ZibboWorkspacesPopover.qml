@@ -69,7 +69,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 symbol: workspaceRow.symbol
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.Medium
                 color: workspaceRow.isSelected ? popover.palette.accent : popover.palette.textSecondary
             }
@@ -95,7 +95,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: workspaceRow.isSelected
                 symbol: "checkmark"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.Bold
                 color: popover.palette.accent
             }

@@ -111,7 +111,7 @@ Item {
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "envelope"
-                            pixelSize: 11
+                            size: GhostTheme.type11
                             weight: Font.DemiBold
                             color: "white"
                         }
@@ -160,7 +160,7 @@ Item {
                     contentItem: SymbolGlyph {
                         horizontalAlignment: Text.AlignHCenter
                         symbol: "trash"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: detail.palette.textSecondary
                     }
                 }
@@ -273,7 +273,7 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "arrow.clockwise"
-                        pixelSize: 11
+                        size: GhostTheme.type11
                         weight: Font.DemiBold
                         color: "white"
                     }

@@ -83,7 +83,7 @@ Item {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "magnifyingglass"
-                pixelSize: 9
+                size: GhostTheme.type9
                 weight: Font.DemiBold
                 color: control.palette.accentBright
             }
@@ -106,7 +106,7 @@ Item {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.down"
-                pixelSize: 8
+                size: GhostTheme.type8
                 weight: Font.Bold
                 color: control.palette.textSecondary
             }

@@ -30,7 +30,7 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: pill.symbol.length > 0
             symbol: pill.symbol
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.Bold
             color: pill.symbolColor
         }

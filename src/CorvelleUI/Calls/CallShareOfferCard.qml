@@ -20,7 +20,7 @@ Rectangle {
         anchors.leftMargin: GhostTheme.space12
         anchors.verticalCenter: parent.verticalCenter
         symbol: "arrow.triangle.merge"
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
         color: card.palette.accentBright
     }

@@ -153,7 +153,7 @@ Item {
                                         visible: content.topic.checkbox
                                         y: 1
                                         symbol: "square"
-                                        pixelSize: 13
+                                        size: GhostTheme.type13
                                         weight: Font.Medium
                                         color: GhostTheme.shade(content.tint(content.topic.tint), 0.85)
                                     }
@@ -196,7 +196,7 @@ Item {
                                 SymbolGlyph {
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "star.fill"
-                                    pixelSize: 10
+                                    size: GhostTheme.type10
                                     weight: Font.DemiBold
                                     color: content.starGold
                                 }

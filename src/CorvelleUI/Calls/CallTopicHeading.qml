@@ -14,7 +14,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: heading.symbol.length > 0
         symbol: heading.symbol
-        pixelSize: 15
+        size: GhostTheme.type15
         weight: Font.DemiBold
         color: heading.symbolColor
     }

@@ -25,7 +25,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: tab.symbol
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.DemiBold
             color: tab.active ? tab.tintColor : GhostTheme.shade(tab.palette.textSecondary, 0.7)
         }

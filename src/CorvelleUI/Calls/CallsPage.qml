@@ -176,7 +176,7 @@ Item {
                             visible: page.phase !== null && page.phase.isFailed
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "exclamationmark.triangle.fill"
-                            pixelSize: 11
+                            size: GhostTheme.type11
                             weight: Font.DemiBold
                             color: page.danger
                         }

@@ -59,7 +59,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: control.recording ? "stop.fill" : "mic.badge.plus"
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.DemiBold
             color: "white"
         }

@@ -63,7 +63,7 @@ Item {
     SymbolGlyph {
         objectName: "chip-chevron"
         symbol: "chevron.up"
-        pixelSize: 10
+        size: GhostTheme.type10
         weight: Font.Bold
         color: GhostTheme.shade(GhostTheme.ink, 0.5)
         anchors.right: parent.right

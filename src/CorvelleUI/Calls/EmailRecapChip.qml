@@ -22,7 +22,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "envelope"
-            pixelSize: 9
+            size: GhostTheme.type9
             weight: Font.DemiBold
             color: "white"
         }
@@ -39,7 +39,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "xmark"
-            pixelSize: 8
+            size: GhostTheme.type8
             weight: Font.Bold
             color: Qt.rgba(1, 1, 1, 0.75)
         }

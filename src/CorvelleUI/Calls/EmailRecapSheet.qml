@@ -74,7 +74,7 @@ Controls.Popup {
                     contentItem: SymbolGlyph {
                         horizontalAlignment: Text.AlignHCenter
                         symbol: "xmark"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         weight: Font.DemiBold
                         color: sheet.palette.textSecondary
                     }

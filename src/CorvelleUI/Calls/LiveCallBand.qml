@@ -147,7 +147,7 @@ Column {
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "chevron.down"
-                            pixelSize: 6
+                            size: GhostTheme.type6
                             weight: Font.Bold
                             color: menuLabel.color
                         }
@@ -221,7 +221,7 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "number"
-                    pixelSize: 9
+                    size: GhostTheme.type9
                     weight: Font.DemiBold
                     color: shareText.color
                 }
@@ -237,7 +237,7 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.down"
-                    pixelSize: 7
+                    size: GhostTheme.type7
                     weight: Font.Bold
                     color: shareText.color
                 }

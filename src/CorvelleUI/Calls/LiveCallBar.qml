@@ -87,7 +87,7 @@ Item {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "magnifyingglass"
-                    pixelSize: 9
+                    size: GhostTheme.type9
                     weight: Font.DemiBold
                     color: lensTitle.color
                 }
@@ -104,7 +104,7 @@ Item {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.down"
-                    pixelSize: 7
+                    size: GhostTheme.type7
                     weight: Font.Bold
                     color: lensTitle.color
                 }
@@ -166,7 +166,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: bar.shareVisible ? "eye" : "eye.slash"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: GhostTheme.shade(bar.ink, 0.55)
             }
@@ -181,7 +181,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: bar.paused ? "play.fill" : "pause.fill"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: GhostTheme.shade(bar.ink, 0.55)
             }
@@ -229,7 +229,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: "chevron.down"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: GhostTheme.shade(bar.ink, 0.55)
             }

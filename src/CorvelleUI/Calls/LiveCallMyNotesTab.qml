@@ -53,7 +53,7 @@ Item {
                 visible: !tab.running
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: tab.failed ? "exclamationmark.triangle" : "wand.and.stars"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.DemiBold
                 color: enhanceLabel.color
             }

@@ -28,7 +28,7 @@ Item {
         SymbolGlyph {
             anchors.centerIn: parent
             symbol: "sparkles"
-            pixelSize: 12
+            size: GhostTheme.type12
             weight: Font.DemiBold
             color: GhostTheme.shade(GhostTheme.accent, tab.panelState.noteNowRecent ? 0.3 : 0.9)
         }
@@ -48,7 +48,7 @@ Item {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "sparkles"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: GhostTheme.accent
             }

@@ -47,7 +47,7 @@ Popup {
                     x: 6
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "checkmark"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: GhostTheme.shade(GhostTheme.ink, 0.8)
                 }
                 KitText {

@@ -66,7 +66,7 @@ Column {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.down"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.Bold
                 color: GhostTheme.shade(GhostTheme.ink, 0.5)
                 rotation: drawer.open ? 180 : 0

@@ -71,7 +71,7 @@ Item {
                         objectName: "channel-live-pad-tick"
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: item.covered ? "checkmark.circle.fill" : "circle"
-                        pixelSize: 10
+                        size: GhostTheme.type10
                         weight: Font.DemiBold
                         color: item.covered ? GhostTheme.shade(GhostTheme.accent, 0.85) : GhostTheme.shade(GhostTheme.ink, 0.3)
                     }

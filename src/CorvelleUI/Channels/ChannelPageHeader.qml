@@ -26,7 +26,7 @@ Column {
             id: hash
             anchors.baseline: name.baseline
             symbol: "number"
-            pixelSize: 26
+            size: GhostTheme.type26
             weight: Font.DemiBold
             color: header.palette.royal
         }

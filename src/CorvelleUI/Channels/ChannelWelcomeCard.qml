@@ -32,7 +32,7 @@ Item {
                 id: stars
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "sparkles"
-                pixelSize: 13
+                size: GhostTheme.type13
                 weight: Font.DemiBold
                 color: card.palette.royal
             }

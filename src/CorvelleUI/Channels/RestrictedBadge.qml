@@ -24,7 +24,7 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "lock.fill"
-            pixelSize: 8
+            size: GhostTheme.type8
             color: badge.amber
         }
         KitText {

@@ -54,7 +54,7 @@ Item {
             id: glass
             anchors.verticalCenter: parent.verticalCenter
             symbol: "magnifyingglass"
-            pixelSize: 12
+            size: GhostTheme.type12
             weight: Font.DemiBold
             color: pill.palette.textTertiary
         }
@@ -102,7 +102,7 @@ Item {
             accessibleName: "Clear search"
             contentItem: SymbolGlyph {
                 symbol: "xmark.circle.fill"
-                pixelSize: 11
+                size: GhostTheme.type11
                 color: pill.palette.textTertiary
                 horizontalAlignment: Text.AlignHCenter
             }

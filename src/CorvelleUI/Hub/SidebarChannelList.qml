@@ -132,7 +132,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignHCenter
                     symbol: "number"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: row.selected ? block.palette.royal : block.palette.textSecondary
                 }
                 KitText {
@@ -197,7 +197,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 symbol: "plus"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: block.palette.textTertiary
             }

@@ -15,7 +15,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: label.symbol.length > 0
         symbol: label.symbol
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
         color: label.ink
     }

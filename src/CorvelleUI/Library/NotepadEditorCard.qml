@@ -99,7 +99,7 @@ Item {
                         id: copyRow
                         anchors.centerIn: parent
                         spacing: GhostTheme.space6
-                        SymbolGlyph { symbol: "doc.on.doc"; pixelSize: 11; color: card.palette.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                        SymbolGlyph { symbol: "doc.on.doc"; size: GhostTheme.type11; color: card.palette.textPrimary; anchors.verticalCenter: parent.verticalCenter }
                         KitText {
                             text: "Copy"
                             textFormat: Text.PlainText
@@ -121,7 +121,7 @@ Item {
                 background: Rectangle { radius: GhostTheme.radius14; color: GhostTheme.shade(card.palette.hairline, 0.06) }
                 contentItem: SymbolGlyph {
                     symbol: "trash"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: card.palette.textSecondary
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

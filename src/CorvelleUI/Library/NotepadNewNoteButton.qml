@@ -22,7 +22,7 @@ HubButton {
             spacing: GhostTheme.space6
             SymbolGlyph {
                 symbol: "square.and.pencil"
-                pixelSize: 11
+                size: GhostTheme.type11
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter
             }

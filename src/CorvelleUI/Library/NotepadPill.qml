@@ -12,7 +12,7 @@ Item {
     property string label
     property string help: ""
     property color textColor: "white"
-    property real symbolPixels: 11
+    property real symbolSize: GhostTheme.type11
     property int symbolWeight: Font.Normal
     property real labelPixels: 11
     property int labelWeight: Font.Bold
@@ -89,7 +89,7 @@ Item {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: pill.symbol
-            pixelSize: pill.symbolPixels
+            size: pill.symbolSize
             weight: pill.symbolWeight
             color: pill.textColor
         }

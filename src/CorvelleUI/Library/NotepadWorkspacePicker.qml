@@ -53,7 +53,7 @@ Item {
                 SymbolGlyph {
                     anchors.centerIn: parent
                     symbol: "folder.fill"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: picker.palette.accent
                 }
             }
@@ -88,7 +88,7 @@ Item {
                 anchors.rightMargin: GhostTheme.space9
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.up.chevron.down"
-                pixelSize: 10
+                size: GhostTheme.type10
                 color: picker.palette.textTertiary
             }
         }
@@ -117,7 +117,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: "folder.badge.plus"
-                pixelSize: 11
+                size: GhostTheme.type11
                 color: picker.palette.accent
             }
         }

@@ -29,7 +29,7 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             symbol: workspaceRow.symbol
-            pixelSize: 12
+            size: GhostTheme.type12
             color: workspaceRow.chosen ? workspaceRow.colors.accent : workspaceRow.colors.textSecondary
         }
         KitText {
@@ -52,7 +52,7 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: workspaceRow.chosen
             symbol: "checkmark"
-            pixelSize: 10
+            size: GhostTheme.type10
             color: workspaceRow.colors.accent
         }
     }

@@ -20,7 +20,7 @@ Column {
             palette: detail.palette
             symbol: detail.viewModel.lens.selectedLensSymbol
             size: 48
-            glyphSize: 20
+            glyphSize: GhostTheme.type20
             cornerRadius: 15
         }
         Column {
@@ -62,7 +62,7 @@ Column {
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "magnifyingglass"
-                            pixelSize: 8
+                            size: GhostTheme.type8
                             weight: Font.Bold
                             color: GhostTheme.shade(detail.palette.textPrimary, 0.9)
                         }

@@ -23,7 +23,7 @@ Column {
             palette: editor.palette
             symbol: editor.viewModel.lens.hasSelectedLens ? editor.viewModel.lens.selectedLensSymbol : "magnifyingglass"
             size: 40
-            glyphSize: 17
+            glyphSize: GhostTheme.type17
             cornerRadius: 13
         }
         ModesEditingTitle {

@@ -20,7 +20,7 @@ Column {
             palette: detail.palette
             symbol: detail.viewModel.mode.selectedModeSymbol
             size: 48
-            glyphSize: 20
+            glyphSize: GhostTheme.type20
             cornerRadius: 15
         }
         Column {

@@ -22,7 +22,7 @@ Column {
             palette: editor.palette
             symbol: editor.viewModel.mode.selectedModeSymbol
             size: 40
-            glyphSize: 17
+            glyphSize: GhostTheme.type17
             cornerRadius: 13
         }
         ModesEditingTitle {

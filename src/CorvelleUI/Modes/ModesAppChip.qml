@@ -27,7 +27,7 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "app.fill"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: chip.palette.textTertiary
         }
         KitText {
@@ -49,7 +49,7 @@ Rectangle {
             focusPolicy: Qt.TabFocus
             contentItem: SymbolGlyph {
                 symbol: "xmark"
-                pixelSize: 8
+                size: GhostTheme.type8
                 weight: Font.Bold
                 color: chip.palette.textTertiary
             }

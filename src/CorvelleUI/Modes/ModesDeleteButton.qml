@@ -13,7 +13,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "trash"
-            pixelSize: 10
+            size: GhostTheme.type10
             color: button.palette.textSecondary
         }
         KitText {

@@ -25,7 +25,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: badge.builtin
             symbol: "lock.fill"
-            pixelSize: 8
+            size: GhostTheme.type8
             weight: Font.Bold
             color: badge.palette.textSecondary
         }

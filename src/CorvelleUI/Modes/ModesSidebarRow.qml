@@ -42,7 +42,7 @@ HubButton {
             palette: row.palette
             symbol: row.symbol
             size: 28
-            glyphSize: 12
+            glyphSize: GhostTheme.type12
             cornerRadius: 9
         }
         KitText {
@@ -77,7 +77,7 @@ HubButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.hasPlaybook
                 symbol: "text.book.closed"
-                pixelSize: 9
+                size: GhostTheme.type9
                 color: row.palette.textTertiary
                 Accessible.ignored: false
                 Accessible.role: Accessible.Graphic
@@ -87,7 +87,7 @@ HubButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.isBuiltin
                 symbol: "lock.fill"
-                pixelSize: 8
+                size: GhostTheme.type8
                 color: row.palette.textTertiary
             }
         }

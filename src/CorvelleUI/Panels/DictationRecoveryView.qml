@@ -76,7 +76,7 @@ Item {
                 wrapMode: TextEdit.Wrap
                 color: GhostTheme.shade(GhostTheme.ink, GhostTheme.bodyInk)
                 selectionColor: GhostTheme.accent
-                font.pixelSize: 12
+                font.pointSize: GhostTheme.type12
                 Accessible.ignored: true
                 onActiveFocusChanged: if (activeFocus) root.actions.takeFocus()
                 TapHandler {

@@ -95,7 +95,7 @@ Item {
                 contentItem: SymbolGlyph {
                     horizontalAlignment: Text.AlignHCenter
                     symbol: "dice"
-                    pixelSize: 14
+                    size: GhostTheme.type14
                     weight: Font.Medium
                     color: card.palette.accentBright
                 }

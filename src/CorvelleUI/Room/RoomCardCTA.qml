@@ -20,7 +20,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.right"
-            pixelSize: 9
+            size: GhostTheme.type9
             weight: Font.Bold
             color: cta.palette.royal
         }

@@ -323,7 +323,7 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "party.popper.fill"
-                        pixelSize: 13
+                        size: GhostTheme.type13
                         color: page.palette.accentBright
                     }
                     KitText {
@@ -419,7 +419,7 @@ Item {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.left"
-                    pixelSize: 11
+                    size: GhostTheme.type11
                     weight: Font.Bold
                     color: page.palette.royal
                 }

@@ -89,7 +89,7 @@ HubButton {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.right"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.DemiBold
                 color: card.palette.textTertiary
             }
@@ -105,7 +105,7 @@ HubButton {
                 contentItem: SymbolGlyph {
                     horizontalAlignment: Text.AlignHCenter
                     symbol: "info.circle"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: card.palette.textTertiary
                 }
                 Popup {

@@ -182,7 +182,7 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "video.fill"
-                        pixelSize: 8
+                        size: GhostTheme.type8
                         weight: Font.DemiBold
                         color: "white"
                     }

@@ -59,7 +59,7 @@ HubButton {
             anchors.rightMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.down"
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: field.palette.textSecondary
         }

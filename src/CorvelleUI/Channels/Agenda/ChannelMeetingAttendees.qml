@@ -168,7 +168,7 @@ Column {
                                     id: envelope
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "envelope"
-                                    pixelSize: 9
+                                    size: GhostTheme.type9
                                     weight: Font.DemiBold
                                     color: "white"
                                 }
@@ -188,7 +188,7 @@ Column {
                                     id: cross
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "xmark"
-                                    pixelSize: 8
+                                    size: GhostTheme.type8
                                     weight: Font.Bold
                                     color: Qt.rgba(1, 1, 1, 0.75)
                                 }

@@ -77,7 +77,7 @@ Column {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "plus.circle"
-                        pixelSize: 11
+                        size: GhostTheme.type11
                         weight: Font.DemiBold
                         color: sheet.palette.royal
                     }

@@ -75,7 +75,7 @@ Rectangle {
                         SymbolGlyph {
                             anchors.centerIn: parent
                             symbol: "xmark"
-                            pixelSize: 12
+                            size: GhostTheme.type12
                             weight: Font.DemiBold
                             color: sheet.palette.textSecondary
                         }

@@ -171,7 +171,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: statusPill.kind === "analyzed" ? "checkmark.circle.fill"
                                     : statusPill.kind === "analyzing" ? "circle.dotted" : "circle"
-                                pixelSize: 9
+                                size: GhostTheme.type9
                                 weight: Font.DemiBold
                                 color: statusPill.tint
                             }
@@ -315,7 +315,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: actionButton.busy ? "circle.dotted"
                             : card.call.action === "analyze" ? "sparkles" : "arrow.triangle.2.circlepath"
-                        pixelSize: 10
+                        size: GhostTheme.type10
                         weight: Font.DemiBold
                         color: actionButton.busy ? card.palette.textTertiary : card.palette.royal
                     }

@@ -104,7 +104,7 @@ QtObject {
                 id: bannerGlyph
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: banner.symbol
-                pixelSize: 10
+                size: GhostTheme.type10
                 color: banner.palette.textSecondary
             }
             KitText {

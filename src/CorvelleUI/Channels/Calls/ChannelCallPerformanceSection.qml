@@ -51,7 +51,7 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "eye"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: callSheet.palette.textTertiary
                 }
                 KitText {
@@ -91,7 +91,7 @@ Column {
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "chevron.up.chevron.down"
-                            pixelSize: 8
+                            size: GhostTheme.type8
                             color: callSheet.palette.textTertiary
                         }
                     }
@@ -139,7 +139,7 @@ Column {
                     id: captionEye
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "eye"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: callSheet.palette.textTertiary
                 }
                 KitText {
@@ -178,7 +178,7 @@ Column {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "arrow.triangle.2.circlepath"
-                        pixelSize: 10
+                        size: GhostTheme.type10
                         weight: Font.DemiBold
                         color: reanalyze.busy ? callSheet.palette.textTertiary : callSheet.palette.royal
                     }

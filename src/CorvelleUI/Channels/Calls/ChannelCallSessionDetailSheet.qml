@@ -211,7 +211,7 @@ Popup {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: line.model.echoSuspect
                             symbol: "exclamationmark.triangle.fill"
-                            pixelSize: 8
+                            size: GhostTheme.type8
                             color: sheet.palette.textTertiary
                             ToolTip.visible: uncertainHover.hovered
                             ToolTip.text: "Speaker attribution uncertain (speaker bleed)."

@@ -148,7 +148,7 @@ Popup {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: entry.model.ticked ? "checkmark.circle.fill" : "circle"
-                            pixelSize: 14
+                            size: GhostTheme.type14
                             color: entry.model.ticked ? sheet.palette.royal : sheet.palette.textTertiary
                         }
                     }

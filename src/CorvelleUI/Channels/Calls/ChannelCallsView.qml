@@ -75,7 +75,7 @@ Item {
                 SymbolGlyph {
                     anchors.centerIn: parent
                     symbol: "arrow.clockwise"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     weight: Font.DemiBold
                     color: view.palette.textSecondary
                 }

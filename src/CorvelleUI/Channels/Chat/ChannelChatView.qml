@@ -63,7 +63,7 @@ Item {
             onClicked: chatModel.refresh()
             contentItem: SymbolGlyph {
                 symbol: "arrow.clockwise"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: view.palette.textSecondary
                 opacity: refresh.enabled ? 1 : 0.4

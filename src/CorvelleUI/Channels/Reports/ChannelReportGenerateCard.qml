@@ -87,7 +87,7 @@ Column {
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: kitRow.selected ? "largecircle.fill.circle" : "circle"
-                            pixelSize: 14
+                            size: GhostTheme.type14
                             color: kitRow.selected ? card.palette.royal : card.palette.textTertiary
                         }
                         Column {

@@ -12,7 +12,7 @@ Row {
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         symbol: label.restricted ? "lock.fill" : "globe"
-        pixelSize: 8.5
+        size: GhostTheme.type8_5
         color: label.tint
     }
     KitText {

@@ -22,7 +22,7 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: chip.palette.textTertiary
         }
         KitText {

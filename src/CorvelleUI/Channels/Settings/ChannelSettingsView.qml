@@ -103,7 +103,7 @@ Item {
                             width: 16
                             horizontalAlignment: Text.AlignHCenter
                             symbol: railRow.modelData.symbol
-                            pixelSize: 12
+                            size: GhostTheme.type12
                             color: railRow.isSelected ? view.colors.royal : view.colors.textSecondary
                         }
                         KitText {

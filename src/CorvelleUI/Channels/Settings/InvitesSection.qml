@@ -89,7 +89,7 @@ Column {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "envelope"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: section.colors.textTertiary
                 }
                 KitText {

@@ -103,7 +103,7 @@ Column {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "camera.aperture"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: section.colors.royal
                     }
                     KitText {

@@ -52,7 +52,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: picker.colors.textSecondary
         }
     }

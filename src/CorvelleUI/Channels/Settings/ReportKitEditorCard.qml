@@ -90,7 +90,7 @@ EditorCard {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: cover.ticked ? "checkmark.circle.fill" : "circle"
-                            pixelSize: 14
+                            size: GhostTheme.type14
                             color: cover.ticked ? card.colors.royal : card.colors.textTertiary
                         }
                     }

@@ -68,7 +68,7 @@ Column {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "doc.text.magnifyingglass"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: section.colors.royal
                     }
                     KitText {

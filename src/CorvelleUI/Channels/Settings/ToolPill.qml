@@ -21,7 +21,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: pill.symbol
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: pill.colors.royal
         }

@@ -62,7 +62,7 @@ ListView {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: row.ticked ? "checkmark.circle.fill" : "circle"
-                    pixelSize: 14
+                    size: GhostTheme.type14
                     color: row.ticked ? list.colors.royal : list.colors.textTertiary
                 }
             }

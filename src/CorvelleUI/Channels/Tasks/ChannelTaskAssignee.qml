@@ -37,7 +37,7 @@ Column {
                 visible: !(sheet.draft.hasAssignee || false)
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "person.crop.circle.badge.plus"
-                pixelSize: 14
+                size: GhostTheme.type14
                 color: sheet.palette.textTertiary
             }
             KitText {
@@ -53,7 +53,7 @@ Column {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.up.chevron.down"
-                pixelSize: 9
+                size: GhostTheme.type9
                 color: sheet.palette.textTertiary
             }
         }

@@ -160,7 +160,7 @@ Rectangle {
                 palette: card.palette
                 members: card.pane.members
                 side: 20
-                iconSize: 14
+                iconSize: GhostTheme.type14
                 hasAssignee: card.task.hasAssignee
                 initials: card.task.assigneeInitials
                 highlighted: card.task.assigneeIsMe

@@ -54,7 +54,7 @@ Column {
             palette: composer.palette
             members: composer.pane.members
             side: 24
-            iconSize: 15
+            iconSize: GhostTheme.type15
             hasAssignee: composer.state.hasAssignee || false
             initials: composer.state.assigneeInitials || ""
             highlighted: composer.state.assigneeIsMe || false
@@ -74,7 +74,7 @@ Column {
             }
             contentItem: SymbolGlyph {
                 symbol: "plus"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter

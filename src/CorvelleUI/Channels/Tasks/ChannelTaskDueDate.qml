@@ -31,7 +31,7 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "calendar"
-                    pixelSize: 11
+                    size: GhostTheme.type11
                     color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
                 }
                 KitText {

@@ -44,7 +44,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: chip.tint
         }
         KitText {

@@ -26,7 +26,7 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: button.named ? button.palette.accentBright : button.palette.textTertiary
         }
         KitText {
