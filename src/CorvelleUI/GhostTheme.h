@@ -79,6 +79,8 @@ class GhostTheme : public QObject {
     Q_PROPERTY(qreal radius20 READ radius20 CONSTANT)
     Q_PROPERTY(qreal radius22 READ radius22 CONSTANT)
     Q_PROPERTY(qreal radius24 READ radius24 CONSTANT)
+    Q_PROPERTY(qreal type6 READ type6 CONSTANT)
+    Q_PROPERTY(qreal type7 READ type7 CONSTANT)
     Q_PROPERTY(qreal type8 READ type8 CONSTANT)
     Q_PROPERTY(qreal type8_5 READ type8_5 CONSTANT)
     Q_PROPERTY(qreal type9 READ type9 CONSTANT)
@@ -171,6 +173,8 @@ public:
     static constexpr qreal radius24() { return 24; }
     // The type scale: each step is its size in logical pixels, read as `font.pointSize` (the
     // points of that size on the primary screen, as `points` gives them).
+    static qreal type6() { return points(6); }
+    static qreal type7() { return points(7); }
     static qreal type8() { return points(8); }
     static qreal type8_5() { return points(8.5); }
     static qreal type9() { return points(9); }
@@ -194,7 +198,7 @@ public:
     static qreal type26() { return points(26); }
     static qreal type30() { return points(30); }
     // The pixel sizes of the type scale, smallest first, and the spacing and radius steps.
-    static constexpr std::array typeSteps{8.0, 8.5, 9.0, 9.5, 10.0, 10.5, 11.0, 11.5, 12.0, 12.5, 13.0, 13.5, 14.0, 15.0, 16.0, 17.0, 18.0, 20.0, 21.0, 22.0, 26.0, 30.0};
+    static constexpr std::array typeSteps{6.0, 7.0, 8.0, 8.5, 9.0, 9.5, 10.0, 10.5, 11.0, 11.5, 12.0, 12.5, 13.0, 13.5, 14.0, 15.0, 16.0, 17.0, 18.0, 20.0, 21.0, 22.0, 26.0, 30.0};
     static constexpr std::array spaceSteps{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 16.0, 18.0, 20.0, 22.0, 24.0, 28.0};
     static constexpr std::array radiusSteps{1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0, 16.0, 18.0, 20.0, 22.0, 24.0};
 

@@ -2,7 +2,7 @@ import QtQuick
 import CorvelleUI
 
 // The text button "Cancel" beside a card's commit button; Space or Return press it once focused.
-Text {
+KitText {
     id: button
     required property var palette
     signal cancel()
@@ -11,7 +11,6 @@ Text {
     text: qsTr("Cancel")
     textFormat: Text.PlainText
     color: button.palette.textTertiary
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type11_5
     font.underline: button.activeFocus
     activeFocusOnTab: true

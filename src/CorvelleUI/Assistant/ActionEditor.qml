@@ -30,7 +30,7 @@ Column {
             anchors.rightMargin: GhostTheme.space6
             anchors.topMargin: GhostTheme.space4
             anchors.bottomMargin: GhostTheme.space4
-            TextArea {
+            KitTextArea {
                 id: area
                 objectName: "editor-area"
                 text: editor.text
@@ -38,7 +38,6 @@ Column {
                 wrapMode: TextEdit.Wrap
                 color: editor.palette.textPrimary
                 selectionColor: editor.palette.accent
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 padding: 0
                 background: null

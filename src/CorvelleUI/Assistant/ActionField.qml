@@ -29,7 +29,7 @@ Column {
         color: field.palette.navPillFill
         border.width: 1
         border.color: field.amberOn ? ActionCardLook.actionAmber : "transparent"
-        TextInput {
+        KitTextInput {
             id: input
             objectName: "field-input"
             x: 8
@@ -38,7 +38,6 @@ Column {
             text: field.text
             color: field.palette.textPrimary
             selectionColor: field.palette.accent
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             clip: true
             selectByMouse: true

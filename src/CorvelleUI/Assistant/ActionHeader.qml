@@ -25,14 +25,13 @@ Item {
             name: header.icon
             color: header.palette.accent
         }
-        Text {
+        KitText {
             id: titleText
             objectName: "header-title"
             anchors.verticalCenter: parent.verticalCenter
             text: header.title
             textFormat: Text.PlainText
             color: header.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13_5
             font.weight: Font.DemiBold
         }

@@ -2,12 +2,11 @@ import QtQuick
 import CorvelleUI
 
 // One of a card's short amber lines (warnings and failures), shown as written.
-Text {
+KitText {
     property real size: 10.5
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     color: ActionCardLook.actionAmber
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.points(size)
     // A warning is read out as it is shown.
     Accessible.role: Accessible.StaticText

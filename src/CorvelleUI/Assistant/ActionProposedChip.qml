@@ -24,7 +24,7 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: chip.kind === "event" ? "calendar" : "envelope"
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.DemiBold
             color: chip.palette.accent
         }

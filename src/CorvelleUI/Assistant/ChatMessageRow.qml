@@ -83,7 +83,7 @@ Column {
                     objectName: "user-avatar-symbol"
                     anchors.centerIn: parent
                     symbol: "person.fill"
-                    pixelSize: 11
+                    size: GhostTheme.type11
                     weight: Font.Medium
                     color: row.palette.isDark ? Qt.rgba(1, 1, 1, 0.78) : row.palette.accentBright
                 }

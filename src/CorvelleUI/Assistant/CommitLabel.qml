@@ -38,7 +38,7 @@ Item {
             color: "white"
             reduceMotion: label.reduceMotion
         }
-        Text {
+        KitText {
             objectName: "commit-text"
             anchors.verticalCenter: parent.verticalCenter
             text: label.text
@@ -46,7 +46,6 @@ Item {
             color: "white"
             maximumLineCount: 1
             wrapMode: Text.NoWrap
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }

@@ -29,7 +29,7 @@ Rectangle {
         spacing: GhostTheme.space3
         SymbolGlyph {
             symbol: button.copied ? "checkmark" : "doc.on.doc"
-            pixelSize: 10
+            size: GhostTheme.type10
             color: button.palette.textTertiary
         }
         Text {

@@ -102,7 +102,7 @@ ActionCardFrame {
                 onCancel: card.leave()
             }
         }
-        Text {
+        KitText {
             objectName: "invites-note"
             width: parent.width
             visible: card.model.invitesNoteVisible
@@ -110,7 +110,6 @@ ActionCardFrame {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
         }
         ActionNote {

@@ -46,7 +46,7 @@ Item {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "note.text"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: card.palette.accent
             }

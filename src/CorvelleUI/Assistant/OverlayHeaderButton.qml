@@ -24,7 +24,7 @@ Item {
         visible: button.symbol.length > 0
         anchors.centerIn: parent
         symbol: button.symbol.length > 0 ? button.symbol : "xmark"
-        pixelSize: 12
+        size: GhostTheme.type12
         color: button.palette.textSecondary
     }
     Text {

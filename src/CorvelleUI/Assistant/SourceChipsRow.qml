@@ -29,12 +29,11 @@ Column {
     spacing: GhostTheme.space5
     leftPadding: GhostTheme.space2
 
-    Text {
+    KitText {
         objectName: "source-chips-header"
         text: qsTr("FROM YOUR RECORDINGS")
         textFormat: Text.PlainText
         color: chips.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10_5
         font.weight: Font.DemiBold
         font.letterSpacing: 1.5
@@ -121,11 +120,11 @@ Column {
                             objectName: "source-chip-symbol"
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: chips.kindSymbol(chip.modelData.kind)
-                            pixelSize: 9
+                            size: GhostTheme.type9
                             weight: Font.Medium
                             color: chips.palette.accentBright
                         }
-                        Text {
+                        KitText {
                             objectName: "source-chip-title"
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, 180)
@@ -134,25 +133,22 @@ Column {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: chips.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11
                             font.weight: Font.Medium
                         }
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("\u00B7")
                             textFormat: Text.PlainText
                             color: chips.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10
                         }
-                        Text {
+                        KitText {
                             objectName: "source-chip-date"
                             anchors.verticalCenter: parent.verticalCenter
                             text: chip.modelData.dateLabel
                             textFormat: Text.PlainText
                             color: chips.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10
                         }
                     }

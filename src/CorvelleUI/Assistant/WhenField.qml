@@ -37,7 +37,7 @@ Column {
         Keys.onReturnPressed: popup.open()
         Keys.onEnterPressed: popup.open()
 
-        Text {
+        KitText {
             id: shown
             objectName: "when-text"
             x: 8
@@ -45,7 +45,6 @@ Column {
             text: when.shownText
             textFormat: Text.PlainText
             color: when.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
         }
         ActionNote {

@@ -46,13 +46,12 @@ Popup {
             Item {
                 width: grid.width
                 height: 22
-                Text {
+                KitText {
                     objectName: "month-title"
                     anchors.centerIn: parent
                     text: picker.monthTitle
                     textFormat: Text.PlainText
                     color: popup.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
@@ -84,14 +83,13 @@ Popup {
             Row {
                 Repeater {
                     model: ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"]
-                    Text {
+                    KitText {
                         required property string modelData
                         width: 28
                         horizontalAlignment: Text.AlignHCenter
                         text: modelData
                         textFormat: Text.PlainText
                         color: popup.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10
                     }
                 }
@@ -130,13 +128,12 @@ Popup {
                         color: modelData.selected ? popup.palette.accent : "transparent"
                         border.width: modelData.focused && grid.activeFocus ? 1 : 0
                         border.color: popup.palette.accent
-                        Text {
+                        KitText {
                             anchors.centerIn: parent
                             text: parent.modelData.day
                             textFormat: Text.PlainText
                             color: parent.modelData.selected ? "white" : popup.palette.textPrimary
                             opacity: parent.modelData.inMonth ? 1 : 0.4
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11_5
                         }
                         MouseArea {
@@ -179,7 +176,7 @@ Popup {
                 }
                 Keys.onUpPressed: turn(-1)
                 Keys.onDownPressed: turn(1)
-                delegate: Text {
+                delegate: KitText {
                     required property int index
                     required property int modelData
                     text: modelData < 10 ? "0" + modelData : modelData
@@ -188,7 +185,6 @@ Popup {
                     verticalAlignment: Text.AlignVCenter
                     color: index === tumbler.currentIndex ? popup.palette.accent : popup.palette.textPrimary
                     opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                 }
                 Rectangle {

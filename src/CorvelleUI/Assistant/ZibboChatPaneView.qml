@@ -149,7 +149,7 @@ Item {
                 SymbolGlyph {
                     anchors.centerIn: parent
                     symbol: "square.and.arrow.down"
-                    pixelSize: 12.5
+                    size: GhostTheme.type12_5
                     color: chatPane.palette.textSecondary
                 }
                 MouseArea {

@@ -47,7 +47,7 @@ HubButton {
         topPadding: GhostTheme.space8
         bottomPadding: GhostTheme.space8
         spacing: GhostTheme.space3
-        Text {
+        KitText {
             id: titleText
             objectName: "conversation-title"
             width: row.width - 20
@@ -56,11 +56,10 @@ HubButton {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: row.isSelected ? row.palette.textPrimary : row.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }
-        Text {
+        KitText {
             id: timeText
             objectName: "conversation-time"
             width: row.width - 20
@@ -69,7 +68,6 @@ HubButton {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: row.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
         }
     }

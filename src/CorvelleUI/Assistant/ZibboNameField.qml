@@ -53,12 +53,12 @@ Rectangle {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: field.symbol.length > 0 ? field.symbol : "folder.badge.plus"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: field.palette.accent
             }
         }
-        TextInput {
+        KitTextInput {
             id: input
             width: parent.width - (field.symbol.length > 0 ? 37 : 0)
             anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +67,6 @@ Rectangle {
             selectByMouse: true
             color: field.palette.textPrimary
             selectionColor: Qt.rgba(field.palette.accent.r, field.palette.accent.g, field.palette.accent.b, 0.35)
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.role: Accessible.EditableText

@@ -162,16 +162,15 @@ Item {
                             SymbolGlyph {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "square.and.pencil"
-                                pixelSize: 11
+                                size: GhostTheme.type11
                                 weight: Font.DemiBold
                                 color: "white"
                             }
-                            Text {
+                            KitText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "New chat"
                                 textFormat: Text.PlainText
                                 color: "white"
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.DemiBold
                             }
@@ -272,7 +271,7 @@ Item {
                         }
                     }
                 }
-                Text {
+                KitText {
                     objectName: "zibbo-empty"
                     visible: list.count === 0 && page.viewModel.list.listLoaded
                     Layout.fillWidth: true
@@ -283,7 +282,6 @@ Item {
                     Accessible.name: text
                     wrapMode: Text.WordWrap
                     color: page.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                 }
                 Item {

@@ -31,7 +31,7 @@ HubButton {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: "folder.fill"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: switcher.palette.accent
             }
@@ -43,7 +43,7 @@ HubButton {
             anchors.rightMargin: GhostTheme.space4
             anchors.verticalCenter: parent.verticalCenter
             spacing: GhostTheme.space1
-            Text {
+            KitText {
                 objectName: "workspace-name"
                 width: parent.width
                 text: switcher.workspaceName
@@ -51,11 +51,10 @@ HubButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: switcher.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: Font.DemiBold
             }
-            Text {
+            KitText {
                 objectName: "workspace-count"
                 width: parent.width
                 text: switcher.countText
@@ -63,7 +62,6 @@ HubButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: switcher.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10
             }
         }
@@ -73,7 +71,7 @@ HubButton {
             anchors.rightMargin: GhostTheme.space9
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: switcher.palette.textTertiary
         }

@@ -69,11 +69,11 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 symbol: workspaceRow.symbol
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.Medium
                 color: workspaceRow.isSelected ? popover.palette.accent : popover.palette.textSecondary
             }
-            Text {
+            KitText {
                 id: label
                 anchors.left: glyph.right
                 anchors.leftMargin: GhostTheme.space9
@@ -85,7 +85,6 @@ Popup {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: popover.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: workspaceRow.isSelected ? Font.DemiBold : Font.Medium
             }
@@ -96,7 +95,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: workspaceRow.isSelected
                 symbol: "checkmark"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.Bold
                 color: popover.palette.accent
             }

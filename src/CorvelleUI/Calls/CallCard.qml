@@ -32,7 +32,7 @@ HubButton {
         Item {
             width: parent.width
             height: Math.max(titleText.height, dateText.height)
-            Text {
+            KitText {
                 id: titleText
                 objectName: "card-title"
                 anchors.left: parent.left
@@ -43,11 +43,10 @@ HubButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: card.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type15
                 font.weight: Font.DemiBold
             }
-            Text {
+            KitText {
                 id: dateText
                 objectName: "card-date"
                 anchors.right: parent.right
@@ -55,7 +54,6 @@ HubButton {
                 text: card.dateLabel
                 textFormat: Text.PlainText
                 color: card.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11_5
             }
         }
@@ -69,18 +67,17 @@ HubButton {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: name
             }
-            Text {
+            KitText {
                 objectName: "card-failed"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: card.needsRetry && !card.isLive && !card.recordingNow
                 text: "Processing failed"
                 textFormat: Text.PlainText
                 color: card.danger
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
             }
         }
-        Text {
+        KitText {
             objectName: "card-preview"
             width: parent.width
             text: card.recordingNow ? "Recording \u2014 the recap comes when the call ends." : card.tldrPreview
@@ -89,7 +86,6 @@ HubButton {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: card.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
         }
     }

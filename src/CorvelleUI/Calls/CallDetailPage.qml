@@ -111,16 +111,15 @@ Item {
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "envelope"
-                            pixelSize: 11
+                            size: GhostTheme.type11
                             weight: Font.DemiBold
                             color: "white"
                         }
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Follow-up email"
                             textFormat: Text.PlainText
                             color: "white"
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11
                             font.bold: true
                         }
@@ -161,7 +160,7 @@ Item {
                     contentItem: SymbolGlyph {
                         horizontalAlignment: Text.AlignHCenter
                         symbol: "trash"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: detail.palette.textSecondary
                     }
                 }
@@ -173,12 +172,11 @@ Item {
                 shown: detail.confirmingDelete
                 sourceComponent: Row {
                     spacing: GhostTheme.space10
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Delete forever?"
                         textFormat: Text.PlainText
                         color: detail.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -189,11 +187,10 @@ Item {
                         text: "Delete"
                         accessibleName: "Confirm delete"
                         onClicked: callPage.deleteCall()
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: "Delete"
                             textFormat: Text.PlainText
                             color: detail.danger
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                         }
@@ -204,11 +201,10 @@ Item {
                         text: "Keep"
                         accessibleName: "Keep call"
                         onClicked: detail.confirmingDelete = false
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: "Keep"
                             textFormat: Text.PlainText
                             color: detail.palette.accentBright
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12
                             font.weight: Font.Medium
                         }
@@ -222,14 +218,13 @@ Item {
         Column {
             width: parent.width
             spacing: GhostTheme.space6
-            Text {
+            KitText {
                 objectName: "call-title"
                 width: parent.width
                 text: callPage.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: detail.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.points(24)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -240,14 +235,13 @@ Item {
                 Repeater {
                     model: [callPage.dateLabel, "\u00b7",
                         detail.recordingLabel.length > 0 ? detail.recordingLabel : callPage.durationLabel]
-                    Text {
+                    KitText {
                         required property string modelData
                         objectName: "call-meta"
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData
                         textFormat: Text.PlainText
                         color: detail.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12_5
                     }
                 }
@@ -279,16 +273,15 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "arrow.clockwise"
-                        pixelSize: 11
+                        size: GhostTheme.type11
                         weight: Font.DemiBold
                         color: "white"
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Retry processing"
                         textFormat: Text.PlainText
                         color: "white"
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12_5
                         font.weight: Font.DemiBold
                     }

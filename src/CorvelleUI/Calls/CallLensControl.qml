@@ -44,12 +44,11 @@ Item {
                         running: true
                     }
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: processingPill.Accessible.name
                     textFormat: Text.PlainText
                     color: control.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
@@ -84,32 +83,30 @@ Item {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "magnifyingglass"
-                pixelSize: 9
+                size: GhostTheme.type9
                 weight: Font.DemiBold
                 color: control.palette.accentBright
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Analyzed with: "
                 textFormat: Text.PlainText
                 color: control.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
             }
-            Text {
+            KitText {
                 objectName: "lens-display-name"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.page.lensName
                 textFormat: Text.PlainText
                 color: control.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
             }
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.down"
-                pixelSize: 8
+                size: GhostTheme.type8
                 weight: Font.Bold
                 color: control.palette.textSecondary
             }

@@ -30,16 +30,15 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: pill.symbol.length > 0
             symbol: pill.symbol
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.Bold
             color: pill.symbolColor
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             textFormat: Text.PlainText
             color: pill.textColor
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(pill.textSize)
             font.weight: pill.textWeight
         }

@@ -20,11 +20,11 @@ Rectangle {
         anchors.leftMargin: GhostTheme.space12
         anchors.verticalCenter: parent.verticalCenter
         symbol: "arrow.triangle.merge"
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
         color: card.palette.accentBright
     }
-    Text {
+    KitText {
         id: offerText
         objectName: "share-offer-text"
         anchors.left: mark.right
@@ -37,7 +37,6 @@ Rectangle {
         elide: Text.ElideRight
         maximumLineCount: 1
         color: card.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
         font.weight: Font.Medium
         Accessible.role: Accessible.StaticText
@@ -54,11 +53,10 @@ Rectangle {
             text: "Add"
             accessibleName: "Add"
             onClicked: card.viewModel.shareOffer.accept()
-            contentItem: Text {
+            contentItem: KitText {
                 text: "Add"
                 textFormat: Text.PlainText
                 color: card.palette.accentBright
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.bold: true
             }
@@ -68,11 +66,10 @@ Rectangle {
             text: "Create new"
             accessibleName: "Create new"
             onClicked: card.viewModel.shareOffer.decline()
-            contentItem: Text {
+            contentItem: KitText {
                 text: "Create new"
                 textFormat: Text.PlainText
                 color: card.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.weight: Font.Medium
             }

@@ -153,7 +153,7 @@ Item {
                                         visible: content.topic.checkbox
                                         y: 1
                                         symbol: "square"
-                                        pixelSize: 13
+                                        size: GhostTheme.type13
                                         weight: Font.Medium
                                         color: GhostTheme.shade(content.tint(content.topic.tint), 0.85)
                                     }
@@ -196,17 +196,16 @@ Item {
                                 SymbolGlyph {
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "star.fill"
-                                    pixelSize: 10
+                                    size: GhostTheme.type10
                                     weight: Font.DemiBold
                                     color: content.starGold
                                 }
-                                Text {
+                                KitText {
                                     objectName: "moment-stamp"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: modelData.stamp
                                     textFormat: Text.PlainText
                                     color: content.palette.textPrimary
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type13
                                     font.weight: Font.DemiBold
                                 }
@@ -263,12 +262,11 @@ Item {
                                     font.capitalization: modelData.isHeader ? Font.AllUppercase : Font.MixedCase
                                     color: modelData.isHeader ? content.palette.textSecondary : content.palette.textBody
                                 }
-                                Text {
+                                KitText {
                                     id: stamp
                                     text: modelData.stamp
                                     textFormat: Text.PlainText
                                     color: content.palette.accentBright
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type12
                                 }
                             }
@@ -290,7 +288,7 @@ Item {
                         symbolColor: content.palette.accentBright
                         title: "Your notes"
                     }
-                    Text {
+                    KitText {
                         objectName: "notes-empty"
                         width: parent.width
                         visible: content.kind === "notes" && content.page.noteLines.length === 0
@@ -298,7 +296,6 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: content.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -14,17 +14,16 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: heading.symbol.length > 0
         symbol: heading.symbol
-        pixelSize: 15
+        size: GhostTheme.type15
         weight: Font.DemiBold
         color: heading.symbolColor
     }
-    Text {
+    KitText {
         objectName: "topic-heading"
         anchors.verticalCenter: parent.verticalCenter
         text: heading.title
         textFormat: Text.PlainText
         color: heading.titleColor
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type16
         font.bold: true
         Accessible.role: Accessible.Heading

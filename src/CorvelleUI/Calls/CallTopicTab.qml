@@ -25,16 +25,15 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: tab.symbol
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.DemiBold
             color: tab.active ? tab.tintColor : GhostTheme.shade(tab.palette.textSecondary, 0.7)
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: tab.label
             textFormat: Text.PlainText
             color: tab.active ? tab.palette.textPrimary : tab.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }

@@ -176,11 +176,11 @@ Item {
                             visible: page.phase !== null && page.phase.isFailed
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "exclamationmark.triangle.fill"
-                            pixelSize: 11
+                            size: GhostTheme.type11
                             weight: Font.DemiBold
                             color: page.danger
                         }
-                        Text {
+                        KitText {
                             objectName: "notice-text"
                             anchors.verticalCenter: parent.verticalCenter
                             width: notice.width - 28 - 22
@@ -188,7 +188,6 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: page.phase !== null && page.phase.isFailed ? page.danger : page.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12_5
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -238,20 +237,19 @@ Item {
                     Column {
                         width: parent.width
                         spacing: GhostTheme.space5
-                        Text {
+                        KitText {
                             objectName: "empty-title"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: "No calls yet"
                             textFormat: Text.PlainText
                             color: page.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type16
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        Text {
+                        KitText {
                             objectName: "empty-body"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -260,7 +258,6 @@ Item {
                                 + " captures both sides, then writes the recap."
                             textFormat: Text.PlainText
                             color: page.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12_5
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text

@@ -59,17 +59,16 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: control.recording ? "stop.fill" : "mic.badge.plus"
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.DemiBold
             color: "white"
         }
-        Text {
+        KitText {
             objectName: "record-label"
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             textFormat: Text.PlainText
             color: "white"
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
         }

@@ -48,13 +48,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             color: chip.paused ? GhostTheme.shade(GhostTheme.ink, 0.35) : chip.recordingRed
         }
-        Text {
+        KitText {
             objectName: "chip-label"
             anchors.verticalCenter: parent.verticalCenter
             text: CollapsedChipText.labelText(chip.paused, chip.seconds)
             textFormat: Text.PlainText
             color: GhostTheme.shade(GhostTheme.ink, 0.78)
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             font.weight: Font.DemiBold
             wrapMode: Text.NoWrap
@@ -64,7 +63,7 @@ Item {
     SymbolGlyph {
         objectName: "chip-chevron"
         symbol: "chevron.up"
-        pixelSize: 10
+        size: GhostTheme.type10
         weight: Font.Bold
         color: GhostTheme.shade(GhostTheme.ink, 0.5)
         anchors.right: parent.right

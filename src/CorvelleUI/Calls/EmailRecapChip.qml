@@ -22,25 +22,24 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "envelope"
-            pixelSize: 9
+            size: GhostTheme.type9
             weight: Font.DemiBold
             color: "white"
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.address
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
             color: "white"
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "xmark"
-            pixelSize: 8
+            size: GhostTheme.type8
             weight: Font.Bold
             color: Qt.rgba(1, 1, 1, 0.75)
         }

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import CorvelleUI
 
 // A single-line field of the recap sheet: plain text on a white rounded rectangle (faint white
 // by night) with a hairline edge.
-Controls.TextField {
+KitTextField {
     id: field
     required property hubPalette palette
     height: 30
@@ -13,7 +12,6 @@ Controls.TextField {
     color: palette.textPrimary
     placeholderTextColor: palette.textTertiary
     selectByMouse: true
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type12_5
     background: Rectangle {
         radius: GhostTheme.radius8

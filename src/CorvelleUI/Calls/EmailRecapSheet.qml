@@ -34,10 +34,9 @@ Controls.Popup {
         border.color: sheet.palette.cardHairline
     }
 
-    component SectionLabel: Text {
+    component SectionLabel: KitText {
         textFormat: Text.PlainText
         color: sheet.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
@@ -54,12 +53,11 @@ Controls.Popup {
             Item {
                 width: parent.width
                 height: 24
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Email recap"
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.6
@@ -76,7 +74,7 @@ Controls.Popup {
                     contentItem: SymbolGlyph {
                         horizontalAlignment: Text.AlignHCenter
                         symbol: "xmark"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         weight: Font.DemiBold
                         color: sheet.palette.textSecondary
                     }
@@ -147,7 +145,7 @@ Controls.Popup {
             Controls.ScrollView {
                 anchors.fill: parent
                 anchors.margins: GhostTheme.space1
-                Controls.TextArea {
+                KitTextArea {
                     objectName: "email-recap-body"
                     Accessible.name: "Email body"
                     padding: GhostTheme.space8
@@ -155,7 +153,6 @@ Controls.Popup {
                     textFormat: TextEdit.PlainText
                     selectByMouse: true
                     color: sheet.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     background: null
                     text: sheet.model ? sheet.model.bodyText : ""
@@ -180,7 +177,7 @@ Controls.Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 30
-            Text {
+            KitText {
                 id: status
                 anchors.left: parent.left
                 anchors.right: buttons.left
@@ -198,7 +195,6 @@ Controls.Popup {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: sheet.phase === "sent" ? sheet.sentGreen : sheet.amber
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.points(sheet.phase === "sent" ? 12 : 11)
                 font.weight: sheet.phase === "sent" ? Font.DemiBold : Font.Normal
                 Accessible.role: Accessible.StaticText
@@ -223,12 +219,11 @@ Controls.Popup {
                         border.width: 1
                         border.color: GhostTheme.shade(sheet.palette.royal, 0.35)
                     }
-                    contentItem: Text {
+                    contentItem: KitText {
                         text: "Cancel"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: sheet.palette.royal
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                         font.weight: Font.DemiBold
                     }
@@ -259,12 +254,11 @@ Controls.Popup {
                             width: 14
                             height: 14
                         }
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Send"
                             textFormat: Text.PlainText
                             color: send.able ? "white" : sheet.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                         }

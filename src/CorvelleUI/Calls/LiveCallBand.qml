@@ -46,7 +46,7 @@ Column {
                 id: leading
                 spacing: GhostTheme.space6
                 anchors.verticalCenter: parent.verticalCenter
-                Text {
+                KitText {
                     id: headline
                     objectName: "ribbon-headline"
                     anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +57,6 @@ Column {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: GhostTheme.shade(GhostTheme.ink, 0.7)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
@@ -84,14 +83,13 @@ Column {
                         textFormat: Text.PlainText
                         font.pointSize: GhostTheme.type9
                     }
-                    Text {
+                    KitText {
                         id: typeName
                         x: typeEmoji.visible ? typeEmoji.x + typeEmoji.implicitWidth + 3 : 5
                         anchors.verticalCenter: parent.verticalCenter
                         text: band.ribbon.typeName
                         textFormat: Text.PlainText
                         color: GhostTheme.shade(GhostTheme.ink, 0.8)
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type9_5
                         font.weight: Font.DemiBold
                     }
@@ -117,12 +115,11 @@ Column {
                             radius: GhostTheme.radius2_5
                             color: Qt.rgba(0.93, 0.19, 0.2, 0.75)
                         }
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.name
                             textFormat: Text.PlainText
                             color: GhostTheme.shade(GhostTheme.ink, 0.55)
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type9_5
                             font.weight: Font.Medium
                         }
@@ -138,20 +135,19 @@ Column {
                     Row {
                         id: menuRow
                         spacing: GhostTheme.space2
-                        Text {
+                        KitText {
                             id: menuLabel
                             anchors.verticalCenter: parent.verticalCenter
                             text: band.ribbon.notThisMeeting
                             textFormat: Text.PlainText
                             color: GhostTheme.shade(GhostTheme.ink, 0.45)
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type9_5
                             font.weight: Font.Medium
                         }
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "chevron.down"
-                            pixelSize: 6
+                            size: GhostTheme.type6
                             weight: Font.Bold
                             color: menuLabel.color
                         }
@@ -225,24 +221,23 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "number"
-                    pixelSize: 9
+                    size: GhostTheme.type9
                     weight: Font.DemiBold
                     color: shareText.color
                 }
-                Text {
+                KitText {
                     id: shareText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Share to #channel"
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(GhostTheme.ink, 0.5)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10
                     font.weight: Font.DemiBold
                 }
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.down"
-                    pixelSize: 7
+                    size: GhostTheme.type7
                     weight: Font.Bold
                     color: shareText.color
                 }

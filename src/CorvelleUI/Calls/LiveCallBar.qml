@@ -43,12 +43,11 @@ Item {
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: selected
                 onActivated: bar.selection.tab = modelData.tab
-                Text {
+                KitText {
                     id: tabTitle
                     text: tabButton.modelData.title
                     textFormat: Text.PlainText
                     color: tabButton.selected ? bar.ink : GhostTheme.shade(bar.ink, 0.4)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(13 * bar.tabScale)
                     font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
                 }
@@ -88,25 +87,24 @@ Item {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "magnifyingglass"
-                    pixelSize: 9
+                    size: GhostTheme.type9
                     weight: Font.DemiBold
                     color: lensTitle.color
                 }
-                Text {
+                KitText {
                     id: lensTitle
                     objectName: "lens-title"
                     anchors.verticalCenter: parent.verticalCenter
                     text: bar.panelState.lensTitle
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(bar.ink, bar.panelState.lensSet ? 0.8 : 0.6)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10
                     font.weight: Font.DemiBold
                 }
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.down"
-                    pixelSize: 7
+                    size: GhostTheme.type7
                     weight: Font.Bold
                     color: lensTitle.color
                 }
@@ -146,13 +144,12 @@ Item {
                     radius: GhostTheme.radius3_5
                     color: bar.paused ? GhostTheme.shade(bar.ink, 0.35) : Qt.rgba(0.93, 0.19, 0.2, 1)
                 }
-                Text {
+                KitText {
                     objectName: "recording-label"
                     anchors.verticalCenter: parent.verticalCenter
                     text: CollapsedChipText.labelText(bar.paused, bar.seconds)
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(bar.ink, 0.75)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
@@ -169,7 +166,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: bar.shareVisible ? "eye" : "eye.slash"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: GhostTheme.shade(bar.ink, 0.55)
             }
@@ -184,7 +181,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: bar.paused ? "play.fill" : "pause.fill"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: GhostTheme.shade(bar.ink, 0.55)
             }
@@ -212,12 +209,11 @@ Item {
                     radius: GhostTheme.radius1_5
                     color: GhostTheme.shade(bar.ink, 0.75)
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Stop"
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(bar.ink, 0.75)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     font.weight: Font.DemiBold
                 }
@@ -233,7 +229,7 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: "chevron.down"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: GhostTheme.shade(bar.ink, 0.55)
             }

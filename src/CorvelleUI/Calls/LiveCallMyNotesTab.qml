@@ -10,13 +10,12 @@ Item {
     readonly property bool running: panelState.enhanceState === "running"
     readonly property bool failed: panelState.enhanceState === "failed"
 
-    Text {
+    KitText {
         id: caption
         y: enhance.y + (enhance.height - height) / 2
         text: "MY NOTES"
         textFormat: Text.PlainText
         color: GhostTheme.shade(GhostTheme.ink, 0.4)
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
         font.letterSpacing: 1.2
@@ -54,18 +53,17 @@ Item {
                 visible: !tab.running
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: tab.failed ? "exclamationmark.triangle" : "wand.and.stars"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.DemiBold
                 color: enhanceLabel.color
             }
-            Text {
+            KitText {
                 id: enhanceLabel
                 objectName: "enhance-title"
                 anchors.verticalCenter: parent.verticalCenter
                 text: tab.panelState.enhanceTitle
                 textFormat: Text.PlainText
                 color: tab.failed ? GhostTheme.shade(GhostTheme.ink, 0.5) : GhostTheme.shade(GhostTheme.accent, 0.9)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
             }
@@ -78,7 +76,7 @@ Item {
         width: tab.width
         height: tab.height - y
         clip: true
-        TextArea {
+        KitTextArea {
             id: editor
             objectName: "my-notes-editor"
             textFormat: TextEdit.PlainText
@@ -86,7 +84,6 @@ Item {
             selectByMouse: true
             persistentSelection: true
             color: GhostTheme.ink
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             background: null
             leftPadding: GhostTheme.space5

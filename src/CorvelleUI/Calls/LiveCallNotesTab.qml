@@ -28,7 +28,7 @@ Item {
         SymbolGlyph {
             anchors.centerIn: parent
             symbol: "sparkles"
-            pixelSize: 12
+            size: GhostTheme.type12
             weight: Font.DemiBold
             color: GhostTheme.shade(GhostTheme.accent, tab.panelState.noteNowRecent ? 0.3 : 0.9)
         }
@@ -48,16 +48,15 @@ Item {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "sparkles"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: GhostTheme.accent
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "I'll build your note here as you talk."
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.4)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
             }
         }

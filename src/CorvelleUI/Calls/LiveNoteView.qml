@@ -39,24 +39,22 @@ Column {
                 // 14 between blocks: the column's 5 and these 9.
                 y: row.index > 0 ? 9 : 0
                 spacing: GhostTheme.space6
-                Text {
+                KitText {
                     objectName: "note-section-symbol"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.symbol
                     textFormat: Text.PlainText
                     color: noteView.noteStyle.bodyColor
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(noteView.noteStyle.headerFontSize)
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
-                Text {
+                KitText {
                     objectName: "note-section-title"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.title
                     textFormat: Text.PlainText
                     color: noteView.noteStyle.headerColor
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(noteView.noteStyle.headerFontSize)
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.8

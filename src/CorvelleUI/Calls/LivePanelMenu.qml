@@ -47,10 +47,10 @@ Popup {
                     x: 6
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "checkmark"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: GhostTheme.shade(GhostTheme.ink, 0.8)
                 }
-                Text {
+                KitText {
                     id: label
                     visible: !entry.divider
                     x: (entry.modelData.indented === true ? 30 : 22)
@@ -58,7 +58,6 @@ Popup {
                     text: entry.divider ? "" : entry.modelData.title
                     textFormat: Text.PlainText
                     color: GhostTheme.shade(GhostTheme.ink, entry.heading ? 0.5 : 0.85)
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: entry.heading ? Font.DemiBold : Font.Normal
                 }

@@ -66,29 +66,27 @@ Column {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.down"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.Bold
                 color: GhostTheme.shade(GhostTheme.ink, 0.5)
                 rotation: drawer.open ? 180 : 0
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Live transcript"
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.55)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
             }
         }
     }
-    Text {
+    KitText {
         objectName: "transcript-listening"
         visible: drawer.open && drawer.listening
         text: "Listening…"
         textFormat: Text.PlainText
         color: GhostTheme.shade(GhostTheme.ink, 0.4)
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
     }
     ListView {

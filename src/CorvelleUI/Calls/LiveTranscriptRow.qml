@@ -14,7 +14,7 @@ Column {
 
     spacing: GhostTheme.space2
 
-    Text {
+    KitText {
         objectName: "transcript-marker"
         visible: row.isMarker
         width: row.width
@@ -22,37 +22,34 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: GhostTheme.shade(GhostTheme.ink, 0.4)
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11_5
     }
     Row {
         visible: !row.isMarker
         spacing: GhostTheme.space5
-        Text {
+        KitText {
             objectName: "transcript-speaker"
             text: row.speakerLabel.toUpperCase()
             textFormat: Text.PlainText
             color: GhostTheme.shade(GhostTheme.ink, row.speakerLabel === "You" ? 0.75 : 0.45)
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             font.weight: Font.Bold
             // Read before the line, so who said it is heard too.
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
+        KitText {
             objectName: "transcript-stamp"
             visible: !row.interim
             anchors.baseline: parent.children[0].baseline
             text: row.stampText
             textFormat: Text.PlainText
             color: GhostTheme.shade(GhostTheme.ink, 0.35)
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type9_5
             font.weight: Font.DemiBold
         }
     }
-    TextEdit {
+    KitTextEdit {
         objectName: "transcript-text"
         visible: !row.isMarker
         width: row.width
@@ -62,7 +59,6 @@ Column {
         readOnly: true
         selectByMouse: true
         color: row.interim ? GhostTheme.shade(GhostTheme.ink, 0.4) : GhostTheme.ink
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
         Accessible.role: Accessible.StaticText
         Accessible.name: text

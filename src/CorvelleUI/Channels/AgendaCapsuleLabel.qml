@@ -22,13 +22,12 @@ Item {
         color: label.enabled ? label.palette.royal
             : label.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(GhostTheme.ink.r, GhostTheme.ink.g, GhostTheme.ink.b, 0.06)
     }
-    Text {
+    KitText {
         id: caption
         anchors.centerIn: parent
         text: label.title
         textFormat: Text.PlainText
         color: label.enabled ? "white" : label.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
         font.weight: Font.DemiBold
         Accessible.ignored: true

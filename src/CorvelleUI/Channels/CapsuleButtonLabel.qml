@@ -23,13 +23,12 @@ Item {
         color: label.palette.royal
         opacity: label.busy ? 0.5 : 1
     }
-    Text {
+    KitText {
         id: caption
         anchors.centerIn: parent
         text: label.title
         textFormat: Text.PlainText
         color: "white"
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
         font.weight: Font.DemiBold
         Accessible.ignored: true

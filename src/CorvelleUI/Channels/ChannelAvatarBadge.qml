@@ -25,13 +25,12 @@ Item {
         border.width: 1
         border.color: Qt.rgba(badge.palette.royal.r, badge.palette.royal.g, badge.palette.royal.b, badge.emphasised ? 0.5 : 0.25)
     }
-    Text {
+    KitText {
         objectName: "avatar-initials"
         anchors.centerIn: parent
         text: badge.initials
         textFormat: Text.PlainText
         color: badge.emphasised ? "white" : badge.palette.accentBright
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(Math.max(1, badge.diameter * 0.42))
         font.weight: Font.DemiBold
         Accessible.ignored: true

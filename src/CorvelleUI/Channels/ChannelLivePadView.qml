@@ -45,11 +45,10 @@ Item {
             visible: pad.agendaItems.length > 0
             width: parent.width
             spacing: GhostTheme.space3
-            Text {
+            KitText {
                 text: "AGENDA"
                 textFormat: Text.PlainText
                 color: GhostTheme.shade(GhostTheme.ink, 0.4)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type9
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
@@ -72,11 +71,11 @@ Item {
                         objectName: "channel-live-pad-tick"
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: item.covered ? "checkmark.circle.fill" : "circle"
-                        pixelSize: 10
+                        size: GhostTheme.type10
                         weight: Font.DemiBold
                         color: item.covered ? GhostTheme.shade(GhostTheme.accent, 0.85) : GhostTheme.shade(GhostTheme.ink, 0.3)
                     }
-                    Text {
+                    KitText {
                         id: itemText
                         x: tick.width + 5
                         width: parent.width - x
@@ -85,7 +84,6 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10_5
                         font.strikeout: item.covered
                         color: GhostTheme.shade(GhostTheme.ink, item.covered ? 0.5 : 0.75)
@@ -96,7 +94,7 @@ Item {
         Item {
             width: parent.width
             height: Math.max(summary.implicitHeight, 6)
-            Text {
+            KitText {
                 id: summary
                 objectName: "channel-live-pad-effectiveness"
                 width: parent.width - 10 - dot.width
@@ -106,7 +104,6 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: GhostTheme.shade(GhostTheme.ink, 0.55)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText

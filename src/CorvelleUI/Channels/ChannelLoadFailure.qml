@@ -11,13 +11,12 @@ Column {
 
     spacing: GhostTheme.space10
 
-    Text {
+    KitText {
         objectName: "channel-load-failed"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Couldn't load this channel."
         textFormat: Text.PlainText
         color: failure.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -26,11 +26,11 @@ Column {
             id: hash
             anchors.baseline: name.baseline
             symbol: "number"
-            pixelSize: 26
+            size: GhostTheme.type26
             weight: Font.DemiBold
             color: header.palette.royal
         }
-        Text {
+        KitText {
             id: name
             objectName: "channel-title"
             anchors.left: hash.right
@@ -41,7 +41,6 @@ Column {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: header.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(38)
             font.weight: Font.Bold
             font.letterSpacing: -1.2
@@ -54,14 +53,13 @@ Column {
         width: parent.width
         height: Math.max(26, addControls.height)
 
-        Text {
+        KitText {
             objectName: "channel-members-empty"
             anchors.verticalCenter: parent.verticalCenter
             visible: !header.shell || header.shell.memberCount === 0
             text: "Just you so far."
             textFormat: Text.PlainText
             color: header.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -123,14 +121,13 @@ Column {
                     onClicked: header.page.memberForm.add()
                 }
             }
-            Text {
+            KitText {
                 objectName: "channel-add-member-error"
                 anchors.right: parent.right
                 visible: text.length > 0
                 text: header.page ? header.page.memberForm.error : ""
                 textFormat: Text.PlainText
                 color: header.amber
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Add member error: " + text

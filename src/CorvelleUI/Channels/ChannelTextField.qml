@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import CorvelleUI
 
 // The channel page's single-line field: 12.5-point text, 12 points either side, 30 high, on a
@@ -7,7 +6,7 @@ import CorvelleUI
 // while it holds the keyboard. Its accessible
 // name is the placeholder. A width set by the caller is kept exactly; without one it fills the
 // row it is anchored or laid out in.
-T.TextField {
+KitBareTextField {
     id: field
     property hubPalette palette: HubPalettes.day
     property string placeholder
@@ -23,7 +22,6 @@ T.TextField {
     color: palette.textPrimary
     selectionColor: palette.royal
     selectedTextColor: "white"
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type12_5
     selectByMouse: true
     Accessible.role: Accessible.EditableText

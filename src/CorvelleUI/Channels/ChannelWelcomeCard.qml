@@ -32,11 +32,11 @@ Item {
                 id: stars
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "sparkles"
-                pixelSize: 13
+                size: GhostTheme.type13
                 weight: Font.DemiBold
                 color: card.palette.royal
             }
-            Text {
+            KitText {
                 id: title
                 objectName: "channel-welcome-title"
                 anchors.left: stars.right
@@ -48,7 +48,6 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: card.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type15
                 font.weight: Font.Bold
                 font.letterSpacing: -0.3
@@ -72,13 +71,12 @@ Item {
                         border.width: 1
                         border.color: Qt.rgba(card.palette.royal.r, card.palette.royal.g, card.palette.royal.b, 0.35)
                     }
-                    Text {
+                    KitText {
                         id: gotItText
                         anchors.centerIn: parent
                         text: gotIt.text
                         textFormat: Text.PlainText
                         color: card.palette.royal
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
@@ -106,18 +104,17 @@ Item {
                         antialiasing: true
                         color: card.palette.royal
                         Accessible.ignored: true
-                        Text {
+                        KitText {
                             anchors.centerIn: parent
                             text: step.modelData.number
                             textFormat: Text.PlainText
                             color: "white"
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10_5
                             font.weight: Font.Bold
                             Accessible.ignored: true
                         }
                     }
-                    Text {
+                    KitText {
                         id: stepText
                         objectName: "channel-welcome-step-" + step.modelData.number
                         anchors.left: badge.right
@@ -128,7 +125,6 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: card.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12_5
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -150,13 +146,12 @@ Item {
                                 border.width: 1
                                 border.color: Qt.rgba(card.palette.royal.r, card.palette.royal.g, card.palette.royal.b, 0.30)
                             }
-                            Text {
+                            KitText {
                                 id: stepLabel
                                 anchors.centerIn: parent
                                 text: stepButton.text
                                 textFormat: Text.PlainText
                                 color: card.palette.royal
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type11
                                 font.weight: Font.DemiBold
                                 Accessible.ignored: true

@@ -15,13 +15,12 @@ Rectangle {
     border.color: tag.palette.cardHairline
     Accessible.ignored: true
 
-    Text {
+    KitText {
         id: word
         anchors.centerIn: parent
         text: "example"
         textFormat: Text.PlainText
         color: tag.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }

@@ -15,7 +15,7 @@ Item {
     SymbolGlyph {
         anchors.centerIn: parent
         symbol: label.symbol
-        pixelSize: 12
+        size: GhostTheme.type12
         weight: Font.DemiBold
         color: label.palette.textSecondary
     }

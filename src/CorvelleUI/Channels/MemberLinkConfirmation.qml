@@ -28,18 +28,17 @@ Rectangle {
         y: 14
         width: card.width - 28
         spacing: GhostTheme.space8
-        Text {
+        KitText {
             objectName: "member-link-host"
             width: parent.width
             text: "Open a link to " + card.opener.pendingHost + "?"
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             color: card.colors.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             font.weight: Font.DemiBold
         }
-        Text {
+        KitText {
             objectName: "member-link-address"
             width: parent.width
             text: card.opener.pendingAddress
@@ -47,16 +46,14 @@ Rectangle {
             elide: Text.ElideMiddle
             maximumLineCount: 1
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
-        Text {
+        KitText {
             width: parent.width
             text: "A teammate wrote this link; the text it shows may name another address."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
         Row {

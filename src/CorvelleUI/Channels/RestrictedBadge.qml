@@ -24,15 +24,14 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "lock.fill"
-            pixelSize: 8
+            size: GhostTheme.type8
             color: badge.amber
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.word
             textFormat: Text.PlainText
             color: badge.amber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type9_5
             font.weight: Font.DemiBold
         }

@@ -25,14 +25,13 @@ Item {
         visible: label.selected
         color: label.palette.royal
     }
-    Text {
+    KitText {
         id: caption
         objectName: "segment-title"
         anchors.centerIn: parent
         text: label.title
         textFormat: Text.PlainText
         color: label.selected ? "white" : label.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(label.fontSize)
         font.weight: label.selected ? Font.DemiBold : Font.Medium
         Accessible.ignored: true

@@ -98,7 +98,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     textFormat: Text.PlainText
                     text: modelData
-                    font.pixelSize: 9
+                    font.pointSize: GhostTheme.type9
                     font.weight: Font.Medium
                     color: heat.palette.textTertiary
                     Accessible.ignored: true

@@ -19,13 +19,12 @@ HubButton {
         border.width: button.primary ? 0 : 1
         border.color: button.palette.cardHairline
     }
-    contentItem: Text {
+    contentItem: KitText {
         text: button.title
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: button.primary ? "white" : button.titleColor
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12_5
         font.weight: button.primary ? Font.DemiBold : Font.Medium
     }

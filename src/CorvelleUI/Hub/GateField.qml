@@ -23,7 +23,7 @@ Item {
         border.width: 1
         border.color: field.palette.cardHairline
     }
-    TextInput {
+    KitTextInput {
         id: input
         // Tab reaches the field in reading order.
         activeFocusOnTab: true
@@ -37,7 +37,6 @@ Item {
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | (field.masked ? Qt.ImhSensitiveData : 0)
         color: field.palette.textPrimary
         selectionColor: field.palette.royal
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12_5
         clip: true
         onTextEdited: field.edited(text)

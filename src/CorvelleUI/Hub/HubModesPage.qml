@@ -31,12 +31,11 @@ Item {
             height: parent.height - y
             palette: page.palette
             radius: GhostTheme.radius15
-            Text {
+            KitText {
                 anchors.centerIn: parent
                 text: "This page is on its way."
                 textFormat: Text.PlainText
                 color: page.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

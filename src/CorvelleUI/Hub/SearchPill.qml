@@ -54,7 +54,7 @@ Item {
             id: glass
             anchors.verticalCenter: parent.verticalCenter
             symbol: "magnifyingglass"
-            pixelSize: 12
+            size: GhostTheme.type12
             weight: Font.DemiBold
             color: pill.palette.textTertiary
         }
@@ -62,7 +62,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - glass.width - (clear.visible ? clear.width + 9 : 0) - 9
             height: 20
-            TextInput {
+            KitTextInput {
                 id: field
                 // Tab reaches the field in reading order.
                 activeFocusOnTab: true
@@ -73,7 +73,6 @@ Item {
                 text: pill.text
                 color: pill.palette.textPrimary
                 selectionColor: pill.palette.royal
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 clip: true
                 onTextEdited: pill.textEdited(text)
@@ -103,7 +102,7 @@ Item {
             accessibleName: "Clear search"
             contentItem: SymbolGlyph {
                 symbol: "xmark.circle.fill"
-                pixelSize: 11
+                size: GhostTheme.type11
                 color: pill.palette.textTertiary
                 horizontalAlignment: Text.AlignHCenter
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import CorvelleUI
 
 // The sidebar's team channels: the "CHANNELS" header, then the sign-in hint while signed out
@@ -30,14 +29,13 @@ Column {
         height: 1
         color: block.palette.cardHairline
     }
-    Text {
+    KitText {
         objectName: "channels-header"
         leftPadding: GhostTheme.space10
         topPadding: GhostTheme.space4
         text: "CHANNELS"
         textFormat: Text.PlainText
         color: block.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
@@ -55,13 +53,12 @@ Column {
         leftPadding: GhostTheme.space10
         rightPadding: GhostTheme.space10
         text: "Sign in to use channels"
-        contentItem: Text {
+        contentItem: KitText {
             text: signInRow.text
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             color: block.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }
@@ -83,13 +80,12 @@ Column {
         leftPadding: GhostTheme.space10
         rightPadding: GhostTheme.space10
         text: "Couldn't load — Retry"
-        contentItem: Text {
+        contentItem: KitText {
             text: retryRow.text
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             color: block.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }
@@ -136,10 +132,10 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignHCenter
                     symbol: "number"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: row.selected ? block.palette.royal : block.palette.textSecondary
                 }
-                Text {
+                KitText {
                     objectName: "channel-name"
                     anchors.left: hash.right
                     anchors.leftMargin: GhostTheme.space9
@@ -151,7 +147,6 @@ Column {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: row.selected ? block.palette.textPrimary : block.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     font.weight: Font.Medium
                     font.letterSpacing: 0.1
@@ -169,14 +164,13 @@ Column {
                     color: block.palette.royal
                     Accessible.role: Accessible.StaticText
                     Accessible.name: row.unseenCount + " unseen mentions"
-                    Text {
+                    KitText {
                         id: count
                         anchors.centerIn: parent
                         // In full: no cap, no grouping.
                         text: String(row.unseenCount)
                         textFormat: Text.PlainText
                         color: "white"
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
@@ -203,16 +197,15 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 symbol: "plus"
-                pixelSize: 11
+                size: GhostTheme.type11
                 weight: Font.DemiBold
                 color: block.palette.textTertiary
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: newChannelRow.text
                 textFormat: Text.PlainText
                 color: block.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 Accessible.ignored: true
             }
@@ -230,7 +223,7 @@ Column {
         topPadding: GhostTheme.space4
         spacing: GhostTheme.space6
 
-        T.TextField {
+        KitBareTextField {
             id: nameField
             objectName: "channels-name-field"
             width: form.width - form.leftPadding - form.rightPadding
@@ -243,7 +236,6 @@ Column {
             placeholderText: "Channel name"
             placeholderTextColor: block.palette.textTertiary
             color: block.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             selectByMouse: true
             Accessible.role: Accessible.EditableText
@@ -276,12 +268,11 @@ Column {
                     color: block.palette.royal
                     opacity: createButton.enabled ? 1 : 0.5
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     text: createButton.text
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: "white"
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11_5
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
@@ -294,12 +285,11 @@ Column {
                 height: 26
                 text: "Cancel"
                 accessibleName: "Cancel new channel"
-                contentItem: Text {
+                contentItem: KitText {
                     text: cancelButton.text
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: block.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11_5
                     font.weight: Font.Medium
                     Accessible.ignored: true
@@ -308,7 +298,7 @@ Column {
             }
         }
 
-        Text {
+        KitText {
             objectName: "channels-create-error"
             visible: block.channels !== null && block.channels.createError.length > 0
             width: form.width - form.leftPadding - form.rightPadding
@@ -316,7 +306,6 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: block.errorAmber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text

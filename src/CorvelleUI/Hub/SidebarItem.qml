@@ -37,7 +37,7 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             symbol: item.symbol
-            pixelSize: 13
+            size: GhostTheme.type13
             color: item.selected ? item.palette.royal : item.palette.textSecondary
         }
         KitText {

@@ -38,7 +38,7 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             symbol: "arrow.up.circle.fill"
-            pixelSize: 13
+            size: GhostTheme.type13
             weight: Font.DemiBold
             color: pill.palette.royal
         }

@@ -61,14 +61,13 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Item { width: 1; height: 18 }
-            Text {
+            KitText {
                 width: parent.width
                 text: "Welcome to voxlet."
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: gate.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type21
                 font.bold: true
                 font.letterSpacing: -0.4
@@ -76,14 +75,13 @@ Item {
                 Accessible.name: text
             }
             Item { width: 1; height: 7 }
-            Text {
+            KitText {
                 width: parent.width
                 text: "Your voice, typed. Your calls, remembered."
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: gate.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -132,27 +130,25 @@ Item {
                 color: gate.palette.cardHairline
                 Accessible.ignored: true
             }
-            Text {
+            KitText {
                 width: parent.width
                 text: "Sign in — your " + gate.ghostName + " is ready when you are."
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: gate.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            KitText {
                 width: parent.width
                 text: "One account — your ghost, words and settings, everywhere."
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: gate.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -181,12 +177,11 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     color: gate.palette.cardHairline
                 }
-                Text {
+                KitText {
                     id: orWord
                     text: "or"
                     textFormat: Text.PlainText
                     color: gate.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10_5
                     font.weight: Font.Medium
                     font.letterSpacing: 0.3
@@ -227,11 +222,10 @@ Item {
                     anchors.right: parent.right
                     accessibleName: "Forgot your password?"
                     Accessible.description: "Opens " + gate.websiteHost
-                    contentItem: Text {
+                    contentItem: KitText {
                         text: "Forgot your password?"
                         textFormat: Text.PlainText
                         color: gate.palette.accentBright
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11
                         font.weight: Font.Medium
                     }
@@ -248,7 +242,7 @@ Item {
                 enabled: !gate.busy
                 onClicked: if (gate.account) gate.account.signIn()
             }
-            Text {
+            KitText {
                 objectName: "gate-error"
                 readonly property string message: gate.account ? gate.account.errorMessage : ""
                 visible: message.length > 0
@@ -258,12 +252,11 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Qt.rgba(0.85, 0.55, 0.28, 1)
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Account error: " + message
             }
-            Text {
+            KitText {
                 objectName: "gate-notice"
                 readonly property string message: gate.account ? gate.account.notice : ""
                 visible: message.length > 0
@@ -273,7 +266,6 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: gate.palette.accentBright
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: message

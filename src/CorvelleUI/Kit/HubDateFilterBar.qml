@@ -112,7 +112,7 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "arrow.right"
-                        pixelSize: 9
+                        size: GhostTheme.type9
                         weight: Font.DemiBold
                         color: bar.palette.textTertiary
                     }
@@ -132,7 +132,7 @@ Item {
                         height: 20
                         contentItem: SymbolGlyph {
                             symbol: "xmark.circle.fill"
-                            pixelSize: 12
+                            size: GhostTheme.type12
                             horizontalAlignment: Text.AlignHCenter
                             color: bar.palette.textTertiary
                         }

@@ -57,7 +57,7 @@ Column {
                 accessibleName: modelData.name
                 contentItem: SymbolGlyph {
                     symbol: parent.modelData.symbol
-                    pixelSize: 11
+                    size: GhostTheme.type11
                     horizontalAlignment: Text.AlignHCenter
                     color: dayGrid.palette.textTertiary
                 }

@@ -13,7 +13,7 @@ HubButton {
     accessibleName: symbol === "chevron.left" ? "Previous page" : "Next page"
     contentItem: SymbolGlyph {
         symbol: arrow.symbol
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         color: arrow.enabled ? arrow.palette.textSecondary : arrow.palette.textTertiary

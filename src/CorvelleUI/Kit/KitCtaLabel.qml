@@ -15,16 +15,15 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: label.symbol.length > 0
         symbol: label.symbol
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
         color: label.ink
     }
-    Text {
+    KitText {
         anchors.verticalCenter: parent.verticalCenter
         text: label.title
         textFormat: Text.PlainText
         color: label.ink
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12_5
         font.weight: Font.DemiBold
     }

@@ -68,7 +68,7 @@ Popup {
             SymbolGlyph {
                 visible: chip.symbol.length > 0
                 symbol: chip.symbol
-                pixelSize: 8.5
+                size: GhostTheme.type8_5
                 color: chipText.color
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -104,7 +104,7 @@ Popup {
                 spacing: GhostTheme.space5
                 SymbolGlyph {
                     symbol: "doc.on.doc"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: pill.enabled ? sheet.palette.textPrimary : sheet.palette.textTertiary
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -132,7 +132,7 @@ Popup {
             contentHeight: body.paintedHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            TextEdit {
+            KitTextEdit {
                 id: body
                 width: parent.width
                 readOnly: true
@@ -141,7 +141,6 @@ Popup {
                 textFormat: TextEdit.PlainText
                 text: card.text
                 color: sheet.palette.textBody
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
             }
         }
@@ -312,7 +311,7 @@ Popup {
                         spacing: GhostTheme.space5
                         SymbolGlyph {
                             symbol: "trash"
-                            pixelSize: 10
+                            size: GhostTheme.type10
                             color: sheet.palette.textSecondary
                             anchors.verticalCenter: parent.verticalCenter
                         }

@@ -404,7 +404,7 @@ Item {
                     SymbolGlyph {
                         anchors.centerIn: parent
                         symbol: card.modelData.symbol
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: page.palette.accentBright
                     }
                 }

@@ -348,7 +348,7 @@ Item {
                             onClicked: if (row.library) row.library.copyRow(row.rowId)
                             contentItem: SymbolGlyph {
                                 symbol: "doc.on.doc"
-                                pixelSize: 11
+                                size: GhostTheme.type11
                                 color: row.palette.textSecondary
                                 horizontalAlignment: Text.AlignHCenter
                             }
@@ -361,7 +361,7 @@ Item {
                             onClicked: if (row.pointer) row.pointer.confirm(row.rowId)
                             contentItem: SymbolGlyph {
                                 symbol: "trash"
-                                pixelSize: 11
+                                size: GhostTheme.type11
                                 color: row.palette.textSecondary
                                 horizontalAlignment: Text.AlignHCenter
                             }

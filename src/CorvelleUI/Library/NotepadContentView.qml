@@ -43,13 +43,12 @@ Item {
             y: heading.rowY(implicitHeight)
             width: close.x - root.tokens.headerSpacing - x
             spacing: GhostTheme.space3
-            Text {
+            KitText {
                 objectName: "notepad-kicker"
                 visible: root.kicker.length > 0
                 text: root.kicker
                 textFormat: Text.PlainText
                 color: root.tokens.kickerColor
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5

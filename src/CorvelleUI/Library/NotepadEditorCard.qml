@@ -25,7 +25,7 @@ Item {
         radius: GhostTheme.radius20
     }
 
-    TextField {
+    KitTextField {
         id: titleField
         objectName: "note-title"
         anchors.left: parent.left
@@ -39,7 +39,6 @@ Item {
         placeholderText: "Untitled note"
         placeholderTextColor: card.palette.textTertiary
         color: card.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type20
         font.weight: Font.DemiBold
         Accessible.name: "Note title"
@@ -50,7 +49,7 @@ Item {
             controlRadius: GhostTheme.radius6
         }
     }
-    Text {
+    KitText {
         id: timeLabel
         anchors.right: parent.right
         anchors.rightMargin: GhostTheme.space22
@@ -58,7 +57,6 @@ Item {
         text: card.noteValue("timeLabel")
         textFormat: Text.PlainText
         color: card.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11_5
     }
 
@@ -71,14 +69,13 @@ Item {
         anchors.top: titleField.bottom
         anchors.topMargin: GhostTheme.space12
         height: 28
-        Text {
+        KitText {
             objectName: "editor-hint"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: card.pageState.editingBody ? "Editing — click away to render" : "Click the note to edit · Markdown"
             textFormat: Text.PlainText
             color: card.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
         }
         Row {
@@ -102,12 +99,11 @@ Item {
                         id: copyRow
                         anchors.centerIn: parent
                         spacing: GhostTheme.space6
-                        SymbolGlyph { symbol: "doc.on.doc"; pixelSize: 11; color: card.palette.textPrimary; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
+                        SymbolGlyph { symbol: "doc.on.doc"; size: GhostTheme.type11; color: card.palette.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                        KitText {
                             text: "Copy"
                             textFormat: Text.PlainText
                             color: card.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11
                             font.weight: Font.Bold
                             anchors.verticalCenter: parent.verticalCenter
@@ -125,7 +121,7 @@ Item {
                 background: Rectangle { radius: GhostTheme.radius14; color: GhostTheme.shade(card.palette.hairline, 0.06) }
                 contentItem: SymbolGlyph {
                     symbol: "trash"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: card.palette.textSecondary
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -134,12 +130,11 @@ Item {
             Row {
                 visible: card.confirmingDelete
                 spacing: GhostTheme.space8
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Delete?"
                     textFormat: Text.PlainText
                     color: card.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11_5
                 }
                 HubButton {
@@ -149,13 +144,12 @@ Item {
                     width: confirmText.implicitWidth
                     height: 28
                     onClicked: { card.model.deleteNote(card.pageState.selectedNoteID); card.confirmingDelete = false }
-                    contentItem: Text {
+                    contentItem: KitText {
                         id: confirmText
                         text: "Delete"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: Qt.rgba(0.9, 0.36, 0.36, 1)
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                         font.weight: Font.DemiBold
                     }
@@ -167,13 +161,12 @@ Item {
                     width: keepText.implicitWidth
                     height: 28
                     onClicked: card.confirmingDelete = false
-                    contentItem: Text {
+                    contentItem: KitText {
                         id: keepText
                         text: "Keep"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: card.palette.accentBright
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                         font.weight: Font.Medium
                     }
@@ -182,7 +175,7 @@ Item {
         }
     }
 
-    Text {
+    KitText {
         id: saveError
         objectName: "save-error"
         anchors.left: hintRow.left
@@ -195,7 +188,6 @@ Item {
         text: card.model.notices.saveError
         textFormat: Text.PlainText
         color: card.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
     }
 
@@ -226,7 +218,7 @@ Item {
                 readonly property bool bodyBlank: body.trim().length === 0
                 onClicked: card.pageState.editingBody = true
                 contentItem: Item {
-                    Text {
+                    KitText {
                         id: emptyText
                         objectName: "empty-note"
                         visible: renderedButton.bodyBlank
@@ -235,7 +227,6 @@ Item {
                         text: "Empty note — click to write, or hold " + card.model.notices.talkKeyName + " and speak."
                         textFormat: Text.PlainText
                         color: card.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                     }
                     ZibboMarkdownView {
@@ -256,7 +247,7 @@ Item {
             id: editing
             visible: card.pageState.editingBody
             anchors.fill: parent
-            TextArea {
+            KitTextArea {
                 id: bodyEditor
                 objectName: "body-editor"
                 background: null
@@ -264,7 +255,6 @@ Item {
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 color: card.palette.textBody
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type14
                 Accessible.name: "Note text"
                 onTextChanged: if (activeFocus && text !== card.noteValue("body")) card.model.saveBody(card.pageState.selectedNoteID, text)

@@ -22,15 +22,14 @@ HubButton {
             spacing: GhostTheme.space6
             SymbolGlyph {
                 symbol: "square.and.pencil"
-                pixelSize: 11
+                size: GhostTheme.type11
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            KitText {
                 text: "New note"
                 textFormat: Text.PlainText
                 color: "white"
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: Font.DemiBold
                 anchors.verticalCenter: parent.verticalCenter

@@ -37,25 +37,23 @@ HubButton {
             anchors.rightMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
             spacing: GhostTheme.space3
-            Text {
+            KitText {
                 width: parent.width
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 text: noteRow.title
                 textFormat: Text.PlainText
                 color: noteRow.colors.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
             }
-            Text {
+            KitText {
                 text: noteRow.timeLabel
                 textFormat: Text.PlainText
                 color: noteRow.colors.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10_5
             }
-            Text {
+            KitText {
                 objectName: "note-preview"
                 width: parent.width
                 elide: Text.ElideRight
@@ -63,7 +61,6 @@ HubButton {
                 text: noteRow.preview.length > 0 ? noteRow.preview : "—"
                 textFormat: Text.PlainText
                 color: noteRow.colors.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11_5
             }
         }

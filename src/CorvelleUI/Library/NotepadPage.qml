@@ -67,7 +67,7 @@ Item {
         trailingAccessory: Component { NotepadNewNoteButton { onClicked: notepadState.newNote() } }
     }
 
-    Text {
+    KitText {
         id: createError
         objectName: "create-error"
         anchors.left: header.left
@@ -79,7 +79,6 @@ Item {
         text: page.model.notices.createError
         textFormat: Text.PlainText
         color: page.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11_5
     }
 
@@ -122,16 +121,15 @@ Item {
                 width: 52
                 height: 58
             }
-            Text {
+            KitText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No notes yet"
                 textFormat: Text.PlainText
                 color: page.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type16
                 font.weight: Font.DemiBold
             }
-            Text {
+            KitText {
                 objectName: "empty-notepad-hint"
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
@@ -139,7 +137,6 @@ Item {
                     + page.ghostName + " catches your words here. Or start typing one now."
                 textFormat: Text.PlainText
                 color: page.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
             }
             NotepadNewNoteButton {
@@ -179,7 +176,7 @@ Item {
                 pageState: notepadState
             }
 
-            Text {
+            KitText {
                 objectName: "empty-list"
                 visible: list.count === 0
                 anchors.top: workspacePicker.bottom
@@ -187,7 +184,6 @@ Item {
                 text: notepadState.emptyListText
                 textFormat: Text.PlainText
                 color: page.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
             }
 

@@ -12,7 +12,7 @@ Item {
     property string label
     property string help: ""
     property color textColor: "white"
-    property real symbolPixels: 11
+    property real symbolSize: GhostTheme.type11
     property int symbolWeight: Font.Normal
     property real labelPixels: 11
     property int labelWeight: Font.Bold
@@ -89,16 +89,15 @@ Item {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: pill.symbol
-            pixelSize: pill.symbolPixels
+            size: pill.symbolSize
             weight: pill.symbolWeight
             color: pill.textColor
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.label
             textFormat: Text.PlainText
             color: pill.textColor
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(pill.labelPixels)
             font.weight: pill.labelWeight
             font.letterSpacing: pill.labelSpacing

@@ -53,7 +53,7 @@ Item {
                 SymbolGlyph {
                     anchors.centerIn: parent
                     symbol: "folder.fill"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: picker.palette.accent
                 }
             }
@@ -64,23 +64,21 @@ Item {
                 anchors.rightMargin: GhostTheme.space4
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: GhostTheme.space1
-                Text {
+                KitText {
                     objectName: "workspace-title"
                     width: parent.width
                     elide: Text.ElideRight
                     text: picker.pageState.workspaceTitle
                     textFormat: Text.PlainText
                     color: picker.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
-                Text {
+                KitText {
                     objectName: "workspace-count"
                     text: picker.pageState.workspaceCountLabel
                     textFormat: Text.PlainText
                     color: picker.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10
                 }
             }
@@ -90,7 +88,7 @@ Item {
                 anchors.rightMargin: GhostTheme.space9
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.up.chevron.down"
-                pixelSize: 10
+                size: GhostTheme.type10
                 color: picker.palette.textTertiary
             }
         }
@@ -119,11 +117,11 @@ Item {
             SymbolGlyph {
                 anchors.centerIn: parent
                 symbol: "folder.badge.plus"
-                pixelSize: 11
+                size: GhostTheme.type11
                 color: picker.palette.accent
             }
         }
-        TextField {
+        KitTextField {
             id: folderField
             objectName: "folder-field"
             anchors.left: editorTile.right
@@ -137,7 +135,6 @@ Item {
             text: picker.pageState.folderDraft
             onTextEdited: picker.pageState.folderDraft = text
             color: picker.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.name: placeholderText

@@ -29,10 +29,10 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             symbol: workspaceRow.symbol
-            pixelSize: 12
+            size: GhostTheme.type12
             color: workspaceRow.chosen ? workspaceRow.colors.accent : workspaceRow.colors.textSecondary
         }
-        Text {
+        KitText {
             anchors.left: rowSymbol.right
             anchors.leftMargin: GhostTheme.space9
             anchors.right: check.left
@@ -42,7 +42,6 @@ HubButton {
             text: workspaceRow.title
             textFormat: Text.PlainText
             color: workspaceRow.colors.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: workspaceRow.chosen ? Font.DemiBold : Font.Medium
         }
@@ -53,7 +52,7 @@ HubButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: workspaceRow.chosen
             symbol: "checkmark"
-            pixelSize: 10
+            size: GhostTheme.type10
             color: workspaceRow.colors.accent
         }
     }

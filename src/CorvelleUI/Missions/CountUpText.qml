@@ -2,8 +2,9 @@ import QtQuick
 import CorvelleUI
 
 // A whole number that counts up from 0 to `target` each time it comes on screen, unless
-// `reduced`; the counting itself is CountUpCounter's. Font and colour are the placer's.
-Text {
+// `reduced`; the counting itself is CountUpCounter's. In the interface font; size, weight and
+// colour are the placer's.
+KitText {
     id: number
     property alias target: counter.target
     property alias reduced: counter.reduced

@@ -139,7 +139,6 @@ Item {
                                 reduced: page.motionReduced
                                 visible: page.visible && !page.viewModel.quiet
                                 color: page.palette.textHero
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type30
                                 font.weight: Font.Black
                                 font.letterSpacing: -1

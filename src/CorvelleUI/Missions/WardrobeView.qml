@@ -219,7 +219,7 @@ Item {
                                 font.italic: page.viewModel.isUnnamed
                                 Accessible.ignored: true
                             }
-                            TextField {
+                            KitTextField {
                                 id: nameField
                                 objectName: "wardrobe-name-field"
                                 visible: page.editingName
@@ -230,7 +230,6 @@ Item {
                                 onTextEdited: page.nameDraft = text
                                 placeholderText: "his name"
                                 color: page.palette.textPrimary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type13
                                 font.weight: Font.DemiBold
                                 background: Item {}

@@ -49,7 +49,6 @@ Column {
             target: section.viewModel.weekWords
             reduced: section.reduceMotion
             color: section.palette.textHero
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(32)
             font.weight: Font.Black
             font.letterSpacing: -1.1

@@ -20,7 +20,7 @@ Column {
             palette: detail.palette
             symbol: detail.viewModel.lens.selectedLensSymbol
             size: 48
-            glyphSize: 20
+            glyphSize: GhostTheme.type20
             cornerRadius: 15
         }
         Column {
@@ -28,7 +28,7 @@ Column {
             x: tile.width + 14
             width: headerButton.x - x - 8
             spacing: GhostTheme.space7
-            Text {
+            KitText {
                 objectName: "lens-detail-name"
                 width: parent.width
                 text: detail.viewModel.lens.selectedLensName
@@ -37,7 +37,6 @@ Column {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: detail.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type22
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
@@ -63,16 +62,15 @@ Column {
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "magnifyingglass"
-                            pixelSize: 8
+                            size: GhostTheme.type8
                             weight: Font.Bold
                             color: GhostTheme.shade(detail.palette.textPrimary, 0.9)
                         }
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Call lens"
                             textFormat: Text.PlainText
                             color: GhostTheme.shade(detail.palette.textPrimary, 0.9)
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10_5
                             font.weight: Font.Bold
                             font.letterSpacing: 0.3

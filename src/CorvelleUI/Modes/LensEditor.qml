@@ -23,7 +23,7 @@ Column {
             palette: editor.palette
             symbol: editor.viewModel.lens.hasSelectedLens ? editor.viewModel.lens.selectedLensSymbol : "magnifyingglass"
             size: 40
-            glyphSize: 17
+            glyphSize: GhostTheme.type17
             cornerRadius: 13
         }
         ModesEditingTitle {
@@ -84,13 +84,12 @@ Column {
                 text: editor.viewModel.lens.lensDraftInstructions
                 onEdited: function(value) { editor.viewModel.lens.lensDraftInstructions = value }
             }
-            Text {
+            KitText {
                 width: parent.width
                 text: "The ghost follows these instructions when reading a call through this lens."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: editor.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -116,13 +115,12 @@ Column {
             Item {
                 width: parent.width
                 height: importButton.height
-                Text {
+                KitText {
                     objectName: "playbook-counter"
                     anchors.verticalCenter: parent.verticalCenter
                     text: editor.viewModel.lens.playbookCounterText
                     textFormat: Text.PlainText
                     color: editor.viewModel.lens.playbookAtLimit ? editor.palette.royal : editor.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     font.weight: Font.Medium
                     Accessible.role: Accessible.StaticText
@@ -137,13 +135,12 @@ Column {
                     onClicked: fileDialog.open()
                 }
             }
-            Text {
+            KitText {
                 width: parent.width
                 text: "Your playbook is saved with the lens \u2014 he grades the call against it, step by step."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: editor.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -58,7 +58,7 @@ Item {
                 antialiasing: true
                 color: chip.weight === "heavy" ? GhostTheme.ink : GhostTheme.accent
             }
-            Text {
+            KitText {
                 id: label
                 objectName: "mode-chip-name"
                 anchors.verticalCenter: parent.verticalCenter
@@ -69,7 +69,6 @@ Item {
                 wrapMode: Text.NoWrap
                 elide: Text.ElideRight
                 color: GhostTheme.ink
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
                 Accessible.ignored: true

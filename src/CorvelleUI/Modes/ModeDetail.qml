@@ -20,7 +20,7 @@ Column {
             palette: detail.palette
             symbol: detail.viewModel.mode.selectedModeSymbol
             size: 48
-            glyphSize: 20
+            glyphSize: GhostTheme.type20
             cornerRadius: 15
         }
         Column {
@@ -28,7 +28,7 @@ Column {
             x: tile.width + 14
             width: headerButton.x - x - 8
             spacing: GhostTheme.space7
-            Text {
+            KitText {
                 objectName: "mode-detail-name"
                 width: parent.width
                 text: detail.viewModel.mode.selectedModeName
@@ -37,7 +37,6 @@ Column {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: detail.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type22
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
@@ -102,13 +101,12 @@ Column {
             color: GhostTheme.shade(detail.palette.accent, detail.palette.isDark ? 0.22 : 0.14)
             border.width: 1
             border.color: GhostTheme.shade(detail.palette.accent, 0.42)
-            Text {
+            KitText {
                 id: toneText
                 anchors.centerIn: parent
                 text: detail.viewModel.mode.selectedModeTone
                 textFormat: Text.PlainText
                 color: detail.palette.accentBright
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText

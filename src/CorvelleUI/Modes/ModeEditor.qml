@@ -22,7 +22,7 @@ Column {
             palette: editor.palette
             symbol: editor.viewModel.mode.selectedModeSymbol
             size: 40
-            glyphSize: 17
+            glyphSize: GhostTheme.type17
             cornerRadius: 13
         }
         ModesEditingTitle {
@@ -104,14 +104,13 @@ Column {
                             antialiasing: true
                             color: segment.selected ? editor.palette.royal : "transparent"
                         }
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: segment.modelData.title
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             color: segment.selected ? "white" : editor.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11_5
                             font.weight: segment.selected ? Font.DemiBold : Font.Medium
                         }
@@ -151,13 +150,12 @@ Column {
                 text: editor.viewModel.mode.draftTemplate
                 onEdited: function(value) { editor.viewModel.mode.draftTemplate = value }
             }
-            Text {
+            KitText {
                 width: parent.width
                 text: "The ghost follows these instructions when reshaping your words."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: editor.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -27,17 +27,16 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "app.fill"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: chip.palette.textTertiary
         }
-        Text {
+        KitText {
             objectName: "app-chip-text"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.bundleID
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: chip.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText
@@ -50,7 +49,7 @@ Rectangle {
             focusPolicy: Qt.TabFocus
             contentItem: SymbolGlyph {
                 symbol: "xmark"
-                pixelSize: 8
+                size: GhostTheme.type8
                 weight: Font.Bold
                 color: chip.palette.textTertiary
             }

@@ -17,7 +17,7 @@ Column {
         palette: block.palette
         title: "Default for these apps"
     }
-    Text {
+    KitText {
         objectName: "moved-from-note"
         visible: block.pageState && block.pageState.movedFromNote.length > 0
         width: block.width
@@ -25,18 +25,16 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: block.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: visible ? text : ""
     }
-    Text {
+    KitText {
         objectName: "no-apps"
         visible: block.appCount === 0
         text: "No apps yet"
         textFormat: Text.PlainText
         color: block.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
         Accessible.role: Accessible.StaticText
         Accessible.name: visible ? text : ""

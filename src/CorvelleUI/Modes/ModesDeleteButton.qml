@@ -13,15 +13,14 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "trash"
-            pixelSize: 10
+            size: GhostTheme.type10
             color: button.palette.textSecondary
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: "Delete\u2026"
             textFormat: Text.PlainText
             color: button.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
         }

@@ -26,14 +26,13 @@ Controls.Dialog {
         spacing: GhostTheme.space18
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.question
-        Text {
+        KitText {
             objectName: "delete-question"
             width: parent.width
             text: dialog.question
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: dialog.pagePalette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13_5
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
@@ -61,12 +60,11 @@ Controls.Dialog {
                     antialiasing: true
                     color: Qt.rgba(0.86, 0.25, 0.25, 1)
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     text: "Delete"
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: "white"
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }

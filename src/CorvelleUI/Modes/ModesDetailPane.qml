@@ -65,12 +65,11 @@ Item {
     }
     Component {
         id: prompt
-        Text {
+        KitText {
             objectName: "select-a-mode"
             text: "Select a mode."
             textFormat: Text.PlainText
             color: pane.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -10,18 +10,17 @@ Column {
     property string name
     spacing: GhostTheme.space2
 
-    Text {
+    KitText {
         text: "EDITING " + title.kind
         textFormat: Text.PlainText
         color: title.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Text {
+    KitText {
         objectName: "editing-title-name"
         width: title.width
         text: title.name.length > 0 ? title.name : "Untitled"
@@ -29,7 +28,6 @@ Column {
         elide: Text.ElideRight
         maximumLineCount: 1
         color: title.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type18
         font.weight: Font.Bold
         font.letterSpacing: -0.3

@@ -48,27 +48,25 @@ Item {
                     strokeWidth: 0.5
                 }
             }
-            Text {
+            KitText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "No modes of your own yet"
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            KitText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Duplicate a built-in to make it yours."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

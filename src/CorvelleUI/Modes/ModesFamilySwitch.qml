@@ -39,13 +39,12 @@ Rectangle {
                     antialiasing: true
                     color: segment.isSelected ? control.palette.royal : "transparent"
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     text: segment.modelData.title
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: segment.isSelected ? "white" : control.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11_5
                     font.weight: segment.isSelected ? Font.DemiBold : Font.Medium
                 }

@@ -22,7 +22,7 @@ Rectangle {
     border.width: 1
     border.color: palette.cardHairline
 
-    TextInput {
+    KitTextInput {
         id: input
         // Tab reaches the field in reading order.
         activeFocusOnTab: true
@@ -36,7 +36,6 @@ Rectangle {
         color: field.palette.textPrimary
         selectionColor: GhostTheme.shade(field.palette.accent, 0.35)
         selectByMouse: true
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(field.fontSize)
         onTextEdited: field.edited(text)
         Accessible.role: Accessible.EditableText

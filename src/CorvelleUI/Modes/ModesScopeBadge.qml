@@ -25,16 +25,15 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: badge.builtin
             symbol: "lock.fill"
-            pixelSize: 8
+            size: GhostTheme.type8
             weight: Font.Bold
             color: badge.palette.textSecondary
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.builtin ? "Built-in" : "Yours"
             textFormat: Text.PlainText
             color: badge.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
             font.letterSpacing: 0.3

@@ -20,13 +20,12 @@ HubButton {
         border.width: 1
         border.color: button.palette.cardHairline
     }
-    contentItem: Text {
+    contentItem: KitText {
         text: button.title
         textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
         color: button.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12_5
         font.weight: Font.Medium
     }

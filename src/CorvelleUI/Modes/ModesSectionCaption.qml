@@ -2,7 +2,7 @@ import QtQuick
 import CorvelleUI
 
 // "BUILT-IN" and "YOUR MODES" over the mode list's sections.
-Text {
+KitText {
     property hubPalette palette: HubPalettes.day
     property string title
     topPadding: GhostTheme.space10
@@ -10,7 +10,6 @@ Text {
     text: title
     textFormat: Text.PlainText
     color: palette.textSecondary
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type10_5
     font.weight: Font.DemiBold
     font.letterSpacing: 1.5

@@ -2,13 +2,12 @@ import QtQuick
 import CorvelleUI
 
 // The caption over a block of a pane, shown in capitals.
-Text {
+KitText {
     property hubPalette palette: HubPalettes.day
     property string title
     text: title.toUpperCase()
     textFormat: Text.PlainText
     color: palette.textSecondary
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type10_5
     font.weight: Font.DemiBold
     font.letterSpacing: 1.2

@@ -42,10 +42,10 @@ HubButton {
             palette: row.palette
             symbol: row.symbol
             size: 28
-            glyphSize: 12
+            glyphSize: GhostTheme.type12
             cornerRadius: 9
         }
-        Text {
+        KitText {
             id: nameText
             objectName: "row-name"
             anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +57,6 @@ HubButton {
             elide: Text.ElideRight
             maximumLineCount: 2
             color: row.selected ? row.palette.textPrimary : row.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             font.weight: Font.DemiBold
             Accessible.ignored: true
@@ -78,7 +77,7 @@ HubButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.hasPlaybook
                 symbol: "text.book.closed"
-                pixelSize: 9
+                size: GhostTheme.type9
                 color: row.palette.textTertiary
                 Accessible.ignored: false
                 Accessible.role: Accessible.Graphic
@@ -88,7 +87,7 @@ HubButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.isBuiltin
                 symbol: "lock.fill"
-                pixelSize: 8
+                size: GhostTheme.type8
                 color: row.palette.textTertiary
             }
         }

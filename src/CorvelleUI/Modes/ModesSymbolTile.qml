@@ -9,7 +9,7 @@ Rectangle {
     property hubPalette palette: HubPalettes.day
     property string symbol
     property real size: 28
-    property real glyphSize: 12
+    property real glyphSize: GhostTheme.type12
     property real cornerRadius: 9
 
     width: size
@@ -24,7 +24,7 @@ Rectangle {
     SymbolGlyph {
         anchors.centerIn: parent
         symbol: tile.symbol
-        pixelSize: tile.glyphSize
+        size: tile.glyphSize
         weight: Font.DemiBold
         color: tile.palette.isDark ? Qt.rgba(1, 1, 1, 0.85) : tile.palette.accentBright
     }

@@ -17,7 +17,7 @@ Rectangle {
     border.width: 1
     border.color: palette.cardHairline
 
-    Text {
+    KitText {
         id: label
         objectName: "text-card-text"
         x: 14
@@ -29,7 +29,6 @@ Rectangle {
         lineHeightMode: Text.FixedHeight
         lineHeight: Math.round(GhostTheme.type13 * 1.33) + 4
         color: card.showsPlaceholder ? card.palette.textSecondary : card.palette.textBody
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import CorvelleUI
 
 // A multi-line editor on the editor background, whose border turns to the accent while it has
@@ -30,7 +29,7 @@ Rectangle {
     }
     Component.onCompleted: area.text = text
 
-    Controls.TextArea {
+    KitTextArea {
         id: area
         anchors.fill: parent
         padding: GhostTheme.space10
@@ -39,7 +38,6 @@ Rectangle {
         textFormat: TextEdit.PlainText
         selectByMouse: true
         color: editor.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
         onTextChanged: if (text !== editor.text) editor.edited(text)
         Accessible.name: editor.accessibleName

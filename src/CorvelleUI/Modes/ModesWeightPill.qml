@@ -20,13 +20,12 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: title
 
-    Text {
+    KitText {
         id: label
         anchors.centerIn: parent
         text: pill.title
         textFormat: Text.PlainText
         color: GhostTheme.shade(pill.palette.textPrimary, 0.9)
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(pill.size)
         font.weight: Font.Bold
         font.letterSpacing: 0.3

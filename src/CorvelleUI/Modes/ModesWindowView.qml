@@ -128,21 +128,19 @@ Item {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: GhostTheme.space1
-                        Text {
+                        KitText {
                             text: "Modes"
                             textFormat: Text.PlainText
                             color: view.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type15
                             font.weight: Font.Bold
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        KitText {
                             text: "How the ghost shapes what you say."
                             textFormat: Text.PlainText
                             color: view.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -167,25 +165,23 @@ Item {
                     leftPadding: GhostTheme.space6
                     rightPadding: GhostTheme.space4
                     spacing: GhostTheme.space3
-                    Text {
+                    KitText {
                         text: "CALL LENSES"
                         textFormat: Text.PlainText
                         color: view.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.5
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
-                    Text {
+                    KitText {
                         width: parent.width - 10
                         text: "How he reads a call \u2014 pick a lens, add your playbook."
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         lineHeight: 1.15
                         color: view.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10_5
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -35,7 +35,7 @@ Item {
             objectName: "onboarding-hold-to-talk-symbol"
             anchors.verticalCenter: parent.verticalCenter
             symbol: hold.listening ? "waveform" : "mic.fill"
-            pixelSize: 15
+            size: GhostTheme.type15
             weight: Font.DemiBold
             color: "white"
         }

@@ -104,7 +104,7 @@ FocusScope {
                     width: parent.width
                     fullText: view.balloonText()
                     reduced: view.reduced
-                    font.pixelSize: view.step === "materialize" ? 18 : 16
+                    font.pointSize: view.step === "materialize" ? GhostTheme.type18 : GhostTheme.type16
                     font.weight: view.step === "materialize" ? Font.DemiBold : Font.Medium
                     onDone: if (view.step === "materialize") view.greetingTyped = true
                 }

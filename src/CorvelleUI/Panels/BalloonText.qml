@@ -3,9 +3,8 @@ import CorvelleUI
 
 // A line of a balloon's column: plain text that wraps to the column's width and is never cut.
 KitText {
-    property real pixelSize: 12.5
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     color: GhostTheme.ink
-    font.pointSize: GhostTheme.points(pixelSize)
+    font.pointSize: GhostTheme.type12_5
 }

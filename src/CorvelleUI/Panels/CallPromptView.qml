@@ -32,7 +32,7 @@ Item {
             objectName: "call-prompt-kicker"
             width: parent.width
             text: root.kicker
-            pixelSize: 10.5
+            font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
             font.letterSpacing: 1.5
             color: GhostTheme.shade(GhostTheme.ink, 0.55)
@@ -41,7 +41,7 @@ Item {
             objectName: "call-prompt-title"
             width: parent.width
             text: root.title
-            pixelSize: 15
+            font.pointSize: GhostTheme.type15
             font.weight: Font.DemiBold
         }
         BalloonText {

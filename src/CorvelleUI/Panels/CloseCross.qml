@@ -13,7 +13,7 @@ Item {
     SymbolGlyph {
         anchors.centerIn: parent
         symbol: "xmark"
-        pixelSize: 10
+        size: GhostTheme.type10
         weight: Font.Bold
         color: GhostTheme.shade(GhostTheme.ink, GhostTheme.closeInk)
     }

@@ -30,7 +30,7 @@ Item {
                 id: glyph
                 anchors.baseline: messageText.baseline
                 symbol: "mic.slash"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
             }
             KitText {

@@ -33,7 +33,7 @@ Item {
             objectName: "dict-offer-header"
             width: parent.width
             text: root.header
-            pixelSize: 10.5
+            font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
             font.letterSpacing: 1.5
             color: GhostTheme.shade(GhostTheme.ink, 0.55)
@@ -43,7 +43,7 @@ Item {
             width: parent.width
             text: root.styledPrompt
             textFormat: Text.StyledText
-            pixelSize: 13.5
+            font.pointSize: GhostTheme.type13_5
         }
         Row {
             topPadding: GhostTheme.space4

@@ -70,7 +70,7 @@ Item {
                         visible: root.delivered
                         anchors.centerIn: parent
                         symbol: "checkmark.circle.fill"
-                        pixelSize: 11
+                        size: GhostTheme.type11
                         weight: Font.DemiBold
                         scale: root.model.glyphs.markScale
                         opacity: root.model.glyphs.markOpacity

@@ -64,7 +64,7 @@ Item {
             Accessible.name: root.model.text
             Accessible.readOnly: true
 
-            TextEdit {
+            KitTextEdit {
                 id: body
                 objectName: "recovery-text-body"
                 width: area.width
@@ -76,8 +76,7 @@ Item {
                 wrapMode: TextEdit.Wrap
                 color: GhostTheme.shade(GhostTheme.ink, GhostTheme.bodyInk)
                 selectionColor: GhostTheme.accent
-                font.family: GhostTheme.fontFamily
-                font.pixelSize: 12
+                font.pointSize: GhostTheme.type12
                 Accessible.ignored: true
                 onActiveFocusChanged: if (activeFocus) root.actions.takeFocus()
                 TapHandler {

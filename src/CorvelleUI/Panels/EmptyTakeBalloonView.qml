@@ -9,7 +9,7 @@ NoticeCard {
     readonly property real plateRadius: GhostTheme.cornerRadius
 
     symbol: "waveform"
-    symbolSize: 13
+    symbolSize: GhostTheme.type13
     title: "Couldn't catch that one."
     body: "Hold " + talkKey + " and try again"
     identifier: "empty-take"

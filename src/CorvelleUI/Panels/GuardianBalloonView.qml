@@ -28,7 +28,7 @@ Item {
             id: glyph
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
-            pixelSize: 11
+            size: GhostTheme.type11
             weight: Font.DemiBold
         }
         KitText {

@@ -63,13 +63,12 @@ Item {
             Item {
                 objectName: "notepad-footer-row"
                 implicitHeight: 28
-                Text {
+                KitText {
                     id: savedOnClose
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Saved on close"
                     textFormat: Text.PlainText
                     color: root.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10_5
                     maximumLineCount: 1
                 }

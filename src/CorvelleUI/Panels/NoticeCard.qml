@@ -7,7 +7,7 @@ Item {
     id: card
     property bool shadowed: false
     property string symbol
-    property real symbolSize: 13
+    property real symbolSize: GhostTheme.type13
     property string title
     property string body
     property string identifier
@@ -37,7 +37,7 @@ Item {
                 id: glyph
                 anchors.baseline: titleText.baseline
                 symbol: card.symbol
-                pixelSize: card.symbolSize
+                size: card.symbolSize
                 weight: Font.DemiBold
             }
             KitText {

@@ -35,7 +35,7 @@ Item {
             objectName: "record-confirm-caption"
             width: parent.width
             text: root.caption
-            pixelSize: 10.5
+            font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
             font.letterSpacing: 1.5
             color: GhostTheme.shade(GhostTheme.ink, 0.55)
@@ -44,7 +44,7 @@ Item {
             objectName: "record-confirm-title"
             width: parent.width
             text: root.title
-            pixelSize: 15
+            font.pointSize: GhostTheme.type15
             font.weight: Font.DemiBold
             // The question and what it means are read out before the choices.
             Accessible.role: Accessible.Heading

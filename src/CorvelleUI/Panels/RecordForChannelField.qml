@@ -60,7 +60,7 @@ Column {
             anchors.rightMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: section.palette.textTertiary
         }
         MouseArea {

@@ -43,7 +43,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         symbol: row.isViewer ? "checkmark.circle.fill" : "circle"
-        pixelSize: 13
+        size: GhostTheme.type13
         color: row.isViewer ? row.palette.royal : row.palette.textTertiary
     }
     MouseArea {

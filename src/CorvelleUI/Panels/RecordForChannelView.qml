@@ -216,7 +216,7 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "record.circle"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         weight: Font.DemiBold
                         color: "white"
                     }

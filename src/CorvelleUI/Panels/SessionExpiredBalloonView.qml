@@ -8,7 +8,7 @@ NoticeCard {
     readonly property real plateRadius: GhostTheme.cornerRadius
 
     symbol: "person.crop.circle.badge.exclamationmark"
-    symbolSize: 14
+    symbolSize: GhostTheme.type14
     title: "Session expired."
     body: "Sign in again to keep dictation and calls working."
     identifier: "session-expired"

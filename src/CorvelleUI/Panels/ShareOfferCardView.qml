@@ -11,7 +11,7 @@ CardShell {
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         symbol: "number"
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
     }
     CardText {

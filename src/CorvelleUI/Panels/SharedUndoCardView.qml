@@ -12,7 +12,7 @@ CardShell {
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         symbol: "checkmark.circle.fill"
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
     }
     CardText {

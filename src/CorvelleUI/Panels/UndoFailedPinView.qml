@@ -11,7 +11,7 @@ CardShell {
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         symbol: "arrow.uturn.backward.circle"
-        pixelSize: 11
+        size: GhostTheme.type11
         weight: Font.DemiBold
         color: GhostTheme.shade(GhostTheme.ink, 0.55)
     }

@@ -42,13 +42,12 @@ Item {
             font.weight: Font.DemiBold
         }
         Item { width: 1; height: 6 }
-        Text {
+        KitText {
             width: parent.width
             text: "He needs a name. (He'll answer to anything — he's a ghost, not a snob.)"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
         }
         Item { width: 1; height: 14 }
@@ -63,7 +62,7 @@ Item {
                 border.width: 1
                 border.color: card.palette.cardHairline
                 antialiasing: true
-                TextField {
+                KitTextField {
                     id: field
                     objectName: "baptism-name"
                     anchors.fill: parent
@@ -75,7 +74,6 @@ Item {
                     placeholderText: model.placeholder
                     placeholderTextColor: card.palette.textTertiary
                     color: card.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     selectByMouse: true
                     Accessible.name: "His name"
@@ -97,7 +95,7 @@ Item {
                 contentItem: SymbolGlyph {
                     horizontalAlignment: Text.AlignHCenter
                     symbol: "dice"
-                    pixelSize: 14
+                    size: GhostTheme.type14
                     weight: Font.Medium
                     color: card.palette.accentBright
                 }
@@ -121,12 +119,11 @@ Item {
                     color: !model.valid ? Qt.rgba(card.palette.accent.r, card.palette.accent.g, card.palette.accent.b, 0.35)
                          : card.palette.isDark ? "white" : card.palette.accentBright
                 }
-                contentItem: Text {
+                contentItem: KitText {
                     text: "That's his name"
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
                     color: !model.valid ? card.palette.textSecondary : card.palette.isDark ? GhostTheme.ink : "white"
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }
@@ -137,11 +134,10 @@ Item {
                 accessibleName: "He can wait"
                 onClicked: card.skip()
                 background: Item {}
-                contentItem: Text {
+                contentItem: KitText {
                     text: "He can wait"
                     textFormat: Text.PlainText
                     color: card.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11_5
                     font.underline: true
                 }

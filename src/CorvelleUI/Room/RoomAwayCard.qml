@@ -26,14 +26,13 @@ KitCard {
                 radius: GhostTheme.radius2
                 color: card.palette.accentBright
             }
-            Text {
+            KitText {
                 id: lineText
                 width: parent.width - 11
                 text: modelData
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 Accessible.ignored: true
             }

@@ -9,19 +9,18 @@ HubButton {
     accessibleName: label
     contentItem: Row {
         spacing: GhostTheme.space4
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: cta.label
             textFormat: Text.PlainText
             color: cta.palette.royal
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.right"
-            pixelSize: 9
+            size: GhostTheme.type9
             weight: Font.Bold
             color: cta.palette.royal
         }

@@ -40,26 +40,24 @@ HubButton {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 42 - 12 - (reward.visible ? reward.width + 20 : 8)
                     spacing: GhostTheme.space3
-                    Text {
+                    KitText {
                         objectName: "mission-title"
                         width: parent.width
                         text: card.mission.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: card.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type14
                         font.weight: Font.DemiBold
                         font.letterSpacing: -0.2
                     }
-                    Text {
+                    KitText {
                         objectName: "mission-detail"
                         width: parent.width
                         text: card.mission.detail
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: card.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                     }
                 }
@@ -90,7 +88,7 @@ HubButton {
                             strokeWidth: 0.7
                         }
                     }
-                    Text {
+                    KitText {
                         id: rewardName
                         objectName: "reward-name"
                         width: parent.width
@@ -100,13 +98,12 @@ HubButton {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: card.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type9
                         font.weight: Font.Medium
                     }
                 }
             }
-            Text {
+            KitText {
                 objectName: "mission-none"
                 visible: !card.present
                 width: parent.width
@@ -114,7 +111,6 @@ HubButton {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
             }
             RoomCardCTA {

@@ -36,13 +36,12 @@ Item {
             ctx.stroke()
         }
     }
-    Text {
+    KitText {
         objectName: "ring-text"
         anchors.centerIn: parent
         text: ring.text
         textFormat: Text.PlainText
         color: ring.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }

@@ -17,11 +17,10 @@ KitCard {
 
     spacing: GhostTheme.space10
     RoomCardCaption { palette: card.palette; text: "THE GUEST ROOM" }
-    Text {
+    KitText {
         text: "Three beds, waiting."
         textFormat: Text.PlainText
         color: card.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type14
         font.weight: Font.DemiBold
         font.letterSpacing: -0.2
@@ -71,13 +70,12 @@ KitCard {
             }
         }
     }
-    Text {
+    KitText {
         width: parent.width
         text: "Invites open when adoption papers arrive — soon."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: card.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11_5
         Accessible.ignored: true
     }

@@ -166,7 +166,7 @@ Item {
                         Accessible.name: text
                     }
                     Item { width: 1; height: 4; visible: adopted.visible }
-                    Text {
+                    KitText {
                         id: adopted
                         objectName: "room-adopted"
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -174,7 +174,6 @@ Item {
                         text: page.room ? page.room.deck.adoptedLabel : ""
                         textFormat: Text.PlainText
                         color: page.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                     }
                     Item { width: 1; height: 10 }
@@ -186,13 +185,12 @@ Item {
                         radius: height / 2
                         color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b,
                                        page.palette.isDark ? 0.2 : 0.12)
-                        Text {
+                        KitText {
                             id: moodText
                             anchors.centerIn: parent
                             text: page.room ? page.room.deck.moodLabel : ""
                             textFormat: Text.PlainText
                             color: page.palette.royal
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11
                             font.weight: Font.Medium
                         }
@@ -325,16 +323,15 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "party.popper.fill"
-                        pixelSize: 13
+                        size: GhostTheme.type13
                         color: page.palette.accentBright
                     }
-                    Text {
+                    KitText {
                         objectName: "ceremony-card-text"
                         anchors.verticalCenter: parent.verticalCenter
                         text: RoomCards.ceremonyCardText(page.kind)
                         textFormat: Text.PlainText
                         color: page.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13_5
                         font.weight: Font.DemiBold
                     }
@@ -422,16 +419,15 @@ Item {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "chevron.left"
-                    pixelSize: 11
+                    size: GhostTheme.type11
                     weight: Font.Bold
                     color: page.palette.royal
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Room"
                     textFormat: Text.PlainText
                     color: page.palette.royal
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     font.weight: Font.DemiBold
                 }

@@ -17,14 +17,13 @@ HubButton {
     onClicked: card.open()
     background: HubCardBackground { palette: card.palette; radius: GhostTheme.radius16 }
 
-    component SlotName: Text {
+    component SlotName: KitText {
         width: 78
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
         color: card.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type9_5
         font.weight: Font.Medium
     }
@@ -53,13 +52,12 @@ HubButton {
                         skinID: card.wardrobe.equippedID
                     }
                     SlotName { text: card.wardrobe.equippedName }
-                    Text {
+                    KitText {
                         width: 78
                         horizontalAlignment: Text.AlignHCenter
                         text: "on him now"
                         textFormat: Text.PlainText
                         color: card.palette.royal
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type8_5
                         font.weight: Font.DemiBold
                     }

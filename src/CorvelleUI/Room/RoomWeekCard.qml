@@ -38,19 +38,17 @@ HubButton {
         property string value
         property string label
         spacing: GhostTheme.space3
-        Text {
+        KitText {
             text: parent.value
             textFormat: Text.PlainText
             color: card.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type20
             font.weight: Font.DemiBold
         }
-        Text {
+        KitText {
             text: parent.label
             textFormat: Text.PlainText
             color: card.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type9
             font.weight: Font.DemiBold
             font.letterSpacing: 1.5
@@ -91,7 +89,7 @@ HubButton {
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.right"
-                pixelSize: 10
+                size: GhostTheme.type10
                 weight: Font.DemiBold
                 color: card.palette.textTertiary
             }
@@ -107,7 +105,7 @@ HubButton {
                 contentItem: SymbolGlyph {
                     horizontalAlignment: Text.AlignHCenter
                     symbol: "info.circle"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: card.palette.textTertiary
                 }
                 Popup {
@@ -118,13 +116,12 @@ HubButton {
                     padding: GhostTheme.space12
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     background: HubCardBackground { palette: card.palette; radius: GhostTheme.radius12 }
-                    contentItem: Text {
+                    contentItem: KitText {
                         width: 250
                         text: "typing estimate = words ÷ 40 wpm · saved = typing estimate − speaking time. The ~ is honest: it's an estimate. Counts your dictations only — meetings are the number on the right."
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: card.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                     }
                 }

@@ -27,7 +27,7 @@ Item {
         signal activated()
         width: 20
         height: 28
-        pixelSize: 12
+        size: GhostTheme.type12
         weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         activeFocusOnTab: true
@@ -105,7 +105,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         accessibleName: (row.starred ? "Unstar " : "Star ") + row.rightWord
         symbol: row.starred ? "star.fill" : "star"
-        pixelSize: 12.5
+        size: GhostTheme.type12_5
         color: row.starred ? row.palette.royal : row.palette.textTertiary
         onActivated: row.starClicked(row.rowId)
     }

@@ -32,7 +32,7 @@ Item {
         cursorShape: Qt.IBeamCursor
         onPressed: input.forceActiveFocus()
     }
-    TextInput {
+    KitTextInput {
         id: input
         // Tab reaches the field in reading order.
         activeFocusOnTab: true
@@ -47,7 +47,6 @@ Item {
         selectedTextColor: "white"
         selectByMouse: true
         clip: true
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
         onTextEdited: field.textEdited(text)
         Keys.onReturnPressed: function(event) { event.accepted = true }

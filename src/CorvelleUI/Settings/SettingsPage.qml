@@ -74,7 +74,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 horizontalAlignment: Text.AlignHCenter
                                 symbol: entry.modelData.symbol
-                                pixelSize: 12
+                                size: GhostTheme.type12
                                 color: entry.selected ? page.palette.royal : page.palette.textSecondary
                             }
                             KitText {

@@ -90,7 +90,7 @@ ComboBox {
         x: picker.width - width - 10
         anchors.verticalCenter: parent.verticalCenter
         symbol: "chevron.down"
-        pixelSize: 12
+        size: GhostTheme.type12
         color: picker.colors.royal
     }
     Accessible.name: accessibleName

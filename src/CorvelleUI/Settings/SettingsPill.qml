@@ -37,7 +37,7 @@ HubButton {
             visible: pill.symbol.length > 0
             height: parent.height
             symbol: pill.symbol
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: pill.primary ? "white" : pill.palette.accentBright
         }

@@ -24,7 +24,7 @@ Item {
     SymbolGlyph {
         anchors.centerIn: parent
         symbol: icon.symbol
-        pixelSize: 12
+        size: GhostTheme.type12
         weight: Font.DemiBold
         color: icon.palette.textSecondary
     }

@@ -64,19 +64,18 @@ Item {
                         font.pointSize: GhostTheme.type10
                         Accessible.ignored: true
                     }
-                    Text {
+                    KitText {
                         objectName: "agenda-card-time"
                         anchors.verticalCenter: parent.verticalCenter
                         text: meetingCard.card.time
                         textFormat: Text.PlainText
                         color: meetingCard.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10_5
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
                     }
                 }
-                Text {
+                KitText {
                     objectName: "agenda-card-title"
                     width: parent.width
                     text: meetingCard.card.title
@@ -85,7 +84,6 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     color: meetingCard.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
@@ -108,12 +106,11 @@ Item {
                             border.width: 1
                             border.color: Qt.rgba(meetingCard.palette.royal.r, meetingCard.palette.royal.g,
                                                   meetingCard.palette.royal.b, 0.25)
-                            Text {
+                            KitText {
                                 anchors.centerIn: parent
                                 text: parent.modelData
                                 textFormat: Text.PlainText
                                 color: meetingCard.palette.accentBright
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type8
                                 font.weight: Font.DemiBold
                             }
@@ -131,13 +128,12 @@ Item {
                             radius: GhostTheme.radius9
                             antialiasing: true
                             color: meetingCard.faint
-                            Text {
+                            KitText {
                                 objectName: "agenda-badge-more-text"
                                 anchors.centerIn: parent
                                 text: meetingCard.card.more
                                 textFormat: Text.PlainText
                                 color: meetingCard.palette.textTertiary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type8
                                 font.weight: Font.DemiBold
                             }
@@ -186,30 +182,28 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "video.fill"
-                        pixelSize: 8
+                        size: GhostTheme.type8
                         weight: Font.DemiBold
                         color: "white"
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Join"
                         textFormat: Text.PlainText
                         color: "white"
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10
                         font.weight: Font.DemiBold
                     }
                 }
             }
         }
-        Text {
+        KitText {
             objectName: "agenda-not-synced-" + meetingCard.card.id
             visible: meetingCard.card.needsSyncRetry
             anchors.verticalCenter: parent.verticalCenter
             text: "Not synced yet"
             textFormat: Text.PlainText
             color: meetingCard.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type9_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -221,12 +215,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             accessibleName: "Retry the Google sync"
             onClicked: meetingCard.agenda.sync.retrySync(meetingCard.card.id)
-            contentItem: Text {
+            contentItem: KitText {
                 text: "Retry"
                 textFormat: Text.PlainText
                 color: meetingCard.palette.royal
                 opacity: parent.enabled ? 1 : 0.5
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type9_5
                 font.weight: Font.DemiBold
                 Accessible.ignored: true

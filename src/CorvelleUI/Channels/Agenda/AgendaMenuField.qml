@@ -44,13 +44,12 @@ HubButton {
                 antialiasing: true
                 color: field.dotColor
             }
-            Text {
+            KitText {
                 objectName: "menu-field-text"
                 anchors.verticalCenter: parent.verticalCenter
                 text: field.shown
                 textFormat: Text.PlainText
                 color: field.placeholder ? field.palette.textTertiary : field.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: field.placeholder ? Font.Normal : Font.Medium
             }
@@ -60,7 +59,7 @@ HubButton {
             anchors.rightMargin: GhostTheme.space12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.down"
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: field.palette.textSecondary
         }

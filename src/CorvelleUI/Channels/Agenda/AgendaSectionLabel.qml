@@ -2,11 +2,10 @@ import QtQuick
 import CorvelleUI
 
 // A section label of the meeting editor: upper case, 10-point semibold, tracked 1.4.
-Text {
+KitText {
     property hubPalette palette: HubPalettes.day
     textFormat: Text.PlainText
     color: palette.textSecondary
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type10
     font.weight: Font.DemiBold
     font.letterSpacing: 1.4

@@ -63,13 +63,12 @@ Item {
                             border.width: 1
                             border.color: view.palette.cardHairline
                         }
-                        Text {
+                        KitText {
                             id: todayText
                             anchors.centerIn: parent
                             text: "Today"
                             textFormat: Text.PlainText
                             color: view.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                             Accessible.ignored: true
@@ -84,14 +83,13 @@ Item {
                     onClicked: view.agenda.nextWeek()
                 }
             }
-            Text {
+            KitText {
                 id: weekRange
                 objectName: "agenda-week-range"
                 anchors.verticalCenter: parent.verticalCenter
                 text: view.agenda ? view.agenda.weekRangeLabel : ""
                 textFormat: Text.PlainText
                 color: view.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
@@ -155,23 +153,21 @@ Item {
                                 anchors.leftMargin: GhostTheme.space8
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: GhostTheme.space5
-                                Text {
+                                KitText {
                                     anchors.baseline: dayNumber.baseline
                                     text: dayColumn.modelData.weekdayLabel.toUpperCase()
                                     textFormat: Text.PlainText
                                     color: dayColumn.modelData.isToday ? "white" : view.palette.textSecondary
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type10_5
                                     font.weight: Font.DemiBold
                                     font.letterSpacing: 1.2
                                     Accessible.ignored: true
                                 }
-                                Text {
+                                KitText {
                                     id: dayNumber
                                     text: dayColumn.modelData.dayNumber
                                     textFormat: Text.PlainText
                                     color: dayColumn.modelData.isToday ? "white" : view.palette.textPrimary
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type12
                                     font.weight: Font.Bold
                                     Accessible.ignored: true
@@ -215,19 +211,18 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(420, parent.width - 48)
                 spacing: GhostTheme.space12
-                Text {
+                KitText {
                     objectName: "agenda-empty-title"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "No meetings this week."
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type14
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Text {
+                KitText {
                     objectName: "agenda-empty-hint"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -235,7 +230,6 @@ Item {
                     text: "Meetings you schedule here become recordable calls \u2014 the Jottle anchors automatically during their window."
                     textFormat: Text.PlainText
                     color: view.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -264,13 +258,12 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: GhostTheme.space10
-            Text {
+            KitText {
                 objectName: "agenda-load-failed-text"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Couldn't load the agenda."
                 textFormat: Text.PlainText
                 color: view.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

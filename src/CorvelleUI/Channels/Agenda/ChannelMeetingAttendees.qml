@@ -15,7 +15,7 @@ Column {
         width: parent.width
         height: teammateText.implicitHeight
         visible: sheet.agenda !== null && sheet.agenda.attendees.needsTeammate
-        Text {
+        KitText {
             id: teammateText
             objectName: "agenda-need-teammate-caption"
             width: parent.width - (invite.visible ? invite.width + 16 : 0)
@@ -23,7 +23,6 @@ Column {
             text: "You need a teammate for this type \u2014 invite someone first."
             textFormat: Text.PlainText
             color: sheet.amber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -47,13 +46,12 @@ Column {
             onClicked: sheet.agenda.attendees.inviteTeammate()
         }
     }
-    Text {
+    KitText {
         objectName: "agenda-pick-attendees-caption"
         visible: sheet.agenda !== null && !sheet.agenda.attendees.needsTeammate && sheet.agenda.attendees.showPickCaption
         text: "Pick who's in this meeting."
         textFormat: Text.PlainText
         color: sheet.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -102,17 +100,16 @@ Column {
                             color: memberChip.chosen ? Qt.rgba(1, 1, 1, 0.25)
                                 : Qt.rgba(sheet.palette.accent.r, sheet.palette.accent.g,
                                           sheet.palette.accent.b, 0.18)
-                            Text {
+                            KitText {
                                 anchors.centerIn: parent
                                 text: memberChip.member.initials
                                 textFormat: Text.PlainText
                                 color: memberChip.chosen ? "white" : sheet.palette.accentBright
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type9
                                 font.weight: Font.DemiBold
                             }
                         }
-                        Text {
+                        KitText {
                             id: chipName
                             objectName: "agenda-attendee-name"
                             width: Math.max(0, Math.min(implicitWidth, memberChip.width - 37))
@@ -121,7 +118,6 @@ Column {
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             color: memberChip.chosen ? "white" : sheet.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11_5
                             font.weight: memberChip.chosen ? Font.DemiBold : Font.Medium
                         }
@@ -172,11 +168,11 @@ Column {
                                     id: envelope
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "envelope"
-                                    pixelSize: 9
+                                    size: GhostTheme.type9
                                     weight: Font.DemiBold
                                     color: "white"
                                 }
-                                Text {
+                                KitText {
                                     id: address
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.max(0, Math.min(implicitWidth, externalChip.width - 28
@@ -185,7 +181,6 @@ Column {
                                     textFormat: Text.PlainText
                                     elide: Text.ElideMiddle
                                     color: "white"
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type11_5
                                     font.weight: Font.DemiBold
                                 }
@@ -193,7 +188,7 @@ Column {
                                     id: cross
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "xmark"
-                                    pixelSize: 8
+                                    size: GhostTheme.type8
                                     weight: Font.Bold
                                     color: Qt.rgba(1, 1, 1, 0.75)
                                 }

@@ -22,13 +22,12 @@ Item {
         border.width: capsule.edge.a > 0 ? 1 : 0
         border.color: capsule.edge
     }
-    Text {
+    KitText {
         id: capsuleText
         anchors.centerIn: parent
         text: capsule.title
         textFormat: Text.PlainText
         color: capsule.textColor
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(capsule.points)
         font.weight: Font.DemiBold
     }

@@ -13,12 +13,11 @@ Column {
     spacing: GhostTheme.space6
     visible: sheet.agenda !== null && sheet.agenda.editor.showContacts
     enabled: sheet.editable
-    Text {
+    KitText {
         objectName: "agenda-contacts-label"
         text: "From Google Contacts"
         textFormat: Text.PlainText
         color: sheet.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
@@ -78,41 +77,38 @@ Column {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "plus.circle"
-                        pixelSize: 11
+                        size: GhostTheme.type11
                         weight: Font.DemiBold
                         color: sheet.palette.royal
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: contactRow.modelData.name !== ""
                         text: contactRow.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: sheet.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         font.weight: Font.Medium
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: contactRow.modelData.email
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: sheet.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11_5
                     }
                 }
             }
         }
     }
-    Text {
+    KitText {
         objectName: "agenda-contacts-empty"
         visible: sheet.agenda !== null && sheet.agenda.contactSearch.showsNoMatches
         text: "No matches."
         textFormat: Text.PlainText
         color: sheet.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -123,12 +119,11 @@ Column {
         enabled: sheet.agenda !== null && !sheet.agenda.contactSearch.isLoading
         accessibleName: "Load more"
         onClicked: sheet.agenda.contactSearch.loadMore()
-        contentItem: Text {
+        contentItem: KitText {
             text: "Load more"
             textFormat: Text.PlainText
             color: sheet.palette.royal
             opacity: parent.enabled ? 1 : 0.5
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             Accessible.ignored: true

@@ -27,14 +27,13 @@ Item {
             }
             onClicked: sheet.agenda.editor.saving.requestDelete()
         }
-        Text {
+        KitText {
             objectName: "agenda-delete-question"
             anchors.verticalCenter: parent.verticalCenter
             visible: sheet.agenda !== null && sheet.agenda.editor.saving.confirmingDelete
             text: "Delete this meeting?"
             textFormat: Text.PlainText
             color: sheet.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -69,7 +68,7 @@ Item {
             onClicked: sheet.agenda.editor.saving.deleteMeeting()
         }
     }
-    Text {
+    KitText {
         objectName: "agenda-read-only"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
@@ -77,7 +76,6 @@ Item {
         text: "You can't edit this meeting."
         textFormat: Text.PlainText
         color: sheet.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -52,13 +52,12 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 24
-                Text {
+                KitText {
                     objectName: "agenda-sheet-title"
                     anchors.verticalCenter: parent.verticalCenter
                     text: sheet.agenda ? sheet.agenda.editor.sheetTitle : "New meeting"
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.6
@@ -76,7 +75,7 @@ Rectangle {
                         SymbolGlyph {
                             anchors.centerIn: parent
                             symbol: "xmark"
-                            pixelSize: 12
+                            size: GhostTheme.type12
                             weight: Font.DemiBold
                             color: sheet.palette.textSecondary
                         }
@@ -122,13 +121,12 @@ Rectangle {
                     choices: sheet.agenda ? sheet.agenda.editor.meetingTypeChoices : []
                     onChosen: (id) => sheet.agenda.editor.selectMeetingTypeID(id)
                 }
-                Text {
+                KitText {
                     objectName: "agenda-visibility-hint"
                     visible: sheet.agenda !== null && sheet.agenda.editor.hasSelectedType
                     text: sheet.agenda ? sheet.agenda.editor.visibilityHint : ""
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -208,12 +206,11 @@ Rectangle {
                     }
                     onToggled: sheet.agenda.editor.setDraftCreateMeetLink(checked)
                 }
-                Text {
+                KitText {
                     objectName: "agenda-meet-caption"
                     text: "Invites go out from your Google Calendar."
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -233,7 +230,7 @@ Rectangle {
                     color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
                     border.width: 1
                     border.color: sheet.palette.cardHairline
-                    TextArea {
+                    KitTextArea {
                         id: noteField
                         objectName: "agenda-meeting-note"
                         anchors.fill: parent
@@ -243,7 +240,6 @@ Rectangle {
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         color: sheet.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         text: sheet.agenda ? sheet.agenda.editor.draftNote : ""
                         Accessible.name: "Meeting note"
@@ -253,18 +249,17 @@ Rectangle {
                 }
             }
 
-            Text {
+            KitText {
                 objectName: "agenda-creator-calendar-notice"
                 visible: sheet.agenda !== null && sheet.agenda.editor.showCreatorCalendarNotice
                 text: "Google Calendar keeps the creator's event."
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            KitText {
                 objectName: "agenda-save-error"
                 width: parent.width
                 visible: text !== ""
@@ -272,7 +267,6 @@ Rectangle {
                 text: sheet.agenda ? sheet.agenda.editor.saving.saveError : ""
                 textFormat: Text.PlainText
                 color: sheet.amber
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Meeting error: " + text

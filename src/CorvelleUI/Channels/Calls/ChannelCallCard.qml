@@ -99,13 +99,12 @@ Item {
                                 Accessible.ignored: true
                                 font.pointSize: GhostTheme.type14
                             }
-                            Text {
+                            KitText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: card.call.typeName
                                 textFormat: Text.PlainText
                                 Accessible.ignored: true
                                 color: card.palette.textPrimary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.Bold
                             }
@@ -135,13 +134,12 @@ Item {
                                 radius: GhostTheme.radius4_5
                                 color: card.palette.textTertiary
                             }
-                            Text {
+                            KitText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Call"
                                 textFormat: Text.PlainText
                                 Accessible.ignored: true
                                 color: card.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type12_5
                                 font.weight: Font.Bold
                             }
@@ -173,18 +171,17 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: statusPill.kind === "analyzed" ? "checkmark.circle.fill"
                                     : statusPill.kind === "analyzing" ? "circle.dotted" : "circle"
-                                pixelSize: 9
+                                size: GhostTheme.type9
                                 weight: Font.DemiBold
                                 color: statusPill.tint
                             }
-                            Text {
+                            KitText {
                                 objectName: "channel-call-status-text-" + card.sessionID
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: card.call.statusText
                                 textFormat: Text.PlainText
                                 Accessible.ignored: true
                                 color: statusPill.tint
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type10
                                 font.weight: Font.DemiBold
                             }
@@ -192,7 +189,7 @@ Item {
                     }
                 }
 
-                Text {
+                KitText {
                     objectName: "channel-call-title-" + card.sessionID
                     width: rowContent.width
                     text: card.call.title
@@ -200,7 +197,6 @@ Item {
                     Accessible.ignored: true
                     wrapMode: Text.Wrap
                     color: card.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13_5
                     font.weight: Font.DemiBold
                 }
@@ -212,14 +208,13 @@ Item {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: GhostTheme.space6
-                        Text {
+                        KitText {
                             objectName: "channel-call-start-" + card.sessionID
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.call.startLabel
                             textFormat: Text.PlainText
                             Accessible.ignored: true
                             color: card.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10_5
                         }
                         RestrictedBadge {
@@ -252,14 +247,13 @@ Item {
                                 }
                             }
                         }
-                        Text {
+                        KitText {
                             objectName: "channel-call-sides-" + card.sessionID
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.call.sideCount
                             textFormat: Text.PlainText
                             Accessible.ignored: true
                             color: card.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10
                             font.weight: Font.DemiBold
                         }
@@ -321,16 +315,15 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: actionButton.busy ? "circle.dotted"
                             : card.call.action === "analyze" ? "sparkles" : "arrow.triangle.2.circlepath"
-                        pixelSize: 10
+                        size: GhostTheme.type10
                         weight: Font.DemiBold
                         color: actionButton.busy ? card.palette.textTertiary : card.palette.royal
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: card.call.actionTitle
                         textFormat: Text.PlainText
                         color: actionButton.busy ? card.palette.textTertiary : card.palette.royal
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11
                         font.weight: Font.DemiBold
                     }

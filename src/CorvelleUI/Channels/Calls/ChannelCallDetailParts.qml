@@ -51,26 +51,24 @@ QtObject {
                     font.pointSize: GhostTheme.type10
                     Accessible.ignored: true
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: meta.detail.typeName || ""
                     textFormat: Text.PlainText
                     color: meta.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
             }
         }
-        Text {
+        KitText {
             objectName: "channel-call-detail-start"
             anchors.verticalCenter: parent.verticalCenter
             visible: meta.hasSession
             text: meta.detail.startLabel || ""
             textFormat: Text.PlainText
             color: meta.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
         RestrictedBadge {
@@ -106,17 +104,16 @@ QtObject {
                 id: bannerGlyph
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: banner.symbol
-                pixelSize: 10
+                size: GhostTheme.type10
                 color: banner.palette.textSecondary
             }
-            Text {
+            KitText {
                 width: bannerRow.width - bannerGlyph.width - 6
                 anchors.verticalCenter: parent.verticalCenter
                 text: banner.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: banner.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.weight: Font.Medium
                 Accessible.ignored: true
@@ -159,11 +156,10 @@ QtObject {
     }
 
     // "TRANSCRIPT", "SUMMARY", "NOTE", "PERFORMANCE", "SIDES".
-    component SectionHeading: Text {
+    component SectionHeading: KitText {
         property hubPalette palette: HubPalettes.day
         textFormat: Text.PlainText
         color: palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
@@ -195,7 +191,7 @@ QtObject {
                 initials: side.member.initials || ""
                 emphasised: side.member.isMe === true
             }
-            Text {
+            KitText {
                 id: sideName
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, side.width - 30 - (pendingText.visible ? pendingText.implicitWidth + 8 : 0))
@@ -204,19 +200,17 @@ QtObject {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 color: side.member.pending ? side.palette.textTertiary : side.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
-            Text {
+            KitText {
                 id: pendingText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: side.member.pending === true
                 text: "hasn't shared a side yet"
                 textFormat: Text.PlainText
                 color: side.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10_5
                 Accessible.ignored: true
             }

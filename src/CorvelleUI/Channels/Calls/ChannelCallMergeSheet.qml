@@ -63,12 +63,11 @@ Popup {
                 id: header
                 width: stack.width
                 height: 24
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Merge call"
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.4
@@ -94,7 +93,7 @@ Popup {
                 width: stack.width
                 spacing: GhostTheme.space10
 
-                Text {
+                KitText {
                     id: heading
                     objectName: "channel-call-merge-heading"
                     width: targets.width
@@ -102,17 +101,15 @@ Popup {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     font.weight: Font.Medium
                 }
-                Text {
+                KitText {
                     objectName: "channel-call-merge-none"
                     visible: sheet.targetCount === 0
                     text: "No other calls to merge into."
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                 }
                 ListView {
@@ -148,21 +145,19 @@ Popup {
                                 y: 10
                                 width: target.width - 20
                                 spacing: GhostTheme.space3
-                                Text {
+                                KitText {
                                     width: parent.width
                                     text: target.model.title
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     color: sheet.palette.textPrimary
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type12_5
                                     font.weight: Font.DemiBold
                                 }
-                                Text {
+                                KitText {
                                     text: target.model.startLabel
                                     textFormat: Text.PlainText
                                     color: sheet.palette.textTertiary
-                                    font.family: GhostTheme.fontFamily
                                     font.pointSize: GhostTheme.type10_5
                                 }
                             }
@@ -178,14 +173,13 @@ Popup {
                 width: stack.width
                 spacing: GhostTheme.space14
 
-                Text {
+                KitText {
                     objectName: "channel-call-merge-confirm"
                     width: parent.width
                     text: sheet.merge.confirmation || ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -206,12 +200,11 @@ Popup {
                             border.width: 1
                             border.color: GhostTheme.shade(sheet.palette.royal, 0.35)
                         }
-                        contentItem: Text {
+                        contentItem: KitText {
                             text: "Back"
                             textFormat: Text.PlainText
                             verticalAlignment: Text.AlignVCenter
                             color: sheet.palette.royal
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11_5
                             font.weight: Font.DemiBold
                         }
@@ -236,7 +229,7 @@ Popup {
                 }
             }
 
-            Text {
+            KitText {
                 id: errorLine
                 objectName: "channel-call-merge-error"
                 visible: (sheet.merge.error || "") !== ""
@@ -245,7 +238,6 @@ Popup {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: sheet.amber
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Merge error: " + text

@@ -19,7 +19,7 @@ Column {
         width: performance.width
         spacing: GhostTheme.space8
         ChannelCallDetailParts.SectionHeading { palette: callSheet.palette; text: "PERFORMANCE" }
-        Text {
+        KitText {
             objectName: "channel-call-performance"
             width: parent.width
             text: callSheet.detail.performance || ""
@@ -30,7 +30,6 @@ Column {
             Accessible.name: text
             wrapMode: Text.Wrap
             color: callSheet.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
         }
     }
@@ -52,15 +51,14 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "eye"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: callSheet.palette.textTertiary
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Who can see this analysis"
                     textFormat: Text.PlainText
                     color: callSheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                 }
                 HubButton {
@@ -80,21 +78,20 @@ Column {
                     }
                     contentItem: Row {
                         spacing: GhostTheme.space4
-                        Text {
+                        KitText {
                             objectName: "channel-call-visibility-choice"
                             anchors.verticalCenter: parent.verticalCenter
                             text: callSheet.detail.visibilityLabel || ""
                             textFormat: Text.PlainText
                             maximumLineCount: 1
                             color: callSheet.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type11
                             font.weight: Font.DemiBold
                         }
                         SymbolGlyph {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "chevron.up.chevron.down"
-                            pixelSize: 8
+                            size: GhostTheme.type8
                             color: callSheet.palette.textTertiary
                         }
                     }
@@ -142,17 +139,16 @@ Column {
                     id: captionEye
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "eye"
-                    pixelSize: 10
+                    size: GhostTheme.type10
                     color: callSheet.palette.textTertiary
                 }
-                Text {
+                KitText {
                     width: caption.width - captionEye.width - 6
                     anchors.verticalCenter: parent.verticalCenter
                     text: callSheet.detail.visibilityCaption || ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: callSheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     Accessible.ignored: true
                 }
@@ -182,16 +178,15 @@ Column {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "arrow.triangle.2.circlepath"
-                        pixelSize: 10
+                        size: GhostTheme.type10
                         weight: Font.DemiBold
                         color: reanalyze.busy ? callSheet.palette.textTertiary : callSheet.palette.royal
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: reanalyze.accessibleName
                         textFormat: Text.PlainText
                         color: reanalyze.busy ? callSheet.palette.textTertiary : callSheet.palette.royal
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11
                         font.weight: Font.DemiBold
                     }
@@ -199,7 +194,7 @@ Column {
                 onClicked: callSheet.callDetail.reanalyze()
             }
         }
-        Text {
+        KitText {
             objectName: "channel-call-visibility-error"
             visible: (callSheet.detail.visibilityError || "") !== ""
             width: performance.width
@@ -207,7 +202,6 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: callSheet.amber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
             Accessible.role: Accessible.StaticText
             Accessible.name: "Visibility error: " + text

@@ -96,7 +96,7 @@ Popup {
                 Item {
                     width: parent.width
                     height: Math.max(title.implicitHeight, 24)
-                    Text {
+                    KitText {
                         id: title
                         objectName: "channel-call-detail-title"
                         width: parent.width - 24 - 8
@@ -104,7 +104,6 @@ Popup {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: sheet.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type17
                         font.weight: Font.Bold
                         font.letterSpacing: -0.4
@@ -157,13 +156,12 @@ Popup {
                     palette: sheet.palette
                     text: "TRANSCRIPT"
                 }
-                Text {
+                KitText {
                     objectName: "channel-call-no-sides"
                     visible: !sheet.lineRows || sheet.lineRows.count === 0
                     text: "No sides shared yet."
                     textFormat: Text.PlainText
                     color: sheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                 }
             }
@@ -199,12 +197,11 @@ Popup {
                     spacing: GhostTheme.space2
                     Row {
                         spacing: GhostTheme.space5
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: line.model.speakerLabel
                             textFormat: Text.PlainText
                             color: line.mine ? sheet.palette.royal : sheet.palette.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                             Accessible.ignored: true
@@ -214,20 +211,19 @@ Popup {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: line.model.echoSuspect
                             symbol: "exclamationmark.triangle.fill"
-                            pixelSize: 8
+                            size: GhostTheme.type8
                             color: sheet.palette.textTertiary
                             ToolTip.visible: uncertainHover.hovered
                             ToolTip.text: "Speaker attribution uncertain (speaker bleed)."
                             HoverHandler { id: uncertainHover }
                         }
                     }
-                    Text {
+                    KitText {
                         width: lineContent.width
                         text: line.model.text
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: sheet.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12_5
                         Accessible.ignored: true
                     }
@@ -245,7 +241,7 @@ Popup {
             spacing: GhostTheme.space16
 
             // Whose program wrote the analysis below: any member's may.
-            Text {
+            KitText {
                 objectName: "channel-call-analysis-author"
                 visible: (sheet.detail.analysisAuthor || "") !== ""
                     && ((sheet.detail.summary || "") !== "" || (sheet.detail.note || "") !== ""
@@ -258,7 +254,6 @@ Popup {
                 Accessible.name: text
                 wrapMode: Text.Wrap
                 color: sheet.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11_5
             }
             Column {
@@ -268,7 +263,7 @@ Popup {
                 width: foot.width - 40
                 spacing: GhostTheme.space8
                 ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "SUMMARY" }
-                Text {
+                KitText {
                     objectName: "channel-call-summary"
                     width: parent.width
                     text: sheet.detail.summary || ""
@@ -279,7 +274,6 @@ Popup {
                     Accessible.name: text
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                 }
             }
@@ -290,7 +284,7 @@ Popup {
                 width: foot.width - 40
                 spacing: GhostTheme.space8
                 ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "NOTE" }
-                Text {
+                KitText {
                     objectName: "channel-call-note"
                     width: parent.width
                     text: sheet.detail.note || ""
@@ -301,7 +295,6 @@ Popup {
                     Accessible.name: text
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                 }
             }

@@ -53,12 +53,11 @@ Popup {
             Item {
                 width: top.width
                 height: 24
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Custom people"
                     textFormat: Text.PlainText
                     color: sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.4
@@ -75,11 +74,10 @@ Popup {
                     onClicked: sheet.close()
                 }
             }
-            Text {
+            KitText {
                 text: "Who can see this analysis"
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
             }
         }
@@ -130,7 +128,7 @@ Popup {
                             initials: entry.model.initials
                             emphasised: entry.model.isMe
                         }
-                        Text {
+                        KitText {
                             anchors.left: avatar.right
                             anchors.leftMargin: GhostTheme.space10
                             anchors.right: tick.left
@@ -141,7 +139,6 @@ Popup {
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             color: sheet.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12_5
                             font.weight: Font.Medium
                         }
@@ -151,7 +148,7 @@ Popup {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: entry.model.ticked ? "checkmark.circle.fill" : "circle"
-                            pixelSize: 14
+                            size: GhostTheme.type14
                             color: entry.model.ticked ? sheet.palette.royal : sheet.palette.textTertiary
                         }
                     }
@@ -167,7 +164,7 @@ Popup {
             anchors.bottomMargin: GhostTheme.space20
             spacing: GhostTheme.space8
 
-            Text {
+            KitText {
                 objectName: "channel-call-visibility-people-error"
                 visible: sheet.selection.error !== ""
                 width: footer.width
@@ -176,7 +173,6 @@ Popup {
                 text: sheet.selection.error
                 textFormat: Text.PlainText
                 color: sheet.amber
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10_5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -38,14 +38,13 @@ HubButton {
             radius: GhostTheme.radius3_5
             color: chip.dotColor
         }
-        Text {
+        KitText {
             objectName: "chip-title"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.title
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: chip.selected ? "white" : chip.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: chip.selected ? Font.DemiBold : Font.Medium
         }

@@ -49,7 +49,7 @@ Item {
         width: parent.width
         height: 14 + 24 + 10
 
-        Text {
+        KitText {
             x: 18
             y: 14
             height: 24
@@ -57,7 +57,6 @@ Item {
             text: "CALLS"
             textFormat: Text.PlainText
             color: view.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
@@ -76,7 +75,7 @@ Item {
                 SymbolGlyph {
                     anchors.centerIn: parent
                     symbol: "arrow.clockwise"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     weight: Font.DemiBold
                     color: view.palette.textSecondary
                 }
@@ -110,13 +109,12 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: GhostTheme.space10
-                Text {
+                KitText {
                     objectName: "channel-calls-failed"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Couldn't load calls."
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -142,14 +140,13 @@ Item {
                 width: Math.min(parent.width - 48, 420)
                 spacing: GhostTheme.space12
 
-                Text {
+                KitText {
                     width: emptyColumn.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: "Calls shared here become the team's memory."
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                 }
                 Item {
@@ -171,7 +168,7 @@ Item {
                         border.width: 1
                         border.color: view.palette.cardHairline
                     }
-                    Text {
+                    KitText {
                         id: exampleTitle
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
@@ -180,7 +177,6 @@ Item {
                         text: example.title
                         textFormat: Text.PlainText
                         color: view.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12_5
                         font.weight: Font.Medium
                         Accessible.ignored: true
@@ -193,14 +189,13 @@ Item {
                         palette: view.palette
                     }
                 }
-                Text {
+                KitText {
                     width: emptyColumn.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: "Record during a scheduled meeting \u2014 the call lands here, woven."
                     textFormat: Text.PlainText
                     color: view.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                 }
                 HubButton {
@@ -265,7 +260,7 @@ Item {
                 }
             }
 
-            Text {
+            KitText {
                 objectName: "channel-calls-filtered-empty"
                 visible: view.calls.filter.filteredEmpty
                 x: 16
@@ -273,7 +268,6 @@ Item {
                 text: "No calls of this type."
                 textFormat: Text.PlainText
                 color: view.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -23,7 +23,7 @@ Column {
         chat: composer.chat
     }
 
-    Text {
+    KitText {
         objectName: "channel-zibbo-error"
         width: composer.width
         visible: text.length > 0
@@ -31,7 +31,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: composer.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: composer.chat ? composer.chat.zibboErrorLabel : ""
@@ -78,7 +77,7 @@ Column {
         }
     }
 
-    Text {
+    KitText {
         objectName: "send-error-line"
         width: composer.width
         visible: text.length > 0
@@ -86,7 +85,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: composer.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: composer.chat ? composer.chat.sendErrorLabel : ""

@@ -79,7 +79,7 @@ Item {
             objectName: "message-header"
             spacing: GhostTheme.space6
             anchors.right: row.isMine ? parent.right : undefined
-            Text {
+            KitText {
                 id: author
                 objectName: "message-author"
                 anchors.verticalCenter: parent.verticalCenter
@@ -89,19 +89,17 @@ Item {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 color: row.isZibbo ? row.palette.royal : row.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }
-            Text {
+            KitText {
                 id: time
                 objectName: "message-time"
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.timeLabel
                 textFormat: Text.PlainText
                 color: row.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10
                 Accessible.ignored: true
             }
@@ -133,7 +131,7 @@ Item {
 
     Component {
         id: plainBody
-        Text {
+        KitText {
             objectName: "body-text"
             width: Math.min(implicitWidth, row.textLimit)
             text: row.content
@@ -141,7 +139,6 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: row.isMine ? Text.AlignRight : Text.AlignLeft
             color: row.isMine ? "white" : row.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             Accessible.ignored: true
         }

@@ -22,14 +22,13 @@ Item {
             diameter: 22
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        KitText {
             id: line
             objectName: "thinking-text"
             anchors.verticalCenter: parent.verticalCenter
             text: row.text
             textFormat: Text.PlainText
             color: row.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }

@@ -38,7 +38,7 @@ Item {
         objectName: "chat-header"
         width: parent.width
         height: 14 + Math.max(caption.implicitHeight, refresh.implicitHeight) + 10
-        Text {
+        KitText {
             id: caption
             objectName: "chat-caption"
             x: 18
@@ -46,7 +46,6 @@ Item {
             text: chatModel.title
             textFormat: Text.PlainText
             color: view.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
@@ -64,7 +63,7 @@ Item {
             onClicked: chatModel.refresh()
             contentItem: SymbolGlyph {
                 symbol: "arrow.clockwise"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: view.palette.textSecondary
                 opacity: refresh.enabled ? 1 : 0.4
@@ -79,7 +78,7 @@ Item {
         width: parent.width - 36
         height: visible ? degradedLine.implicitHeight + 8 : 0
         visible: chatModel.showsDegradedNotice
-        Text {
+        KitText {
             id: degradedLine
             objectName: "chat-degraded"
             width: parent.width
@@ -88,7 +87,6 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: view.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -122,7 +120,7 @@ Item {
             }
         }
 
-        Text {
+        KitText {
             objectName: "chat-empty-hint"
             anchors.fill: parent
             anchors.margins: GhostTheme.space24
@@ -133,7 +131,6 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: view.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -70,19 +70,18 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: suggestion.isZibbo ? zibboBadge : memberBadge
                     }
-                    Text {
+                    KitText {
                         id: handleText
                         objectName: "mention-handle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: suggestion.handle
                         textFormat: Text.PlainText
                         color: suggestion.isZibbo || suggestion.highlighted ? card.palette.royal : card.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12_5
                         font.weight: suggestion.isZibbo ? Font.DemiBold : Font.Medium
                         Accessible.ignored: true
                     }
-                    Text {
+                    KitText {
                         objectName: "mention-detail"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: text.length > 0
@@ -92,7 +91,6 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         color: card.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11
                         Accessible.ignored: true
                     }

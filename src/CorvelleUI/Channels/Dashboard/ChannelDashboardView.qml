@@ -52,7 +52,7 @@ Item {
     Component {
         id: policyOffNotice
         Item {
-            Text {
+            KitText {
                 objectName: "channel-dashboard-policy-off"
                 anchors.fill: parent
                 anchors.margins: GhostTheme.space24
@@ -62,7 +62,6 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: view.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -78,13 +77,12 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 48)
                 spacing: GhostTheme.space10
-                Text {
+                KitText {
                     objectName: "channel-dashboard-failed-text"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: view.copy.failedText
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -116,7 +114,7 @@ Item {
                 width: scroller.width
                 spacing: GhostTheme.space16
 
-                Text {
+                KitText {
                     objectName: "channel-dashboard-empty"
                     x: 4
                     width: parent.width - 8
@@ -125,7 +123,6 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: view.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -196,13 +193,12 @@ Item {
                     Column {
                         width: parent.width
                         spacing: GhostTheme.space12
-                        Text {
+                        KitText {
                             objectName: "channel-dashboard-call-tasks"
                             width: parent.width
                             text: view.dashboard.callTasksText
                             textFormat: Text.PlainText
                             color: view.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type14
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
@@ -265,14 +261,13 @@ Item {
                     }
                 }
             }
-            Text {
+            KitText {
                 id: emptyPeople
                 objectName: "channel-dashboard-per-person-empty"
                 visible: view.dashboard.personRows.length === 0
                 text: view.copy.noTasksText
                 textFormat: Text.PlainText
                 color: view.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -296,14 +291,13 @@ Item {
                     }
                 }
             }
-            Text {
+            KitText {
                 objectName: "channel-dashboard-own-caption"
                 width: parent.width
                 text: view.copy.scopeLimitedText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: view.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -73,14 +73,13 @@ Column {
         width: series.width
         height: 48
         visible: !series.hasMeetings
-        Text {
+        KitText {
             objectName: "channel-dashboard-no-meetings"
             anchors.verticalCenter: parent.verticalCenter
             // Without meetings the spoken series is the no-meetings sentence itself.
             text: series.Accessible.name
             textFormat: Text.PlainText
             color: series.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             Accessible.ignored: true
         }

@@ -21,14 +21,13 @@ Item {
         border.width: 1
         border.color: Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.32)
     }
-    Text {
+    KitText {
         id: caption
         objectName: "chip-text"
         anchors.centerIn: parent
         text: chip.text
         textFormat: Text.PlainText
         color: chip.tint
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         font.weight: Font.DemiBold
         Accessible.ignored: true

@@ -35,18 +35,17 @@ Item {
             border.width: 1
             border.color: Qt.rgba(person.palette.royal.r, person.palette.royal.g, person.palette.royal.b, 0.25)
         }
-        Text {
+        KitText {
             anchors.centerIn: parent
             text: person.row.initials || ""
             textFormat: Text.PlainText
             color: person.palette.accentBright
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(26 * 0.42)
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }
     }
-    Text {
+    KitText {
         objectName: "person-name"
         anchors.left: avatar.right
         anchors.leftMargin: GhostTheme.space10
@@ -58,7 +57,6 @@ Item {
         elide: Text.ElideMiddle
         maximumLineCount: 1
         color: person.palette.textPrimary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type13
         font.weight: Font.Medium
         Accessible.ignored: true

@@ -25,13 +25,12 @@ Item {
         y: 16
         width: card.width - 32
         spacing: GhostTheme.space12
-        Text {
+        KitText {
             objectName: "section-heading"
             text: card.title
             textFormat: Text.PlainText
             font.capitalization: Font.AllUppercase
             color: card.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.4

@@ -29,19 +29,18 @@ Item {
             width: parent.width
             sourceComponent: stat.countsUp ? countingValue : plainValue
         }
-        Text {
+        KitText {
             objectName: "stat-label"
             width: parent.width
             text: stat.card.label || ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: stat.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.ignored: true
         }
-        Text {
+        KitText {
             id: help
             objectName: "stat-help"
             width: parent.width
@@ -50,7 +49,6 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: stat.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             Accessible.ignored: true
             HoverHandler { id: helpHover }
@@ -70,7 +68,6 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPointSize: font.pointSize * 0.6
             color: stat.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type30
             font.weight: Font.Bold
             font.letterSpacing: -0.8
@@ -79,7 +76,7 @@ Item {
     }
     Component {
         id: plainValue
-        Text {
+        KitText {
             objectName: "stat-value"
             width: parent ? parent.width : 0
             height: implicitHeight
@@ -88,7 +85,6 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPointSize: font.pointSize * 0.6
             color: stat.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type30
             font.weight: Font.Bold
             font.letterSpacing: -0.8

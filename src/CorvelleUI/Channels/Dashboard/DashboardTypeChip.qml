@@ -26,7 +26,7 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: GhostTheme.space5
-        Text {
+        KitText {
             objectName: "type-name"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 140)
@@ -34,18 +34,16 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: chip.palette.accentBright
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.Medium
             Accessible.ignored: true
         }
-        Text {
+        KitText {
             objectName: "type-count"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.entry.countText || ""
             textFormat: Text.PlainText
             color: chip.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
             Accessible.ignored: true

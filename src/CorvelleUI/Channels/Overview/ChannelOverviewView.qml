@@ -65,13 +65,12 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: GhostTheme.space10
-                Text {
+                KitText {
                     objectName: "channel-overview-failed"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Couldn't load the page."
                     textFormat: Text.PlainText
                     color: view.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -99,7 +98,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, implicitWidth)
                 spacing: GhostTheme.space14
-                Text {
+                KitText {
                     objectName: "channel-overview-prompt"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(implicitWidth, view.width - 48)
@@ -108,7 +107,6 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     color: view.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type14
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -142,13 +140,12 @@ Item {
                                 border.width: 1
                                 border.color: Qt.rgba(view.palette.royal.r, view.palette.royal.g, view.palette.royal.b, 0.35)
                             }
-                            Text {
+                            KitText {
                                 id: blankText
                                 anchors.centerIn: parent
                                 text: blank.text
                                 textFormat: Text.PlainText
                                 color: view.palette.royal
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type12
                                 font.weight: Font.DemiBold
                                 Accessible.ignored: true
@@ -232,13 +229,12 @@ Item {
                                 : view.palette.isDark ? Qt.rgba(1, 1, 1, 0.08)
                                 : Qt.rgba(GhostTheme.ink.r, GhostTheme.ink.g, GhostTheme.ink.b, 0.06)
                         }
-                        Text {
+                        KitText {
                             id: saveText
                             anchors.centerIn: parent
                             text: "Save"
                             textFormat: Text.PlainText
                             color: saveButton.enabled ? "white" : view.palette.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12
                             font.weight: Font.DemiBold
                             Accessible.ignored: true
@@ -254,7 +250,7 @@ Item {
                 anchors.topMargin: GhostTheme.space12
                 width: parent.width
                 spacing: GhostTheme.space12
-                Text {
+                KitText {
                     objectName: "channel-overview-edited-by"
                     width: parent.width
                     visible: text.length > 0
@@ -262,7 +258,6 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: view.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -283,7 +278,7 @@ Item {
                         border.width: 1
                         border.color: Qt.rgba(view.amber.r, view.amber.g, view.amber.b, 0.35)
                     }
-                    Text {
+                    KitText {
                         id: conflictText
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -292,7 +287,6 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: view.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -313,13 +307,12 @@ Item {
                                 antialiasing: true
                                 color: view.palette.royal
                             }
-                            Text {
+                            KitText {
                                 id: reloadText
                                 anchors.centerIn: parent
                                 text: "Reload"
                                 textFormat: Text.PlainText
                                 color: "white"
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type11_5
                                 font.weight: Font.DemiBold
                                 Accessible.ignored: true
@@ -328,7 +321,7 @@ Item {
                         onClicked: view.overview.refetchPage()
                     }
                 }
-                Text {
+                KitText {
                     objectName: "channel-overview-save-error"
                     width: parent.width
                     visible: text.length > 0
@@ -336,7 +329,6 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: view.amber
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type11
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Save error: " + text
@@ -369,7 +361,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: GhostTheme.space1
                 clip: true
-                TextArea {
+                KitTextArea {
                     id: editor
                     objectName: "channel-overview-editor"
                     textFormat: TextEdit.PlainText
@@ -380,7 +372,6 @@ Item {
                     color: view.palette.textPrimary
                     selectionColor: view.palette.royal
                     selectedTextColor: "white"
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     Accessible.name: "Overview editor"
                     // The model's draft arrives once and again when the model replaces it; typing

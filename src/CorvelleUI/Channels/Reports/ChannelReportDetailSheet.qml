@@ -64,13 +64,12 @@ Popup {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: GhostTheme.space8
-                    Text {
+                    KitText {
                         objectName: "channel-reports-detail-eyebrow"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "REPORT"
                         textFormat: Text.PlainText
                         color: sheet.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6
@@ -96,14 +95,13 @@ Popup {
                     onClicked: sheet.reports.closeReport()
                 }
             }
-            Text {
+            KitText {
                 objectName: "channel-reports-detail-title"
                 width: column.width
                 text: sheet.report.title || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: sheet.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type20
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
@@ -124,7 +122,7 @@ Popup {
                     period: sheet.report.periodText || ""
                 }
             }
-            Text {
+            KitText {
                 objectName: "channel-reports-detail-author"
                 visible: text !== ""
                 width: column.width
@@ -133,7 +131,6 @@ Popup {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 color: sheet.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

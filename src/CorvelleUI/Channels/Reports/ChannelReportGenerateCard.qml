@@ -13,10 +13,9 @@ Column {
 
     spacing: GhostTheme.space14
 
-    component Heading: Text {
+    component Heading: KitText {
         textFormat: Text.PlainText
         color: card.palette.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type10
         font.weight: Font.DemiBold
         font.letterSpacing: 1.4
@@ -26,12 +25,11 @@ Column {
     Item {
         width: card.width
         height: 24
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: "Generate a report"
             textFormat: Text.PlainText
             color: card.palette.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type14
             font.weight: Font.Bold
             font.letterSpacing: -0.2
@@ -46,13 +44,12 @@ Column {
         }
     }
 
-    Text {
+    KitText {
         objectName: "channel-reports-no-kits"
         visible: !card.generator.hasEnabledKits
         text: "Ask an admin to set up a report type."
         textFormat: Text.PlainText
         color: card.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12_5
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -90,7 +87,7 @@ Column {
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: kitRow.selected ? "largecircle.fill.circle" : "circle"
-                            pixelSize: 14
+                            size: GhostTheme.type14
                             color: kitRow.selected ? card.palette.royal : card.palette.textTertiary
                         }
                         Column {
@@ -100,22 +97,20 @@ Column {
                             anchors.rightMargin: GhostTheme.space8
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: GhostTheme.space2
-                            Text {
+                            KitText {
                                 width: parent.width
                                 text: kitRow.model.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: card.palette.textPrimary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type13
                                 font.weight: kitRow.selected ? Font.DemiBold : Font.Medium
                             }
-                            Text {
+                            KitText {
                                 text: kitRow.model.audience
                                 textFormat: Text.PlainText
                                 color: card.palette.textTertiary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type10_5
                             }
                         }
@@ -177,7 +172,7 @@ Column {
         }
     }
 
-    Text {
+    KitText {
         objectName: "channel-reports-generate-error"
         visible: card.generator.hasEnabledKits && text.length > 0
         width: card.width
@@ -185,7 +180,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: card.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Generate error: " + text
@@ -209,12 +203,11 @@ Column {
                 color: card.palette.royal
                 opacity: card.generator.isGenerating ? 0.5 : 1
             }
-            contentItem: Text {
+            contentItem: KitText {
                 text: card.generator.isGenerating ? "Generating…" : "Generate"
                 textFormat: Text.PlainText
                 verticalAlignment: Text.AlignVCenter
                 color: "white"
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
                 font.weight: Font.DemiBold
             }

@@ -40,12 +40,11 @@ Item {
         visible: view.phase === 3
         anchors.centerIn: parent
         spacing: GhostTheme.space10
-        Text {
+        KitText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Couldn't load reports."
             textFormat: Text.PlainText
             color: view.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
         }
         HubButton {
@@ -66,12 +65,11 @@ Item {
         Item {
             width: listState.width
             height: 30
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "REPORTS"
                 textFormat: Text.PlainText
                 color: view.palette.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.6
@@ -93,16 +91,15 @@ Item {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "sparkles"
-                        pixelSize: 11
+                        size: GhostTheme.type11
                         weight: Font.DemiBold
                         color: "white"
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Generate"
                         textFormat: Text.PlainText
                         color: "white"
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                     }
@@ -134,7 +131,7 @@ Item {
             }
         }
 
-        Text {
+        KitText {
             objectName: "channel-reports-empty"
             visible: view.reports.reportRows.count === 0
             width: listState.width
@@ -144,7 +141,6 @@ Item {
             text: "No reports yet — generate one or set a schedule."
             textFormat: Text.PlainText
             color: view.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -183,13 +179,12 @@ Item {
                         y: 12
                         width: row.width - 24
                         spacing: GhostTheme.space8
-                        Text {
+                        KitText {
                             width: parent.width
                             text: row.model.title
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: view.palette.textPrimary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type13_5
                             font.weight: Font.DemiBold
                         }

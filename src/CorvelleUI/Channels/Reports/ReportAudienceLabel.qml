@@ -12,15 +12,14 @@ Row {
     SymbolGlyph {
         anchors.verticalCenter: parent.verticalCenter
         symbol: label.restricted ? "lock.fill" : "globe"
-        pixelSize: 8.5
+        size: GhostTheme.type8_5
         color: label.tint
     }
-    Text {
+    KitText {
         anchors.verticalCenter: parent.verticalCenter
         text: label.audience
         textFormat: Text.PlainText
         color: label.tint
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type9_5
         font.weight: Font.DemiBold
     }

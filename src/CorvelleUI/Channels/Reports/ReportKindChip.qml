@@ -16,7 +16,7 @@ Rectangle {
     border.color: GhostTheme.shade(chip.palette.accent, 0.4)
     Accessible.ignored: true
 
-    Text {
+    KitText {
         id: word
         x: 9
         anchors.verticalCenter: parent.verticalCenter
@@ -26,7 +26,6 @@ Rectangle {
         elide: Text.ElideRight
         maximumLineCount: 1
         color: chip.palette.accentBright
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         font.weight: Font.DemiBold
     }

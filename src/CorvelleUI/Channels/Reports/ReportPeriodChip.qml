@@ -22,15 +22,14 @@ Rectangle {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: chip.palette.textTertiary
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.period
             textFormat: Text.PlainText
             color: chip.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
             font.weight: Font.DemiBold
         }

@@ -42,12 +42,11 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: GhostTheme.space10
-            Text {
+            KitText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Couldn't load settings."
                 textFormat: Text.PlainText
                 color: view.colors.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -104,15 +103,14 @@ Item {
                             width: 16
                             horizontalAlignment: Text.AlignHCenter
                             symbol: railRow.modelData.symbol
-                            pixelSize: 12
+                            size: GhostTheme.type12
                             color: railRow.isSelected ? view.colors.royal : view.colors.textSecondary
                         }
-                        Text {
+                        KitText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: railRow.modelData.title
                             textFormat: Text.PlainText
                             color: railRow.isSelected ? view.colors.textPrimary : view.colors.textSecondary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type12_5
                             font.weight: Font.Medium
                             font.letterSpacing: 0.1
@@ -175,12 +173,11 @@ Item {
                     width: scroller.width
                     spacing: 0
                     readonly property real listHeight: Math.max(120, view.height - 140)
-                    Text {
+                    KitText {
                         objectName: "channel-settings-header"
                         text: view.sections.find(s => s.raw === view.section).title.toUpperCase()
                         textFormat: Text.PlainText
                         color: view.colors.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6

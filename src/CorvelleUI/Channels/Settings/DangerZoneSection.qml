@@ -15,11 +15,10 @@ Column {
     Column {
         width: section.width
         spacing: GhostTheme.space6
-        Text {
+        KitText {
             text: "Channel name"
             textFormat: Text.PlainText
             color: section.colors.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
             font.weight: Font.Medium
         }
@@ -68,14 +67,13 @@ Column {
             enabled: section.settings.isOwner
             onClicked: section.settings.channelEditor.beginDeleteChannel()
         }
-        Text {
+        KitText {
             visible: !section.settings.isOwner
             width: parent.width
             text: "Only the channel owner can delete it."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: section.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -95,13 +93,12 @@ Column {
             y: 12
             width: parent.width - 24
             spacing: GhostTheme.space8
-            Text {
+            KitText {
                 width: parent.width
                 text: "This can't be undone. Type the channel name to confirm."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: section.colors.textSecondary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
             }
             SettingsTextField {

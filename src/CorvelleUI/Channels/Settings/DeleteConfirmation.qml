@@ -12,13 +12,12 @@ Item {
     signal confirm()
     width: parent ? parent.width : 0
     height: visible ? 36 : 0
-    Text {
+    KitText {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: confirmation.question
         textFormat: Text.PlainText
         color: confirmation.colors.textSecondary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
     }
     Row {

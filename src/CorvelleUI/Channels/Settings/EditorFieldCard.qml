@@ -21,11 +21,10 @@ Rectangle {
         y: 12
         width: card.width - 24
         spacing: GhostTheme.space10
-        Text {
+        KitText {
             text: card.caption
             textFormat: Text.PlainText
             color: card.colors.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
             font.letterSpacing: 1.4

@@ -38,7 +38,7 @@ Column {
             onClicked: section.settings.membersEditor.invitesEditor.sendInvite()
         }
     }
-    Text {
+    KitText {
         objectName: "channel-invite-notice"
         visible: section.settings.membersEditor.invitesEditor.inviteNotice.length > 0
         width: section.width
@@ -46,7 +46,6 @@ Column {
         text: section.settings.membersEditor.invitesEditor.inviteNotice
         textFormat: Text.PlainText
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Invite note: " + section.settings.membersEditor.invitesEditor.inviteNotice
@@ -55,12 +54,11 @@ Column {
         label: "Invite error"
         message: section.settings.membersEditor.invitesEditor.inviteError
     }
-    Text {
+    KitText {
         visible: section.settings.membersEditor.invitesEditor.inviteRows.count === 0
         text: "No pending invites."
         textFormat: Text.PlainText
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
     }
     ListView {
@@ -91,10 +89,10 @@ Column {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "envelope"
-                    pixelSize: 12
+                    size: GhostTheme.type12
                     color: section.colors.textTertiary
                 }
-                Text {
+                KitText {
                     id: address
                     anchors.left: envelope.right
                     anchors.leftMargin: GhostTheme.space8
@@ -105,7 +103,6 @@ Column {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     color: section.colors.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                 }
                 Rectangle {
@@ -116,13 +113,12 @@ Column {
                     height: 16
                     radius: GhostTheme.radius8
                     color: Qt.rgba(0.85, 0.55, 0.28, 0.14)
-                    Text {
+                    KitText {
                         id: pendingText
                         anchors.centerIn: parent
                         text: "Pending"
                         textFormat: Text.PlainText
                         color: Qt.rgba(0.85, 0.55, 0.28, 1)
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type10
                         font.weight: Font.DemiBold
                     }

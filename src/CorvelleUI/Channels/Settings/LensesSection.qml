@@ -13,14 +13,13 @@ Column {
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     spacing: GhostTheme.space12
 
-    Text {
+    KitText {
         objectName: "channel-lenses-intro"
         width: section.width
         text: "Reusable analysis lenses your meeting types can share."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -47,12 +46,11 @@ Column {
                         textFormat: Text.PlainText
                         font.pointSize: GhostTheme.type14
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: builtin.modelData.name
                         textFormat: Text.PlainText
                         color: section.colors.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
@@ -65,13 +63,12 @@ Column {
                         border.width: 1
                         border.color: section.colors.cardHairline
                         Accessible.ignored: true
-                        Text {
+                        KitText {
                             id: badge
                             anchors.centerIn: parent
                             text: "Built-in"
                             textFormat: Text.PlainText
                             color: section.colors.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10
                             font.weight: Font.DemiBold
                         }
@@ -106,10 +103,10 @@ Column {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "camera.aperture"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: section.colors.royal
                     }
-                    Text {
+                    KitText {
                         anchors.left: aperture.right
                         anchors.leftMargin: GhostTheme.space10
                         anchors.right: actions.left
@@ -120,7 +117,6 @@ Column {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         color: section.colors.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }

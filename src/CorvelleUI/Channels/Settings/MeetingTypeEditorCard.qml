@@ -56,14 +56,13 @@ EditorCard {
             }
             onChosen: (value) => card.editor.lensRef = value
         }
-        Text {
+        KitText {
             objectName: "meeting-type-lens-caption"
             width: parent.width
             text: "Analysis of this call type uses this lens."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -118,13 +117,12 @@ EditorCard {
             checked: card.editor.autoShare
             onToggledTo: (value) => card.editor.autoShare = value
         }
-        Text {
+        KitText {
             width: parent.width
             text: "Upload this type's calls automatically. Off asks once at call end."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
     }
@@ -164,14 +162,13 @@ EditorCard {
             selected: card.editor.analysisVisibility
             onChosen: (value) => card.editor.analysisVisibility = value
         }
-        Text {
+        KitText {
             objectName: "meeting-type-analysis-caption"
             width: parent.width
             text: card.settings.menus.analysisVisibilityCaption(card.editor.analysisVisibility)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -15,13 +15,12 @@ Column {
     readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     spacing: GhostTheme.space12
 
-    Text {
+    KitText {
         objectName: "channel-meeting-types-empty"
         visible: list.count === 0
         text: "No meeting types yet."
         textFormat: Text.PlainText
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
     }
     ListView {
@@ -74,7 +73,7 @@ Column {
                         textFormat: Text.PlainText
                         font.pointSize: GhostTheme.type14
                     }
-                    Text {
+                    KitText {
                         id: typeName
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width - chip.width - 60)
@@ -83,7 +82,6 @@ Column {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         color: section.colors.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
@@ -94,13 +92,12 @@ Column {
                         height: 16
                         radius: GhostTheme.radius5
                         color: Qt.rgba(section.colors.royal.r, section.colors.royal.g, section.colors.royal.b, 0.12)
-                        Text {
+                        KitText {
                             id: chipText
                             anchors.centerIn: parent
                             text: row.visibilityLabel
                             textFormat: Text.PlainText
                             color: section.colors.textTertiary
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10_5
                         }
                     }
@@ -142,13 +139,12 @@ Column {
                     checked: row.sharesMyCalls
                     onToggledTo: (value) => section.types.callSharing.setSharesMyCalls(row.rowId, value)
                 }
-                Text {
+                KitText {
                     width: parent.width
                     text: "Only for meetings you made or picked. Kept on this computer; off asks at call end."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: section.colors.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type10_5
                 }
             }

@@ -17,12 +17,11 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(colors.royal.r, colors.royal.g, colors.royal.b, highlighted ? 0.5 : 0.25)
     Accessible.ignored: true
-    Text {
+    KitText {
         anchors.centerIn: parent
         text: avatar.initials
         textFormat: Text.PlainText
         color: avatar.highlighted ? "white" : avatar.colors.accentBright
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(avatar.size * 0.4)
         font.weight: Font.DemiBold
     }

@@ -53,22 +53,20 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 40 - actions.width - 10
                     spacing: GhostTheme.space2
-                    Text {
+                    KitText {
                         width: parent.width
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         color: section.colors.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
-                    Text {
+                    KitText {
                         text: row.roleLabel
                         textFormat: Text.PlainText
                         color: section.colors.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type11
                     }
                 }
@@ -109,13 +107,12 @@ Column {
                 visible: row.confirming
                 width: parent.width
                 spacing: GhostTheme.space8
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - cancelRemove.width - confirmRemove.width - 16
                     text: "Remove this member?"
                     textFormat: Text.PlainText
                     color: section.colors.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text

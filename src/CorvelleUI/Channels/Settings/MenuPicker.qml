@@ -42,18 +42,17 @@ HubButton {
         id: pickerRow
         spacing: GhostTheme.space6
         leftPadding: GhostTheme.space10
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.shownLabel
             textFormat: Text.PlainText
             color: picker.enabled ? picker.colors.textPrimary : picker.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12
         }
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.up.chevron.down"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: picker.colors.textSecondary
         }
     }

@@ -41,14 +41,13 @@ Column {
     Item {
         width: block.width
         height: 26
-        Text {
+        KitText {
             objectName: block.counterID
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: block.count
             textFormat: Text.PlainText
             color: block.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10_5
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -99,7 +98,7 @@ Column {
             }
         }
     }
-    Text {
+    KitText {
         objectName: block.noticeID
         visible: block.notice.length > 0
         width: block.width
@@ -107,7 +106,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: block.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: block.notice

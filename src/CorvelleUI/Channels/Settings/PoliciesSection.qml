@@ -30,14 +30,13 @@ Column {
         picker.enabled: section.settings.canManage
         picker.onChosen: value => section.settings.policiesEditor.draftDashboardPolicy = value
     }
-    Text {
+    KitText {
         objectName: "policy-dashboard-hint"
         width: section.width
         text: "Controls what members see on the Dashboard tab."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -49,13 +48,12 @@ Column {
     Item {
         width: section.width
         height: savePolicies.height
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             visible: section.settings.policiesEditor.policiesSaved && !section.settings.policiesEditor.policiesDirty
             text: "Saved"
             textFormat: Text.PlainText
             color: section.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
         SettingsPillButton {

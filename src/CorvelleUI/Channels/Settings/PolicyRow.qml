@@ -16,22 +16,20 @@ Item {
         anchors.right: menuPicker.left
         anchors.rightMargin: GhostTheme.space12
         spacing: GhostTheme.space2
-        Text {
+        KitText {
             width: parent.width
             text: policy.title
             textFormat: Text.PlainText
             color: policy.colors.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type13
             font.weight: Font.Medium
         }
-        Text {
+        KitText {
             width: parent.width
             text: policy.description
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: policy.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
     }

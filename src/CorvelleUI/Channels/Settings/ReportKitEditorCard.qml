@@ -19,12 +19,11 @@ EditorCard {
     EditorFieldCard {
         colors: card.colors
         caption: "COVERS"
-        Text {
+        KitText {
             visible: covers.count === 0
             text: "No meeting types yet."
             textFormat: Text.PlainText
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
         }
         ListView {
@@ -76,14 +75,13 @@ EditorCard {
                                 textFormat: Text.PlainText
                                 font.pointSize: GhostTheme.type13
                             }
-                            Text {
+                            KitText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: cover.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
                                 color: card.colors.textPrimary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type12_5
                             }
                         }
@@ -92,14 +90,14 @@ EditorCard {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: cover.ticked ? "checkmark.circle.fill" : "circle"
-                            pixelSize: 14
+                            size: GhostTheme.type14
                             color: cover.ticked ? card.colors.royal : card.colors.textTertiary
                         }
                     }
                 }
             }
         }
-        Text {
+        KitText {
             objectName: "report-kit-covers-caption"
             width: parent.width
             text: card.editor.meetingTypeIDs.length === 0
@@ -107,7 +105,6 @@ EditorCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -149,14 +146,13 @@ EditorCard {
             selected: card.editor.visibility
             onChosen: (value) => card.editor.visibility = value
         }
-        Text {
+        KitText {
             objectName: "report-kit-visibility-caption"
             width: parent.width
             text: card.settings.menus.reportVisibilityDescription(card.editor.visibility)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -219,14 +215,13 @@ EditorCard {
                 onToggledTo: (value) => card.editor.enabled = value
             }
         }
-        Text {
+        KitText {
             objectName: "report-kit-schedule-note"
             width: parent.width
             text: "Reports post when someone opens the channel after the period ends."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: card.colors.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: text

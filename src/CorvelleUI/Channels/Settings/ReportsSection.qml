@@ -14,25 +14,23 @@ Column {
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     spacing: GhostTheme.space12
 
-    Text {
+    KitText {
         objectName: "channel-reports-intro"
         width: section.width
         text: "Report types Zibbo composes over this channel's calls."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Text {
+    KitText {
         objectName: "channel-reports-empty"
         visible: list.count === 0
         text: "No report types yet."
         textFormat: Text.PlainText
         color: section.colors.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
     }
     ListView {
@@ -70,10 +68,10 @@ Column {
                     SymbolGlyph {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "doc.text.magnifyingglass"
-                        pixelSize: 12
+                        size: GhostTheme.type12
                         color: section.colors.royal
                     }
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width - chips.width - 40)
                         text: row.name
@@ -81,7 +79,6 @@ Column {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         color: section.colors.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         font.weight: Font.Medium
                     }
@@ -94,13 +91,12 @@ Column {
                             height: 16
                             radius: GhostTheme.radius5
                             color: Qt.rgba(section.colors.royal.r, section.colors.royal.g, section.colors.royal.b, 0.12)
-                            Text {
+                            KitText {
                                 id: visibilityText
                                 anchors.centerIn: parent
                                 text: row.visibilityLabel
                                 textFormat: Text.PlainText
                                 color: section.colors.textTertiary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type10_5
                             }
                         }
@@ -109,13 +105,12 @@ Column {
                             height: 16
                             radius: GhostTheme.radius5
                             color: Qt.rgba(section.amber.r, section.amber.g, section.amber.b, 0.14)
-                            Text {
+                            KitText {
                                 id: scheduleText
                                 anchors.centerIn: parent
                                 text: row.scheduleLabel
                                 textFormat: Text.PlainText
                                 color: section.amber
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type10
                                 font.weight: Font.DemiBold
                             }

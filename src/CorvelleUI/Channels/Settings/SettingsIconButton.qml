@@ -15,7 +15,7 @@ HubButton {
     }
     contentItem: SymbolGlyph {
         symbol: iconButton.symbol
-        pixelSize: 12
+        size: GhostTheme.type12
         weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         color: Qt.rgba(iconButton.tint.r, iconButton.tint.g, iconButton.tint.b, iconButton.dimmed ? 0.4 : 1)

@@ -26,14 +26,13 @@ HubButton {
         border.color: Qt.rgba(pill.colors.royal.r, pill.colors.royal.g, pill.colors.royal.b, 0.35)
         opacity: pill.hovered && pill.enabled ? 0.9 : 1
     }
-    contentItem: Text {
+    contentItem: KitText {
         id: label
         text: pill.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: !pill.lit ? pill.colors.textTertiary : pill.kind === "outlined" ? pill.colors.royal : "white"
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(pill.large ? 12 : 11.5)
         font.weight: Font.DemiBold
     }

@@ -30,7 +30,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: GhostTheme.space1
         clip: true
-        Controls.TextArea {
+        KitTextArea {
             id: area
             objectName: box.objectName + "-area"
             padding: GhostTheme.space8
@@ -39,7 +39,6 @@ Rectangle {
             textFormat: TextEdit.PlainText
             selectByMouse: true
             color: box.colors.textPrimary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type12_5
             onTextChanged: if (text !== box.text) box.edited(text)
             Keys.onTabPressed: (event) => {

@@ -5,7 +5,7 @@ import CorvelleUI
 // The settings' one-line field: 30 high, the placeholder shown while empty and read out as
 // its name, on a rounded fill edged with the card's hairline. The caller binds its text and
 // decides what Return does.
-TextField {
+KitTextField {
     id: field
     property hubPalette colors: HubPalettes.day
     implicitHeight: 30
@@ -17,7 +17,6 @@ TextField {
     color: colors.textPrimary
     placeholderTextColor: colors.textTertiary
     selectByMouse: true
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type12_5
     Accessible.name: placeholderText
     background: Rectangle {

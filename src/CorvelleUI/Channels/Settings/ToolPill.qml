@@ -21,16 +21,15 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: pill.symbol
-            pixelSize: 10
+            size: GhostTheme.type10
             weight: Font.DemiBold
             color: pill.colors.royal
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             textFormat: Text.PlainText
             color: pill.colors.royal
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }

@@ -44,7 +44,7 @@ ListView {
                     initials: row.initials
                     highlighted: row.isSelf
                 }
-                Text {
+                KitText {
                     anchors.left: avatar.right
                     anchors.leftMargin: GhostTheme.space10
                     anchors.right: tick.left
@@ -55,7 +55,6 @@ ListView {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     color: list.colors.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                 }
                 SymbolGlyph {
@@ -63,7 +62,7 @@ ListView {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: row.ticked ? "checkmark.circle.fill" : "circle"
-                    pixelSize: 14
+                    size: GhostTheme.type14
                     color: row.ticked ? list.colors.royal : list.colors.textTertiary
                 }
             }

@@ -12,7 +12,7 @@ HubButton {
     // Each { userID, title, initials } (the pane's members).
     property var members: []
     property int side: 20
-    property real iconSize: 14
+    property real iconSize: GhostTheme.type14
     property bool hasAssignee: false
     property string initials
     property bool highlighted: false
@@ -27,7 +27,7 @@ HubButton {
             visible: !button.hasAssignee
             anchors.centerIn: parent
             symbol: "person.crop.circle.badge.plus"
-            pixelSize: button.iconSize
+            size: button.iconSize
             color: button.palette.textTertiary
         }
         ChannelAvatarBadge {

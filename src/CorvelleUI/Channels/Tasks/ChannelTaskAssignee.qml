@@ -37,24 +37,23 @@ Column {
                 visible: !(sheet.draft.hasAssignee || false)
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "person.crop.circle.badge.plus"
-                pixelSize: 14
+                size: GhostTheme.type14
                 color: sheet.palette.textTertiary
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 300)
                 text: sheet.draft.hasAssignee ? sheet.draft.assigneeName : "Pick an assignee"
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: sheet.draft.hasAssignee ? sheet.palette.textPrimary : sheet.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12_5
                 font.weight: sheet.draft.hasAssignee ? Font.Medium : Font.Normal
             }
             SymbolGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.up.chevron.down"
-                pixelSize: 9
+                size: GhostTheme.type9
                 color: sheet.palette.textTertiary
             }
         }

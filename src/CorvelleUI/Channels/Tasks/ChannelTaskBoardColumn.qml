@@ -35,12 +35,11 @@ Item {
         y: 12
         height: 16
         spacing: GhostTheme.space6
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: column.columnTitle.toUpperCase()
             textFormat: Text.PlainText
             color: column.palette.textSecondary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.2
@@ -53,14 +52,13 @@ Item {
             radius: height / 2
             color: GhostTheme.shade(column.palette.royal, 0.12)
             Accessible.ignored: true
-            Text {
+            KitText {
                 id: count
                 objectName: "channel-task-count-" + column.status
                 anchors.centerIn: parent
                 text: String(column.tasks.count)
                 textFormat: Text.PlainText
                 color: column.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type10_5
                 font.weight: Font.DemiBold
             }
@@ -142,14 +140,13 @@ Item {
                 y: 10
                 width: parent.width - 20
                 implicitHeight: Math.max(exampleText.implicitHeight, tag.implicitHeight)
-                Text {
+                KitText {
                     id: exampleText
                     width: parent.width - tag.width - 6
                     text: "Prepare the launch brief · Jul 30 · AN"
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: column.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type13
                     font.weight: Font.Medium
                     Accessible.ignored: true
@@ -162,7 +159,7 @@ Item {
             }
         }
     }
-    Text {
+    KitText {
         objectName: "channel-task-empty-" + column.status
         visible: column.tasks.count === 0 && !column.showsExample
         anchors.top: topRule.bottom
@@ -173,7 +170,6 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         color: column.palette.textTertiary
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type12
     }
 

@@ -2,11 +2,10 @@ import QtQuick
 import CorvelleUI
 
 // The small capitals above each field of the task sheet.
-Text {
+KitText {
     required property hubPalette colors
     textFormat: Text.PlainText
     color: colors.textSecondary
-    font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.type10
     font.weight: Font.DemiBold
     font.letterSpacing: 1.4

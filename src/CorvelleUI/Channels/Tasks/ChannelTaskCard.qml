@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             height: card.renaming ? renameLoader.implicitHeight : Math.max(titleText.implicitHeight, actions.height)
 
-            Text {
+            KitText {
                 id: titleText
                 objectName: "channel-task-title-" + card.task.taskID
                 visible: !card.renaming
@@ -53,7 +53,6 @@ Rectangle {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: card.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 font.weight: Font.Medium
                 Accessible.ignored: true
@@ -161,7 +160,7 @@ Rectangle {
                 palette: card.palette
                 members: card.pane.members
                 side: 20
-                iconSize: 14
+                iconSize: GhostTheme.type14
                 hasAssignee: card.task.hasAssignee
                 initials: card.task.assigneeInitials
                 highlighted: card.task.assigneeIsMe

@@ -54,7 +54,7 @@ Column {
             palette: composer.palette
             members: composer.pane.members
             side: 24
-            iconSize: 15
+            iconSize: GhostTheme.type15
             hasAssignee: composer.state.hasAssignee || false
             initials: composer.state.assigneeInitials || ""
             highlighted: composer.state.assigneeIsMe || false
@@ -74,7 +74,7 @@ Column {
             }
             contentItem: SymbolGlyph {
                 symbol: "plus"
-                pixelSize: 12
+                size: GhostTheme.type12
                 weight: Font.DemiBold
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
@@ -82,7 +82,7 @@ Column {
             onClicked: composer.pane.createTask(composer.status)
         }
     }
-    Text {
+    KitText {
         objectName: "channel-task-composer-error-" + composer.status
         visible: text.length > 0
         width: composer.width
@@ -90,7 +90,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: composer.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
         Accessible.name: "Composer error: " + text

@@ -60,7 +60,7 @@ Column {
                 ScrollView {
                     anchors.fill: parent
                     anchors.margins: GhostTheme.space1
-                    TextArea {
+                    KitTextArea {
                         id: descriptionField
                         objectName: "channel-task-detail-description"
                         padding: GhostTheme.space8
@@ -69,7 +69,6 @@ Column {
                         Accessible.name: "Task description"
                         text: sheet.draft.description || ""
                         color: sheet.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type13
                         background: null
                         onTextChanged: if (activeFocus && text !== (sheet.draft.description || ""))

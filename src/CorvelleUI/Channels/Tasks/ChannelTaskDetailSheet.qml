@@ -52,13 +52,12 @@ Popup {
         border.color: sheet.palette.cardHairline
     }
 
-    component ErrorLine: Text {
+    component ErrorLine: KitText {
         visible: text.length > 0
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: sheet.amber
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11
         Accessible.role: Accessible.StaticText
     }
@@ -80,12 +79,11 @@ Popup {
             border.width: 1
             border.color: pill.edge
         }
-        contentItem: Text {
+        contentItem: KitText {
             text: pill.title
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             color: pill.ink
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11_5
             font.weight: Font.DemiBold
         }
@@ -112,12 +110,11 @@ Popup {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: GhostTheme.space8
-                    Text {
+                    KitText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Task"
                         textFormat: Text.PlainText
                         color: sheet.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6
@@ -175,7 +172,7 @@ Popup {
                 width: sections.width
                 spacing: GhostTheme.space6
                 ChannelTaskCaption { colors: sheet.palette; text: "TITLE" }
-                TextField {
+                KitTextField {
                     id: titleField
                     objectName: "channel-task-detail-title"
                     width: parent.width
@@ -187,7 +184,6 @@ Popup {
                     text: sheet.draft.title || ""
                     color: sheet.palette.textPrimary
                     placeholderTextColor: sheet.palette.textTertiary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12_5
                     onTextEdited: sheet.editor.setTitle(text)
                     background: Rectangle {
@@ -244,13 +240,12 @@ Popup {
                                 border.width: 1
                                 border.color: weekdayChip.selected ? "transparent" : GhostTheme.shade(sheet.palette.accent, 0.30)
                             }
-                            contentItem: Text {
+                            contentItem: KitText {
                                 text: weekdayChip.modelData
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 color: weekdayChip.selected ? "white" : sheet.palette.textSecondary
-                                font.family: GhostTheme.fontFamily
                                 font.pointSize: GhostTheme.type11
                                 font.weight: Font.DemiBold
                             }
@@ -302,13 +297,12 @@ Popup {
             }
 
             // 8. Origin.
-            Text {
+            KitText {
                 objectName: "channel-task-detail-origin"
                 visible: sheet.draft.hasOrigin || false
                 text: "From: a shared call"
                 textFormat: Text.PlainText
                 color: sheet.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type11
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -349,13 +343,12 @@ Popup {
                     visible: sheet.draft.confirmingDelete || false
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: GhostTheme.space8
-                    Text {
+                    KitText {
                         objectName: "channel-task-detail-delete-question"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Delete this task?"
                         textFormat: Text.PlainText
                         color: sheet.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                     }
                     PillButton {
@@ -389,12 +382,11 @@ Popup {
                         radius: height / 2
                         color: save.enabled ? sheet.palette.royal : sheet.faintFill
                     }
-                    contentItem: Text {
+                    contentItem: KitText {
                         text: "Save"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: save.enabled ? "white" : sheet.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.type12
                         font.weight: Font.DemiBold
                     }

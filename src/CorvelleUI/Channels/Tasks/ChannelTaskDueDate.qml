@@ -31,15 +31,14 @@ Column {
                 SymbolGlyph {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "calendar"
-                    pixelSize: 11
+                    size: GhostTheme.type11
                     color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: sheet.draft.dueButtonText || ""
                     textFormat: Text.PlainText
                     color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.type12
                     font.weight: Font.Medium
                 }

@@ -78,7 +78,7 @@ ListView {
                 diameter: 24
                 emphasised: row.model.personIsMe || false
             }
-            Text {
+            KitText {
                 anchors.left: badge.right
                 anchors.leftMargin: GhostTheme.space8
                 anchors.right: chips.left
@@ -88,7 +88,6 @@ ListView {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: layout.palette.textPrimary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type13
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
@@ -110,13 +109,12 @@ ListView {
                         radius: height / 2
                         color: GhostTheme.shade(modelData.tint, 0.12)
                         Accessible.ignored: true
-                        Text {
+                        KitText {
                             id: chipText
                             anchors.centerIn: parent
                             text: parent.modelData.text
                             textFormat: Text.PlainText
                             color: parent.modelData.tint
-                            font.family: GhostTheme.fontFamily
                             font.pointSize: GhostTheme.type10_5
                             font.weight: Font.DemiBold
                         }
@@ -172,7 +170,7 @@ ListView {
                 palette: layout.palette
                 radius: GhostTheme.radius15
             }
-            Text {
+            KitText {
                 objectName: "channel-tasks-by-person-empty"
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -181,7 +179,6 @@ ListView {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 color: layout.palette.textTertiary
-                font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.type12
             }
         }

@@ -55,7 +55,7 @@ Item {
                 }
             }
         }
-        Text {
+        KitText {
             objectName: "channel-task-error"
             visible: text.length > 0
             width: top.width
@@ -63,12 +63,11 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: paneView.amber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: "Task error: " + text
         }
-        Text {
+        KitText {
             objectName: "channel-followup-error"
             visible: text.length > 0
             width: top.width
@@ -76,7 +75,6 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: paneView.amber
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type11
             Accessible.role: Accessible.StaticText
             Accessible.name: "Follow-up error: " + text

@@ -13,13 +13,12 @@ Rectangle {
     border.width: 1
     border.color: GhostTheme.shade(pill.palette.royal, 0.35)
 
-    Text {
+    KitText {
         id: word
         anchors.centerIn: parent
         text: "Clear"
         textFormat: Text.PlainText
         color: pill.palette.royal
-        font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.type11_5
         font.weight: Font.DemiBold
     }

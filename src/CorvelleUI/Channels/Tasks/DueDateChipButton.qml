@@ -44,17 +44,16 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: chip.tint
         }
-        Text {
+        KitText {
             objectName: chip.accessibilityID + "-text"
             visible: chip.dated
             anchors.verticalCenter: parent.verticalCenter
             text: chip.dueLabel
             textFormat: Text.PlainText
             color: chip.tint
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
         }

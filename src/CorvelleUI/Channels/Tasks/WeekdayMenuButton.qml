@@ -26,15 +26,14 @@ HubButton {
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "calendar"
-            pixelSize: 9
+            size: GhostTheme.type9
             color: button.named ? button.palette.accentBright : button.palette.textTertiary
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: button.weekdayLabel
             textFormat: Text.PlainText
             color: button.named ? button.palette.accentBright : button.palette.textTertiary
-            font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.type10
             font.weight: Font.DemiBold
         }
