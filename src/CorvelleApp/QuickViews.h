@@ -39,6 +39,8 @@ public:
 
     // The panels' QML engine, made at its first use.
     virtual std::shared_ptr<CorvelleUI::PanelViews> makePanelViews() = 0;
+    // A floating panel's host, whose views compile on the engine's loader thread
+    // (CorvelleUI::QuickPanelHost::Compilation::offThread).
     virtual std::shared_ptr<CorvelleUI::PanelHost> makePanelHost(
         std::shared_ptr<CorvelleUI::PanelViews> views, const CorvelleUI::PanelWindowSystem& system)
         = 0;
@@ -54,9 +56,10 @@ public:
     virtual std::shared_ptr<CorvelleUI::ZibboChatModel> makeAssistantModel(
         CorvelleUI::ZibboViewModel::DraftActions actions, CorvelleUI::ZibboViewModel::Services services)
         = 0;
-    // The assistant overlay's view, compiled once in the panels' engine.
+    // The assistant overlay's view, compiled once on the panels' loader thread: it may still be
+    // loading when given (CorvelleUI::PanelViews::compiling).
     virtual QQmlComponent* assistantOverlayView(const std::shared_ptr<CorvelleUI::PanelViews>& views) = 0;
-    // The live-call panel's view, compiled once in the panels' engine.
+    // The live-call panel's view, likewise.
     virtual QQmlComponent* liveCallPanelView(const std::shared_ptr<CorvelleUI::PanelViews>& views) = 0;
     virtual std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() = 0;
     // The hub's window with its QML engine, for `area` (HubArea::makeWindow).

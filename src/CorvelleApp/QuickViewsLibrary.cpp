@@ -28,7 +28,8 @@ public:
     std::shared_ptr<CorvelleUI::PanelHost> makePanelHost(
         std::shared_ptr<CorvelleUI::PanelViews> views, const CorvelleUI::PanelWindowSystem& system) override
     {
-        return std::make_shared<CorvelleUI::QuickPanelHost>(std::move(views), system);
+        return std::make_shared<CorvelleUI::QuickPanelHost>(std::move(views), system,
+            CorvelleUI::QuickPanelHost::floatingLevel, CorvelleUI::QuickPanelHost::Compilation::offThread);
     }
     void warmFirstQuickWindow(
         const std::shared_ptr<CorvelleUI::PanelViews>& views, std::function<void(double ms)> done) override
@@ -51,7 +52,7 @@ public:
     }
     QQmlComponent* assistantOverlayView(const std::shared_ptr<CorvelleUI::PanelViews>& views) override
     {
-        return views ? views->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")) : nullptr;
+        return views ? views->compiling(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")) : nullptr;
     }
     QQmlComponent* liveCallPanelView(const std::shared_ptr<CorvelleUI::PanelViews>& views) override
     {

@@ -55,11 +55,23 @@ std::vector<QRect> offset(std::vector<QRect> rects, int by)
 
 } // namespace
 
-QuickPanelHost::QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSystem system, int level)
+QuickPanelHost::QuickPanelHost(
+    std::shared_ptr<PanelViews> views, PanelWindowSystem system, int level, Compilation compilation)
     : views_(std::move(views))
     , system_(std::move(system))
     , level_(level)
+    , compilation_(compilation)
 {
+}
+
+QQmlComponent* QuickPanelHost::viewComponent(const QString& view)
+{
+    return compilation_ == Compilation::offThread ? views_->compiling(view) : views_->component(view);
+}
+
+void QuickPanelHost::stopWaiting()
+{
+    QObject::disconnect(std::exchange(waitingForView_, {}));
 }
 
 QuickPanelHost::~QuickPanelHost()
@@ -169,8 +181,20 @@ void QuickPanelHost::makePrepared(const QString& view)
         }
         dropPrepared();
     }
-    QQmlComponent* component = views_->component(view);
+    QQmlComponent* component = viewComponent(view);
     if (component == nullptr) {
+        return;
+    }
+    if (component->isLoading()) {
+        // Made once compiled, unless a show has opened meanwhile.
+        QObject::connect(
+            component, &QQmlComponent::statusChanged, window_.get(),
+            [this, view] {
+                if (!shown_) {
+                    prepare(view);
+                }
+            },
+            Qt::SingleShotConnection);
         return;
     }
     QObject* object = component->createWithInitialProperties({
@@ -213,13 +237,40 @@ void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
     releaseItem();
     // A prepare asked for before this show would only hold memory while the panel is open.
     pendingPrepare_.clear();
+    stopWaiting();
     const auto generation = ++generation_;
 
-    QQmlComponent* component = views_->component(content.view);
+    QQmlComponent* component = viewComponent(content.view);
     if (component == nullptr) {
         close();
         return;
     }
+    if (component->isLoading()) {
+        // The show is open from now on and comes on screen once its view is compiled; the
+        // window shows nothing of an earlier show meanwhile.
+        if (window_->isVisible()) {
+            hideWindow();
+        }
+        shown_ = true;
+        frame_.reset();
+        waitingForView_ = QObject::connect(component, &QQmlComponent::statusChanged, window_.get(),
+            [this, component, content, place, generation](QQmlComponent::Status status) {
+                if (status == QQmlComponent::Loading) {
+                    return;
+                }
+                stopWaiting();
+                if (shown_ && generation == generation_) {
+                    showMade(*component, content, place, generation);
+                }
+            });
+        return;
+    }
+    showMade(*component, std::move(content), place, generation);
+}
+
+void QuickPanelHost::showMade(
+    QQmlComponent& component, PanelContent content, const PanelPlacement& place, std::uint64_t generation)
+{
     shadowed_ = system_.composited && system_.composited();
 
     auto actionMap = std::make_shared<std::map<QString, std::function<void()>>>(std::move(content.actions));
@@ -248,11 +299,11 @@ void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
             QQmlProperty(item, property.key(), &views_->engine()).write(property.value());
         }
     }
-    QObject* object = item != nullptr ? item : component->createWithInitialProperties(properties);
+    QObject* object = item != nullptr ? item : component.createWithInitialProperties(properties);
     item = qobject_cast<QQuickItem*>(object);
     if (item == nullptr) {
         Support::Log::error("Corvelle panels: view={} made no item: {}", content.view.toStdString(),
-            component->errorString().toStdString());
+            component.errorString().toStdString());
         delete object;
         delete actions;
         close();
@@ -340,6 +391,7 @@ void QuickPanelHost::close()
         return;
     }
     shown_ = false;
+    stopWaiting();
     frame_.reset();
     QQuickItem* released = item_;
     releaseItem();
@@ -353,11 +405,7 @@ void QuickPanelHost::close()
             released, &QObject::destroyed, engine, [engine] { engine->collectGarbage(); }, Qt::QueuedConnection);
     }
     if (window_) {
-        if (system_.hide) {
-            system_.hide(*window_);
-        } else {
-            window_->hide();
-        }
+        hideWindow();
         window_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
         // Shown again soon, the window is reused; hidden for longer, its memory comes back.
         if (!release_) {
@@ -366,6 +414,15 @@ void QuickPanelHost::close()
             QObject::connect(release_.get(), &QTimer::timeout, [this] { releaseWindow(); });
         }
         release_->start(releaseDelay_);
+    }
+}
+
+void QuickPanelHost::hideWindow()
+{
+    if (system_.hide) {
+        system_.hide(*window_);
+    } else {
+        window_->hide();
     }
 }
 

@@ -6,9 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
+
 #include "CorvelleUI/PanelHost.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 
+class QQmlComponent;
 class QQuickItem;
 class QQuickWindow;
 class QTimer;
@@ -27,13 +30,20 @@ class PanelWindow;
 // `plateRadius` (the outline's corner radius; a capsule's is half its height). A key panel
 // becomes the active window only when its view calls `actions.takeFocus()`. A window hidden for a
 // minute is destroyed with its scene graph and graphics resources, and made again at the next
-// show. Main thread only.
+// show. A host whose views are compiled off the UI thread (`Compilation::offThread`) asks for a
+// view on the panels' loader thread the first time it shows or prepares it: such a show is open
+// from its call on (`isShown`, a close ends it) and comes on screen, placed and sized, once the
+// view is compiled; a later show or a close before then is the one that counts. Main thread only.
 class QuickPanelHost final : public PanelHost {
 public:
     static constexpr int floatingLevel = 3;
     static constexpr std::chrono::milliseconds releaseAfterHidden { 60'000 };
+    // How a view not yet compiled in the panels' engine is compiled: at its first show on the UI
+    // thread, or on the engine's loader thread.
+    enum class Compilation { atShow, offThread };
 
-    QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSystem system, int level = floatingLevel);
+    QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSystem system, int level = floatingLevel,
+        Compilation compilation = Compilation::atShow);
     ~QuickPanelHost() override;
     QuickPanelHost(const QuickPanelHost&) = delete;
     QuickPanelHost& operator=(const QuickPanelHost&) = delete;
@@ -63,6 +73,13 @@ public:
     int releasedWindows() const { return releasedWindows_; }
 
 private:
+    // The view's component, compiled as this host compiles its views; null when it does not load.
+    QQmlComponent* viewComponent(const QString& view);
+    // The rest of a show once its view is compiled.
+    void showMade(
+        QQmlComponent& component, PanelContent content, const PanelPlacement& place, std::uint64_t generation);
+    void stopWaiting();
+    void hideWindow();
     void ensureWindow();
     // Lets the hidden window go: the scene graph, its graphics and the native window.
     void releaseWindow();
@@ -77,6 +94,9 @@ private:
     std::shared_ptr<PanelViews> views_;
     PanelWindowSystem system_;
     int level_;
+    Compilation compilation_;
+    // The connection that finishes a show whose view is compiling; none when no show waits.
+    QMetaObject::Connection waitingForView_;
     std::unique_ptr<PanelWindow> window_;
     QQuickItem* item_ = nullptr;
     QQuickItem* prepared_ = nullptr;

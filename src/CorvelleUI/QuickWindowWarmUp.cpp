@@ -12,7 +12,7 @@ void warmFirstQuickWindow(const std::shared_ptr<PanelViews>& views, std::functio
 {
     const auto start = std::chrono::steady_clock::now();
     if (views) {
-        views->component(QStringLiteral("GuardianBalloonView"));
+        views->compiling(QStringLiteral("GuardianBalloonView"));
     }
     auto* window = new QQuickWindow();
     window->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus

@@ -196,7 +196,11 @@ public:
         QObject::connect(window_.get(), &QWindow::xChanged, window_.get(), moved);
         QObject::connect(window_.get(), &QWindow::yChanged, window_.get(), moved);
     }
-    ~OverlayWindow() override { releaseLater(std::move(window_), content_, actions_); }
+    ~OverlayWindow() override
+    {
+        QObject::disconnect(waitingForView_);
+        releaseLater(std::move(window_), content_, actions_);
+    }
 
     Rect frame() const override { return desktopFrame(*window_); }
     void setEvents(Events events) override
@@ -204,13 +208,20 @@ public:
         events_ = std::move(events);
         window_->onEscape = events_.escape;
     }
+    // Before its view is compiled the window stays off screen; it comes forward, and takes the
+    // keyboard, once the view is in it.
     void orderFrontAndMakeKey() override
     {
+        if (waiting_) {
+            frontOnceMade_ = true;
+            return;
+        }
         window_->showPanel();
         window_->takeFocus();
     }
     void close() override
     {
+        frontOnceMade_ = false;
         window_->hidePanel();
         if (events_.closed) {
             events_.closed();
@@ -218,6 +229,8 @@ public:
     }
     void setContent(ZibboOverlayContent content) override
     {
+        QObject::disconnect(waitingForView_);
+        waiting_ = false;
         delete content_;
         content_ = nullptr;
         delete actions_;
@@ -231,10 +244,35 @@ public:
             Support::Log::error("Corvelle overlay: no assistant view to show");
             return;
         }
-        QObject* made = view->createWithInitialProperties(properties);
+        if (view->isLoading()) {
+            // Compiled on the panels' loader thread: the view is made once it has come.
+            waiting_ = true;
+            waitingForView_ = QObject::connect(view, &QQmlComponent::statusChanged, window_.get(),
+                [this, view, properties](QQmlComponent::Status status) {
+                    if (status == QQmlComponent::Loading) {
+                        return;
+                    }
+                    QObject::disconnect(waitingForView_);
+                    waiting_ = false;
+                    makeContent(*view, properties);
+                    if (std::exchange(frontOnceMade_, false)) {
+                        orderFrontAndMakeKey();
+                    }
+                });
+            return;
+        }
+        makeContent(*view, properties);
+    }
+
+    CorvelleUI::ZibboOverlayPanel& window() { return *window_; }
+
+private:
+    void makeContent(QQmlComponent& view, const QVariantMap& properties)
+    {
+        QObject* made = view.createWithInitialProperties(properties);
         content_ = qobject_cast<QQuickItem*>(made);
         if (content_ == nullptr) {
-            Support::Log::error("Corvelle overlay: view did not load: {}", view->errorString().toStdString());
+            Support::Log::error("Corvelle overlay: view did not load: {}", view.errorString().toStdString());
             delete made;
             return;
         }
@@ -243,14 +281,15 @@ public:
         content_->setSize(window_->size());
     }
 
-    CorvelleUI::ZibboOverlayPanel& window() { return *window_; }
-
-private:
     std::shared_ptr<const QuickPanelWindows> owner_;
     std::unique_ptr<CorvelleUI::ZibboOverlayPanel> window_;
     Events events_;
     ZibboOverlayActions* actions_ = nullptr;
     QQuickItem* content_ = nullptr;
+    // While the view compiles: the connection that makes it, and whether a show came meanwhile.
+    bool waiting_ = false;
+    QMetaObject::Connection waitingForView_;
+    bool frontOnceMade_ = false;
 };
 
 } // namespace

@@ -18,10 +18,10 @@ class PanelViews;
 namespace CorvelleApp {
 
 // The Qt Quick windows of the live-call panel, its chip and the assistant overlay, on the panels'
-// QML engine (made on the first window), with the floating panels' traits of `system`. The views of the call and the
-// assistant
-// (`LiveCallPanelView`, `ZibboOverlayView`) are given as components by their own areas. Each
-// window is made on first use. Main thread only.
+// QML engine (made on the first window), with the floating panels' traits of `system`. The views
+// of the call and the assistant (`LiveCallPanelView`, `ZibboOverlayView`) are given as components
+// by their own areas, ready or still compiling on the loader thread: a window whose view is still
+// compiling shows once its view is made. Each window is made on first use. Main thread only.
 struct QuickPanelWindows {
     std::shared_ptr<CorvelleUI::PanelViews> views;
     CorvelleUI::PanelWindowSystem system;

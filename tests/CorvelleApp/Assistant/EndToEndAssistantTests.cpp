@@ -116,6 +116,14 @@ bool showing(pid_t pid, const std::string& fragment, std::chrono::milliseconds t
     return PlatformTests::waitUntil([&] { return controlContaining(pid, fragment).has_value(); }, timeout);
 }
 
+// Whether the program holds the companion's chord: it is registered after the talk key is armed,
+// in the same arming of the signed-in surfaces, which logs once every one of them is up. A chord
+// pressed between the two lines reaches no one.
+bool chordArmed(const ProgramRun& app)
+{
+    return app.waitForLog("Corvelle talk key armed") && app.waitForLog("Corvelle signed-in surfaces arm: complete=Y");
+}
+
 bool gone(pid_t pid, const std::string& fragment)
 {
     return PlatformTests::waitUntil([&] { return !controlContaining(pid, fragment).has_value(); });
@@ -299,7 +307,7 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndT
 {
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(chordArmed(app)) << log();
     EXPECT_FALSE(app.logContains("Corvelle hotkey:")) << "the chord was free";
     const auto pictures = picturesIn(folder);
     const auto pid = app.processId();
@@ -384,7 +392,7 @@ TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereCl
     }
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(chordArmed(app)) << log();
     const auto pictures = picturesIn(folder);
     const auto pid = app.processId();
     const auto clickOn = [&](const std::string& name, const std::optional<std::string>& role, int button = 1) {
@@ -589,7 +597,7 @@ TEST_F(EndToEndAssistant, DraftsOfAnEmailAndAMeetingFromARecordingReachTheMailCl
     HandlerStandIns handlers(folder);
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(chordArmed(app)) << log();
     const auto pictures = picturesIn(folder);
     const auto pid = app.processId();
     const std::string sendEmail = "Send email";

@@ -1793,7 +1793,11 @@ TEST_F(EndToEndCall, TheGhostsMenuRecordsTheCallInFrontStopsItAndAFailedStartSho
     // the program's log says what its call entries read, and the keyboard picks them.
     const auto openMenu = [&](const ProgramRun& app, const std::string& name) {
         const auto ghost = callersGhostOf(app);
-        ASSERT_NE(ghost, 0U);
+        // Which of its windows the window manager lists, and what the program said, for a ghost
+        // that is not there.
+        ASSERT_NE(ghost, 0U) << GhostX11::windowsOfProcess(app.processId()).size()
+                             << " windows of the program listed, none viewable\n"
+                             << app.log();
         const auto frame = GhostX11::geometry(ghost);
         const int x = frame.x + frame.width / 2;
         const auto menusBefore = CorvelleAppTests::occurrences(app.log(), "Corvelle ghost menu: ");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -299,6 +300,77 @@ TEST_F(EndToEndPanelWindows, AWindowHiddenPastItsReleaseTimeIsLetGoAndTheNextSho
     EXPECT_EQ(text->property("text").toString(), "Third");
     EXPECT_TRUE(text->isVisible());
     EXPECT_GT(text->width(), 0);
+}
+
+// A balloon's view is compiled on the panels' loader thread at the first show of a new engine:
+// the show is open at once, its window made and off screen with no view, and the balloon comes,
+// placed, once the view is compiled. A dismissal before then keeps it off screen, and a second
+// show before then is the one that comes, its tap the one that runs.
+TEST_F(EndToEndPanelWindows, ABalloonsViewIsCompiledOffTheUIThreadAndTheBalloonComesOnceCompiled)
+{
+    enum class Meanwhile { nothing, dismissed, shownAgain };
+    for (const auto meanwhile : { Meanwhile::nothing, Meanwhile::dismissed, Meanwhile::shownAgain }) {
+        SCOPED_TRACE(meanwhile == Meanwhile::nothing ? "left to come"
+                : meanwhile == Meanwhile::dismissed  ? "dismissed before it came"
+                                                     : "shown again before it came");
+        // Panels of their own: an engine that has compiled nothing yet.
+        const auto panels = CorvelleApp::CompanionPanels::create({
+            .timers = timers_,
+            .screens = screens_,
+            .windowSystem = CorvelleApp::x11PanelWindowSystem(compositor_),
+            .recoveryPasteboard = [](const std::string&) { return true; },
+        });
+        auto& guardian = *panels->guardian();
+        std::vector<std::string> tapped;
+        guardian.show("First", "mic.slash", ghostAtTheRight(), [&] { tapped.push_back("First"); });
+        auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(
+            CorvelleUI::DeferredPanelHost::behind(guardian.balloon().host().get()));
+        ASSERT_NE(host, nullptr);
+        QQuickWindow* window = host->window();
+        ASSERT_NE(window, nullptr) << "the window is made at the show";
+        EXPECT_EQ(host->item(), nullptr) << "the view was compiled before the show returned";
+        EXPECT_TRUE(host->isShown());
+        EXPECT_FALSE(host->frame()) << "placed before its size is known";
+        EXPECT_FALSE(window->isVisible());
+        bool everVisible = false;
+        QObject::connect(window, &QWindow::visibleChanged, window, [&](bool visible) { everVisible |= visible; });
+        std::string expected = "First";
+        if (meanwhile == Meanwhile::dismissed) {
+            guardian.dismiss();
+            EXPECT_FALSE(host->isShown());
+            // A view made ahead comes only once compiled, as the dismissed show would have.
+            host->prepare(QStringLiteral("GuardianBalloonView"));
+            ASSERT_TRUE(pumpUntil([&] { return host->preparedItem() != nullptr || host->item() != nullptr; }))
+                << "the view never compiled";
+            pump(std::chrono::milliseconds(300));
+            EXPECT_EQ(host->item(), nullptr);
+            EXPECT_FALSE(everVisible) << "a balloon dismissed while its view compiled came anyway";
+            EXPECT_FALSE(guardian.isShowing());
+            EXPECT_TRUE(tapped.empty());
+            continue;
+        }
+        if (meanwhile == Meanwhile::shownAgain) {
+            guardian.show("Second", "mic.slash", ghostAtTheRight(), [&] { tapped.push_back("Second"); });
+            expected = "Second";
+        }
+
+        ASSERT_TRUE(pumpUntil([&] { return host->item() != nullptr; })) << "the view never came";
+        ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+        auto* text = host->item()->findChild<QQuickItem*>(QStringLiteral("guardian-text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString().toStdString(), expected);
+        const auto plate = host->frame();
+        ASSERT_TRUE(plate);
+        EXPECT_EQ(plate->minY(), ghostAtTheRight().frame.maxY() + 6) << "placed beside the ghost once sized";
+        const auto geometry = GhostX11::geometry(window->winId());
+        EXPECT_EQ(geometry.x + geometry.width, QGuiApplication::primaryScreen()->geometry().width() - 8);
+
+        GhostX11::click(geometry.x + 4, geometry.y + geometry.height / 2);
+        EXPECT_TRUE(pumpUntil([&] { return !tapped.empty(); }));
+        EXPECT_EQ(tapped, std::vector<std::string> { expected }) << "the tap of the show that came";
+        EXPECT_FALSE(guardian.isShowing());
+        EXPECT_TRUE(pumpUntil([&] { return !GhostX11::readBack(window->winId()).viewable; }));
+    }
 }
 
 // A notice shown while the recovery panel is open beside the ghost goes above the panel: the

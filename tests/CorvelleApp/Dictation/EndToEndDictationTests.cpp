@@ -38,6 +38,7 @@
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
+#include "TestSupport/CommandOutput.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace {
@@ -92,6 +93,18 @@ SocketTraffic trafficOf(const LocalWebSocketServer& server, std::size_t connecti
 int runCommand(const std::string& command)
 {
     return std::system(command.c_str());
+}
+
+// How many record streams the process has open on the sound server now.
+int recordStreamsOf(pid_t process)
+{
+    const std::string own = "application.process.id = \"" + std::to_string(process) + "\"";
+    const std::string listed = TestSupport::commandOutput("pactl list source-outputs");
+    int count = 0;
+    for (auto at = listed.find(own); at != std::string::npos; at = listed.find(own, at + own.size())) {
+        ++count;
+    }
+    return count;
 }
 
 // The desktop's clipboard, read as another client would.
@@ -946,7 +959,13 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
             })) << readFile(logFile);
         }
 
+        const int streamsBefore = recordStreamsOf(app->processId());
         PlatformTests::pressKey("Super_R");
+        // The words go in once the program records: its take opens a stream on the microphone
+        // when the press reaches its UI thread, which on two busy cores may be well after the
+        // key went down. Words played before then reach no one, and the take is a deaf one.
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return recordStreamsOf(app->processId()) > streamsBefore; }))
+            << readFile(logFile);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         ASSERT_EQ(runCommand("paplay -d micfeed '" + shortSpeech.string() + "'"), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));

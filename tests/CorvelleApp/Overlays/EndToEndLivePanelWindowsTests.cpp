@@ -3,11 +3,13 @@
 // closes, and Escape taken by the overlay's window before its composer; the real overlay's view
 // dragged by its header with the ghost's perch following, and its quiet countdown and reopening
 // over a real turn, on injected timers and an injected clock.
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCursor>
@@ -549,6 +551,98 @@ TEST_F(EndToEndLivePanels, TheRealLiveViewIsCompiledOffTheUIThreadAndComesIntoTh
         EXPECT_EQ(panel->isVisible(), !closedBeforeTheView);
         EXPECT_EQ(overlay_->isExpanded(), !closedBeforeTheView);
         overlay_.reset();
+        pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows_.views = views_;
+    }
+}
+
+// The real overlay view, as the program gives it, is compiled on the panels' loader thread: the
+// chat opens at once with its window off screen and no view, and comes forward with the keyboard
+// in its composer once compiled. A chat closed meanwhile stays closed; one closed and opened again
+// meanwhile comes once, open.
+TEST_F(EndToEndLivePanels, TheRealOverlayViewIsCompiledOffTheUIThreadAndTheChatComesOnceCompiled)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    GhostX11::Window active = 0;
+    ASSERT_TRUE(pumpUntil([&] { return (active = GhostX11::activeWindow()) != 0; }));
+    // The chat's windows, shown or not.
+    const auto chatWindows = [] {
+        std::vector<QWindow*> windows;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->inherits("CorvelleUI::ZibboOverlayPanel")) {
+                windows.push_back(window);
+            }
+        }
+        return windows;
+    };
+    const auto visibleChats = [&] {
+        const auto all = chatWindows();
+        return std::count_if(all.begin(), all.end(), [](QWindow* window) { return window->isVisible(); });
+    };
+    enum class Meanwhile { nothing, closed, closedAndOpenedAgain };
+    for (const auto meanwhile : { Meanwhile::nothing, Meanwhile::closed, Meanwhile::closedAndOpenedAgain }) {
+        SCOPED_TRACE(meanwhile == Meanwhile::nothing ? "left to come"
+                : meanwhile == Meanwhile::closed     ? "closed before it came"
+                                                     : "closed and opened again before it came");
+        // A new engine each time, which has compiled nothing yet.
+        auto views = std::make_shared<CorvelleUI::PanelViews>();
+        windows_.views = views;
+        windows_.overlayView = [views = std::weak_ptr<CorvelleUI::PanelViews>(views)] {
+            return CorvelleApp::quickViews().assistantOverlayView(views.lock());
+        };
+        auto chat = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
+        CorvelleApp::ZibboOverlayController::Services services;
+        services.character = std::make_shared<StillGhost>();
+        services.viewModel = chat;
+        services.palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); };
+        services.recordingActive = [] { return false; };
+        services.now = [] { return Support::Date::now(); };
+        services.makeWindow = windows_.overlayWindows();
+        services.screens = screens_;
+        services.timers = timers_;
+        assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
+
+        assistant_->show();
+        ASSERT_NE(assistant_->panel(), nullptr) << "the chat is open from the show on";
+        ASSERT_EQ(chatWindows().size(), 1u) << "its window is made at once";
+        QWindow* first = chatWindows().front();
+        EXPECT_FALSE(first->isVisible()) << "the view was compiled before the show returned";
+        QQmlComponent* view = views->compiling(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isLoading());
+        if (meanwhile != Meanwhile::nothing) {
+            assistant_->closePanel();
+            EXPECT_EQ(assistant_->panel(), nullptr);
+        }
+        if (meanwhile == Meanwhile::closedAndOpenedAgain) {
+            assistant_->show();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return view->isReady(); })) << "the view never compiled";
+        if (meanwhile == Meanwhile::closed) {
+            pump(std::chrono::milliseconds(500));
+            EXPECT_EQ(visibleChats(), 0) << "a chat closed while its view compiled came anyway";
+            EXPECT_EQ(GhostX11::activeWindow(), active) << "the keyboard stayed where it was";
+        } else {
+            QQuickItem* editor = nullptr;
+            ASSERT_TRUE(pumpUntil([&] { return (editor = find("composer-editor")) != nullptr; }))
+                << "the view never came";
+            QQuickWindow* window = windowOf(editor);
+            ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == window->winId(); }))
+                << "made key once it came";
+            ASSERT_TRUE(pumpUntil([&] { return editor->hasActiveFocus(); }));
+            EXPECT_EQ(visibleChats(), 1);
+            PlatformTests::pressKey("c");
+            PlatformTests::releaseKey("c");
+            EXPECT_TRUE(pumpUntil([&] { return editor->property("text").toString() == "c"; }));
+            PlatformTests::pressKey("Escape");
+            PlatformTests::releaseKey("Escape");
+            ASSERT_TRUE(pumpUntil([&] { return assistant_->panel() == nullptr; }));
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == active; }));
+        }
+        assistant_.reset();
         pump();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         windows_.views = views_;
