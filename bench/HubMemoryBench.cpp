@@ -9,6 +9,7 @@
 //  - "given_back": the hub closed and left alone until the program's memory settles, past the
 //    hub's release time;
 //  - the goal: given back within 30 MB of settled (resident and proportional);
+//  - "stays_*": what given back keeps over settled, resident, by part (see residentParts);
 //  - the floor: a bare Qt application (BareQuickApp) that opens a Qt Quick window of the hub's
 //    size over static QML 160 times, each time destroying the window and its engine and trimming
 //    malloc, read the same way before and after: what Qt Quick on this desktop keeps however it
@@ -69,6 +70,59 @@ void keepSmaps(pid_t pid, const std::string& reading)
         << readFile("/proc/" + std::to_string(pid) + "/smaps");
 }
 
+// The resident megabytes of a process in the parts that tell what stays apart, from
+// /proc/<pid>/smaps: the main heap; the heaps of malloc's other arenas (anonymous mappings that
+// start on a 64 MB boundary, where glibc places each); every other anonymous mapping (thread
+// stacks, the script engines' own pages); and the pages of mapped files, those this process
+// alone holds apart from those another process maps too (which paging out cannot drop).
+std::map<std::string, double> residentParts(pid_t pid)
+{
+    std::map<std::string, double> parts { { "heap", 0 }, { "arenas", 0 }, { "other_anonymous", 0 },
+        { "file_private", 0 }, { "file_shared", 0 } };
+    std::istringstream smaps(readFile("/proc/" + std::to_string(pid) + "/smaps"));
+    std::string line;
+    std::string part;
+    while (std::getline(smaps, line)) {
+        const auto dash = line.find('-');
+        const auto space = line.find(' ');
+        if (dash != std::string::npos && space != std::string::npos && dash < space
+            && line.find_first_not_of("0123456789abcdef") == dash) {
+            // start-end perms offset device inode [path]
+            std::istringstream fields(line);
+            std::string range, permissions, offset, device, inode, path;
+            fields >> range >> permissions >> offset >> device >> inode;
+            std::getline(fields >> std::ws, path);
+            const auto start = std::stoull(range.substr(0, dash), nullptr, 16);
+            if (path == "[heap]") {
+                part = "heap";
+            } else if (inode != "0" && !path.empty() && path.front() == '/') {
+                part = "file";
+            } else if (path.empty() && start % (64ull << 20) == 0) {
+                part = "arenas";
+            } else {
+                part = "other_anonymous";
+            }
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string name = line.substr(0, colon);
+        const double mb = std::atof(line.c_str() + colon + 1) / 1024.0;
+        if (part == "file") {
+            if (name == "Private_Clean" || name == "Private_Dirty") {
+                parts["file_private"] += mb;
+            } else if (name == "Shared_Clean" || name == "Shared_Dirty") {
+                parts["file_shared"] += mb;
+            }
+        } else if (!part.empty() && name == "Rss") {
+            parts[part] += mb;
+        }
+    }
+    return parts;
+}
+
 struct Program {
     ReturningUserHome home { "corvelle-hubmemory" };
     Child child;
@@ -120,6 +174,7 @@ bool runProgram(Figures& figures, bool& drawnInSoftware)
         return false;
     }
     const auto settled = settledMemory(program.child.pid, 5s);
+    const auto settledParts = residentParts(program.child.pid);
     addMemory(figures, "settled_", settled);
     keepSmaps(program.child.pid, "settled");
     drawnInSoftware = occurrences(program.child.text(), "Corvelle launch: panels drawn with software") > 0;
@@ -153,6 +208,9 @@ bool runProgram(Figures& figures, bool& drawnInSoftware)
     keepSmaps(program.child.pid, "given_back");
     figures.add("given_back_rss_over_settled_MB", givenBack.residentMB - settled.residentMB);
     figures.add("given_back_pss_over_settled_MB", givenBack.pssMB - settled.pssMB);
+    for (const auto& [part, mb] : residentParts(program.child.pid)) {
+        figures.add("stays_" + part + "_MB", mb - settledParts.at(part));
+    }
 
     std::sort(keptOpens.begin(), keptOpens.end());
     figures.add("first_open_ms", firstOpen);
