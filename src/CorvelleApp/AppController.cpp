@@ -1314,8 +1314,8 @@ void AppController::flushOnTerminate(std::function<void()> then)
     auto waitForNotes = hub_ && hub_->manager()->notepad()
         ? hub_->manager()->notepad()->flushForQuit(std::chrono::seconds(5))
         : std::function<void()>();
-    // Then the text of what they or the floating notepad could not save.
-    auto waitForKeptText = notepads_ ? notepads_->waitForKeptText() : std::function<void()>();
+    // Then the floating notepad's saves, and the text of what it or the notes could not save.
+    auto waitForNotepad = notepads_ ? notepads_->waitForSaves() : std::function<void()>();
     // The live panel's place and size, written as the user moved it.
     auto waitForOverlaySettings = overlays_ ? overlays_->waitForSettings() : std::function<void()>();
     // An update check in flight ends now, before it can publish or remember anything the
@@ -1324,7 +1324,7 @@ void AppController::flushOnTerminate(std::function<void()> then)
     Support::AsyncFlow(executor_, mainQueue_)
         .run(
             [waitForCalls = std::move(waitForCalls), waitForDictation = std::move(waitForDictation),
-                waitForNotes = std::move(waitForNotes), waitForKeptText = std::move(waitForKeptText),
+                waitForNotes = std::move(waitForNotes), waitForNotepad = std::move(waitForNotepad),
                 waitForOverlaySettings = std::move(waitForOverlaySettings), updateCheckStopped,
                 sync = sync_](std::stop_token) {
                 if (waitForCalls) {
@@ -1337,8 +1337,8 @@ void AppController::flushOnTerminate(std::function<void()> then)
                 if (waitForNotes) {
                     waitForNotes();
                 }
-                if (waitForKeptText) {
-                    waitForKeptText();
+                if (waitForNotepad) {
+                    waitForNotepad();
                 }
                 if (waitForOverlaySettings) {
                     waitForOverlaySettings();

@@ -13,6 +13,8 @@
 #include "Store/MemoryStore.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
+#include "Support/MainQueue.h"
+#include "Support/SerialQueue.h"
 
 using AppCore::Recording;
 using CorvelleUI::NotepadPanel;
@@ -96,12 +98,16 @@ struct NotepadFixture : ::testing::Test, CorvelleUITests::PanelScene {
     std::shared_ptr<Support::ManualClock> clock
         = std::make_shared<Support::ManualClock>(Support::Date::fromSecondsSince1970(1'800'000'000));
     std::shared_ptr<Support::ThreadPoolExecutor> executor = std::make_shared<Support::ThreadPoolExecutor>(1);
+    std::shared_ptr<Support::SerialQueue> queue = std::make_shared<Support::SerialQueue>("test.notepad");
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
     std::shared_ptr<TitleService> titles = std::make_shared<TitleService>();
     std::vector<std::string> inserted;
     std::vector<std::string> copied;
     std::vector<std::string> notices;
-    // Each write as `written` told it: "<text>|saved" or "<text>|refused".
+    // Each write as `written` told it (on the queue): "<text>|saved" or "<text>|refused", and
+    // the note's id.
     std::vector<std::string> writes;
+    std::vector<std::string> writtenIDs;
     int editorPresses = 0;
     std::shared_ptr<NotepadPanel> notepad = NotepadPanel::create({
         .host = host,
@@ -119,12 +125,31 @@ struct NotepadFixture : ::testing::Test, CorvelleUITests::PanelScene {
         .screens = screens,
         .executor = executor,
         .clock = clock,
+        .queue = queue,
+        .mainQueue = mainQueue,
         .written =
             [this](const std::string& id, const std::string& text, bool saved) {
-                EXPECT_EQ(std::optional(id), notepad->noteID());
+                writtenIDs.push_back(id);
                 writes.push_back(text + (saved ? "|saved" : "|refused"));
             },
     });
+
+    // Every queued store call done and every answer handed to the UI thread.
+    void settle()
+    {
+        do {
+            queue->sync([] {});
+        } while (mainQueue->drain() > 0);
+    }
+    // A save of the open note, settled: whether it worked, as its answer said.
+    bool persisted()
+    {
+        std::optional<bool> answer;
+        notepad->persist([&answer](bool saved) { answer = saved; });
+        settle();
+        EXPECT_TRUE(answer) << "the save answered";
+        return answer.value_or(false);
+    }
 
     std::optional<Recording> stored()
     {
@@ -152,6 +177,7 @@ struct NotepadFixture : ::testing::Test, CorvelleUITests::PanelScene {
 TEST_F(NotepadFixture, AppendingATakeOpensANewNoteSavesItTrimmedAndAddsTheNextAfterABlankLine)
 {
     notepad->appendDictation("  alpha  \n");
+    settle();
     ASSERT_TRUE(notepad->noteID());
     const std::string id = *notepad->noteID();
     EXPECT_EQ(notepad->body(), "alpha");
@@ -168,6 +194,7 @@ TEST_F(NotepadFixture, AppendingATakeOpensANewNoteSavesItTrimmedAndAddsTheNextAf
     EXPECT_EQ(host->property("title").toString(), "alpha");
 
     notepad->appendDictation("beta");
+    settle();
     EXPECT_EQ(*notepad->noteID(), id);
     EXPECT_EQ(notepad->body(), "alpha\n\nbeta");
     EXPECT_EQ(stored()->transcript, "alpha\n\nbeta");
@@ -175,6 +202,7 @@ TEST_F(NotepadFixture, AppendingATakeOpensANewNoteSavesItTrimmedAndAddsTheNextAf
     // Blank dictation changes nothing at all.
     const int shows = host->showCount;
     notepad->appendDictation(" \n\t ");
+    settle();
     EXPECT_EQ(notepad->body(), "alpha\n\nbeta");
     EXPECT_EQ(host->showCount, shows);
 }
@@ -188,6 +216,7 @@ TEST_F(NotepadFixture, OpensCentredOnThePrimaryScreensAvailableAreaAndStaysWhere
     EXPECT_EQ(host->frame()->origin.y, (994 - 360) / 2.0);
     host->current->frame.origin = { 30, 40 };
     notepad->appendDictation("more");
+    settle();
     EXPECT_EQ(host->frame()->origin.x, 30);
     EXPECT_EQ(host->frame()->origin.y, 40);
 }
@@ -195,13 +224,16 @@ TEST_F(NotepadFixture, OpensCentredOnThePrimaryScreensAvailableAreaAndStaysWhere
 TEST_F(NotepadFixture, ALibraryEditWinsOnlyWhileNothingWasTypedInThePanel)
 {
     notepad->appendDictation("first");
+    settle();
     editInLibrary("first, edited in the library");
     notepad->appendDictation("second");
+    settle();
     EXPECT_EQ(notepad->body(), "first, edited in the library\n\nsecond");
 
     editInLibrary("edited again");
     type("typed here");
     notepad->appendDictation("third");
+    settle();
     EXPECT_EQ(notepad->body(), "typed here\n\nthird");
     EXPECT_EQ(stored()->transcript, "typed here\n\nthird");
 }
@@ -209,16 +241,18 @@ TEST_F(NotepadFixture, ALibraryEditWinsOnlyWhileNothingWasTypedInThePanel)
 TEST_F(NotepadFixture, APersistWithNothingNewLeavesALibraryEditOrADeletionAlone)
 {
     notepad->appendDictation("kept");
+    settle();
     editInLibrary("theirs");
-    EXPECT_TRUE(notepad->persist());
+    EXPECT_TRUE(persisted());
     EXPECT_EQ(stored()->transcript, "theirs");
 
     const std::string id = *notepad->noteID();
     store->inner.deleteRecording(id);
     type("kept");
-    EXPECT_TRUE(notepad->persist());
+    EXPECT_TRUE(persisted());
     EXPECT_FALSE(store->inner.recording(id)) << "a deleted note is not brought back when nothing was typed";
     notepad->appendDictation("new words");
+    settle();
     ASSERT_TRUE(store->inner.recording(id)) << "new text recreates it under the same id";
     EXPECT_EQ(store->inner.recording(id)->transcript, "kept\n\nnew words");
 }
@@ -226,33 +260,40 @@ TEST_F(NotepadFixture, APersistWithNothingNewLeavesALibraryEditOrADeletionAlone)
 TEST_F(NotepadFixture, ClearingTheTextAndClosingLeavesTheStoredNoteAsLastSaved)
 {
     notepad->appendDictation("saved text");
+    settle();
     const std::string id = *notepad->noteID();
     type("   ");
     notepad->close();
+    settle();
     EXPECT_FALSE(host->isShown());
     EXPECT_EQ(store->inner.recording(id)->transcript, "saved text");
     EXPECT_FALSE(notepad->noteID());
     notepad->titleRequest().wait();
+    settle();
     EXPECT_TRUE(titles->asked.empty()) << "an emptied note is not titled";
 }
 
 TEST_F(NotepadFixture, ClosingSavesTheTypingStartsANewNoteAndTheOldOneGetsTheModelsTitle)
 {
     notepad->appendDictation("dictated");
+    settle();
     const std::string id = *notepad->noteID();
     type("dictated\nand typed ");
     ASSERT_TRUE(host->trigger("onClose"));
+    settle();
     EXPECT_FALSE(host->isShown());
     EXPECT_EQ(notepad->body(), "");
     EXPECT_EQ(notepad->lastPersistedBody(), "");
     EXPECT_FALSE(notepad->noteID());
     notepad->titleRequest().wait();
+    settle();
     EXPECT_EQ(titles->asked, std::vector<std::string> { "dictated\nand typed" });
     const auto note = store->inner.recording(id);
     EXPECT_EQ(note->transcript, "dictated\nand typed");
     EXPECT_EQ(note->title, "Model title");
 
     notepad->appendDictation("next");
+    settle();
     ASSERT_TRUE(notepad->noteID());
     EXPECT_NE(*notepad->noteID(), id);
     EXPECT_EQ(notepad->body(), "next");
@@ -261,11 +302,15 @@ TEST_F(NotepadFixture, ClosingSavesTheTypingStartsANewNoteAndTheOldOneGetsTheMod
 TEST_F(NotepadFixture, AClosedNotepadHasItsNextViewMadeAheadAndAnOpenOneDoesNot)
 {
     notepad->appendDictation("first");
+    settle();
     notepad->appendDictation("second");
+    settle();
     EXPECT_TRUE(host->prepared.empty()) << "nothing is made ahead while the notepad is open";
     ASSERT_TRUE(host->trigger("onClose"));
+    settle();
     EXPECT_EQ(host->prepared, std::vector<QString> { QStringLiteral("NotepadPanelView") });
     notepad->appendDictation("third");
+    settle();
     EXPECT_EQ(host->prepared.size(), 1U);
 }
 
@@ -275,9 +320,12 @@ TEST_F(NotepadFixture, AFailedEmptyOrBlankTitleAnswerLeavesTheDerivedTitle)
         { std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("  \n ") }) {
         titles->answer = answer;
         notepad->appendDictation("Shopping list\nmilk");
+        settle();
         const std::string id = *notepad->noteID();
         notepad->close();
+        settle();
         notepad->titleRequest().wait();
+        settle();
         EXPECT_EQ(store->inner.recording(id)->title, "Shopping list");
     }
 }
@@ -286,11 +334,14 @@ TEST_F(NotepadFixture, ATitleThatArrivesAfterTheNoteWasDeletedBringsNothingBack)
 {
     titles->held = true;
     notepad->appendDictation("short lived");
+    settle();
     const std::string id = *notepad->noteID();
     notepad->close();
+    settle();
     store->inner.deleteRecording(id);
     titles->release();
     notepad->titleRequest().wait();
+    settle();
     EXPECT_FALSE(store->inner.recording(id));
 }
 
@@ -298,10 +349,11 @@ TEST_F(NotepadFixture, ANoteSurvivesAFailedFirstSaveAndIsWrittenAtTheNextOne)
 {
     store->failSaves = true;
     notepad->appendDictation("first words");
+    settle();
     EXPECT_EQ(notepad->lastPersistedBody(), "") << "a failed save is not a save";
     EXPECT_FALSE(stored());
     store->failSaves = false;
-    EXPECT_TRUE(notepad->persist());
+    EXPECT_TRUE(persisted());
     EXPECT_EQ(stored()->transcript, "first words");
     EXPECT_EQ(notepad->lastPersistedBody(), "first words");
 }
@@ -311,30 +363,93 @@ TEST_F(NotepadFixture, EachWriteSaysWhetherTheLibraryTookIt)
 {
     store->failSaves = true;
     notepad->appendDictation("first words");
+    settle();
     type("first words and more");
-    EXPECT_FALSE(notepad->persist());
+    EXPECT_FALSE(persisted());
     store->failSaves = false;
-    EXPECT_TRUE(notepad->persist());
+    EXPECT_TRUE(persisted());
     EXPECT_EQ(writes,
         (std::vector<std::string> { "first words|refused", "first words and more|refused", "first words and more|saved" }));
+    EXPECT_EQ(writtenIDs, std::vector<std::string>(3, *notepad->noteID()));
+}
+
+// Nothing of the store's answer reaches the panel until the UI thread takes it from the main
+// queue; the quit's wait leaves the last save in the library without it.
+TEST_F(NotepadFixture, TheAnswersComeThroughTheMainQueueAndTheQuitsWaitFindsTheLastSaveStored)
+{
+    notepad->appendDictation("saved once");
+    settle();
+    const std::string id = *notepad->noteID();
+    type("typed right before the quit");
+    std::optional<bool> answer;
+    notepad->persist([&answer](bool saved) { answer = saved; });
+    notepad->waitForSaves()();
+    EXPECT_EQ(store->inner.recording(id)->transcript, "typed right before the quit");
+    EXPECT_FALSE(answer) << "the answer waits for the UI thread";
+    EXPECT_EQ(notepad->lastPersistedBody(), "saved once");
+    mainQueue->drain();
+    EXPECT_EQ(answer, std::optional(true));
+    EXPECT_EQ(notepad->lastPersistedBody(), "typed right before the quit");
+
+    // A refused save at close: the notice and the kept note come with the answer.
+    type("typed, then closed");
+    store->failSaves = true;
+    notepad->close();
+    notepad->waitForSaves()();
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(notepad->noteID());
+    mainQueue->drain();
+    EXPECT_EQ(notices, std::vector<std::string> { NotepadPanel::saveFailedNotice });
+    EXPECT_EQ(notepad->noteID(), id);
+    EXPECT_EQ(notepad->body(), "typed, then closed");
+}
+
+// The library's text an append continues from is read on the queue; typing saved before that
+// answer lands keeps the user's text, in the panel and in the library.
+TEST_F(NotepadFixture, TypingSavedBeforeAnAppendsReadLandsWins)
+{
+    notepad->appendDictation("first");
+    settle();
+    editInLibrary("edited in the library");
+    notepad->appendDictation("second");
+    EXPECT_EQ(notepad->body(), "first\n\nsecond") << "shown at once, before the read";
+    type("typed meanwhile");
+    notepad->persist();
+    settle();
+    EXPECT_EQ(notepad->body(), "typed meanwhile");
+    EXPECT_EQ(stored()->transcript, "typed meanwhile");
+    EXPECT_EQ(notepad->lastPersistedBody(), "typed meanwhile");
+
+    // Without typing, the read's answer puts the take after the library's text.
+    editInLibrary("edited again");
+    notepad->appendDictation("third");
+    settle();
+    EXPECT_EQ(notepad->body(), "edited again\n\nthird");
+    auto* model = dynamic_cast<CorvelleUI::NotepadNoteModel*>(host->current->content.model.get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->text().toStdString(), "edited again\n\nthird");
 }
 
 TEST_F(NotepadFixture, ANoteWhoseSaveAtCloseFailsStaysOpenWithANoticeAndTheNextAppendContinuesIt)
 {
     notepad->appendDictation("saved once");
+    settle();
     const std::string id = *notepad->noteID();
     type("saved once, then typed");
     store->failSaves = true;
     notepad->close();
+    settle();
     EXPECT_FALSE(host->isShown());
     EXPECT_EQ(notices, std::vector<std::string> { NotepadPanel::saveFailedNotice });
     EXPECT_EQ(notepad->noteID(), id);
     EXPECT_EQ(notepad->body(), "saved once, then typed");
     notepad->titleRequest().wait();
+    settle();
     EXPECT_TRUE(titles->asked.empty());
 
     store->failSaves = false;
     notepad->appendDictation("after");
+    settle();
     EXPECT_TRUE(host->isShown());
     EXPECT_EQ(*notepad->noteID(), id);
     EXPECT_EQ(store->inner.recording(id)->transcript, "saved once, then typed\n\nafter");
@@ -342,6 +457,7 @@ TEST_F(NotepadFixture, ANoteWhoseSaveAtCloseFailsStaysOpenWithANoticeAndTheNextA
     // A show alone reopens a kept note too.
     store->failSaves = true;
     notepad->close();
+    settle();
     notepad->show();
     EXPECT_EQ(notepad->body(), "saved once, then typed\n\nafter");
     EXPECT_EQ(*notepad->noteID(), id);
@@ -350,9 +466,11 @@ TEST_F(NotepadFixture, ANoteWhoseSaveAtCloseFailsStaysOpenWithANoticeAndTheNextA
 TEST_F(NotepadFixture, AFailingReadCountsAsNoStoredNote)
 {
     notepad->appendDictation("words");
+    settle();
     editInLibrary("edited elsewhere");
     store->failReads = true;
     notepad->appendDictation("more");
+    settle();
     EXPECT_EQ(notepad->body(), "words\n\nmore");
     EXPECT_EQ(store->inner.recording(*notepad->noteID())->transcript, "words\n\nmore");
 }
@@ -360,6 +478,7 @@ TEST_F(NotepadFixture, AFailingReadCountsAsNoStoredNote)
 TEST_F(NotepadFixture, EachButtonCallsOnlyItsActionAndNoneChangesTheText)
 {
     notepad->appendDictation("note");
+    settle();
     type("\n  note as typed\n\n");
     ASSERT_TRUE(host->trigger("onCopy"));
     EXPECT_EQ(copied, std::vector<std::string> { "\n  note as typed\n\n" }) << "copy takes the text untrimmed";
@@ -387,8 +506,9 @@ TEST_F(NotepadFixture, MarkupAndControlCharactersAreKeptAsTyped)
 {
     const std::string text = "<b>bold</b> &amp; \x01\x1b[31m red";
     notepad->appendDictation("x");
+    settle();
     type(text);
-    EXPECT_TRUE(notepad->persist());
+    EXPECT_TRUE(persisted());
     EXPECT_EQ(stored()->transcript, text);
     auto* model = dynamic_cast<CorvelleUI::NotepadNoteModel*>(host->current->content.model.get());
     EXPECT_EQ(model->text().toStdString(), text);

@@ -16,6 +16,7 @@
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
+#include "Support/SerialQueue.h"
 #include "VoiceClient/VoiceTransport.h"
 
 namespace CorvelleApp {
@@ -78,6 +79,8 @@ void NotepadArea::build()
         .screens = services.screens,
         .executor = dependencies_.executor,
         .clock = dependencies_.clock,
+        .queue = std::make_shared<Support::SerialQueue>("com.corvelle.notepad"),
+        .mainQueue = dependencies_.mainQueue,
         .written = writtenInto(dependencies_.unsavedNotes),
     });
     callNotes_ = CorvelleUI::CallNotepadPanel::create({
@@ -101,9 +104,11 @@ void NotepadArea::appendDictation(const std::string& text)
 void NotepadArea::saveForQuit()
 {
     // A refused save's text is kept past the quit (`written`) and offered at the next start.
-    if (!notepad_->persist()) {
-        Support::Log::info("Corvelle notepad quit-save failed");
-    }
+    notepad_->persist([](bool saved) {
+        if (!saved) {
+            Support::Log::info("Corvelle notepad quit-save failed");
+        }
+    });
     callNotes_->flushSave();
 }
 
@@ -152,12 +157,15 @@ void NotepadArea::showLeftOver(std::vector<UnsavedNotes::Note> notes, const std:
         });
 }
 
-std::function<void()> NotepadArea::waitForKeptText() const
+std::function<void()> NotepadArea::waitForSaves() const
 {
-    if (!dependencies_.unsavedNotes) {
-        return nullptr;
-    }
-    return [unsaved = dependencies_.unsavedNotes] { unsaved->waitForWrites(); };
+    // The floating notepad's saves first: a refused one hands its text to the kept notes.
+    return [saves = notepad_->waitForSaves(), unsaved = dependencies_.unsavedNotes] {
+        saves();
+        if (unsaved) {
+            unsaved->waitForWrites();
+        }
+    };
 }
 
 void NotepadArea::notify(const std::string& text, const std::string& symbol) const

@@ -98,8 +98,8 @@ public:
 
     // Dictation that found no text field.
     void appendDictation(const std::string& text);
-    // Saves the open note and the call notes now; the quit path calls it before the event loop
-    // ends.
+    // Saves the open note (on the notepad's queue) and the call notes now; the quit path calls
+    // it before the event loop ends, and then waits for `waitForSaves`.
     void saveForQuit();
     // Closes the floating notepad and saves its note (Ctrl+W in it); nothing when it is closed.
     void closeNotepad();
@@ -107,9 +107,9 @@ public:
     // per run. Each note's kept text goes once the user copied it or closed the panel, or once
     // the note saved.
     void offerLeftOverNotes();
-    // Waits, off the UI thread, until the kept text of every refused save is written; for the
-    // quit, after the notes' own writes. Empty without a place to keep it.
-    std::function<void()> waitForKeptText() const;
+    // Waits, off the UI thread, until every save the floating notepad was asked for is done and
+    // the kept text of every refused save is written; for the quit, after the notes' own writes.
+    std::function<void()> waitForSaves() const;
 
     const std::shared_ptr<CorvelleUI::NotepadPanel>& notepad() const { return notepad_; }
     const std::shared_ptr<CorvelleUI::CallNotepadPanel>& callNotes() const { return callNotes_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,13 +8,16 @@
 #include <string>
 
 #include "AppCore/Recording.h"
+#include "Support/Date.h"
 #include "CorvelleUI/Kit/HubPalette.h"
 #include "CorvelleUI/PanelHost.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "Support/Executor.h"
 
 namespace Support {
+class MainQueue;
 class ScreenList;
+class SerialQueue;
 } // namespace Support
 
 namespace CharacterKit {
@@ -35,9 +39,11 @@ class NotepadNoteModel;
 // note in the library, saved on every append, at quit and when the panel closes; after a close
 // the language model is asked for a better title in the background and a new note begins.
 //
-// A save that fails is not taken for a saved note: the text is written again at the next save,
-// and a note whose save at close failed stays open (its text and id kept) for the next append or
-// show, with a notice saying so. UI thread only; one for the life of the process.
+// The library is read and written on the panel's own queue, one save after another in the order
+// they were asked, and each answer comes back through the main queue; the panel never waits on
+// the store. A save that fails is not taken for a saved note: the text is written again at the
+// next save, and a note whose save at close failed stays open (its text and id kept) for the next
+// append or show, with a notice saying so. UI thread only; one for the life of the process.
 class NotepadPanel : public std::enable_shared_from_this<NotepadPanel> {
 public:
     // A better title for a note's text, asked off the UI thread; empty or throwing: none.
@@ -62,8 +68,11 @@ public:
         std::shared_ptr<Support::ScreenList> screens;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::Clock> clock;
+        // Where the library is read and written, and how the answers reach the UI thread.
+        std::shared_ptr<Support::SerialQueue> queue;
+        std::shared_ptr<Support::MainQueue> mainQueue;
         // Told after each write of the note: its id, the text written, and whether the library
-        // took it (UI thread).
+        // took it (on the queue, right after the write).
         std::function<void(const std::string& id, const std::string& text, bool saved)> written;
     };
 
@@ -76,8 +85,11 @@ public:
 
     // Adds dictated text (trimmed; nothing when blank) after a blank line, saves and shows.
     void appendDictation(const std::string& text);
-    // Saves the open note now; false only when a write was needed and failed.
-    bool persist();
+    // Saves the open note after every save asked before; `then` hears on the UI thread whether it
+    // worked (false only when a write was needed and failed).
+    void persist(std::function<void(bool saved)> then = nullptr);
+    // Waits until every save asked so far is done (or failed); off the UI thread, for the quit.
+    std::function<void()> waitForSaves() const;
     // Shows the panel (with the open note, or a new one) and refreshes its content.
     void show();
     // Closes the panel and saves the note, as its close button does; nothing when not shown.
@@ -86,15 +98,40 @@ public:
     bool isShown() const;
     const std::string& body() const { return body_; }
     // The editor's binding writes here.
-    void setBody(std::string body) { body_ = std::move(body); }
+    void setBody(std::string body)
+    {
+        body_ = std::move(body);
+        ++edits_;
+    }
     const std::optional<std::string>& noteID() const { return noteID_; }
     const std::string& lastPersistedBody() const { return lastPersistedBody_; }
     // The last background title request (done at once when none ran).
     const Support::TaskHandle& titleRequest() const { return titleRequest_; }
 
+    // What the queue last wrote of a note and what a save asks of it; public for the queue's
+    // work, which holds no panel.
+    struct Written {
+        std::string id;
+        std::string text;
+    };
+    struct SaveRequest {
+        std::string id;
+        std::string body;
+        // Dictation to add after the body (or after the library's text, when the library changed
+        // and nothing was typed since the last save).
+        std::string take;
+        Support::Date now;
+    };
+    struct SaveAnswer {
+        std::string body;
+        std::string text;
+        bool saved = true;
+        bool wrote = false;
+    };
+
 private:
     explicit NotepadPanel(Services services);
-    std::optional<AppCore::Recording> storedNote() const;
+    void queueSave(SaveRequest request, std::function<void(NotepadPanel& self, const SaveAnswer& answer)> then);
     void refresh();
     void closed();
     void askForTitle(std::string text, std::string id);
@@ -105,6 +142,10 @@ private:
     std::string lastPersistedBody_;
     std::shared_ptr<NotepadNoteModel> model_;
     Support::TaskHandle titleRequest_;
+    // Counts the body's changes: an append's answer replaces the body only when none came since.
+    std::uint64_t edits_ = 0;
+    // Only the queue touches it.
+    std::shared_ptr<Written> written_ = std::make_shared<Written>();
 };
 
 } // namespace CorvelleUI
