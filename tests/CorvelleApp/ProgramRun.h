@@ -161,6 +161,10 @@ public:
         const std::filesystem::path& log)
         : log_(log)
     {
+        // A case may start the program again into the same log: this run's lines begin here.
+        std::error_code noLogYet;
+        const auto logSize = std::filesystem::file_size(log, noLogYet);
+        ownLogFrom_ = noLogYet ? 0 : static_cast<std::size_t>(logSize);
         seedFinishedTour(environment);
         // CORVELLE_TEST_PROGRAM runs the cases against another build of the program (the release
         // one, for its timings); the test build's otherwise.
@@ -252,11 +256,14 @@ public:
     static constexpr long long launchMs = 5000;
     static constexpr long long lateLimitMs = 2500;
 
-    // No turn of the event loop that began after the launch came more than `lateLimitMs` late.
+    // No turn of this run's event loop that began after its launch came more than `lateLimitMs`
+    // late. A run started again into a case's log has a launch of its own: the turns of the run
+    // before it were that run's to check.
     void expectTheEventLoopKeptTurning() const
     {
         const std::string marker = "Corvelle event loop: turn at=";
-        const auto text = log();
+        const auto whole = log();
+        const auto text = ownLogFrom_ <= whole.size() ? whole.substr(ownLogFrom_) : whole;
         std::istringstream lines(text);
         long long first = -1;
         long long previous = -1;
@@ -366,6 +373,7 @@ public:
 
 private:
     std::filesystem::path log_;
+    std::size_t ownLogFrom_ = 0;
     std::string runtimeFolder_;
     pid_t pid_ = -1;
     bool exited_ = false;
