@@ -181,9 +181,11 @@ public:
         // its disk cache with a sync to the disk, on its loader thread while the UI thread waits
         // for the view: on a busy disk that held the UI thread up to a second at a view, with the
         // processor idle. A build that ships carries its views compiled and writes no such cache,
-        // so the runs write none either (a case may still ask for the cache).
-        if (std::none_of(withProbe.begin(), withProbe.end(),
-                [](const std::string& entry) { return entry.starts_with("QML_DISABLE_DISK_CACHE="); })) {
+        // so the runs write none either. A case that gives the program a cache folder of its own
+        // (the full disk's) still has the cache written there, as it asks for it.
+        if (std::none_of(withProbe.begin(), withProbe.end(), [](const std::string& entry) {
+                return entry.starts_with("QML_DISABLE_DISK_CACHE=") || entry.starts_with("XDG_CACHE_HOME=");
+            })) {
             withProbe.push_back("QML_DISABLE_DISK_CACHE=1");
         }
         for (const auto& entry : environment) {

@@ -31,6 +31,12 @@ protected:
         if (other != nullptr) {
             previousProgram_ = other;
         }
+        // The runs' own choice of the views' disk cache, not this process's.
+        const char* cache = std::getenv("QML_DISABLE_DISK_CACHE");
+        if (cache != nullptr) {
+            previousCache_ = cache;
+            ::unsetenv("QML_DISABLE_DISK_CACHE");
+        }
     }
     void TearDown() override
     {
@@ -39,6 +45,9 @@ protected:
         } else {
             ::unsetenv("CORVELLE_TEST_PROGRAM");
         }
+        if (previousCache_) {
+            ::setenv("QML_DISABLE_DISK_CACHE", previousCache_->c_str(), 1);
+        }
         std::filesystem::remove_all(folder_);
     }
 
@@ -46,19 +55,27 @@ protected:
     // come when it is let go.
     void runWriting(const std::string& earlier, const std::string& own)
     {
-        std::ofstream(folder_ / "program.log") << earlier;
         std::ofstream(folder_ / "turns") << own;
+        const auto log = runScript(earlier, "cat '" + (folder_ / "turns").string() + "' >&2\n", {});
+        ASSERT_NE(log.find(own), std::string::npos);
+    }
+    // Runs a stand-in of `script` to its end with the case's `environment`; its log.
+    std::string runScript(
+        const std::string& earlier, const std::string& script, const std::vector<std::string>& environment)
+    {
+        std::ofstream(folder_ / "program.log") << earlier;
         const auto program = folder_ / "program";
-        std::ofstream(program) << "#!/bin/sh\ncat '" << (folder_ / "turns").string() << "' >&2\n";
+        std::ofstream(program) << "#!/bin/sh\n" << script;
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         ::setenv("CORVELLE_TEST_PROGRAM", program.c_str(), 1);
-        CorvelleAppTests::ProgramRun run({}, {}, folder_ / "program.log");
-        ASSERT_EQ(run.waitForExit(std::chrono::seconds(20)), 0);
-        ASSERT_TRUE(run.logContains(own));
+        CorvelleAppTests::ProgramRun run({}, environment, folder_ / "program.log");
+        EXPECT_EQ(run.waitForExit(std::chrono::seconds(20)), 0);
+        return run.log();
     }
 
     std::filesystem::path folder_;
     std::optional<std::string> previousProgram_;
+    std::optional<std::string> previousCache_;
 };
 
 const long long limit = CorvelleAppTests::ProgramRun::lateLimitMs;
@@ -76,7 +93,8 @@ TEST_F(RunAfterAnEarlierOne, CountsTheLaunchFromItsOwnFirstTurn)
 // A late turn in the earlier run's part of the log was that run's to report, not this one's.
 TEST_F(RunAfterAnEarlierOne, LeavesTheEarlierRunsTurnsToIt)
 {
-    const std::string earlier = turn(1000, 0) + turn(1000 + launch + 100, 0) + turn(1000 + launch + 200 + limit, limit + 100);
+    const std::string earlier
+        = turn(1000, 0) + turn(1000 + launch + 100, 0) + turn(1000 + launch + 200 + limit, limit + 100);
     runWriting(earlier, turn(100000, 0) + turn(100020, 0));
 }
 
@@ -87,4 +105,23 @@ TEST_F(RunAfterAnEarlierOne, StillReportsItsOwnLateTurnAfterItsLaunch)
     const std::string own = turn(100000, 0) + turn(100000 + launch + 100, 0)
         + turn(100000 + launch + 200 + limit, limit + 100);
     EXPECT_NONFATAL_FAILURE(runWriting(earlier, own), "the program's event loop stopped for");
+}
+
+// The runs write no disk cache of compiled views unless the case names a cache folder of its own
+// or says itself whether to write one.
+TEST_F(RunAfterAnEarlierOne, WritesNoDiskCacheOfViewsUnlessTheCaseNamesItsCacheOrAsks)
+{
+    struct Case {
+        std::vector<std::string> environment;
+        const char* seen;
+    };
+    const std::vector<Case> cases {
+        { {}, "cache=[1]" },
+        { { "XDG_CACHE_HOME=" + (folder_ / "cache").string() }, "cache=[]" },
+        { { "QML_DISABLE_DISK_CACHE=0" }, "cache=[0]" },
+    };
+    for (const auto& test : cases) {
+        const auto log = runScript("", "echo \"cache=[$QML_DISABLE_DISK_CACHE]\" >&2\n", test.environment);
+        EXPECT_NE(log.find(test.seen), std::string::npos) << log;
+    }
 }
