@@ -161,6 +161,10 @@ public:
         const std::filesystem::path& log)
         : log_(log)
     {
+        // A case may start the program again into the same log: this run's lines begin here.
+        std::error_code noLogYet;
+        const auto logSize = std::filesystem::file_size(log, noLogYet);
+        ownLogFrom_ = noLogYet ? 0 : static_cast<std::size_t>(logSize);
         seedFinishedTour(environment);
         // CORVELLE_TEST_PROGRAM runs the cases against another build of the program (the release
         // one, for its timings); the test build's otherwise.
@@ -172,6 +176,17 @@ public:
         if (std::none_of(withProbe.begin(), withProbe.end(),
                 [](const std::string& entry) { return entry.starts_with("CORVELLE_EVENT_LOOP_PROBE_MS="); })) {
             withProbe.push_back("CORVELLE_EVENT_LOOP_PROBE_MS=" + std::to_string(probePeriodMs));
+        }
+        // The test build compiles its views when they are loaded, and Qt then writes each one to
+        // its disk cache with a sync to the disk, on its loader thread while the UI thread waits
+        // for the view: on a busy disk that held the UI thread up to a second at a view, with the
+        // processor idle. A build that ships carries its views compiled and writes no such cache,
+        // so the runs write none either. A case that gives the program a cache folder of its own
+        // (the full disk's) still has the cache written there, as it asks for it.
+        if (std::none_of(withProbe.begin(), withProbe.end(), [](const std::string& entry) {
+                return entry.starts_with("QML_DISABLE_DISK_CACHE=") || entry.starts_with("XDG_CACHE_HOME=");
+            })) {
+            withProbe.push_back("QML_DISABLE_DISK_CACHE=1");
         }
         for (const auto& entry : environment) {
             if (entry.starts_with("XDG_RUNTIME_DIR=")) {
@@ -240,23 +255,30 @@ public:
     // The probe's period, the launch (the first turns, while the views are compiled and first
     // drawn) and how late a turn after it may come. The goal is 50 ms. Measured on the sanitized
     // program on a loaded machine (the end-to-end suites four at a time beside other builds, load
-    // 25 on 15 cores; 70 runs, 23 248 turns after the launch): 0.5 % of the turns came more than
-    // 50 ms late and the latest 1.7 s, each while the hub's first window or the views library was
-    // loaded and drawn in software. So every run is held to 2.5 s, and the cases that measure a
-    // window of their own (the sound server that stops answering) to 50 ms. A turn's lateness
-    // counts without the time the UI thread was ready but waited for a processor (the probe's
-    // `waited`): on a machine busier than it has processors (load 40 on 13, every suite beside
-    // seven builds) turns came up to 5.7 s late while the UI thread had nothing of its own to do,
-    // and a busy machine is no fault of the program.
+    // 13 to 31 on 11 processors; 36 walks, 200 runs, 40 000 turns after the launch): about one turn
+    // in a thousand came more than 50 ms late. Without Qt's disk cache of compiled views (below)
+    // the latest came 195 ms late, each while the UI thread ran: the hub's first pages and its
+    // room's ceremony drawn in software (up to 195 ms), the first balloon with the views library
+    // loaded (up to 102), the store's writes after a take (up to 68). With that cache the UI
+    // thread also waited, off the processor, for the views' cache files to reach the disk (up to
+    // 604 ms at a balloon). So every run is held to 500 ms, and the cases that measure a window of
+    // their own (the sound server that stops answering) to 50 ms. A turn's lateness counts without
+    // the time the UI thread was ready but waited for a processor (the probe's `waited`): on a
+    // machine busier than it has processors (load 40 on 13, every suite beside seven builds)
+    // turns came up to 5.7 s late while the UI thread had nothing of its own to do, and a busy
+    // machine is no fault of the program.
     static constexpr int probePeriodMs = 20;
     static constexpr long long launchMs = 5000;
-    static constexpr long long lateLimitMs = 2500;
+    static constexpr long long lateLimitMs = 500;
 
-    // No turn of the event loop that began after the launch came more than `lateLimitMs` late.
+    // No turn of this run's event loop that began after its launch came more than `lateLimitMs`
+    // late. A run started again into a case's log has a launch of its own: the turns of the run
+    // before it were that run's to check.
     void expectTheEventLoopKeptTurning() const
     {
         const std::string marker = "Corvelle event loop: turn at=";
-        const auto text = log();
+        const auto whole = log();
+        const auto text = ownLogFrom_ <= whole.size() ? whole.substr(ownLogFrom_) : whole;
         std::istringstream lines(text);
         long long first = -1;
         long long previous = -1;
@@ -366,6 +388,7 @@ public:
 
 private:
     std::filesystem::path log_;
+    std::size_t ownLogFrom_ = 0;
     std::string runtimeFolder_;
     pid_t pid_ = -1;
     bool exited_ = false;
