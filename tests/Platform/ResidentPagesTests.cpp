@@ -1,5 +1,7 @@
-// The read-only file mappings chosen give their resident pages back and read the same afterwards;
-// the others, and a writable mapping of a chosen file, keep theirs and what was written to them.
+// The read-only file mappings chosen give their resident pages back and read the same afterwards,
+// those another process maps too included; the others, a writable mapping of a chosen file and a
+// read-only one holding pages written before it was made read-only keep theirs and what was
+// written to them.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -10,8 +12,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +129,61 @@ TEST(ResidentPages, ChosenReadOnlyMappingsGiveTheirPagesBackAndReadTheSame)
     for (std::size_t i = 0; i < length; i += 4096) {
         ASSERT_EQ(static_cast<const char*>(written.start)[i], 'Z') << "what was written stays, at " << i;
     }
+}
+
+TEST(ResidentPages, PagesAnotherProcessMapsTooAreLetGoAndPagesWrittenBeforeAMappingWasMadeReadOnlyStay)
+{
+    const TestSupport::ScratchFolder scratch("resident-shared", "/tmp");
+    const auto shared = writePages(scratch / "chosen-shared.bin");
+    const Mapping ours(shared, PROT_READ);
+    // Written while writable, then made read-only: the loader leaves a library's relocated data so.
+    const Mapping relocated(writePages(scratch / "chosen-relocated.bin"), PROT_READ | PROT_WRITE);
+    ASSERT_NE(ours.start, MAP_FAILED);
+    ASSERT_NE(relocated.start, MAP_FAILED);
+    std::memset(relocated.start, 'R', length);
+    ASSERT_EQ(::mprotect(relocated.start, length, PROT_READ), 0);
+    const long sum = ours.touch();
+    // A second process holds the same pages while this one lets go of them.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // Gone with the test, whichever way it ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const Mapping theirs(shared, PROT_READ);
+        theirs.touch();
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    struct Reaped {
+        pid_t pid;
+        ~Reaped()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaped { other };
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    constexpr long wholeKB = length / 1024;
+    ASSERT_GE(residentKB(ours.start), wholeKB);
+    ASSERT_GE(residentKB(relocated.start), wholeKB);
+
+    const int advised = Platform::pageOutFileMappings(
+        [](std::string_view file) { return file.find("chosen") != std::string_view::npos; });
+
+    EXPECT_GE(advised, 1);
+    EXPECT_LT(residentKB(ours.start), wholeKB / 4) << "pages the other process maps too stay in this one";
+    EXPECT_GE(residentKB(relocated.start), wholeKB) << "a mapping with pages of its own was let go";
+    for (std::size_t i = 0; i < length; i += 4096) {
+        ASSERT_EQ(static_cast<const char*>(relocated.start)[i], 'R') << "what was written is gone, at " << i;
+    }
+    EXPECT_EQ(ours.touch(), sum);
 }
 
 } // namespace
