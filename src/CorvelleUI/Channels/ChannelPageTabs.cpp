@@ -108,7 +108,7 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
         if (context_->identity()) {
             emails[context_->identity()->userID] = context_->identity()->email;
         }
-        model = std::make_shared<ChannelOverviewViewModel>(context_->channel(), context_->service(), context_->identity(), std::move(emails), context_->runtime());
+        model = std::make_shared<ChannelOverviewViewModel>(*context_, std::move(emails));
     }
     const auto weak = weak_from_this();
     model->emailResolver = pageEmailResolver(weak);
@@ -219,9 +219,8 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
     if (!model) {
         const auto calendar = Support::Calendar::current();
         model = std::make_shared<ChannelDashboardViewModel>(
-            context_->channel(), context_->service(), context_->now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
+            *context_, context_->now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
     }
-    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();
@@ -257,9 +256,8 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
     }
     auto model = reports_.seeded;
     if (!model) {
-        model = std::make_shared<ChannelReportsViewModel>(context_->channel(), context_->service(), context_->now(), Support::Calendar::current());
+        model = std::make_shared<ChannelReportsViewModel>(*context_, context_->now(), Support::Calendar::current());
     }
-    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->composeProvider = [weak]() -> ChannelReportsViewModel::Compose {
         const auto self = weak.lock();

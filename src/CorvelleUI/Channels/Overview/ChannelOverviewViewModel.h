@@ -19,6 +19,8 @@
 
 namespace CorvelleUI {
 
+class ChannelContext;
+
 std::string toString(ChannelOverviewMode mode);
 std::optional<ChannelOverviewMode> channelOverviewModeFromString(std::string_view text);
 
@@ -50,9 +52,8 @@ public:
 
     // With a seed text the model starts as a loaded, existing page with the seed's writer and
     // time; without one it starts idle and empty.
-    ChannelOverviewViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        std::optional<ChannelsKit::ChannelsIdentity> identity, std::map<std::string, std::string> seededEmails,
-        ChannelRuntime runtime = {}, std::optional<std::string> seedText = std::nullopt,
+    ChannelOverviewViewModel(ChannelContext& context, std::map<std::string, std::string> seededEmails,
+        std::optional<std::string> seedText = std::nullopt,
         std::optional<std::string> seedUpdatedBy = std::nullopt,
         std::optional<std::string> seedUpdatedAt = std::nullopt);
 
@@ -60,9 +61,10 @@ public:
     std::function<std::optional<std::string>(const std::string& userID)> emailResolver;
     std::function<void(bool dirty)> onDirtyChanged;
 
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
-    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
+    const ChannelsKit::Channel& channel() const;
+    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const;
+    // The channel's user, else the one this tab fetched while the channel had none.
+    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const;
     const std::map<std::string, std::string>& seededEmails() const { return editedBy_->knownEmails(); }
     ChannelOverviewMode mode() const { return mode_; }
     ChannelsLoadPhase phase() const { return phase_; }
@@ -124,10 +126,10 @@ private:
     void applyLoadedRow(const std::optional<ChannelsKit::ChannelPage>& row);
     void failSave(const std::exception_ptr& failure);
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
-    std::optional<ChannelsKit::ChannelsIdentity> identity_;
-    ChannelRuntime runtime_;
+    const ChannelRuntime& runtime() const;
+
+    ChannelContext& context_;
+    std::optional<ChannelsKit::ChannelsIdentity> fetchedIdentity_;
     ChannelOverviewMode mode_ = ChannelOverviewMode::preview;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     std::string draft_;
