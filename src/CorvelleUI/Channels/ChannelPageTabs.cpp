@@ -129,7 +129,7 @@ std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
     auto model = agenda_.seeded;
     if (!model) {
         model = std::make_shared<ChannelAgendaViewModel>(
-            context_->channel(), context_->service(), context_->identity(), context_->now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {}, context_->runtime());
+            *context_, context_->now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {});
     }
     const auto weak = weak_from_this();
     model->membersProvider = [weak] {
@@ -165,11 +165,10 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
     }
     auto model = calls_.seeded;
     if (!model) {
-        model = std::make_shared<ChannelCallsViewModel>(context_->channel(), context_->service(), callbacks.enrich,
+        model = std::make_shared<ChannelCallsViewModel>(*context_, callbacks.enrich,
             std::vector<ChannelsKit::CallSession> {}, std::vector<ChannelsKit::MeetingType> {},
             std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> {});
     }
-    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->rosterProvider = [weak] {
         const auto self = weak.lock();

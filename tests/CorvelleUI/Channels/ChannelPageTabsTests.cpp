@@ -138,7 +138,7 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
 TEST(ChannelPageTabs, ASeededCallsModelIsTheOneHandedOutWithAllSevenCallbacksSet)
 {
     TabsFixture f;
-    auto seeded = std::make_shared<ChannelCallsViewModel>(Channel { .id = "c1" }, nullptr, nullptr,
+    auto seeded = std::make_shared<ChannelCallsViewModel>(f.contexts.make(Channel { .id = "c1" }, nullptr), nullptr,
         std::vector<CallSession> { CallSession { .id = "s1", .channelID = "c1" } }, std::vector<MeetingType> {},
         std::map<std::string, std::vector<ChannelRecording>> {});
     f.build({ .seededCalls = seeded });
