@@ -105,8 +105,8 @@ std::optional<std::string> meetURL(const ChannelsKit::ChannelMeeting& meeting);
 
 // The agenda tab: the channel's meetings in a week and their types, with the meeting editor, the
 // calendar sync, the attendees and the contacts offered as outside invitees as objects of their
-// own. Made by its channel page, which wires the providers right after; with no seeded meetings
-// or meeting types it starts idle and loads when its view starts it. Its state lives on the UI
+// own. Made by its channel page over the page's channel context (which must outlive it), which
+// wires the providers right after; with no seeded meetings or meeting types it starts idle and loads when its view starts it. Its state lives on the UI
 // thread; the service, the calendar and the contacts are called on the executor.
 //
 // Only the newest week request (a load or a week move) stores its meetings, so quick moves

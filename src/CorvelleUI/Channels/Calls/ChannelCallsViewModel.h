@@ -28,8 +28,8 @@ namespace CorvelleUI {
 class ChannelContext;
 
 // The calls tab: the channel's shared calls and the members' recorded sides of each, with their
-// analyses, the one session whose detail is open and merges each in an object of its own. Made by its channel page, which
-// wires the providers and its runtime right after; with no seeded sessions or meeting types it
+// analyses, the one session whose detail is open and merges each in an object of its own. Made by its channel page over
+// the page's channel context (which must outlive it), which wires the providers right after; with no seeded sessions or meeting types it
 // starts idle and loads when its view starts it. State lives on the UI thread; every service
 // call, every weave and every analysis runs on the runtime's executor, and a started operation
 // runs to its end even after its sheet closed. Without a service or a runtime nothing loads.

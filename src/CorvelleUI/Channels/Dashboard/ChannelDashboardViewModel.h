@@ -24,9 +24,9 @@ namespace CorvelleUI {
 
 class ChannelContext;
 
-// The dashboard tab: the channel's figures from one snapshot. Made by its channel page, which
-// wires the providers and the runtime right after; it starts idle and loads when its view starts
-// it. The service is called on the executor; the state lives on the UI thread.
+// The dashboard tab: the channel's figures from one snapshot. Made by its channel page over the
+// page's channel context (which must outlive it), which wires the providers right after; it
+// starts idle and loads when its view starts it. The service is called on the executor; the state lives on the UI thread.
 //
 // Loads may overlap: only the newest one's answer is kept, whatever order the answers come in.
 // The backend's "dashboard is off for members" refusal is a phase of its own.

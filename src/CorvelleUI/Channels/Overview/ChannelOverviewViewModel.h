@@ -25,8 +25,8 @@ std::string toString(ChannelOverviewMode mode);
 std::optional<ChannelOverviewMode> channelOverviewModeFromString(std::string_view text);
 
 // The overview tab: the channel's shared page, read in preview and edited in write mode, saved
-// only while nobody else saved since it was loaded. Made by its channel page, which wires the
-// callbacks right after; it starts idle and loads the page when its view starts it. Its state
+// only while nobody else saved since it was loaded. Made by its channel page over the page's
+// channel context (which must outlive it), which wires the callbacks right after; it starts idle and loads the page when its view starts it. Its state
 // lives on the UI thread; the service is called on the executor. The save state, the starter
 // card and the edited-by line are parts of their own, handed to the view as constant properties.
 //

@@ -43,8 +43,8 @@ std::string periodKey(ReportPeriodOption option, Support::Date now);
 std::string periodLabel(ReportPeriodOption option, Support::Date now);
 
 // The reports tab: the channel's posted reports, its report kits and the card that makes a new
-// report. Made by its channel page, which wires the providers and the runtime right after; it
-// starts idle and loads when its view starts it. The backend and the compose provider are called
+// report. Made by its channel page over the page's channel context (which must outlive it), which
+// wires the providers right after; it starts idle and loads when its view starts it. The backend and the compose provider are called
 // on the executor, never on the UI thread; the state lives on the UI thread.
 class ChannelReportsViewModel final : public QObject, public std::enable_shared_from_this<ChannelReportsViewModel> {
     Q_OBJECT
