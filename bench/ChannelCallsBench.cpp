@@ -15,6 +15,7 @@
 // Goals: every case within twice its floor ("x_floor" against "goal_x_floor"); the first frames
 // also within 100 ms, six frames at 60 Hz ("frames_60Hz").
 #include <atomic>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <numeric>
@@ -40,6 +41,7 @@
 #include "ChannelsKit/CallWeavePrivate.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "ProcessRun.h"
 #include "QuickDesktop.h"
 #include "QuietQuickView.h"
@@ -259,6 +261,8 @@ struct CallsRun : ChannelBench::QuickRun {
     static constexpr const char* floorSource = "/tmp/corvelle-channel-calls-bench-floor.qml";
     std::vector<CallSession> sessions = benchSessions();
     std::map<std::string, std::string> roster { { "u-a", "ana" }, { "u-b", "bo" }, { "u-c", "cy" } };
+    // The contexts the models below work against; they outlive every model made here.
+    std::deque<std::unique_ptr<CorvelleUI::ChannelContext>> contexts;
 
     CallsRun()
         : QuickRun("channel-calls-bench", { { tabSource, tabView }, { floorSource, floorView } })
@@ -270,11 +274,13 @@ struct CallsRun : ChannelBench::QuickRun {
         std::vector<CallSession> seeded, CorvelleUI::ChannelRuntime runtime = {}, std::string channelID = "c1")
     {
         std::map<std::string, std::vector<ChannelRecording>> contributors;
-        auto model = std::make_shared<CorvelleUI::ChannelCallsViewModel>(
+        contexts.push_back(std::make_unique<CorvelleUI::ChannelContext>(
             Channel { .id = std::move(channelID), .ownerID = "u-a", .name = "launch" }, std::move(service),
+            std::nullopt, runtime.executor ? runtime : CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr },
+            std::vector<ChannelsKit::ChannelMember> {}, std::map<std::string, std::string> {}));
+        auto model = std::make_shared<CorvelleUI::ChannelCallsViewModel>(*contexts.back(),
             CorvelleUI::CallEnrich {}, std::move(seeded),
             std::vector<MeetingType> { MeetingType { .id = "t1", .channelID = "c1", .name = "Sales" } }, contributors);
-        model->runtime = runtime.executor ? runtime : CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr };
         model->rosterProvider = [this] { return roster; };
         model->displayProvider = [this](const std::string& userID) -> std::optional<CorvelleUI::ChannelMemberDisplay> {
             const auto found = roster.find(userID);

@@ -98,10 +98,10 @@ public:
         }
         const auto zone = options.value(QStringLiteral("zone"), QStringLiteral("UTC")).toString().toStdString();
         const auto now = options.value(QStringLiteral("now"), QStringLiteral("2026-12-16T14:20:00Z")).toString();
-        auto agenda
-            = std::make_shared<CorvelleUI::ChannelAgendaViewModel>(Channel { .id = "c-design", .name = "design" },
-                service_, identity, *Support::Date::parseIso8601(now.toStdString()), Support::Calendar::named(zone),
-                std::move(seeds), CorvelleUI::ChannelRuntime { executor_, mainQueue_, nullptr, nullptr });
+        auto& context = contexts_.make(Channel { .id = "c-design", .name = "design" }, service_,
+            CorvelleUI::ChannelRuntime { executor_, mainQueue_, nullptr, nullptr }, identity);
+        auto agenda = std::make_shared<CorvelleUI::ChannelAgendaViewModel>(context,
+            *Support::Date::parseIso8601(now.toStdString()), Support::Calendar::named(zone), std::move(seeds));
         QQmlEngine::setObjectOwnership(agenda.get(), QQmlEngine::CppOwnership);
         agendas_.push_back(agenda);
         return agenda.get();
@@ -141,5 +141,6 @@ private:
     std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>(2);
     std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
     std::shared_ptr<AgendaTesting::MeetingsService> service_;
+    ChannelTestContexts contexts_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelAgendaViewModel>> agendas_;
 };

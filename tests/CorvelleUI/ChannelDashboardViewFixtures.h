@@ -15,6 +15,7 @@
 
 #include "ChannelsKit/ChannelsError.h"
 #include "ChannelsKit/ChannelsService.h"
+#include "CorvelleUI/Channels/ChannelTestContexts.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
 #include "EventLoopQueue.h"
 #include "Support/Executor.h"
@@ -104,11 +105,11 @@ public:
         service_->figures = snapshotOf(options.value(QStringLiteral("figures")).toMap());
         service_->held = options.value(QStringLiteral("held")).toBool();
         const auto calendar = Support::Calendar::named("UTC");
-        auto model = std::make_shared<CorvelleUI::ChannelDashboardViewModel>(
-            ChannelsKit::Channel { .id = "c1", .name = "design" }, service_,
+        auto& context = contexts_.make(ChannelsKit::Channel { .id = "c1", .name = "design" }, service_,
+            CorvelleUI::ChannelRuntime { executor_, mainQueue_, nullptr });
+        auto model = std::make_shared<CorvelleUI::ChannelDashboardViewModel>(context,
             *Support::Date::parseIso8601("2024-05-08T09:00:00Z"), calendar,
             CorvelleUI::ChannelDateFormatter("yyyy-MM-dd", calendar));
-        model->runtime = CorvelleUI::ChannelRuntime { executor_, mainQueue_, nullptr };
         std::map<std::string, CorvelleUI::ChannelMemberDisplay> displays;
         for (const auto& id : options.value(QStringLiteral("members")).toStringList()) {
             displays[id.toStdString()] = { id.toStdString(), std::nullopt, "member" };
@@ -202,5 +203,6 @@ private:
     std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>(2);
     std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
     std::shared_ptr<DashboardViewService> service_;
+    ChannelTestContexts contexts_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelDashboardViewModel>> models_;
 };

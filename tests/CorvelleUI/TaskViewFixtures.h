@@ -17,6 +17,7 @@
 #include "ChannelsKit/ChannelsError.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "CorvelleUI/Channels/ChannelTestContexts.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
 #include "EventLoopQueue.h"
@@ -348,10 +349,10 @@ public:
             service->kits = { service->kits[1] };
         }
         auto clock = std::make_shared<Support::ManualClock>(*Support::Date::parseIso8601("2026-12-15T12:00:00Z"));
+        auto& context = contexts_.make(ChannelsKit::Channel { .id = "c1", .ownerID = "u-ana", .name = "Launch" },
+            service, CorvelleUI::ChannelRuntime { executor_, queue_, nullptr, clock });
         auto model = std::make_shared<CorvelleUI::ChannelReportsViewModel>(
-            ChannelsKit::Channel { .id = "c1", .ownerID = "u-ana", .name = "Launch" }, service, clock->now(),
-            Support::Calendar::named("UTC"));
-        model->runtime = { executor_, queue_, nullptr, clock };
+            context, clock->now(), Support::Calendar::named("UTC"));
         model->composeProvider = []() -> CorvelleUI::ChannelReportsViewModel::Compose {
             return [](const ChannelsKit::ReportKit& kit, const std::string&,
                        const std::string& label) -> std::optional<std::pair<std::string, std::string>> {
@@ -472,6 +473,7 @@ private:
     std::vector<std::shared_ptr<TaskBoardService>> services_;
     std::vector<std::shared_ptr<Support::ManualClock>> clocks_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelPageViewModel>> pages_;
+    ChannelTestContexts contexts_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelReportsViewModel>> reportModels_;
     QStringList mailed_;
     QStringList layoutWrites_;

@@ -108,7 +108,7 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
         if (context_->identity()) {
             emails[context_->identity()->userID] = context_->identity()->email;
         }
-        model = std::make_shared<ChannelOverviewViewModel>(context_->channel(), context_->service(), context_->identity(), std::move(emails), context_->runtime());
+        model = std::make_shared<ChannelOverviewViewModel>(*context_, std::move(emails));
     }
     const auto weak = weak_from_this();
     model->emailResolver = pageEmailResolver(weak);
@@ -129,7 +129,7 @@ std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
     auto model = agenda_.seeded;
     if (!model) {
         model = std::make_shared<ChannelAgendaViewModel>(
-            context_->channel(), context_->service(), context_->identity(), context_->now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {}, context_->runtime());
+            *context_, context_->now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {});
     }
     const auto weak = weak_from_this();
     model->membersProvider = [weak] {
@@ -165,11 +165,10 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
     }
     auto model = calls_.seeded;
     if (!model) {
-        model = std::make_shared<ChannelCallsViewModel>(context_->channel(), context_->service(), callbacks.enrich,
+        model = std::make_shared<ChannelCallsViewModel>(*context_, callbacks.enrich,
             std::vector<ChannelsKit::CallSession> {}, std::vector<ChannelsKit::MeetingType> {},
             std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> {});
     }
-    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->rosterProvider = [weak] {
         const auto self = weak.lock();
@@ -219,9 +218,8 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
     if (!model) {
         const auto calendar = Support::Calendar::current();
         model = std::make_shared<ChannelDashboardViewModel>(
-            context_->channel(), context_->service(), context_->now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
+            *context_, context_->now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
     }
-    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();
@@ -257,9 +255,8 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
     }
     auto model = reports_.seeded;
     if (!model) {
-        model = std::make_shared<ChannelReportsViewModel>(context_->channel(), context_->service(), context_->now(), Support::Calendar::current());
+        model = std::make_shared<ChannelReportsViewModel>(*context_, context_->now(), Support::Calendar::current());
     }
-    model->runtime = context_->runtime();
     const auto weak = weak_from_this();
     model->composeProvider = [weak]() -> ChannelReportsViewModel::Compose {
         const auto self = weak.lock();

@@ -235,6 +235,7 @@ struct AgendaFixture {
         = std::make_shared<ChannelModelTesting::ManualExecutor>();
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
     std::shared_ptr<CountingGoogle> google = std::make_shared<CountingGoogle>();
+    ChannelTestContexts contexts;
     std::shared_ptr<CorvelleUI::ChannelAgendaViewModel> agenda;
 
     struct Options {
@@ -268,9 +269,10 @@ struct AgendaFixture {
         seeds.isAdmin = options.isAdmin;
         seeds.googleConnected = options.googleConnected;
         seeds.contacts = options.seededContacts;
-        agenda = std::make_shared<CorvelleUI::ChannelAgendaViewModel>(Channel { .id = "c-design", .name = "design" },
-            service, identity, at(options.now), Support::Calendar::named(options.zone), std::move(seeds),
-            CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, nullptr });
+        auto& context = contexts.make(Channel { .id = "c-design", .name = "design" }, service,
+            CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, nullptr }, identity);
+        agenda = std::make_shared<CorvelleUI::ChannelAgendaViewModel>(
+            context, at(options.now), Support::Calendar::named(options.zone), std::move(seeds));
         if (options.withScheduler) {
             agenda->scheduler = google->scheduler(google);
         }

@@ -133,7 +133,7 @@ TEST(ChannelAgendaWeek, FailuresKeepWhatIsHeld)
     EXPECT_TRUE(std::all_of(days.begin(), days.end(), [](const auto& day) { return day.meetings.empty(); }));
 
     AgendaFixture idle;
-    idle.agenda = std::make_shared<ChannelAgendaViewModel>(Channel { .id = "c" }, nullptr, std::nullopt,
+    idle.agenda = std::make_shared<ChannelAgendaViewModel>(idle.contexts.make(Channel { .id = "c" }, nullptr),
         at("2026-12-16T14:20:00Z"), Support::Calendar::named("UTC"), ChannelAgendaViewModel::Seeds {});
     idle.agenda->load();
     EXPECT_EQ(idle.agenda->phase(), ChannelsLoadPhase::idle);

@@ -17,6 +17,7 @@
 #include "ChannelsKit/ChannelsError.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/ChannelTestContexts.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 #include "Support/Sleeper.h"
@@ -461,6 +462,8 @@ struct ModelFixture {
     std::map<std::string, std::string> settings;
     std::vector<std::pair<std::string, std::string>> writes;
     std::vector<std::shared_ptr<DrivenRealtime>> feeds;
+    // The contexts of the tab models a test makes on its own; they outlive the models.
+    ChannelTestContexts contexts;
 
     CorvelleUI::ChannelRuntime runtime() const { return { executor, mainQueue, sleeper }; }
     CorvelleUI::ChannelCallbacks callbacks()

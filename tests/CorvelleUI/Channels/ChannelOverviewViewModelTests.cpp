@@ -133,6 +133,7 @@ struct OverviewFixture {
     std::shared_ptr<PageService> service = std::make_shared<PageService>();
     std::vector<bool> dirtyReports;
     std::map<std::string, std::string> resolved;
+    ChannelTestContexts contexts;
     std::shared_ptr<ChannelOverviewViewModel> model;
 
     explicit OverviewFixture(bool withIdentity = true)
@@ -141,8 +142,9 @@ struct OverviewFixture {
         if (withIdentity) {
             identity = ChannelsIdentity { "token-a", "u-ana", "ana@example.com" };
         }
-        model = std::make_shared<ChannelOverviewViewModel>(Channel { .id = "c1", .name = "design" }, service, identity,
-            std::map<std::string, std::string> {}, CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, clock });
+        auto& context = contexts.make(Channel { .id = "c1", .name = "design" }, service,
+            CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, clock }, identity);
+        model = std::make_shared<ChannelOverviewViewModel>(context, std::map<std::string, std::string> {});
         model->onDirtyChanged = [this](bool dirty) { dirtyReports.push_back(dirty); };
         model->emailResolver = [this](const std::string& userID) -> std::optional<std::string> {
             const auto found = resolved.find(userID);
@@ -281,8 +283,9 @@ TEST(ChannelOverviewViewModel, TheIdentityIsFetchedOnlyWhenMissingAndItsFailureI
 
 TEST(ChannelOverviewViewModel, WithoutAServiceNothingRunsAndAReloadOnlyClearsTheConflict)
 {
+    ChannelTestContexts contexts;
     auto model = std::make_shared<ChannelOverviewViewModel>(
-        Channel { .id = "c1" }, nullptr, std::nullopt, std::map<std::string, std::string> {});
+        contexts.make(Channel { .id = "c1" }, nullptr), std::map<std::string, std::string> {});
     model->load();
     EXPECT_EQ(model->phase(), ChannelsLoadPhase::idle);
     model->setDraft("x");

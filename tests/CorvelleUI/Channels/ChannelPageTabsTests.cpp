@@ -135,10 +135,52 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
         && settings->meetingTypesEditor()->meetingTypes().empty() && settings->lensesEditor()->lenses().empty());
 }
 
+TEST(ChannelPageTabs, EveryTabReadsTheChannelItsServiceAndTheUserFromThePagesContext)
+{
+    TabsFixture f;
+    f.build();
+    struct Case {
+        const char* tab;
+        std::function<const Channel&(ChannelPageViewModel&)> channel;
+        std::function<const std::shared_ptr<ChannelsService>&(ChannelPageViewModel&)> service;
+    };
+    const std::vector<Case> cases {
+        { "overview", [](ChannelPageViewModel& p) -> const Channel& { return p.overviewViewModel()->channel(); },
+            [](ChannelPageViewModel& p) -> const std::shared_ptr<ChannelsService>& { return p.overviewViewModel()->service(); } },
+        { "agenda", [](ChannelPageViewModel& p) -> const Channel& { return p.agendaViewModel()->channel(); },
+            [](ChannelPageViewModel& p) -> const std::shared_ptr<ChannelsService>& { return p.agendaViewModel()->service(); } },
+        { "calls", [](ChannelPageViewModel& p) -> const Channel& { return p.callsViewModel()->channel(); },
+            [](ChannelPageViewModel& p) -> const std::shared_ptr<ChannelsService>& { return p.callsViewModel()->service(); } },
+        { "dashboard", [](ChannelPageViewModel& p) -> const Channel& { return p.dashboardViewModel()->channel(); },
+            [](ChannelPageViewModel& p) -> const std::shared_ptr<ChannelsService>& { return p.dashboardViewModel()->service(); } },
+        { "reports", [](ChannelPageViewModel& p) -> const Channel& { return p.reportsViewModel()->channel(); },
+            [](ChannelPageViewModel& p) -> const std::shared_ptr<ChannelsService>& { return p.reportsViewModel()->service(); } },
+    };
+    // A rename stored through the settings tab reaches every other tab already made.
+    for (const auto& c : cases) {
+        c.channel(*f.page);
+    }
+    auto renamed = f.channel;
+    renamed.name = "design-review";
+    f.page->settingsViewModel()->onChannelChanged(renamed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        EXPECT_EQ(&c.channel(*f.page), &f.page->context().channel());
+        EXPECT_EQ(c.channel(*f.page).name, "design-review");
+        EXPECT_EQ(&c.service(*f.page), &f.page->context().service());
+    }
+    EXPECT_EQ(&f.page->overviewViewModel()->identity(), &f.page->context().identity());
+    EXPECT_EQ(&f.page->agendaViewModel()->identity(), &f.page->context().identity());
+    EXPECT_EQ(f.page->agendaViewModel()->identity()->userID, tabsMe);
+    EXPECT_EQ(&f.page->callsViewModel()->runtime(), &f.page->context().runtime());
+    EXPECT_EQ(f.page->reportsViewModel()->runtime().clock, f.clock);
+    EXPECT_EQ(f.page->dashboardViewModel()->runtime().executor, f.executor);
+}
+
 TEST(ChannelPageTabs, ASeededCallsModelIsTheOneHandedOutWithAllSevenCallbacksSet)
 {
     TabsFixture f;
-    auto seeded = std::make_shared<ChannelCallsViewModel>(Channel { .id = "c1" }, nullptr, nullptr,
+    auto seeded = std::make_shared<ChannelCallsViewModel>(f.contexts.make(Channel { .id = "c1" }, nullptr), nullptr,
         std::vector<CallSession> { CallSession { .id = "s1", .channelID = "c1" } }, std::vector<MeetingType> {},
         std::map<std::string, std::vector<ChannelRecording>> {});
     f.build({ .seededCalls = seeded });

@@ -30,12 +30,12 @@ struct ReportsFixture : ModelFixture {
 
     void build(std::vector<ChannelReport> reports = {}, std::vector<ReportKit> kits = {}, bool withService = true)
     {
-        model = std::make_shared<ChannelReportsViewModel>(Channel { .id = "c1", .name = "Launch" },
-            withService ? std::shared_ptr<ChannelsService>(service) : nullptr, clock->now(), Support::Calendar::named("UTC"),
-            std::move(reports), std::move(kits));
         auto running = runtime();
         running.clock = clock;
-        model->runtime = running;
+        auto& context = contexts.make(Channel { .id = "c1", .name = "Launch" },
+            withService ? std::shared_ptr<ChannelsService>(service) : nullptr, running);
+        model = std::make_shared<ChannelReportsViewModel>(
+            context, clock->now(), Support::Calendar::named("UTC"), std::move(reports), std::move(kits));
         model->composeProvider = [this]() -> ChannelReportsViewModel::Compose {
             return [this](const ReportKit& kit, const std::string& key, const std::string& label)
                        -> std::optional<std::pair<std::string, std::string>> {

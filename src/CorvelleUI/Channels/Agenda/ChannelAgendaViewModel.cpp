@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "Support/AsyncFlow.h"
 #include "ZibboCore/EnglishDates.h"
@@ -136,15 +137,11 @@ std::optional<std::string> meetURL(const ChannelMeeting& meeting)
 
 } // namespace AgendaMeetings
 
-ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
-    std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
-    Support::Date referenceNow, Support::Calendar calendar, Seeds seeds, ChannelRuntime runtime)
-    : channel_(std::move(channel))
-    , service_(std::move(service))
-    , identity_(std::move(identity))
+ChannelAgendaViewModel::ChannelAgendaViewModel(
+    ChannelContext& context, Support::Date referenceNow, Support::Calendar calendar, Seeds seeds)
+    : context_(context)
     , referenceNow_(referenceNow)
     , calendar_(calendar)
-    , runtime_(std::move(runtime))
     , seededMembers_(std::move(seeds.members))
     , seededIsAdmin_(seeds.isAdmin)
     , seededGoogleConnected_(seeds.googleConnected)
@@ -162,9 +159,24 @@ ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
     }
 }
 
+const ChannelsKit::Channel& ChannelAgendaViewModel::channel() const
+{
+    return context_.channel();
+}
+
+const std::shared_ptr<ChannelsKit::ChannelsService>& ChannelAgendaViewModel::service() const
+{
+    return context_.service();
+}
+
+const std::optional<ChannelsKit::ChannelsIdentity>& ChannelAgendaViewModel::identity() const
+{
+    return context_.identity() ? context_.identity() : fetchedIdentity_;
+}
+
 Support::AsyncFlow ChannelAgendaViewModel::flow() const
 {
-    return Support::AsyncFlow(runtime_.executor, runtime_.mainQueue);
+    return Support::AsyncFlow(context_.runtime().executor, context_.runtime().mainQueue);
 }
 
 // Derived values
@@ -186,7 +198,7 @@ bool ChannelAgendaViewModel::googleConnected() const
 
 std::optional<std::string> ChannelAgendaViewModel::myUserID() const
 {
-    return identity_ ? std::optional(identity_->userID) : std::nullopt;
+    return identity() ? std::optional(identity()->userID) : std::nullopt;
 }
 
 Support::Date ChannelAgendaViewModel::weekStartOf(Support::Date date) const
@@ -305,7 +317,7 @@ void ChannelAgendaViewModel::setHasLoaded(bool loaded)
 
 void ChannelAgendaViewModel::load()
 {
-    if (!service_) {
+    if (!context_.service()) {
         return;
     }
     phase_ = ChannelsLoadPhase::loading;
@@ -319,7 +331,7 @@ void ChannelAgendaViewModel::load()
     };
     flow().runWeakly(
         weak_from_this(),
-        [service = service_, needsIdentity = !identity_.has_value(), channelID = channel_.id,
+        [service = context_.service(), needsIdentity = !identity().has_value(), channelID = context_.channel().id,
             from = isoWire(weekStart_), to = isoWire(weekEnd())](std::stop_token stop) {
             Fetched fetched;
             if (needsIdentity) {
@@ -336,8 +348,8 @@ void ChannelAgendaViewModel::load()
             return fetched;
         },
         [weekRequest, loadRequest](ChannelAgendaViewModel& self, Fetched fetched) {
-            if (fetched.identity && !self.identity_) {
-                self.identity_ = std::move(fetched.identity);
+            if (fetched.identity && !self.identity()) {
+                self.fetchedIdentity_ = std::move(fetched.identity);
             }
             if (loadRequest != self.loadRequests_) {
                 Q_EMIT self.changed();
@@ -371,7 +383,7 @@ void ChannelAgendaViewModel::reload()
 
 void ChannelAgendaViewModel::reloadWeek(std::function<void()> done)
 {
-    if (!service_) {
+    if (!context_.service()) {
         if (done) {
             done();
         }
@@ -380,7 +392,7 @@ void ChannelAgendaViewModel::reloadWeek(std::function<void()> done)
     const auto request = weekRequests_.next();
     flow().run(
         shared_from_this(),
-        [service = service_, channelID = channel_.id, from = isoWire(weekStart_), to = isoWire(weekEnd())](
+        [service = context_.service(), channelID = context_.channel().id, from = isoWire(weekStart_), to = isoWire(weekEnd())](
             std::stop_token stop) {
             return Support::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
         },

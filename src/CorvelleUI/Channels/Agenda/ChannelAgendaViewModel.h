@@ -29,6 +29,8 @@
 
 namespace CorvelleUI {
 
+class ChannelContext;
+
 inline constexpr const char* agendaNewMeetingLabel = "+ New meeting";
 inline constexpr const char* agendaEmptyWeekTitle = "No meetings this week.";
 inline constexpr const char* agendaEmptyWeekHint
@@ -103,8 +105,8 @@ std::optional<std::string> meetURL(const ChannelsKit::ChannelMeeting& meeting);
 
 // The agenda tab: the channel's meetings in a week and their types, with the meeting editor, the
 // calendar sync, the attendees and the contacts offered as outside invitees as objects of their
-// own. Made by its channel page, which wires the providers right after; with no seeded meetings
-// or meeting types it starts idle and loads when its view starts it. Its state lives on the UI
+// own. Made by its channel page over the page's channel context (which must outlive it), which
+// wires the providers right after; with no seeded meetings or meeting types it starts idle and loads when its view starts it. Its state lives on the UI
 // thread; the service, the calendar and the contacts are called on the executor.
 //
 // Only the newest week request (a load or a week move) stores its meetings, so quick moves
@@ -138,9 +140,7 @@ public:
         std::optional<std::string> contactsPageToken;
     };
 
-    ChannelAgendaViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        std::optional<ChannelsKit::ChannelsIdentity> identity, Support::Date referenceNow, Support::Calendar calendar,
-        Seeds seeds, ChannelRuntime runtime = {});
+    ChannelAgendaViewModel(ChannelContext& context, Support::Date referenceNow, Support::Calendar calendar, Seeds seeds);
 
     // Set by the page; the last three only when the application has them.
     std::function<std::vector<ChannelMemberDisplay>()> membersProvider;
@@ -150,9 +150,10 @@ public:
     std::optional<AgendaCalendarScheduling> scheduler;
     std::optional<AgendaContactsProviding> contactsProvider;
 
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
-    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
+    const ChannelsKit::Channel& channel() const;
+    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const;
+    // The channel's user, else the one this tab fetched while the channel had none.
+    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const;
     Support::Date referenceNow() const { return referenceNow_; }
     const Support::Calendar& calendar() const { return calendar_; }
     const std::vector<ChannelsKit::ChannelMeeting>& meetings() const { return meetings_; }
@@ -222,12 +223,10 @@ private:
     // Refetches the shown week; `done` once its answer (or failure) is in.
     void reloadWeek(std::function<void()> done = {});
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
-    std::optional<ChannelsKit::ChannelsIdentity> identity_;
+    ChannelContext& context_;
+    std::optional<ChannelsKit::ChannelsIdentity> fetchedIdentity_;
     Support::Date referenceNow_;
     Support::Calendar calendar_;
-    ChannelRuntime runtime_;
     std::vector<ChannelMemberDisplay> seededMembers_;
     bool seededIsAdmin_ = false;
     bool seededGoogleConnected_ = false;

@@ -101,7 +101,7 @@ void ChannelCallAnalyses::analyze(const std::string& sessionID, std::function<vo
     }
     calls_.flow().run(
         calls_.shared_from_this(),
-        [service = calls_.service_, sessionID](std::stop_token stop) {
+        [service = calls_.service(), sessionID](std::stop_token stop) {
             return Support::attempt([&] { return service->getSession(sessionID, stop); });
         },
         [self = this, done = std::move(done)](
@@ -128,7 +128,7 @@ void ChannelCallAnalyses::analyzeWithSession(const ChannelsKit::CallSession& ses
     };
     calls_.flow().run(
         calls_.shared_from_this(),
-        [service = calls_.service_, channelID = calls_.channel_.id, session, type = calls_.meetingType(session), roster = calls_.roster(),
+        [service = calls_.service(), channelID = calls_.channel().id, session, type = calls_.meetingType(session), roster = calls_.roster(),
             needsRow = !rows_.contains(session.id)](std::stop_token stop) {
             Reply reply;
             if (needsRow) {
@@ -218,7 +218,7 @@ void ChannelCallAnalyses::claim(const ChannelsKit::CallSession& session, const s
     }
     calls_.flow().run(
         calls_.shared_from_this(),
-        [service = calls_.service_, id = session.id, key, texts, visibility, subject, viewers](std::stop_token stop) {
+        [service = calls_.service(), id = session.id, key, texts, visibility, subject, viewers](std::stop_token stop) {
             return Support::attempt([&] {
                 return service->claimAnalysisEnrich(
                     id, key, texts.summary, texts.note, texts.performance, visibility, subject, viewers, stop);
@@ -263,7 +263,7 @@ void ChannelCallAnalyses::reanalyze(const std::string& sessionID, std::function<
     };
     calls_.flow().run(
         calls_.shared_from_this(),
-        [service = calls_.service_, enrich = calls_.enrich_, channelID = calls_.channel_.id, session = *session,
+        [service = calls_.service(), enrich = calls_.enrich_, channelID = calls_.channel().id, session = *session,
             type = calls_.meetingType(*session), roster = calls_.roster(),
             current = found == rows_.end() ? std::nullopt : std::optional(found->second)](std::stop_token stop) {
             Reply reply;
@@ -287,7 +287,7 @@ void ChannelCallAnalyses::reanalyze(const std::string& sessionID, std::function<
             }
             self->calls_.flow().run(
                 self->calls_.shared_from_this(),
-                [service = self->calls_.service_, sessionID, key = reply.key, texts = *reply.texts](std::stop_token stop) {
+                [service = self->calls_.service(), sessionID, key = reply.key, texts = *reply.texts](std::stop_token stop) {
                     return Support::attempt([&] {
                         return service->claimAnalysisEnrich(sessionID, key, texts.summary, texts.note,
                             texts.performance, std::nullopt, std::nullopt, std::nullopt, stop);
@@ -324,7 +324,7 @@ void ChannelCallAnalyses::refresh(const std::string& sessionID, std::function<vo
     }
     calls_.flow().run(
         calls_.shared_from_this(),
-        [service = calls_.service_, sessionID](std::stop_token stop) {
+        [service = calls_.service(), sessionID](std::stop_token stop) {
             return Support::attempt([&] { return service->fetchAnalyses({ sessionID }, stop); });
         },
         [self = this, sessionID, done = std::move(done)](
@@ -403,7 +403,7 @@ void ChannelCallAnalyses::updateVisibility(const std::string& sessionID, Analysi
     Q_EMIT calls_.detail_->changed();
     calls_.flow().run(
         calls_.shared_from_this(),
-        [service = calls_.service_, sessionID, stored, kept](std::stop_token stop) {
+        [service = calls_.service(), sessionID, stored, kept](std::stop_token stop) {
             return Support::attempt([&] { service->updateAnalysisVisibility(sessionID, stored, kept, stop); });
         },
         [self = this, sessionID, before, done = std::move(done)](Support::Outcome<Support::Done> outcome) mutable {

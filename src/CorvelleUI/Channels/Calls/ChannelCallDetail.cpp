@@ -256,7 +256,7 @@ void ChannelCallDetail::noteNewSide(const ChannelsKit::ChannelRecording& recordi
         Q_EMIT changed();
         return;
     }
-    if (!calls_.runtime.executor || !calls_.runtime.mainQueue) {
+    if (!calls_.runtime().executor || !calls_.runtime().mainQueue) {
         weave_ = weaveSides(contributions_, *session_, calls_.roster());
         Q_EMIT changed();
         return;

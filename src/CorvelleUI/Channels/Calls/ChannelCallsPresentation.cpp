@@ -116,7 +116,7 @@ HubListRow ChannelCallsViewModel::cardRow(
 void ChannelCallsViewModel::refreshLists()
 {
     const auto calendar = Support::Calendar::current();
-    const auto now = runtime.clock ? runtime.clock->now() : Support::Date::now();
+    const auto now = runtime().clock ? runtime().clock->now() : Support::Date::now();
     QList<HubListRow> cards;
     for (const auto& session : filter_->filteredSessions()) {
         cards.append(cardRow(session, calendar, now));

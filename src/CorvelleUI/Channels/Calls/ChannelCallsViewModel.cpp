@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
@@ -27,12 +28,10 @@ std::map<std::string, std::vector<std::string>> callsListSharers(
 
 } // namespace
 
-ChannelCallsViewModel::ChannelCallsViewModel(ChannelsKit::Channel channel,
-    std::shared_ptr<ChannelsKit::ChannelsService> service, CallEnrich enrich,
+ChannelCallsViewModel::ChannelCallsViewModel(ChannelContext& context, CallEnrich enrich,
     std::vector<ChannelsKit::CallSession> seededSessions, std::vector<ChannelsKit::MeetingType> seededMeetingTypes,
     std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> seededContributors)
-    : channel_(std::move(channel))
-    , service_(std::move(service))
+    : context_(context)
     , enrich_(std::move(enrich))
     , meetingTypes_(std::move(seededMeetingTypes))
     , contributorsBySession_(callsListSharers(seededContributors))
@@ -49,6 +48,21 @@ ChannelCallsViewModel::ChannelCallsViewModel(ChannelsKit::Channel channel,
             model->analysis_->startDefaultReanalysis(sessionID);
         }
     };
+}
+
+const ChannelsKit::Channel& ChannelCallsViewModel::channel() const
+{
+    return context_.channel();
+}
+
+const std::shared_ptr<ChannelsKit::ChannelsService>& ChannelCallsViewModel::service() const
+{
+    return context_.service();
+}
+
+const ChannelRuntime& ChannelCallsViewModel::runtime() const
+{
+    return context_.runtime();
 }
 
 void ChannelCallsViewModel::load(std::function<void()> done)
@@ -69,7 +83,7 @@ void ChannelCallsViewModel::load(std::function<void()> done)
     };
     flow().run(
         shared_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_.service(), channelID = context_.channel().id](std::stop_token stop) {
             Reply reply;
             reply.sessions = Support::attempt([&] { return service->listSessions(channelID, stop); });
             if (!reply.sessions.ok()) {

@@ -25,9 +25,11 @@
 
 namespace CorvelleUI {
 
+class ChannelContext;
+
 // The calls tab: the channel's shared calls and the members' recorded sides of each, with their
-// analyses, the one session whose detail is open and merges each in an object of its own. Made by its channel page, which
-// wires the providers and its runtime right after; with no seeded sessions or meeting types it
+// analyses, the one session whose detail is open and merges each in an object of its own. Made by its channel page over
+// the page's channel context (which must outlive it), which wires the providers right after; with no seeded sessions or meeting types it
 // starts idle and loads when its view starts it. State lives on the UI thread; every service
 // call, every weave and every analysis runs on the runtime's executor, and a started operation
 // runs to its end even after its sheet closed. Without a service or a runtime nothing loads.
@@ -49,13 +51,11 @@ public:
     using AnalysisOverride = ChannelCallAnalyses::Override;
     enum class CallListAction { analyze, reanalyze };
 
-    ChannelCallsViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        CallEnrich enrich, std::vector<ChannelsKit::CallSession> seededSessions,
+    ChannelCallsViewModel(ChannelContext& context, CallEnrich enrich, std::vector<ChannelsKit::CallSession> seededSessions,
         std::vector<ChannelsKit::MeetingType> seededMeetingTypes,
         std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> seededContributors);
 
     // Set by the page.
-    ChannelRuntime runtime;
     std::function<std::map<std::string, std::string>()> rosterProvider;
     std::function<std::optional<ChannelMemberDisplay>(const std::string& userID)> displayProvider;
     std::function<std::optional<std::string>()> myUserIDProvider;
@@ -104,8 +104,10 @@ public:
     Q_INVOKABLE void analyzeCard(const QString& sessionID);
     Q_INVOKABLE void reanalyzeCard(const QString& sessionID);
 
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
+    const ChannelsKit::Channel& channel() const;
+    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const;
+    // The executor, the UI thread's queue and the clock the lists read their today from.
+    const ChannelRuntime& runtime() const;
     const CallEnrich& enrich() const { return enrich_; }
     const std::vector<ChannelsKit::CallSession>& sessions() const { return sessions_; }
     const std::vector<ChannelsKit::MeetingType>& meetingTypes() const { return meetingTypes_; }
@@ -139,16 +141,15 @@ private:
     void refreshLists();
     ChannelMemberDisplay displayOf(const std::string& userID) const;
     void setUpPresentation();
-    bool canRun() const { return service_ && runtime.executor && runtime.mainQueue; }
-    Support::AsyncFlow flow() const { return Support::AsyncFlow(runtime.executor, runtime.mainQueue); }
+    bool canRun() const { return service() && runtime().executor && runtime().mainQueue; }
+    Support::AsyncFlow flow() const { return Support::AsyncFlow(runtime().executor, runtime().mainQueue); }
     std::map<std::string, std::string> roster() const;
     std::optional<std::string> myUserID() const;
     const ChannelsKit::CallSession* listedSession(const std::string& sessionID) const;
     void setSessions(std::vector<ChannelsKit::CallSession> sessions);
     void setPhase(ChannelsLoadPhase phase);
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
+    ChannelContext& context_;
     CallEnrich enrich_;
     std::vector<ChannelsKit::CallSession> sessions_;
     std::vector<ChannelsKit::MeetingType> meetingTypes_;

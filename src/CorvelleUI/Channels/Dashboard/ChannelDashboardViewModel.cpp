@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ChannelsKit/ChannelsError.h"
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardCopy.h"
@@ -57,11 +58,10 @@ std::string toString(ChannelDashboardViewModel::Phase phase)
     return "idle";
 }
 
-ChannelDashboardViewModel::ChannelDashboardViewModel(ChannelsKit::Channel channel,
-    std::shared_ptr<ChannelsKit::ChannelsService> service, Support::Date referenceNow, Support::Calendar calendar,
-    ChannelDateFormatter weekKeyFormat, std::optional<DashboardSnapshot> seed, bool startsPolicyOff)
-    : channel_(std::move(channel))
-    , service_(std::move(service))
+ChannelDashboardViewModel::ChannelDashboardViewModel(ChannelContext& context, Support::Date referenceNow,
+    Support::Calendar calendar, ChannelDateFormatter weekKeyFormat, std::optional<DashboardSnapshot> seed,
+    bool startsPolicyOff)
+    : context_(context)
     , referenceNow_(referenceNow)
     , calendar_(calendar)
     , weekKeyFormat_(std::move(weekKeyFormat))
@@ -72,6 +72,21 @@ ChannelDashboardViewModel::ChannelDashboardViewModel(ChannelsKit::Channel channe
         snapshot_ = std::move(seed);
         phase_ = Phase::loaded;
     }
+}
+
+const ChannelsKit::Channel& ChannelDashboardViewModel::channel() const
+{
+    return context_.channel();
+}
+
+const std::shared_ptr<ChannelsKit::ChannelsService>& ChannelDashboardViewModel::service() const
+{
+    return context_.service();
+}
+
+const ChannelRuntime& ChannelDashboardViewModel::runtime() const
+{
+    return context_.runtime();
 }
 
 void ChannelDashboardViewModel::setPhase(Phase phase)
@@ -93,17 +108,17 @@ void ChannelDashboardViewModel::setSnapshot(std::optional<DashboardSnapshot> sna
 
 void ChannelDashboardViewModel::load()
 {
-    if (!service_ || !runtime.executor || !runtime.mainQueue) {
+    if (!context_.service() || !runtime().executor || !runtime().mainQueue) {
         return;
     }
     if (!snapshot_) {
         setPhase(Phase::loading);
     }
     const auto epoch = ++refreshEpoch_;
-    const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
+    const Support::AsyncFlow flow(runtime().executor, runtime().mainQueue);
     flow.runWeakly(
         weak_from_this(),
-        [service = service_, channelID = channel_.id](
+        [service = context_.service(), channelID = context_.channel().id](
             std::stop_token stop) { return Support::attempt([&] { return service->dashboard(channelID, stop); }); },
         [epoch](ChannelDashboardViewModel& self, Support::Outcome<DashboardSnapshot> fetched) {
             if (epoch != self.refreshEpoch_) {

@@ -22,9 +22,11 @@
 
 namespace CorvelleUI {
 
-// The dashboard tab: the channel's figures from one snapshot. Made by its channel page, which
-// wires the providers and the runtime right after; it starts idle and loads when its view starts
-// it. The service is called on the executor; the state lives on the UI thread.
+class ChannelContext;
+
+// The dashboard tab: the channel's figures from one snapshot. Made by its channel page over the
+// page's channel context (which must outlive it), which wires the providers right after; it
+// starts idle and loads when its view starts it. The service is called on the executor; the state lives on the UI thread.
 //
 // Loads may overlap: only the newest one's answer is kept, whatever order the answers come in.
 // The backend's "dashboard is off for members" refusal is a phase of its own.
@@ -64,8 +66,7 @@ public:
     // `weekKeyFormat` writes the days the snapshot's weekly series names ("yyyy-MM-dd"). With
     // `startsPolicyOff` the model starts in policyOff and ignores the seed; otherwise a seed
     // starts it loaded with that snapshot.
-    ChannelDashboardViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        Support::Date referenceNow, Support::Calendar calendar, ChannelDateFormatter weekKeyFormat,
+    ChannelDashboardViewModel(ChannelContext& context, Support::Date referenceNow, Support::Calendar calendar, ChannelDateFormatter weekKeyFormat,
         std::optional<ChannelsKit::DashboardSnapshot> seed = std::nullopt, bool startsPolicyOff = false);
 
     // Set by the page: a member's display (none for a non-member) and the user's own id.
@@ -77,11 +78,10 @@ public:
     std::function<std::vector<ChannelsKit::ChannelTask>()> tasksProvider;
     std::function<std::vector<TaskPersonGroup>()> personGroupsProvider;
     std::function<std::string()> todayProvider;
-    // The executor and the UI thread's queue; set by the page.
-    ChannelRuntime runtime;
-
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
+    const ChannelsKit::Channel& channel() const;
+    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const;
+    // The executor and the UI thread's queue.
+    const ChannelRuntime& runtime() const;
     Support::Date referenceNow() const { return referenceNow_; }
     const Support::Calendar& calendar() const { return calendar_; }
     const ChannelDateFormatter& weekKeyFormat() const { return weekKeyFormat_; }
@@ -129,8 +129,7 @@ private:
     void setPhase(Phase phase);
     void setSnapshot(std::optional<ChannelsKit::DashboardSnapshot> snapshot);
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
+    ChannelContext& context_;
     Support::Date referenceNow_;
     Support::Calendar calendar_;
     ChannelDateFormatter weekKeyFormat_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "Support/AsyncFlow.h"
 
@@ -25,19 +26,15 @@ std::optional<ChannelOverviewMode> channelOverviewModeFromString(std::string_vie
     return std::nullopt;
 }
 
-ChannelOverviewViewModel::ChannelOverviewViewModel(ChannelsKit::Channel channel,
-    std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
-    std::map<std::string, std::string> seededEmails, ChannelRuntime runtime, std::optional<std::string> seedText,
+ChannelOverviewViewModel::ChannelOverviewViewModel(ChannelContext& context,
+    std::map<std::string, std::string> seededEmails, std::optional<std::string> seedText,
     std::optional<std::string> seedUpdatedBy, std::optional<std::string> seedUpdatedAt)
-    : channel_(std::move(channel))
-    , service_(std::move(service))
-    , identity_(std::move(identity))
-    , runtime_(std::move(runtime))
-    , editedBy_(std::make_unique<ChannelOverviewEditedBy>(std::move(seededEmails), runtime_.clock,
+    : context_(context)
+    , editedBy_(std::make_unique<ChannelOverviewEditedBy>(std::move(seededEmails), context_.runtime().clock,
           [this](const std::string& userID) { return emailResolver ? emailResolver(userID) : std::nullopt; }))
 {
-    if (identity_) {
-        editedBy_->learn(identity_->userID, identity_->email);
+    if (const auto& identity = context_.identity()) {
+        editedBy_->learn(identity->userID, identity->email);
     }
     if (seedText) {
         loadedContent_ = *seedText;
@@ -49,6 +46,26 @@ ChannelOverviewViewModel::ChannelOverviewViewModel(ChannelsKit::Channel channel,
         hasLoaded_ = true;
     }
     starter_ = std::make_unique<ChannelOverviewStarter>(*this);
+}
+
+const ChannelsKit::Channel& ChannelOverviewViewModel::channel() const
+{
+    return context_.channel();
+}
+
+const std::shared_ptr<ChannelsKit::ChannelsService>& ChannelOverviewViewModel::service() const
+{
+    return context_.service();
+}
+
+const std::optional<ChannelsKit::ChannelsIdentity>& ChannelOverviewViewModel::identity() const
+{
+    return context_.identity() ? context_.identity() : fetchedIdentity_;
+}
+
+const ChannelRuntime& ChannelOverviewViewModel::runtime() const
+{
+    return context_.runtime();
 }
 
 template <class Change> void ChannelOverviewViewModel::changing(Change change)
@@ -155,7 +172,7 @@ void ChannelOverviewViewModel::applyLoadedRow(const std::optional<ChannelPage>& 
 
 void ChannelOverviewViewModel::load()
 {
-    if (!service_) {
+    if (!context_.service()) {
         return;
     }
     setPhase(ChannelsLoadPhase::loading);
@@ -165,10 +182,10 @@ void ChannelOverviewViewModel::load()
         std::optional<ChannelsKit::ChannelsIdentity> identity;
         Support::Outcome<std::optional<ChannelPage>> page;
     };
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(runtime().executor, runtime().mainQueue);
     flow.runWeakly(
         weak_from_this(),
-        [service = service_, needsIdentity = !identity_.has_value(), channelID = channel_.id](std::stop_token stop) {
+        [service = context_.service(), needsIdentity = !identity().has_value(), channelID = context_.channel().id](std::stop_token stop) {
             Fetched fetched;
             if (needsIdentity) {
                 // A failure here is no reason not to show the page.
@@ -181,8 +198,8 @@ void ChannelOverviewViewModel::load()
             return fetched;
         },
         [rowRequest, loadRequest](ChannelOverviewViewModel& self, Fetched fetched) {
-            if (fetched.identity && !self.identity_) {
-                self.identity_ = fetched.identity;
+            if (fetched.identity && !self.identity()) {
+                self.fetchedIdentity_ = fetched.identity;
                 self.editedBy_->learn(fetched.identity->userID, fetched.identity->email);
             }
             if (fetched.page.ok() && self.rowRequests_.isCurrent(rowRequest)) {
@@ -214,14 +231,14 @@ void ChannelOverviewViewModel::failSave(const std::exception_ptr& failure)
 
 void ChannelOverviewViewModel::save()
 {
-    if (!service_ || !canSave()) {
+    if (!context_.service() || !canSave()) {
         return;
     }
     changing([&] { saving_->begin(); });
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(runtime().executor, runtime().mainQueue);
     flow.run(
         shared_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_.service(), channelID = context_.channel().id](std::stop_token stop) {
             return Support::attempt([&] { return service->getPage(channelID, stop); });
         },
         [this](Support::Outcome<std::optional<ChannelPage>> current) {
@@ -234,10 +251,10 @@ void ChannelOverviewViewModel::save()
                 return;
             }
             // What the user typed while the check ran is part of what is stored.
-            const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+            const Support::AsyncFlow flow(runtime().executor, runtime().mainQueue);
             flow.run(
                 shared_from_this(),
-                [service = service_, channelID = channel_.id, content = draft_](std::stop_token stop) {
+                [service = context_.service(), channelID = context_.channel().id, content = draft_](std::stop_token stop) {
                     return Support::attempt([&] { return service->upsertPage(channelID, content, stop); });
                 },
                 [this](Support::Outcome<ChannelPage> stored) {
@@ -255,15 +272,15 @@ void ChannelOverviewViewModel::save()
 
 void ChannelOverviewViewModel::refetchPage()
 {
-    if (!service_) {
+    if (!context_.service()) {
         saving_->dismissConflict();
         return;
     }
     const auto rowRequest = rowRequests_.next();
-    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    const Support::AsyncFlow flow(runtime().executor, runtime().mainQueue);
     flow.runWeakly(
         weak_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_.service(), channelID = context_.channel().id](std::stop_token stop) {
             return Support::attempt([&] { return service->getPage(channelID, stop); });
         },
         [rowRequest](ChannelOverviewViewModel& self, Support::Outcome<std::optional<ChannelPage>> fetched) {

@@ -19,12 +19,14 @@
 
 namespace CorvelleUI {
 
+class ChannelContext;
+
 std::string toString(ChannelOverviewMode mode);
 std::optional<ChannelOverviewMode> channelOverviewModeFromString(std::string_view text);
 
 // The overview tab: the channel's shared page, read in preview and edited in write mode, saved
-// only while nobody else saved since it was loaded. Made by its channel page, which wires the
-// callbacks right after; it starts idle and loads the page when its view starts it. Its state
+// only while nobody else saved since it was loaded. Made by its channel page over the page's
+// channel context (which must outlive it), which wires the callbacks right after; it starts idle and loads the page when its view starts it. Its state
 // lives on the UI thread; the service is called on the executor. The save state, the starter
 // card and the edited-by line are parts of their own, handed to the view as constant properties.
 //
@@ -50,9 +52,8 @@ public:
 
     // With a seed text the model starts as a loaded, existing page with the seed's writer and
     // time; without one it starts idle and empty.
-    ChannelOverviewViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        std::optional<ChannelsKit::ChannelsIdentity> identity, std::map<std::string, std::string> seededEmails,
-        ChannelRuntime runtime = {}, std::optional<std::string> seedText = std::nullopt,
+    ChannelOverviewViewModel(ChannelContext& context, std::map<std::string, std::string> seededEmails,
+        std::optional<std::string> seedText = std::nullopt,
         std::optional<std::string> seedUpdatedBy = std::nullopt,
         std::optional<std::string> seedUpdatedAt = std::nullopt);
 
@@ -60,9 +61,10 @@ public:
     std::function<std::optional<std::string>(const std::string& userID)> emailResolver;
     std::function<void(bool dirty)> onDirtyChanged;
 
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
-    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
+    const ChannelsKit::Channel& channel() const;
+    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const;
+    // The channel's user, else the one this tab fetched while the channel had none.
+    const std::optional<ChannelsKit::ChannelsIdentity>& identity() const;
     const std::map<std::string, std::string>& seededEmails() const { return editedBy_->knownEmails(); }
     ChannelOverviewMode mode() const { return mode_; }
     ChannelsLoadPhase phase() const { return phase_; }
@@ -124,10 +126,10 @@ private:
     void applyLoadedRow(const std::optional<ChannelsKit::ChannelPage>& row);
     void failSave(const std::exception_ptr& failure);
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
-    std::optional<ChannelsKit::ChannelsIdentity> identity_;
-    ChannelRuntime runtime_;
+    const ChannelRuntime& runtime() const;
+
+    ChannelContext& context_;
+    std::optional<ChannelsKit::ChannelsIdentity> fetchedIdentity_;
     ChannelOverviewMode mode_ = ChannelOverviewMode::preview;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     std::string draft_;

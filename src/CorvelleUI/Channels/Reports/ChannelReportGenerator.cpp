@@ -137,7 +137,7 @@ void ChannelReportGenerator::generateSelected()
 
 void ChannelReportGenerator::generate(const ReportKit& kit, const std::string& key, const std::string& label)
 {
-    const auto& runtime = reports_.runtime;
+    const auto& runtime = reports_.runtime();
     if (!reports_.service() || !runtime.executor || !runtime.mainQueue) {
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "ChannelsKit/RoutinePeriod.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportGenerator.h"
+#include "CorvelleUI/Channels/ChannelContext.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Kit/HubListModel.h"
 #include "Support/AsyncFlow.h"
@@ -69,11 +70,9 @@ std::string periodLabel(ReportPeriodOption option, Support::Date now)
     return ChannelsKit::RoutinePeriod::label(channelReportsKind(option), periodKey(option, now));
 }
 
-ChannelReportsViewModel::ChannelReportsViewModel(ChannelsKit::Channel channel,
-    std::shared_ptr<ChannelsKit::ChannelsService> service, Support::Date referenceNow, Support::Calendar calendar,
-    std::vector<ChannelReport> reports, std::vector<ReportKit> kits)
-    : channel_(std::move(channel))
-    , service_(std::move(service))
+ChannelReportsViewModel::ChannelReportsViewModel(ChannelContext& context, Support::Date referenceNow,
+    Support::Calendar calendar, std::vector<ChannelReport> reports, std::vector<ReportKit> kits)
+    : context_(context)
     , referenceNow_(referenceNow)
     , calendar_(calendar)
     , reports_(std::move(reports))
@@ -88,9 +87,24 @@ ChannelReportsViewModel::ChannelReportsViewModel(ChannelsKit::Channel channel,
     refreshRows();
 }
 
+const ChannelsKit::Channel& ChannelReportsViewModel::channel() const
+{
+    return context_.channel();
+}
+
+const std::shared_ptr<ChannelsKit::ChannelsService>& ChannelReportsViewModel::service() const
+{
+    return context_.service();
+}
+
+const ChannelRuntime& ChannelReportsViewModel::runtime() const
+{
+    return context_.runtime();
+}
+
 Support::Date ChannelReportsViewModel::now() const
 {
-    return runtime.clock ? runtime.clock->now() : Support::Date::now();
+    return runtime().clock ? runtime().clock->now() : Support::Date::now();
 }
 
 void ChannelReportsViewModel::setPhase(ChannelsLoadPhase phase)
@@ -169,7 +183,7 @@ QObject* ChannelReportsViewModel::generatorObject() const
 
 void ChannelReportsViewModel::loadThen(std::function<void()> done)
 {
-    if (!service_ || !runtime.executor || !runtime.mainQueue) {
+    if (!context_.service() || !runtime().executor || !runtime().mainQueue) {
         return;
     }
     if (reports_.empty() && kits_.empty()) {
@@ -180,9 +194,9 @@ void ChannelReportsViewModel::loadThen(std::function<void()> done)
         Outcome<std::vector<ChannelReport>> reports;
         std::optional<Outcome<std::vector<ReportKit>>> kits;
     };
-    const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
+    const Support::AsyncFlow flow(runtime().executor, runtime().mainQueue);
     flow.runWeakly(weak_from_this(),
-        [service = service_, channelID = channel_.id](std::stop_token stop) {
+        [service = context_.service(), channelID = context_.channel().id](std::stop_token stop) {
             Fetched fetched;
             fetched.reports = attempt([&] { return service->fetchReports(channelID, stop); });
             // The kits are asked for only once the reports came.

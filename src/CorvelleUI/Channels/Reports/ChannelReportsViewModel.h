@@ -21,6 +21,7 @@
 
 namespace CorvelleUI {
 
+class ChannelContext;
 class ChannelReportGenerator;
 class HubListModel;
 
@@ -42,8 +43,8 @@ std::string periodKey(ReportPeriodOption option, Support::Date now);
 std::string periodLabel(ReportPeriodOption option, Support::Date now);
 
 // The reports tab: the channel's posted reports, its report kits and the card that makes a new
-// report. Made by its channel page, which wires the providers and the runtime right after; it
-// starts idle and loads when its view starts it. The backend and the compose provider are called
+// report. Made by its channel page over the page's channel context (which must outlive it), which
+// wires the providers right after; it starts idle and loads when its view starts it. The backend and the compose provider are called
 // on the executor, never on the UI thread; the state lives on the UI thread.
 class ChannelReportsViewModel final : public QObject, public std::enable_shared_from_this<ChannelReportsViewModel> {
     Q_OBJECT
@@ -77,20 +78,18 @@ public:
     // the UI thread; none once the page is gone.
     using ComposeProvider = std::function<Compose()>;
 
-    ChannelReportsViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        Support::Date referenceNow, Support::Calendar calendar, std::vector<ChannelsKit::ChannelReport> reports = {},
+    ChannelReportsViewModel(ChannelContext& context, Support::Date referenceNow, Support::Calendar calendar, std::vector<ChannelsKit::ChannelReport> reports = {},
         std::vector<ChannelsKit::ReportKit> kits = {});
 
     // Set by the page.
     ComposeProvider composeProvider;
     std::function<std::optional<ChannelMemberDisplay>(const std::string& userID)> displayProvider;
     std::function<std::optional<std::string>()> myUserIDProvider;
+    const ChannelsKit::Channel& channel() const;
+    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const;
     // The executor, the UI thread's queue and the clock a generation reads its period from (the
-    // system's when none); set by the page.
-    ChannelRuntime runtime;
-
-    const ChannelsKit::Channel& channel() const { return channel_; }
-    const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
+    // system's when none).
+    const ChannelRuntime& runtime() const;
     Support::Date referenceNow() const { return referenceNow_; }
     const Support::Calendar& calendar() const { return calendar_; }
     const std::vector<ChannelsKit::ChannelReport>& reports() const { return reports_; }
@@ -137,8 +136,7 @@ private:
     void refreshRows();
     QObject* generatorObject() const;
 
-    ChannelsKit::Channel channel_;
-    std::shared_ptr<ChannelsKit::ChannelsService> service_;
+    ChannelContext& context_;
     Support::Date referenceNow_;
     Support::Calendar calendar_;
     std::vector<ChannelsKit::ChannelReport> reports_;

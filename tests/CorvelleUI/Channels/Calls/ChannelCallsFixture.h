@@ -260,21 +260,23 @@ struct CallsFixture {
     std::optional<std::string> me = std::string("u-a");
     bool admin = false;
     std::vector<std::optional<std::string>> opened;
+    ChannelTestContexts contexts;
     std::shared_ptr<CorvelleUI::ChannelCallsViewModel> model;
 
     explicit CallsFixture(bool withService = true) { build(withService); }
 
     void build(bool withService = true)
     {
-        model = std::make_shared<CorvelleUI::ChannelCallsViewModel>(Channel { .id = "c1", .ownerID = "u-a", .name = "Design" },
-            withService ? service : nullptr,
+        auto& context = contexts.make(Channel { .id = "c1", .ownerID = "u-a", .name = "Design" },
+            withService ? std::shared_ptr<ChannelsService>(service) : nullptr,
+            CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, clock });
+        model = std::make_shared<CorvelleUI::ChannelCallsViewModel>(context,
             [this](const WovenTranscript& weave, const std::optional<MeetingType>& type, std::stop_token) {
                 enriched.emplace_back(weave, type);
                 return enrichReply;
             },
             std::vector<CallSession> {}, std::vector<MeetingType> {},
             std::map<std::string, std::vector<ChannelRecording>> {});
-        model->runtime = { executor, mainQueue, nullptr, clock };
         model->rosterProvider = [this] { return roster; };
         model->myUserIDProvider = [this] { return me; };
         model->isAdminProvider = [this] { return admin; };

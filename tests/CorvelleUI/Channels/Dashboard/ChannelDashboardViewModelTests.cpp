@@ -112,10 +112,10 @@ struct DashboardFixture : ModelFixture {
     std::shared_ptr<ChannelDashboardViewModel> make(
         std::optional<DashboardSnapshot> seed = std::nullopt, bool startsPolicyOff = false, bool withService = true)
     {
-        auto model = std::make_shared<ChannelDashboardViewModel>(Channel { .id = "c1", .name = "design" },
-            withService ? std::shared_ptr<ChannelsService>(dashboards) : nullptr, reference, utc,
-            ChannelDateFormatter("yyyy-MM-dd", utc), std::move(seed), startsPolicyOff);
-        model->runtime = runtime();
+        auto& context = contexts.make(Channel { .id = "c1", .name = "design" },
+            withService ? std::shared_ptr<ChannelsService>(dashboards) : nullptr, runtime());
+        auto model = std::make_shared<ChannelDashboardViewModel>(
+            context, reference, utc, ChannelDateFormatter("yyyy-MM-dd", utc), std::move(seed), startsPolicyOff);
         return model;
     }
 };
