@@ -12,6 +12,7 @@
 #include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/Executor.h"
+#include "TestSupport/HeldExecutor.h"
 
 using CorvelleApp::CallBalloons;
 using CorvelleUI::BalloonAnchor;
@@ -87,22 +88,7 @@ TEST_F(CallBalloonsFixture, ANoticedCallOffersToRecordAndDontAskMutesTheRadarFor
 
 namespace {
 
-// Keeps what is spawned until the test runs it: the flag writes wait for it, the balloons do not.
-class HeldExecutor final : public Support::Executor {
-public:
-    Support::TaskHandle spawn(Work work) override
-    {
-        held.push_back(std::move(work));
-        return {};
-    }
-    void runAll()
-    {
-        for (auto& work : std::exchange(held, {})) {
-            work(std::stop_token {});
-        }
-    }
-    std::vector<Work> held;
-};
+using TestSupport::HeldExecutor;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "Store/MemoryModeStore.h"
 #include "Store/MemoryStore.h"
 #include "Support/Log.h"
+#include "TestSupport/HeldExecutor.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
 namespace CompanionTests {
@@ -269,26 +270,9 @@ TEST(CompanionDailyMood, ARecordingExactlyFortyEightHoursOldStillCountsAsRecentA
     }
 }
 
-// Keeps what the companion spawns until the test runs it.
-class HeldCompanionWork final : public Support::Executor {
-public:
-    Support::TaskHandle spawn(Work work) override
-    {
-        held.push_back(std::move(work));
-        return {};
-    }
-    void runAll()
-    {
-        for (auto& work : std::exchange(held, {})) {
-            work(std::stop_token {});
-        }
-    }
-    std::vector<Work> held;
-};
-
 TEST(CompanionLook, TheSkinAndTheMoodAreReadOffTheUIThreadAndLandOnTheQueuesTurn)
 {
-    const auto held = std::make_shared<HeldCompanionWork>();
+    const auto held = std::make_shared<TestSupport::HeldExecutor>();
     CompanionRig rig(held);
     equip(*rig.store, "skin_marble");
     rig.store->saveRecording(dictation("recent", rig.now.addingSeconds(-3'600)));
@@ -312,7 +296,7 @@ TEST(CompanionLook, TheSkinAndTheMoodAreReadOffTheUIThreadAndLandOnTheQueuesTurn
 
 TEST(CompanionDailyMood, OfTwoReadsInFlightOnlyTheNewerSetsTheMood)
 {
-    const auto held = std::make_shared<HeldCompanionWork>();
+    const auto held = std::make_shared<TestSupport::HeldExecutor>();
     CompanionRig rig(held);
     rig.start();
     rig.character().dailyMood = AppCore::DailyMood::proud;

@@ -177,6 +177,22 @@ std::shared_ptr<CorvelleUI::ZibboViewModel> chatOver(
 // The private desktop is the end-to-end suites' (EndToEndDictationTests.cpp starts it).
 class EndToEndLivePanels : public ::testing::Test {
 protected:
+    // The chat beside the ghost over this desktop's windows, screens and timers, with no
+    // recording running and the wall clock; a case changes what it needs.
+    CorvelleApp::ZibboOverlayController::Services overlayServices(
+        std::shared_ptr<CorvelleApp::OverlayGhost> character, std::shared_ptr<CorvelleUI::ZibboChatModel> viewModel)
+    {
+        CorvelleApp::ZibboOverlayController::Services services;
+        services.character = std::move(character);
+        services.viewModel = std::move(viewModel);
+        services.recordingActive = [] { return false; };
+        services.now = [] { return Support::Date::now(); };
+        services.makeWindow = windows_.overlayWindows();
+        services.screens = screens_;
+        services.timers = timers_;
+        return services;
+    }
+
     EndToEndLivePanels()
     {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -373,14 +389,7 @@ TEST_F(EndToEndLivePanels, EscapeClosesTheOverlayWithoutReachingTheComposerAndOt
 {
     PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
     ASSERT_TRUE(other.waitUntilFocused());
-    CorvelleApp::ZibboOverlayController::Services services;
-    services.character = std::make_shared<StillGhost>();
-    services.viewModel = std::make_shared<FakeChat>();
-    services.recordingActive = [] { return false; };
-    services.now = [] { return Support::Date::now(); };
-    services.makeWindow = windows_.overlayWindows();
-    services.screens = screens_;
-    services.timers = timers_;
+    auto services = overlayServices(std::make_shared<StillGhost>(), std::make_shared<FakeChat>());
     assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
 
     assistant_->show();
@@ -410,14 +419,7 @@ TEST_F(EndToEndLivePanels, TheRealOverlayViewGivesItsComposerTheKeyboardAndEscap
     ASSERT_TRUE(other.waitUntilFocused());
     windows_.overlayView = [this] { return views_->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")); };
     auto chat = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
-    CorvelleApp::ZibboOverlayController::Services services;
-    services.character = std::make_shared<StillGhost>();
-    services.viewModel = chat;
-    services.recordingActive = [] { return false; };
-    services.now = [] { return Support::Date::now(); };
-    services.makeWindow = windows_.overlayWindows();
-    services.screens = screens_;
-    services.timers = timers_;
+    auto services = overlayServices(std::make_shared<StillGhost>(), chat);
     assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
 
     assistant_->show();
@@ -593,15 +595,8 @@ TEST_F(EndToEndLivePanels, TheRealOverlayViewIsCompiledOffTheUIThreadAndTheChatC
             return CorvelleApp::quickViews().assistantOverlayView(views.lock());
         };
         auto chat = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
-        CorvelleApp::ZibboOverlayController::Services services;
-        services.character = std::make_shared<StillGhost>();
-        services.viewModel = chat;
+        auto services = overlayServices(std::make_shared<StillGhost>(), chat);
         services.palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); };
-        services.recordingActive = [] { return false; };
-        services.now = [] { return Support::Date::now(); };
-        services.makeWindow = windows_.overlayWindows();
-        services.screens = screens_;
-        services.timers = timers_;
         assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
 
         assistant_->show();
@@ -660,14 +655,7 @@ TEST_F(EndToEndLivePanels, DraggingTheRealOverlayByItsHeaderMovesTheGhostsPerchW
     ASSERT_TRUE(pumpUntil([&] { return windows_.overlayView() != nullptr; }));
     auto chat = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
     auto ghost = std::make_shared<PerchingGhost>();
-    CorvelleApp::ZibboOverlayController::Services services;
-    services.character = ghost;
-    services.viewModel = chat;
-    services.recordingActive = [] { return false; };
-    services.now = [] { return Support::Date::now(); };
-    services.makeWindow = windows_.overlayWindows();
-    services.screens = screens_;
-    services.timers = timers_;
+    auto services = overlayServices(ghost, chat);
     assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
 
     assistant_->show();

@@ -10,6 +10,7 @@
 #include "Platform/LinuxPermissions.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
+#include "TestSupport/HeldExecutor.h"
 
 namespace {
 
@@ -86,17 +87,7 @@ TEST(PointOfUsePermission, AccessibilityPromptsOnceNoticesOnceAndNeverBlocks)
     EXPECT_EQ(fixture.permissions->requestCount(Kind::accessibility), 1);
 }
 
-// Holds spawned work without running it: the desktop's measurements have not come back yet, as
-// on a loaded machine right after the launch.
-class HeldExecutor final : public Support::Executor {
-public:
-    Support::TaskHandle spawn(Work work) override
-    {
-        held.push_back(std::move(work));
-        return {};
-    }
-    std::vector<Work> held;
-};
+using TestSupport::HeldExecutor;
 
 TEST(PointOfUsePermission, OnThisDesktopATalkKeyPressedBeforeTheFirstSoundMeasurementStartsTheTake)
 {
