@@ -547,7 +547,8 @@ TEST(ChannelCallBackend, AnUnreadableAnchorLeavesNoRibbonAndTheBandsShareStillAn
         { "an empty list", [](auto& tables) { tables.replaceNextBody("[]", anchorRequest); } },
         { "a server error",
             [](auto& tables) { tables.failNextOf({ "POST", "channel_call_sessions", std::nullopt }, 503, "", "down"); } },
-        { "a cut body", [](auto& tables) { tables.cutNextReply(); } },
+        { "a cut body",
+            [](auto& tables) { tables.cutNextReplyOf({ "POST", "channel_call_sessions", std::nullopt }); } },
     };
     for (const auto& fault : faults) {
         ChannelCallRig rig;
